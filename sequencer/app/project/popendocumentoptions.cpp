@@ -1,6 +1,7 @@
 #include "sequencer/app/project/popendocumentoptions.h"
 
 #include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/ukeycode.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -35,6 +37,11 @@ constexpr const char16* kOpenOtherTitle = u"Open Other...";
 constexpr const char16* kNewProjectTitle = u"New Project";
 // The scheme's list row height (metric 7).
 constexpr const char8* kListRowHeightMetric = "listrowheight";
+
+// One row at a time, chosen by a plain click; scrolling when the entries outgrow the list.
+constexpr UMatrixView::StyleBits kRecentListStyle = UMatrixView::kMatrixVScroll | UMatrixView::kMatrixSelect |
+                                                    UMatrixView::kMatrixExclusive |
+                                                    UMatrixView::kMatrixClickSelect;
 
 URect rectOf(int32 left, int32 top, int32 right, int32 bottom) {
     URect rect;
@@ -67,8 +74,15 @@ POpenDocumentOptions::POpenDocumentOptions(GApplication* application, FMessage**
                 fullPaths = true;
                 break;
             }
+    // The full path as the user knows it: the platform's form of the path.
     if (fullPaths)
-        for (Entry& entry : entries) entry.path->getFullPath(entry.text);
+        for (Entry& entry : entries) {
+            std::string native;
+            if (FNFileSystem::toNativePath(entry.path, native))
+                entry.text.fromUTF8(native.c_str());
+            else
+                entry.path->getFullPath(entry.text);
+        }
     buildViews();
 }
 
@@ -89,9 +103,7 @@ void POpenDocumentOptions::buildViews() {
                                 font.getStringWidth(shown(kOpenOtherTitle)),
                                 font.getStringWidth(shown(kNewProjectTitle)));
 
-    // The user picks one recent project with a click.
-    recentList = new UStringList(rectOf(b, b, kWidth - w - 2 * b, kHeight - 2 * b - c),
-                                 UMatrixView::kMatrixSelect | UMatrixView::kMatrixExclusive);
+    recentList = new UStringList(rectOf(b, b, kWidth - w - 2 * b, kHeight - 2 * b - c), kRecentListStyle);
     recentList->setAttach(kListAttach);
     for (const Entry& entry : entries) recentList->addString(entry.text.text16());
     if (!addSubView(recentList)) {

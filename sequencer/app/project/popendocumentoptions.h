@@ -60,7 +60,7 @@ public:
     static String makeTitle(const ConstString& productName);
 
     // The recent entries in their order, and the text each shows: the name, or the full path
-    // of every entry as soon as two entries have the same name.
+    // (in the platform's form) of every entry as soon as two entries have the same name.
     int32 countEntries() const { return static_cast<int32>(entries.size()); }
     const String& getEntryText(int32 index) const;
     bool showsFullPaths() const { return fullPaths; }

@@ -379,8 +379,9 @@ TEST_F(OpenDocumentOptionsTest, sameNamesShowFullPaths) {
     auto dialog = makeDialog();
     ASSERT_EQ(dialog->countEntries(), 2);
     EXPECT_TRUE(dialog->showsFullPaths());
-    EXPECT_EQ(utf8(dialog->getEntryText(0)), utf8(pathText(b))) << "the most recent first";
-    EXPECT_EQ(utf8(dialog->getEntryText(1)), utf8(pathText(a)));
+    EXPECT_EQ(utf8(dialog->getEntryText(0)), "/tmp/b/Show.rlpr")
+        << "the most recent first, as the platform writes it";
+    EXPECT_EQ(utf8(dialog->getEntryText(1)), "/tmp/a/Show.rlpr");
     EXPECT_TRUE(dialog->isOpenSelectionEnabled());
     EXPECT_EQ(dialog->getDefaultButtonTag(), POpenDocumentOptions::kOpenSelectionTag);
     const auto limits = dialog->getSizeLimits(6, 20, 16, 110);
@@ -484,11 +485,13 @@ TEST_F(OpenDocumentOptionsViews, theListAndTheButtonsStandAtTheirPlaces) {
     EXPECT_EQ(dialog->getClientWidth(), 400);
     UStringList* list = dialog->getRecentList();
     ASSERT_NE(list, nullptr);
-    // The list shows whole rows: its bottom may stand up to one row above the rectangle's.
-    const FRect listed = frameOf(list);
-    EXPECT_EQ(FRect(listed.left, listed.top, listed.right, 0), FRect(b, b, 400 - w - 2 * b, 0));
-    EXPECT_LE(listed.bottom, height - 2 * b - c);
-    EXPECT_GT(listed.bottom, height - 2 * b - c - list->getRowHeight());
+    // (b, b, 400 - w - 2b, 200 - 2b - c), shortened by the list to whole rows.
+    const FRect listFrame = frameOf(list);
+    EXPECT_EQ(listFrame.left, b);
+    EXPECT_EQ(listFrame.top, b);
+    EXPECT_EQ(listFrame.right, 400 - w - 2 * b);
+    EXPECT_LE(listFrame.bottom, height - 2 * b - c);
+    EXPECT_GT(listFrame.bottom, height - 2 * b - c - row);
     EXPECT_EQ(list->getAttach(), uint32(UView::kAttachAll));
     ASSERT_EQ(list->getRowCount(), 2);
     EXPECT_EQ(utf8(list->getString(0)), "Gig.rlpr");
