@@ -33,9 +33,9 @@ namespace {
 using seamtest::TypedWindow;
 
 // The bar's colours in the test's scheme, as the server shows them (0x00RRGGBB).
-constexpr uint32 kBarBack = 0xFFC0C0C0;
-constexpr uint32 kBarFill = 0xFF2060E0;
-constexpr uint32 kBarHandle = 0xFFE02020;
+constexpr uint32 kBoxBarBack = 0xFFC0C0C0;
+constexpr uint32 kBoxBarFill = 0xFF2060E0;
+constexpr uint32 kBoxBarHandle = 0xFFE02020;
 constexpr uint32 shown(uint32 argb) {
     return argb & 0xFFFFFF;
 }
@@ -49,9 +49,9 @@ protected:
         previousMode = UValueBox::mouseMode();
         // The boxes take their fonts, colours and frames from the scheme, as in the program.
         scheme = new UScheme;
-        scheme->setNamedColor("valuebarback", UColor(uint32(kBarBack)));
-        scheme->setNamedColor("valuebar", UColor(uint32(kBarFill)));
-        scheme->setNamedColor("valuebarhandle", UColor(uint32(kBarHandle)));
+        scheme->setNamedColor("valuebarback", UColor(uint32(kBoxBarBack)));
+        scheme->setNamedColor("valuebar", UColor(uint32(kBoxBarFill)));
+        scheme->setNamedColor("valuebarhandle", UColor(uint32(kBoxBarHandle)));
         UScheme::setDefaultScheme(scheme);
         clock = std::make_unique<ScopedTestClock>();
         controller = new UController(1);
@@ -223,21 +223,21 @@ TEST_F(ValueBoxX11, theBarsAndArrowsShowWhereTheBoxesSayAndThePictureIsKept) {
     ASSERT_FALSE(strip.isEmpty());
     const int32 y = strip.top + strip.getHeight() / 2;
     const int32 handle = UValueBox::handlePosition(strip, 0.75f);
-    EXPECT_EQ(pixelAt(bar, strip.left + 1, y), shown(kBarFill)) << "filled from the left";
-    EXPECT_EQ(pixelAt(bar, handle - 3, y), shown(kBarFill)) << "up to the handle";
-    EXPECT_EQ(pixelAt(bar, handle + 1, y), shown(kBarHandle)) << "the handle";
-    EXPECT_EQ(pixelAt(bar, handle + UValueBox::kHandleWidth + 2, y), shown(kBarBack)) << "and not beyond";
-    EXPECT_EQ(pixelAt(bar, strip.right - 2, y), shown(kBarBack));
+    EXPECT_EQ(pixelAt(bar, strip.left + 1, y), shown(kBoxBarFill)) << "filled from the left";
+    EXPECT_EQ(pixelAt(bar, handle - 3, y), shown(kBoxBarFill)) << "up to the handle";
+    EXPECT_EQ(pixelAt(bar, handle + 1, y), shown(kBoxBarHandle)) << "the handle";
+    EXPECT_EQ(pixelAt(bar, handle + UValueBox::kHandleWidth + 2, y), shown(kBoxBarBack)) << "and not beyond";
+    EXPECT_EQ(pixelAt(bar, strip.right - 2, y), shown(kBoxBarBack));
 
     // The bipolar bar at 25 %: filled from the handle to the centre only.
     const FRect bipolarStrip = bipolar->valueBarRect();
     const int32 by = bipolarStrip.top + bipolarStrip.getHeight() / 2;
     const int32 bipolarHandle = UValueBox::handlePosition(bipolarStrip, 0.25f);
     const int32 centre = bipolarStrip.left + (bipolarStrip.getWidth() - UValueBox::kHandleWidth) / 2;
-    EXPECT_EQ(pixelAt(bipolar, bipolarStrip.left + 1, by), shown(kBarBack)) << "left of the handle";
-    EXPECT_EQ(pixelAt(bipolar, bipolarHandle + 1, by), shown(kBarHandle));
-    EXPECT_EQ(pixelAt(bipolar, (bipolarHandle + centre) / 2 + 2, by), shown(kBarFill)) << "handle to centre";
-    EXPECT_EQ(pixelAt(bipolar, centre + 6, by), shown(kBarBack)) << "right of the centre";
+    EXPECT_EQ(pixelAt(bipolar, bipolarStrip.left + 1, by), shown(kBoxBarBack)) << "left of the handle";
+    EXPECT_EQ(pixelAt(bipolar, bipolarHandle + 1, by), shown(kBoxBarHandle));
+    EXPECT_EQ(pixelAt(bipolar, (bipolarHandle + centre) / 2 + 2, by), shown(kBoxBarFill)) << "handle to centre";
+    EXPECT_EQ(pixelAt(bipolar, centre + 6, by), shown(kBoxBarBack)) << "right of the centre";
 
     // The arrows: the upper glyph's tip and base show on the column.
     const FRect column = plain->arrowColumn();
