@@ -8,10 +8,14 @@
 // - `EditRecorder`, a controller that records each edit report ("edit <tag>", with "+mark" while
 //   kEditEndMark is set, and "=<number>" when asked to) and the id of each message it gets
 //   ("BeginEdit"/"EndEdit" and the rest).
+// - `EditNotes`, a controller that notes the value's number at each change report it gets.
+// - `ScriptedMouse<Control>`, a control whose pointer follows a script: each fetch of the pointer
+//   takes the next point, and the button is held while points are left.
 // - `ObserverRecorder`, an application observer that records each value it is told of.
 // Main (test) thread only.
 #pragma once
 
+#include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
@@ -21,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -44,6 +49,28 @@ public:
     bool recordNumbers = false;
     // The "Value" of the last message.
     CmObject* messageValue = nullptr;
+};
+
+class EditNotes : public CmObject {
+public:
+    void notify(CmObject* sender, int32 message) override {
+        if (message == UValue::kChanged) states.push_back(static_cast<UValue*>(sender)->getValue());
+    }
+    CmObject* clone() const override { return nullptr; }
+    std::vector<int32> states;
+};
+
+template <class Control> class ScriptedMouse : public Control {
+public:
+    using Control::Control;
+    bool getMousePosition(UPoint& out) override {
+        if (script.empty()) return false;
+        out = script.front();
+        script.pop_front();
+        return true;
+    }
+    int32 getMouseButtons() const override { return script.empty() ? 0 : 1; }
+    std::deque<UPoint> script;
 };
 
 class ObserverRecorder : public IApplicationObserver {

@@ -12,40 +12,12 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "tests/support/ui/valuetest.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <vector>
-
-namespace {
-
-// Stands in for a value's controller: notes each report with the value's state at that moment.
-class EditNotes : public CmObject {
-public:
-    void notify(CmObject* sender, int32 message) override {
-        if (message == UValue::kChanged) states.push_back(static_cast<UValue*>(sender)->getValue());
-    }
-    CmObject* clone() const override { return nullptr; }
-    std::vector<int32> states;
-};
-
-// A control whose mouse follows a script: the button is held while points are left, and each
-// fetch of the pointer takes the next point.
-template <class Control> class Scripted : public Control {
-public:
-    using Control::Control;
-    bool getMousePosition(UPoint& out) override {
-        if (script.empty()) return false;
-        out = script.front();
-        script.pop_front();
-        return true;
-    }
-    int32 getMouseButtons() const override { return script.empty() ? 0 : 1; }
-    std::deque<UPoint> script;
-};
-
-} // namespace
 
 TEST(UTextButton, aClickReportsAPressAndRestsAgainAndAPressReleasedOutsideReportsNothing) {
     struct Case {
@@ -68,7 +40,7 @@ TEST(UTextButton, aClickReportsAPressAndRestsAgainAndAPressReleasedOutsideReport
         auto* value = new UValue;
         value->setValue(c.start);
         value->setController(&notes, 3, false);
-        Scripted<UTextButton> button(URect(FRect(0, 0, 80, 22)), value, u"New", c.style);
+        ScriptedMouse<UTextButton> button(URect(FRect(0, 0, 80, 22)), value, u"New", c.style);
         button.script = c.drag;
         button.onMouseDown(UPoint(5, 5));
         EXPECT_EQ(notes.states, c.reported) << c.name;
@@ -101,7 +73,7 @@ TEST(UCustomCheckBox, aClickSwitchesTheValueAsAnEdit) {
     EditNotes notes;
     auto* value = new UIntValue(0, 1);
     value->setController(&notes, 0, false);
-    Scripted<UCustomCheckBox> box(URect(FRect(0, 0, 120, 18)), value, u"Use");
+    ScriptedMouse<UCustomCheckBox> box(URect(FRect(0, 0, 120, 18)), value, u"Use");
     EXPECT_FALSE(box.isChecked());
     box.onMouseDown(UPoint(3, 3));
     EXPECT_TRUE(box.isChecked());

@@ -28,6 +28,32 @@ void bitmapSliderCopy(UDrawDevice& port, UBitmap* bitmap, const FRect& source, c
     port.drawBitmap(bitmap, URect(source), URect(destination), 0);
 }
 
+// The split look along one axis 0..end with the split point at split: lit and unlit draw the
+// bands between two points of the axis. Centred: a lit band from the centre to the split point,
+// widened by widen on both sides; otherwise lit from the minimum end (at 0 when minAtStart) to
+// the split point, or (reversed) from the split point to the maximum end.
+template <class Lit, class Unlit>
+void bitmapSliderSplitBands(uint32 style, int32 end, int32 split, bool minAtStart, int32 widen, Lit lit,
+                            Unlit unlit) {
+    if (style & USlider::kSplitCentered) {
+        const int32 centre = end / 2;
+        const int32 from = std::max(0, std::min(centre, split) - widen);
+        const int32 to = std::min(end, std::max(centre, split) + widen);
+        unlit(0, from);
+        lit(from, to);
+        unlit(to, end);
+        return;
+    }
+    const bool litFirst = ((style & USlider::kSplitReversed) != 0) != minAtStart;
+    if (litFirst) {
+        lit(0, split);
+        unlit(split, end);
+    } else {
+        unlit(0, split);
+        lit(split, end);
+    }
+}
+
 CmArray* bitmapSliderList() {
     auto* list = new CmArray(0, 10);
     list->setOwnership(CmContainer::kSharing);
@@ -180,23 +206,12 @@ void UBitmapSlider::drawSplit(UDrawDevice& port, const URect& client) {
         auto lit = [&](int32 from, int32 to) {
             bitmapSliderCopy(port, background, FRect(from, half, to, 2 * half), FRect(from, 0, to, half));
         };
-        if (style & kSplitCentered) {
-            const int32 centre = w / 2;
-            const int32 from = std::max(0, std::min(centre, x) - kSplitCenteredWidenH);
-            const int32 to = std::min(w, std::max(centre, x) + kSplitCenteredWidenH);
-            unlit(0, from);
-            lit(from, to);
-            unlit(to, w);
-        } else if (style & kSplitReversed) {
-            unlit(0, x);
-            lit(x, w);
-        } else if (style & kStretchSplitTop) {
+        if ((style & kStretchSplitTop) && !(style & (kSplitCentered | kSplitReversed))) {
             bitmapSliderCopy(port, background, FRect(0, half, w, 2 * half), FRect(0, 0, x, half));
             unlit(x, w);
-        } else {
-            lit(0, x);
-            unlit(x, w);
+            return;
         }
+        bitmapSliderSplitBands(style, w, x, true, kSplitCenteredWidenH, lit, unlit);
         return;
     }
     // Left half unlit, right half lit; the maximum at the top.
@@ -209,21 +224,7 @@ void UBitmapSlider::drawSplit(UDrawDevice& port, const URect& client) {
     auto lit = [&](int32 from, int32 to) {
         bitmapSliderCopy(port, background, FRect(half, from, 2 * half, to), FRect(0, from, half, to));
     };
-    if (style & kSplitCentered) {
-        const int32 centre = h / 2;
-        const int32 from = std::max(0, std::min(centre, y) - kSplitCenteredWidenV);
-        const int32 to = std::min(h, std::max(centre, y) + kSplitCenteredWidenV);
-        unlit(0, from);
-        lit(from, to);
-        unlit(to, h);
-    } else if (style & kSplitReversed) {
-        // Lit from the split point up to the maximum end.
-        lit(0, y);
-        unlit(y, h);
-    } else {
-        unlit(0, y);
-        lit(y, h);
-    }
+    bitmapSliderSplitBands(style, h, y, false, kSplitCenteredWidenV, lit, unlit);
 }
 
 void UBitmapSlider::drawSegments(UDrawDevice& port, const URect& client) {

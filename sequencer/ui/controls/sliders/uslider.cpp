@@ -95,6 +95,36 @@ void sliderSchemeColor(const UScheme* scheme, const char8* name, UColor& out) {
         out.setARGB(UColor::getStandardColor(USlider::kUnknownColorIndex));
 }
 
+// How a value bar runs along its axis: the whole track, from the axis's low end to the handle,
+// from the handle to the high end, or between the centre and the handle.
+enum class SliderBarRun { kWhole, kFromLow, kFromHigh, kFromCentre };
+
+// Narrows the bar's span low..high on one axis to the run, the handle spanning
+// handleLow..handleHigh.
+void fitSliderBarAxis(int32& low, int32& high, int32 handleLow, int32 handleHigh, SliderBarRun run) {
+    switch (run) {
+    case SliderBarRun::kWhole:
+        break;
+    case SliderBarRun::kFromLow:
+        high = handleLow;
+        break;
+    case SliderBarRun::kFromHigh:
+        low = handleHigh;
+        break;
+    case SliderBarRun::kFromCentre: {
+        const int32 centre = low + (high - low) / 2;
+        if (handleLow < centre) {
+            low = handleHigh;
+            high = centre;
+        } else {
+            low = centre;
+            high = handleLow;
+        }
+        break;
+    }
+    }
+}
+
 } // namespace
 
 //------------------------------------------------------------------------------------------------
@@ -265,36 +295,19 @@ bool USlider::getValueBarRect(const URect& handle, URect& out) const {
     const bool bilinear = !linear && !linearMax && (style & kLightStripBilinear);
     const FRect& h = handle.rect;
     FRect& r = out.rect;
+    const SliderBarRun run = linear      ? SliderBarRun::kFromLow
+                             : linearMax ? SliderBarRun::kFromHigh
+                             : bilinear  ? SliderBarRun::kFromCentre
+                                         : SliderBarRun::kWhole;
     if (style & kHorizontalMask) {
-        if (linear)
-            r.right = h.left;
-        else if (linearMax)
-            r.left = h.right;
-        else if (bilinear) {
-            const int32 centre = r.left + r.getWidth() / 2;
-            if (h.left < centre) {
-                r.left = h.right;
-                r.right = centre;
-            } else {
-                r.left = centre;
-                r.right = h.left;
-            }
-        }
+        fitSliderBarAxis(r.left, r.right, h.left, h.right, run);
     } else if (style & kVerticalMask) {
-        if (linear)
-            r.top = h.top + handleSize;
-        else if (linearMax)
-            r.bottom = h.top;
-        else if (bilinear) {
-            const int32 centre = r.top + r.getHeight() / 2;
-            if (h.top < centre) {
-                r.top = h.bottom;
-                r.bottom = centre;
-            } else {
-                r.top = centre;
-                r.bottom = h.top;
-            }
-        }
+        // The minimum lies at the bottom: a linear bar runs from the handle down, a linear-max
+        // bar from the top to the handle.
+        const SliderBarRun mirrored = run == SliderBarRun::kFromLow    ? SliderBarRun::kFromHigh
+                                      : run == SliderBarRun::kFromHigh ? SliderBarRun::kFromLow
+                                                                       : run;
+        fitSliderBarAxis(r.top, r.bottom, h.top, linear ? h.top + handleSize : h.bottom, mirrored);
     }
     return !r.isEmpty();
 }

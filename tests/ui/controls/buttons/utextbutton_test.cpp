@@ -15,6 +15,7 @@
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/uview.h"
 #include "tests/support/ui/skincontroller.h"
+#include "tests/support/ui/valuetest.h"
 
 #include <gtest/gtest.h>
 
@@ -22,30 +23,6 @@
 #include <vector>
 
 namespace {
-
-// Notes every edit report of a value with the value's state at that moment.
-class ButtonEditNotes : public CmObject {
-public:
-    void notify(CmObject* sender, int32 message) override {
-        if (message == UValue::kChanged) states.push_back(static_cast<UValue*>(sender)->getValue());
-    }
-    CmObject* clone() const override { return nullptr; }
-    std::vector<int32> states;
-};
-
-// A check box whose mouse is released where the script says (no point: released at once, inside).
-class ScriptedBox : public UCustomCheckBox {
-public:
-    using UCustomCheckBox::UCustomCheckBox;
-    bool getMousePosition(UPoint& out) override {
-        if (script.empty()) return false;
-        out = script.front();
-        script.pop_front();
-        return true;
-    }
-    int32 getMouseButtons() const override { return script.empty() ? 0 : 1; }
-    std::deque<UPoint> script;
-};
 
 // The default scheme the buttons size by, with its fonts and metrics, for the length of a test.
 class ButtonScheme : public ::testing::Test {
@@ -151,7 +128,7 @@ TEST(TextButtonKeys, ReturnAndEnterPressAButtonAloneOrWithShiftAndLeaveCommandMo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        ButtonEditNotes notes;
+        EditNotes notes;
         auto* value = new UIntValue(0, 3);
         value->setController(&notes, 0, false);
         {
@@ -204,12 +181,12 @@ TEST(CustomCheckBoxOptions, radioLeavesACheckedBoxAndPushReportsTheMaximumThenTh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        ButtonEditNotes notes;
+        EditNotes notes;
         auto* value = new UIntValue(0, 1);
         value->setValue(c.start);
         value->setController(&notes, 0, false);
         {
-            ScriptedBox box(URect(FRect(0, 0, 120, 18)), value, u"Loop");
+            ScriptedMouse<UCustomCheckBox> box(URect(FRect(0, 0, 120, 18)), value, u"Loop");
             box.setCheckFlags(c.options);
             box.onMouseDown(UPoint(3, 3));
             EXPECT_EQ(notes.states, c.reported);

@@ -695,6 +695,12 @@ TEST_F(SliderTest, theValueBarRunsFromTheEndTheStyleNames) {
         {"popup is linear", h | USlider::kPopup, kHorizontalFrame, 0.f, 0.5f, FRect(0, 0, 48, 20)},
         {"vertical linear: below the handle", USlider::kVertical | USlider::kLightStripLinear, kVerticalFrame,
          0.f, 0.5f, FRect(0, 68, 20, 116)},
+        {"vertical linear max: above the handle", USlider::kVertical | USlider::kLightStripLinearMax,
+         kVerticalFrame, 0.f, 0.5f, FRect(0, 0, 20, 48)},
+        {"vertical bilinear above the centre", USlider::kVertical | USlider::kLightStripBilinear,
+         kVerticalFrame, 0.f, 0.75f, FRect(0, 44, 20, 58)},
+        {"vertical bilinear below the centre", USlider::kVertical | USlider::kLightStripBilinear,
+         kVerticalFrame, 0.f, 0.25f, FRect(0, 58, 20, 72)},
     };
     for (const Case& c : cases) {
         auto* value = new UFloatValue(c.min, 1.f);
