@@ -210,13 +210,18 @@ FNPath* UFileSelector::selectFile(const char16* title, const CmContainer* types,
     return runOneCall(kOpenFile, title, types, typeIndex, start, listener, parent, nullptr);
 }
 
-FNPath* UFileSelector::selectFile(const char16* title, FFileType* type, FPath* start, CmObject* listener,
-                                  UWindow* parent) {
+FNPath* UFileSelector::runWithType(int32 mode, const char16* title, FFileType* type, FPath* start,
+                                   CmObject* listener, UWindow* parent) {
     // A list of the one type that leaves the caller's type alone.
     CmArray types(1, 1);
     types.setOwnership(CmContainer::kNotOwning);
     if (type) types.add(type);
-    return runOneCall(kOpenFile, title, &types, 0, start, listener, parent, nullptr);
+    return runOneCall(mode, title, &types, 0, start, listener, parent, nullptr);
+}
+
+FNPath* UFileSelector::selectFile(const char16* title, FFileType* type, FPath* start, CmObject* listener,
+                                  UWindow* parent) {
+    return runWithType(kOpenFile, title, type, start, listener, parent);
 }
 
 int32 UFileSelector::selectFiles(const char16* title, CmContainer& out, const CmContainer* types,
@@ -235,10 +240,7 @@ FNPath* UFileSelector::saveFile(const char16* title, const CmContainer* types, i
 
 FNPath* UFileSelector::saveFile(const char16* title, FFileType* type, FPath* start, CmObject* listener,
                                 UWindow* parent) {
-    CmArray types(1, 1);
-    types.setOwnership(CmContainer::kNotOwning);
-    if (type) types.add(type);
-    return runOneCall(kSaveFile, title, &types, 0, start, listener, parent, nullptr);
+    return runWithType(kSaveFile, title, type, start, listener, parent);
 }
 
 FNPath* UFileSelector::selectFolder(FNFileSystem* fileSystem, const char16* title, FPath* start) {

@@ -113,6 +113,9 @@ private:
     // The static family: builds the default-path key, runs, remembers; the first result or null.
     static FNPath* runOneCall(int32 mode, const char16* title, const CmContainer* types, int32 typeIndex,
                               FPath* start, CmObject* listener, UWindow* parent, CmContainer* out);
+    // The same with a list of the one type.
+    static FNPath* runWithType(int32 mode, const char16* title, FFileType* type, FPath* start,
+                               CmObject* listener, UWindow* parent);
     void tell(FMessage& message) const;
 
     int32 mode;

@@ -13,9 +13,13 @@
 #include "sequencer/foundation/files/fshellactions.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/dialogs/modalrunner.h"
 
 #include <gtest/gtest.h>
@@ -412,6 +416,27 @@ TEST_F(FileSelection, aChosenFolderCountsOnlyWhileTheFileSystemFindsIt) {
     EXPECT_EQ(window.requests.back().start, current);
     EXPECT_EQ(textOf(*current), folderText("Takes"));
     current->assign(kept);
+}
+
+TEST_F(FileSelection, theParentWindowOrElseTheLastActiveOneGetsTheFocusBack) {
+    auto* parent = new JournalWindow("pool", UWindow::kDocument, FRect(0, 0, 200, 100));
+    ASSERT_TRUE(parent->open());
+    auto* field = new UView(URect(FRect(0, 0, 50, 20)), u"field");
+    parent->addSubView(field);
+    parent->setFocusView(field);
+    window.answer = {temp.path("Takes/a.wav")};
+    for (bool given : {true, false}) {
+        SCOPED_TRACE(given ? "the parent window given" : "the last active window");
+        desktop->windowActivated(parent, true);
+        desktop->clearFocusView();
+        ASSERT_EQ(desktop->getFocusView(), nullptr);
+        FNPath* chosen =
+            UFileSelector::selectFile(u"Import", &types, 0, nullptr, nullptr, given ? parent : nullptr);
+        ASSERT_NE(chosen, nullptr);
+        chosen->release();
+        EXPECT_EQ(desktop->getFocusView(), field);
+    }
+    parent->close();
 }
 
 TEST_F(FileSelection, theSelectorsMembers) {
