@@ -11,13 +11,17 @@
 // - `EditNotes`, a controller that notes the value's number at each change report it gets.
 // - `ScriptedMouse<Control>`, a control whose pointer follows a script: each fetch of the pointer
 //   takes the next point, and the button is held while points are left.
+// - `bindResetClick`, the reset click's binding ("Controls" / "Reset to Default Value" on Ctrl) as
+//   the start-up procedure "UControl" makes it, for test programs in which it has not run.
 // - `ObserverRecorder`, an application observer that records each value it is told of.
 // Main (test) thread only.
 #pragma once
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/commands/geditmodifiers.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/core/iapplicationobserver.h"
 #include "sequencer/win/plat/eventloop.h"
@@ -72,6 +76,19 @@ public:
     int32 getMouseButtons() const override { return script.empty() ? 0 : 1; }
     std::deque<UPoint> script;
 };
+
+// The pool's group of the reset click; null without an edit-modifier pool.
+inline GEditModifiers* bindResetClick() {
+    GEditModifierPool* pool = GEditModifierPool::instance();
+    if (!pool) return nullptr;
+    if (!pool->getModifiers(UControl::kResetGroup)) {
+        auto* group = new GEditModifiers(UControl::kResetGroup);
+        group->setModifier(UControl::kResetFunction, UControl::kResetModifiers);
+        pool->addModifiers(group);
+        group->release();
+    }
+    return pool->getModifiers(UControl::kResetGroup);
+}
 
 class ObserverRecorder : public IApplicationObserver {
 public:

@@ -26,6 +26,7 @@
 #include "tests/support/text.h"
 #include "tests/support/ui/fakeeventhandler.h"
 #include "tests/support/ui/uwindowfixture.h"
+#include "tests/support/ui/valuetest.h"
 #include "tests/ui/dialogs/modalrunner.h"
 #include "tests/ui/views/viewfixture.h"
 
@@ -967,16 +968,8 @@ TEST_F(PopupTemplateTest, theBoundActionOpensThePopupTemplatePressedMeanwhile) {
 }
 
 TEST(UControl, aLeftClickWithTheResetModifiersResetsTheValue) {
-    // The group the start-up procedure "UControl" adds, should it not have run here.
-    GEditModifierPool* pool = GEditModifierPool::instance();
-    ASSERT_NE(pool, nullptr);
-    if (!pool->getModifiers(UControl::kResetGroup)) {
-        auto* group = new GEditModifiers(UControl::kResetGroup);
-        group->setModifier(UControl::kResetFunction, UControl::kResetModifiers);
-        pool->addModifiers(group);
-        group->release();
-    }
-    GEditModifiers* group = pool->getModifiers(UControl::kResetGroup);
+    GEditModifiers* group = bindResetClick();
+    ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->getModifier(UControl::kResetFunction), UController::kControl) << "Ctrl at first";
     UController ui;
     struct Case {

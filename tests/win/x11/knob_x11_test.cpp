@@ -133,14 +133,7 @@ TEST_F(KnobX11, aRingKnobsRangeMarkerIsDraggedWithoutAJump) {
 }
 
 TEST_F(KnobX11, aControlClickResetsTheKnobToItsDefault) {
-    GEditModifierPool* pool = GEditModifierPool::instance();
-    ASSERT_NE(pool, nullptr);
-    if (!pool->getModifiers(UControl::kResetGroup)) {
-        auto* group = new GEditModifiers(UControl::kResetGroup);
-        group->setModifier(UControl::kResetFunction, UControl::kResetModifiers);
-        pool->addModifiers(group);
-        group->release();
-    }
+    ASSERT_NE(bindResetClick(), nullptr);
     knob->getValue()->setValue(900);
     settle(30);
     take();

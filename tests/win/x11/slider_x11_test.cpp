@@ -253,15 +253,7 @@ TEST_F(SliderX11, aPopupSliderPutsThePointerOnItsHandleDragsAndPutsItBack) {
 }
 
 TEST_F(SliderX11, aControlClickResetsTheValueToItsDefault) {
-    // The group the start-up procedure "UControl" adds, should it not have run here.
-    GEditModifierPool* pool = GEditModifierPool::instance();
-    ASSERT_NE(pool, nullptr);
-    if (!pool->getModifiers(UControl::kResetGroup)) {
-        auto* group = new GEditModifiers(UControl::kResetGroup);
-        group->setModifier(UControl::kResetFunction, UControl::kResetModifiers);
-        pool->addModifiers(group);
-        group->release();
-    }
+    ASSERT_NE(bindResetClick(), nullptr);
     auto* value = new UIntDefValue(0, 1000, 250);
     value->setValue(900);
     value->setController(&recorder, 7, false);

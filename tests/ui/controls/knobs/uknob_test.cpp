@@ -382,14 +382,7 @@ TEST_F(KnobTest, altAloneOrAPopupKnobsClickOpensThePopupSliderForTheValue) {
 }
 
 TEST_F(KnobTest, theResetClickReturnsToTheDefaultInOneEditAndOtherwiseDrags) {
-    GEditModifierPool* pool = GEditModifierPool::instance();
-    ASSERT_NE(pool, nullptr);
-    if (!pool->getModifiers(UControl::kResetGroup)) {
-        auto* group = new GEditModifiers(UControl::kResetGroup);
-        group->setModifier(UControl::kResetFunction, UControl::kResetModifiers);
-        pool->addModifiers(group);
-        group->release();
-    }
+    ASSERT_NE(bindResetClick(), nullptr);
     UIntValue* value = recordedValue(800, true);
     UKnob* knob = addKnob(0, value);
     holdModifiers(IMainLoop::kControl);

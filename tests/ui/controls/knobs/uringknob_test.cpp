@@ -302,14 +302,7 @@ TEST_F(RingKnobTest, altSwitchesTheDragToTheAlternativeValueAndBack) {
 }
 
 TEST_F(RingKnobTest, cornersAreNoClickAndTheResetClickReturnsTheNearerMarker) {
-    GEditModifierPool* pool = GEditModifierPool::instance();
-    ASSERT_NE(pool, nullptr);
-    if (!pool->getModifiers(UControl::kResetGroup)) {
-        auto* group = new GEditModifiers(UControl::kResetGroup);
-        group->setModifier(UControl::kResetFunction, UControl::kResetModifiers);
-        pool->addModifiers(group);
-        group->release();
-    }
+    ASSERT_NE(bindResetClick(), nullptr);
     EntranceValue* main = value("main", 100);
     EntranceValue* left = value("left", 200);
     EntranceValue* right = value("right", 900);

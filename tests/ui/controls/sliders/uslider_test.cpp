@@ -434,14 +434,7 @@ TEST_F(SliderTest, aPressBesideTheHandleActsAsTheMouseModeSays) {
 }
 
 TEST_F(SliderTest, theResetClickReturnsToTheDefaultInOneEdit) {
-    GEditModifierPool* pool = GEditModifierPool::instance();
-    ASSERT_NE(pool, nullptr);
-    if (!pool->getModifiers(UControl::kResetGroup)) {
-        auto* group = new GEditModifiers(UControl::kResetGroup);
-        group->setModifier(UControl::kResetFunction, UControl::kResetModifiers);
-        pool->addModifiers(group);
-        group->release();
-    }
+    ASSERT_NE(bindResetClick(), nullptr);
     auto* value = recordedValue<UIntDefValue>(0, 1000, 250);
     value->setValue(800);
     USlider* slider = addSlider(USlider::kHorizontal, value);
