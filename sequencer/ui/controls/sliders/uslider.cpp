@@ -5,6 +5,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/sliders/upopupslider.h"
+#include "sequencer/ui/controls/utrackingwindows.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
@@ -31,11 +32,9 @@ struct SliderDragState {
     int32 grabOffset = 0;
     float rampPosition = 0;
     bool rampActive = false;
-    // The window active before the gesture, referenced while it lasts.
-    UWindow* previousWindow = nullptr;
-    // The window given the mouse capture for a drag through window events (not referenced: the
-    // capture is given back when the drag ends, which its removal from the window also does).
-    UWindow* captureWindow = nullptr;
+    // The window active before the gesture and the one given the mouse capture for a drag
+    // through window events.
+    UTrackingWindows windows;
     bool firstStepPending = false;
     uint32 lastStepTick = 0;
     int32 stepInterval = USlider::kRampFirstInterval;
@@ -171,7 +170,6 @@ USlider::~USlider() {
     // A slider that goes while dragging leaves no idle registration behind.
     if (tracking) enableIdle(false);
     setColorValue(nullptr);
-    if (drag->previousWindow) drag->previousWindow->release();
     delete drag;
 }
 
@@ -472,22 +470,10 @@ bool USlider::onMouseDown(const UPoint& where) {
     }
 
     value->beginEdit();
-    UWindow* window = getWindow();
-    UDesktop* desktop = UDesktop::instance();
-    if (d.previousWindow) d.previousWindow->release();
-    d.previousWindow = desktop ? desktop->getActiveWindow() : nullptr;
-    if (d.previousWindow) d.previousWindow->addRef();
-    if (window && window != d.previousWindow && window->isWindowOpen()) window->bringToFront();
+    d.windows.raise(*this);
 
     if (!modalTracking) {
-        d.captureWindow = nullptr;
-        if (window) {
-            window->setHoverView(this);
-            if (desktop) {
-                desktop->setCaptureWindow(window);
-                d.captureWindow = window;
-            }
-        }
+        d.windows.capture(*this);
         tracking = true;
         enableIdle(true);
         if (d.rampActive) {
@@ -514,11 +500,7 @@ void USlider::runModalTracking() {
         if (ui) ui->flushEvents();
     } while (isMouseStillDown());
     getValue()->endEdit(true);
-    if (UWindow* previous = d.previousWindow) {
-        d.previousWindow = nullptr;
-        if (previous != getWindow() && previous->isWindowOpen()) previous->bringToFront();
-        previous->release();
-    }
+    d.windows.restore(*this);
 }
 
 void USlider::dragStep() {
@@ -586,15 +568,8 @@ void USlider::endTracking() {
     enableIdle(false);
     tracking = false;
     d.rampActive = false;
-    UDesktop* desktop = UDesktop::instance();
-    if (desktop && d.captureWindow && desktop->getCaptureWindow() == d.captureWindow)
-        desktop->setCaptureWindow(nullptr);
-    d.captureWindow = nullptr;
-    if (UWindow* previous = d.previousWindow) {
-        d.previousWindow = nullptr;
-        if (previous != getWindow() && previous->isWindowOpen()) previous->bringToFront();
-        previous->release();
-    }
+    d.windows.releaseCapture();
+    d.windows.restore(*this);
     getValue()->endEdit(true);
 }
 
