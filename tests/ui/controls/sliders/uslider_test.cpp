@@ -72,21 +72,9 @@ protected:
         window->addSubView(slider);
         return slider;
     }
-    void holdModifiers(int32 bits) {
-        controller.setModifiers(bits);
-        held.events.heldModifiers = bits;
-    }
     void press(USlider& slider, const UPoint& where, int32 buttons = HeldButton::kLeft) {
         held.moveOver(slider, where);
         pressHandled = held.press(slider, buttons, where);
-    }
-    void move(USlider& slider, const UPoint& where) {
-        held.moveOver(slider, where);
-        slider.onMouseMove(where);
-    }
-    void lift(USlider& slider, const UPoint& where) {
-        held.events.buttons = 0;
-        slider.onMouseUp(where);
     }
     Journal take() {
         Journal journal = recorder.journal;
@@ -219,7 +207,7 @@ TEST_F(SliderTest, aDragFollowsTheMouseAndShiftMovesItTenTimesSlower) {
         if (modal) {
             for (const DragStep& step : script)
                 steps.push_back([&, step] {
-                    holdModifiers(step.modifiers);
+                    held.holdModifiers(step.modifiers);
                     held.moveOver(*slider, UPoint(step.x, 10));
                 });
             steps.push_back([&] { held.events.buttons = 0; });
@@ -228,12 +216,12 @@ TEST_F(SliderTest, aDragFollowsTheMouseAndShiftMovesItTenTimesSlower) {
             press(*slider, UPoint(57, 10));
             EXPECT_TRUE(slider->isTracking());
             for (const DragStep& step : script) {
-                holdModifiers(step.modifiers);
-                move(*slider, UPoint(step.x, 10));
+                held.holdModifiers(step.modifiers);
+                held.moveOn(*slider, UPoint(step.x, 10));
             }
-            lift(*slider, UPoint(98, 10));
+            held.liftOn(*slider, UPoint(98, 10));
         }
-        holdModifiers(0);
+        held.holdModifiers(0);
         EXPECT_TRUE(pressHandled);
         EXPECT_FALSE(slider->isTracking());
         EXPECT_EQ(take(), expected);
@@ -266,8 +254,8 @@ TEST_F(SliderTest, aVerticalDragPutsTheMaximumAtTheTopUnlessReversed) {
         USlider* slider = addSlider(c.style, value, kVerticalFrame);
         // Press at the end away from the handle (the middle), then drag to the point.
         press(*slider, UPoint(10, 112));
-        move(*slider, UPoint(10, c.y));
-        lift(*slider, UPoint(10, c.y));
+        held.moveOn(*slider, UPoint(10, c.y));
+        held.liftOn(*slider, UPoint(10, c.y));
         EXPECT_EQ(value->getValue(), c.expected) << c.name;
         const Journal journal = take();
         ASSERT_FALSE(journal.empty()) << c.name;
@@ -291,8 +279,8 @@ TEST_F(SliderTest, draggingAcrossTheDefaultLandsOnIt) {
         auto* value = recordedValue<UIntDefValue>(0, 1000, 333);
         USlider* slider = addSlider(USlider::kHorizontal, value);
         press(*slider, UPoint(90, 10));
-        move(*slider, UPoint(c.x, 10));
-        lift(*slider, UPoint(c.x, 10));
+        held.moveOn(*slider, UPoint(c.x, 10));
+        held.liftOn(*slider, UPoint(c.x, 10));
         EXPECT_EQ(value->getValue(), c.expected) << c.x;
         window->removeSubView(slider);
         slider->release();
@@ -308,9 +296,9 @@ TEST_F(SliderTest, aTrackNoLongerThanTheHandleLeavesTheValueAlone) {
         value->setValue(300);
         USlider* slider = addSlider(USlider::kHorizontal, value, FRect(10, 10, 10 + width, 30));
         press(*slider, UPoint(width - 1, 10));
-        move(*slider, UPoint(width + 30, 10));
-        move(*slider, UPoint(-20, 10));
-        lift(*slider, UPoint(-20, 10));
+        held.moveOn(*slider, UPoint(width + 30, 10));
+        held.moveOn(*slider, UPoint(-20, 10));
+        held.liftOn(*slider, UPoint(-20, 10));
         EXPECT_EQ(value->getValue(), 300);
         EXPECT_EQ(take(), (Journal{UValue::kBeginEditMessage, UValue::kEndEditMessage}));
         window->removeSubView(slider);
@@ -418,12 +406,12 @@ TEST_F(SliderTest, aPressBesideTheHandleActsAsTheMouseModeSays) {
         GApplication::sliderMode = int16(c.setting);
         auto* value = recordedValue<UIntValue>(0, 1000);
         USlider* slider = addSlider(c.style, value);
-        holdModifiers(c.modifiers);
+        held.holdModifiers(c.modifiers);
         press(*slider, UPoint(c.pressX, 10));
-        holdModifiers(0);
+        held.holdModifiers(0);
         if (slider->isTracking()) {
-            move(*slider, UPoint(c.moveX, 10));
-            lift(*slider, UPoint(c.moveX, 10));
+            held.moveOn(*slider, UPoint(c.moveX, 10));
+            held.liftOn(*slider, UPoint(c.moveX, 10));
         }
         EXPECT_EQ(pressHandled, c.handled) << c.name;
         EXPECT_EQ(take(), c.journal) << c.name;
@@ -438,9 +426,9 @@ TEST_F(SliderTest, theResetClickReturnsToTheDefaultInOneEdit) {
     auto* value = recordedValue<UIntDefValue>(0, 1000, 250);
     value->setValue(800);
     USlider* slider = addSlider(USlider::kHorizontal, value);
-    holdModifiers(IMainLoop::kControl);
+    held.holdModifiers(IMainLoop::kControl);
     press(*slider, UPoint(30, 10));
-    holdModifiers(0);
+    held.holdModifiers(0);
     held.events.buttons = 0;
     EXPECT_FALSE(slider->isTracking());
     EXPECT_EQ(value->getValue(), 250);
@@ -482,7 +470,7 @@ TEST_F(SliderTest, aRampStepsAtOnceThenAfterHalfASecondThenEveryFiftyMillisecond
         auto* value = recordedValue<UIntValue>(0, 3000);
         USlider* slider = addSlider(USlider::kHorizontal, value);
         press(*slider, UPoint(110, 10));
-        if (fine) holdModifiers(IMainLoop::kShift);
+        if (fine) held.holdModifiers(IMainLoop::kShift);
         const uint32 pressed = TestClock::now;
         std::vector<uint32> stepTimes = {0};
         int32 last = value->getValue();
@@ -494,8 +482,8 @@ TEST_F(SliderTest, aRampStepsAtOnceThenAfterHalfASecondThenEveryFiftyMillisecond
                 last = value->getValue();
             }
         }
-        holdModifiers(0);
-        lift(*slider, UPoint(110, 10));
+        held.holdModifiers(0);
+        held.liftOn(*slider, UPoint(110, 10));
         ASSERT_GE(stepTimes.size(), 5u);
         EXPECT_GT(stepTimes[1], 500u);
         EXPECT_LE(stepTimes[1], 505u);
@@ -541,7 +529,7 @@ TEST_F(SliderTest, aRampBelowTheHandleOfAVerticalSliderLowersTheValue) {
     value->setValue(3000);
     USlider* slider = addSlider(USlider::kVertical, value, kVerticalFrame);
     press(*slider, UPoint(10, 100));
-    lift(*slider, UPoint(10, 100));
+    held.liftOn(*slider, UPoint(10, 100));
     EXPECT_EQ(take(), (Journal{UValue::kBeginEditMessage, edit(2970), UValue::kEndEditMessage}));
     window->removeSubView(slider);
     slider->release();
@@ -639,12 +627,12 @@ TEST_F(SliderTest, theWheelMovesTheValueAlongTheSlider) {
         auto* value = recordedValue<UIntValue>(0, 1000);
         value->setValue(500);
         USlider* slider = addSlider(c.style, value);
-        holdModifiers(c.modifiers);
+        held.holdModifiers(c.modifiers);
         FMessage wheel(UDesktop::kWheelMessage);
         wheel.setFloat(UDesktop::kWheelDistanceKey, 1.0);
         wheel.setInt(UDesktop::kWheelAxisKey, c.axis);
         slider->handleMessage(&wheel);
-        holdModifiers(0);
+        held.holdModifiers(0);
         EXPECT_EQ(value->getValue(), c.expected) << c.name;
         const Journal journal = take();
         if (c.expected != 500) {
