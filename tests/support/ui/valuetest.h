@@ -48,6 +48,13 @@ public:
         return 1;
     }
 
+    // The journal so far, which starts again empty.
+    std::vector<std::string> take() {
+        std::vector<std::string> taken;
+        taken.swap(journal);
+        return taken;
+    }
+
     std::vector<std::string> journal;
     // Each edit report also notes the value's number ("edit <tag>=<number>").
     bool recordNumbers = false;

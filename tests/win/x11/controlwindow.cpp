@@ -114,9 +114,7 @@ UPoint ControlWindowTest::pointer() {
 }
 
 ControlWindowTest::Journal ControlWindowTest::take() {
-    Journal journal = recorder.journal;
-    recorder.journal.clear();
-    return journal;
+    return recorder.take();
 }
 
 int32 ControlWindowTest::count(const Journal& journal, const char* entry) {

@@ -75,11 +75,7 @@ protected:
         held.moveOver(knob, where);
         pressHandled = held.press(knob, HeldButton::kLeft, where);
     }
-    Journal take() {
-        Journal journal = recorder.journal;
-        recorder.journal.clear();
-        return journal;
-    }
+    Journal take() { return recorder.take(); }
     // The edits between the brackets, which must be exactly one pair.
     Journal editsOfOneGesture() {
         Journal journal = take();

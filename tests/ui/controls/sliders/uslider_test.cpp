@@ -76,11 +76,7 @@ protected:
         held.moveOver(slider, where);
         pressHandled = held.press(slider, buttons, where);
     }
-    Journal take() {
-        Journal journal = recorder.journal;
-        recorder.journal.clear();
-        return journal;
-    }
+    Journal take() { return recorder.take(); }
 
     EditRecorder recorder;
     HeldButton held{controller};
