@@ -299,11 +299,11 @@ bool PMissingFilesPanel::resolveWithMapper(FNPathMapper& mapper, bool matchNames
 }
 
 FNPath* PMissingFilesPanel::chooseFile(const char16* title, FNPath* start) {
-    return UFileSelector::selectFile(title, nullptr, UFileSelector::kOpenFile, start);
+    return UFileSelector::selectFile(title, nullptr, 0, start);
 }
 
 FNPath* PMissingFilesPanel::chooseFolder(const char16* title, FNPath* start) {
-    return FShellActions::selectFolder(title, start);
+    return UFileSelector::selectFolder(nullptr, title, start);
 }
 
 UProgressNotifier* PMissingFilesPanel::createProgress(const char16* title, const char16* text) {

@@ -125,15 +125,7 @@ int32 runSelector(int32 mode, const char16* title, const CmContainer* types, int
             results->add(path);
         }
 
-    if (FNPath* given = asNative(callerStart)) {
-        given->assign(*firstChosen);
-        given->goToParent();
-    } else if (keyBuilt) {
-        FNPath* shared = FShellActions::sharedDefaultPath();
-        shared->assign(*firstChosen);
-        shared->goToParent();
-        shared->storeAsDefaultPath(key.text8());
-    }
+    FShellActions::rememberChosenFolder(*firstChosen, callerStart, keyBuilt ? &key : nullptr);
     return count;
 }
 
@@ -147,8 +139,28 @@ void FShellActions::setFileSelector(IFileSelector* selector) {
     theSelector = selector;
 }
 
+IFileSelector* FShellActions::getFileSelector() {
+    return theSelector;
+}
+
 int16 FShellActions::getLastSelectorType() {
     return lastSelectorType;
+}
+
+void FShellActions::setLastSelectorType(int16 index) {
+    lastSelectorType = index;
+}
+
+void FShellActions::rememberChosenFolder(const FNPath& chosen, FPath* callerStart, const String* key) {
+    if (FNPath* given = asNative(callerStart)) {
+        given->assign(chosen);
+        given->goToParent();
+    } else if (key) {
+        FNPath* shared = sharedDefaultPath();
+        shared->assign(chosen);
+        shared->goToParent();
+        shared->storeAsDefaultPath(key->text8());
+    }
 }
 
 FNPath* FShellActions::sharedDefaultPath() {

@@ -21,6 +21,18 @@ class FFileType;
 class FNPath;
 class FPath;
 
+// What a selector window tells while it is open, for the UI's file selector that ran it: the
+// path the user selected, the folder the user opened, the type the user picked, and the close
+// (ok: confirmed). A confirmed close comes after the chosen paths were added to the run's list.
+class IFileSelectorEvents {
+public:
+    virtual ~IFileSelectorEvents() = default;
+    virtual void pathSelected(FPath* path) = 0;
+    virtual void folderOpened(FPath* folder) = 0;
+    virtual void fileTypeSelected(const FFileType& type) = 0;
+    virtual void dialogClosed(bool ok) = 0;
+};
+
 // One run of the file selector, as the UI's selector window receives it.
 struct FileSelectorRequest {
     enum Mode : int32 { kOpenFile = 0, kOpenFiles = 1, kSaveFile = 2, kSelectFolder = 3 };
@@ -35,6 +47,10 @@ struct FileSelectorRequest {
     // Two settings of the selector that replace its own values when they are given.
     FObject* setting1 = nullptr;
     FObject* setting2 = nullptr;
+    // Told of the user's steps; null when nobody listens.
+    IFileSelectorEvents* events = nullptr;
+    // A chosen shell link (a symbolic link named ".lnk") is replaced by its target.
+    bool resolveShortcuts = false;
 };
 
 class IFileSelector {
@@ -86,9 +102,15 @@ public:
     static FNPath* sharedDefaultPath();
     // The type index chosen in the last selector run.
     static int16 getLastSelectorType();
+    static void setLastSelectorType(int16 index);
+    // After a selection: the caller's start path (an `FNPath`) becomes the chosen path's folder;
+    // without one, when a key was built (key not null), the shared default path does and that
+    // folder is remembered under the key.
+    static void rememberChosenFolder(const FNPath& chosen, FPath* callerStart, const String* key);
 
     // Not owned; null removes it.
     static void setFileSelector(IFileSelector* selector);
+    static IFileSelector* getFileSelector();
     // Null restores the real spawner.
     static void setSpawner(Spawner spawner);
 

@@ -67,13 +67,16 @@ public:
         chosenType = request.initialType;
         auto* window = new UFileSelectorWindow(request.mode, request.title, request.start, request.types,
                                                request.initialType);
+        window->setEvents(request.events);
         window->center();
         const int32 result = window->run();
         FNPath* path = result == UModalDialog::kOkTag ? window->takeChosen() : nullptr;
         window->release();
-        if (!path) return 0;
-        chosen.add(path);
-        return 1;
+        if (path && request.resolveShortcuts) FShellActions::resolveShellLink(path);
+        // One path, whichever mode: opening several files takes the one the field names.
+        if (path) chosen.add(path);
+        if (request.events) request.events->dialogClosed(path != nullptr);
+        return path ? 1 : 0;
     }
 };
 
@@ -213,6 +216,7 @@ void UFileSelectorWindow::endDialog(int32 result) {
     if (!path) return;
     if (chosen) chosen->release();
     chosen = path;
+    if (events) events->pathSelected(path);
     UModalDialog::endDialog(result);
 }
 

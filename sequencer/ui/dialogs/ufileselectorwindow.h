@@ -7,6 +7,11 @@
 // path must be absolute. A path OK does not accept keeps the dialog open with the reason shown
 // under the field.
 //
+// It holds one path in every mode, so opening several files answers the one path it holds.
+// While it runs it tells the selection's listener (`IFileSelectorEvents`) of the path OK took
+// ("NewSelectedPath") and, once the run's list holds that path, of the close ("OkClicked" or
+// "kCancelClicked").
+//
 // `UFileSelectorWindow::install` makes it the file system layer's `IFileSelector`, through which
 // `FShellActions` and `UFileSelector` select files and folders. Main thread only.
 #pragma once
@@ -54,6 +59,9 @@ public:
     // After OK: the accepted path (a new reference for the caller), else null.
     FNPath* takeChosen();
 
+    // Told of the path OK takes; not owned, may be null.
+    void setEvents(IFileSelectorEvents* listener) { events = listener; }
+
     // OK ends the dialog only with a path the mode accepts.
     void endDialog(int32 result) override;
 
@@ -76,4 +84,5 @@ private:
     ULabel* problemLabel = nullptr;
     String problem;
     FNPath* chosen = nullptr;
+    IFileSelectorEvents* events = nullptr;
 };

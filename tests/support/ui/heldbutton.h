@@ -39,6 +39,21 @@ public:
         view.clientToScreen(screen);
         events.mouse = screen;
     }
+    // The pointer over a point of view's client area, and view hears the move.
+    bool moveOn(UView& view, const UPoint& client) {
+        moveOver(view, client);
+        return view.onMouseMove(client);
+    }
+    // The buttons come up over a point of view's client area, and view hears it.
+    bool liftOn(UView& view, const UPoint& client) {
+        events.buttons = 0;
+        return view.onMouseUp(client);
+    }
+    // The modifiers held from now on, as the controller and the platform both tell them.
+    void holdModifiers(int32 bits) {
+        controller.setModifiers(bits);
+        events.heldModifiers = bits;
+    }
     // The clock moves on and view's timer ticks once.
     void tick(UView& view, uint32 advanceMs = 0) {
         TestClock::advance(advanceMs);

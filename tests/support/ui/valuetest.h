@@ -8,12 +8,20 @@
 // - `EditRecorder`, a controller that records each edit report ("edit <tag>", with "+mark" while
 //   kEditEndMark is set, and "=<number>" when asked to) and the id of each message it gets
 //   ("BeginEdit"/"EndEdit" and the rest).
+// - `EditNotes`, a controller that notes the value's number at each change report it gets.
+// - `ScriptedMouse<Control>`, a control whose pointer follows a script: each fetch of the pointer
+//   takes the next point, and the button is held while points are left.
+// - `bindResetClick`, the reset click's binding ("Controls" / "Reset to Default Value" on Ctrl) as
+//   the start-up procedure "UControl" makes it, for test programs in which it has not run.
 // - `ObserverRecorder`, an application observer that records each value it is told of.
 // Main (test) thread only.
 #pragma once
 
+#include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/commands/geditmodifiers.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/core/iapplicationobserver.h"
 #include "sequencer/win/plat/eventloop.h"
@@ -21,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -39,12 +48,54 @@ public:
         return 1;
     }
 
+    // The journal so far, which starts again empty.
+    std::vector<std::string> take() {
+        std::vector<std::string> taken;
+        taken.swap(journal);
+        return taken;
+    }
+
     std::vector<std::string> journal;
     // Each edit report also notes the value's number ("edit <tag>=<number>").
     bool recordNumbers = false;
     // The "Value" of the last message.
     CmObject* messageValue = nullptr;
 };
+
+class EditNotes : public CmObject {
+public:
+    void notify(CmObject* sender, int32 message) override {
+        if (message == UValue::kChanged) states.push_back(static_cast<UValue*>(sender)->getValue());
+    }
+    CmObject* clone() const override { return nullptr; }
+    std::vector<int32> states;
+};
+
+template <class Control> class ScriptedMouse : public Control {
+public:
+    using Control::Control;
+    bool getMousePosition(UPoint& out) override {
+        if (script.empty()) return false;
+        out = script.front();
+        script.pop_front();
+        return true;
+    }
+    int32 getMouseButtons() const override { return script.empty() ? 0 : 1; }
+    std::deque<UPoint> script;
+};
+
+// The pool's group of the reset click; null without an edit-modifier pool.
+inline GEditModifiers* bindResetClick() {
+    GEditModifierPool* pool = GEditModifierPool::instance();
+    if (!pool) return nullptr;
+    if (!pool->getModifiers(UControl::kResetGroup)) {
+        auto* group = new GEditModifiers(UControl::kResetGroup);
+        group->setModifier(UControl::kResetFunction, UControl::kResetModifiers);
+        pool->addModifiers(group);
+        group->release();
+    }
+    return pool->getModifiers(UControl::kResetGroup);
+}
 
 class ObserverRecorder : public IApplicationObserver {
 public:

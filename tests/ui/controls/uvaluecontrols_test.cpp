@@ -12,7 +12,7 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "tests/support/ui/scriptedmouse.h"
+#include "tests/support/ui/valuetest.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ TEST(UTextButton, aClickReportsAPressAndRestsAgainAndAPressReleasedOutsideReport
         {"toggle off", {}, UTextButton::kToggle, 1, {0}, 0},
     };
     for (const Case& c : cases) {
-        ValueStateRecorder notes;
+        EditNotes notes;
         auto* value = new UValue;
         value->setValue(c.start);
         value->setController(&notes, 3, false);
@@ -52,7 +52,7 @@ TEST(UTextButton, aClickReportsAPressAndRestsAgainAndAPressReleasedOutsideReport
 }
 
 TEST(UTextButton, aDisabledButtonTakesNoClickAndReturnClicksAFocusedOne) {
-    ValueStateRecorder notes;
+    EditNotes notes;
     auto* value = new UValue;
     value->setController(&notes, 0, false);
     UTextButton button(URect(FRect(0, 0, 80, 22)), value, u"Quit", 0);
@@ -70,7 +70,7 @@ TEST(UTextButton, aDisabledButtonTakesNoClickAndReturnClicksAFocusedOne) {
 }
 
 TEST(UCustomCheckBox, aClickSwitchesTheValueAsAnEdit) {
-    ValueStateRecorder notes;
+    EditNotes notes;
     auto* value = new UIntValue(0, 1);
     value->setController(&notes, 0, false);
     ScriptedMouse<UCustomCheckBox> box(URect(FRect(0, 0, 120, 18)), value, u"Use");

@@ -8,6 +8,8 @@
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fshellactions.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/dialogs/ufileselector.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/views/utextedit.h"
 #include "tests/support/tempfolder.h"
@@ -149,6 +151,47 @@ TEST_F(FileSelectorWindow, theSelectionsOfTheFileSystemLayerRunIt) {
 
     user.action = [](UModalDialog&) { press(UKeyCode::kEscape); };
     EXPECT_EQ(FShellActions::selectFolder(u"Select Project Folder", &start), nullptr) << "cancelled";
+    EXPECT_EQ(desktop->getWindowCount(), 0);
+}
+
+// Keeps the "Type" of every "FileSelector" message with the path it names, if any.
+class FileSelectorWindowListener : public CmObject {
+public:
+    int32 handleMessage(FMessage* message) override {
+        if (!message->isMessage(UFileSelector::kMessageID)) return 0;
+        std::string entry = message->getString8(UFileSelector::kTypeKey);
+        if (CmObject* path = message->getObject(UFileSelector::kSelectedPathKey))
+            entry += " " + selectorWindowNativeOf(*static_cast<FPath*>(path));
+        seen.push_back(entry);
+        return 1;
+    }
+    std::vector<std::string> seen;
+};
+
+TEST_F(FileSelectorWindow, tellsTheSelectionOfThePathTakenAndOfTheClose) {
+    FileSelectorWindowListener listener;
+    const std::string take = temp.nativeOf("Project/Take_01.wav");
+    user.action = [&](UModalDialog& dialog) {
+        auto& window = static_cast<UFileSelectorWindow&>(dialog);
+        window.getPathField()->takeFocus();
+        // A refused OK tells nothing.
+        window.setPathText(wide(temp.nativeOf("Project/Missing.wav")).c_str());
+        press(UKeyCode::kReturn);
+        EXPECT_TRUE(listener.seen.empty());
+        window.setPathText(wide(take).c_str());
+        press(UKeyCode::kReturn);
+    };
+    // Opening several files answers the one path the window holds.
+    CmArray out(0, 10);
+    EXPECT_EQ(UFileSelector::selectFiles(u"Import", out, nullptr, 0, nullptr, &listener), 1);
+    ASSERT_EQ(out.count(), 1);
+    EXPECT_EQ(selectorWindowNativeOf(*static_cast<FPath*>(out.at(0))), take);
+    EXPECT_EQ(listener.seen, (std::vector<std::string>{"NewSelectedPath " + take, "OkClicked " + take}));
+
+    listener.seen.clear();
+    user.action = [](UModalDialog&) { press(UKeyCode::kEscape); };
+    EXPECT_EQ(UFileSelector::selectFile(u"Import", nullptr, 0, nullptr, &listener), nullptr);
+    EXPECT_EQ(listener.seen, std::vector<std::string>{"kCancelClicked"});
     EXPECT_EQ(desktop->getWindowCount(), 0);
 }
 

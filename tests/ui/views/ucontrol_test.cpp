@@ -25,8 +25,8 @@
 #include "sequencer/ui/window/popups/upopupwindow.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/fakeeventhandler.h"
-#include "tests/support/ui/resetmodifiers.h"
 #include "tests/support/ui/uwindowfixture.h"
+#include "tests/support/ui/valuetest.h"
 #include "tests/ui/dialogs/modalrunner.h"
 #include "tests/ui/views/viewfixture.h"
 
@@ -968,10 +968,8 @@ TEST_F(PopupTemplateTest, theBoundActionOpensThePopupTemplatePressedMeanwhile) {
 }
 
 TEST(UControl, aLeftClickWithTheResetModifiersResetsTheValue) {
-    // The group the start-up procedure "UControl" adds, should it not have run here.
-    GEditModifierPool* pool = resetModifierPool();
-    ASSERT_NE(pool, nullptr);
-    GEditModifiers* group = pool->getModifiers(UControl::kResetGroup);
+    GEditModifiers* group = bindResetClick();
+    ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->getModifier(UControl::kResetFunction), UController::kControl) << "Ctrl at first";
     UController ui;
     struct Case {

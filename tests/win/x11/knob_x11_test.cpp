@@ -3,11 +3,9 @@
 // marker dragged, and a Control click resetting the value. Each gesture reaches the value's
 // controller as exactly one "BeginEdit" / "EndEdit" pair. A picture of the knobs is kept as
 // knobs.png in <build>/test-artefacts/ui.
-#include "tests/win/x11/programloop.h"
+#include "tests/win/x11/controlwindow.h"
 #include "tests/win/x11/typedwindow.h"
-#include "tests/win/x11/x11fixture.h"
 
-#include "tests/support/ui/valuetest.h"
 #include "tests/support/windowpicture.h"
 
 #include "sequencer/base/values/upoint.h"
@@ -34,34 +32,14 @@
 namespace {
 
 using seamtest::TypedWindow;
-using Journal = std::vector<std::string>;
 
-// Runs the next scripted step at each idle step while a modal loop holds the thread.
-class KnobIdleScript : public CmObject {
-public:
-    int32 handleMessage(FMessage*) override {
-        if (steps.empty()) return 0;
-        std::function<void()> step = steps.front();
-        steps.pop_front();
-        step();
-        return 1;
-    }
-    std::deque<std::function<void()>> steps;
-};
-
-class KnobX11 : public seamtest::X11Test {
+class KnobX11 : public seamtest::ControlWindowTest {
 protected:
     void SetUp() override {
-        seamtest::X11Test::SetUp();
-        if (IsSkipped()) return;
-        ModalWindowStack::reset();
         savedMode = GApplication::knobMode;
-        controller = new UController(1);
-        window = new TypedWindow(UWindow::kDocument, 0, FRect(100, 100, 460, 330));
-        ASSERT_TRUE(window->open());
-        window->addRef();
-        ASSERT_TRUE(pump([this] { return window->draws > 0; })) << "the window was never painted";
-        recorder.recordNumbers = true;
+        seamtest::ControlWindowTest::SetUp();
+    }
+    void addControls() override {
         knob =
             new UKnob(URect(FRect(20, 20, 120, 120)), 0, recordedValue(new UIntDefValue(0, 1000, 250), 500));
         window->addSubView(knob);
@@ -70,100 +48,23 @@ protected:
         ring = new URingKnob(URect(FRect(160, 20, 260, 120)), recordedValue(new UIntValue(0, 1000), 500),
                              left, right, nullptr, 0, nullptr, nullptr, nullptr, nullptr);
         window->addSubView(ring);
-        hwnd = seamtest::handleOf(window);
-        ASSERT_NE(hwnd, 0u);
-        XSetInputFocus(tester, hwnd, RevertToParent, CurrentTime);
-        XSync(tester, False);
-        ASSERT_TRUE(pump([this] { return plat::getFocus() == hwnd; }));
-        window->invalidate();
-        settle(150);
-        recorder.journal.clear();
     }
     void TearDown() override {
         GApplication::knobMode = savedMode;
-        if (window && window->isWindowOpen()) window->close();
-        if (controller) {
-            controller->removeIdleListener(&script);
-            controller->idle(false);
-            delete controller;
-        }
-        if (window) window->release();
-        for (UValue* v : values) v->release();
-        ModalWindowStack::reset();
-        seamtest::X11Test::TearDown();
+        seamtest::ControlWindowTest::TearDown();
     }
 
-    UValue* recordedValue(UIntValue* value, int32 start) {
-        value->setValue(start);
-        value->setController(&recorder, 7, false);
-        value->setFlag(UValue::kSendEditMessages, true);
-        values.push_back(value);
-        return value;
-    }
-    bool pump(const std::function<bool()>& pred, uint32 timeoutMs = 2000) {
-        return seamtest::pumpProgramLoop(pred, timeoutMs);
-    }
-    void settle(uint32 ms = 60) {
-        const uint32 end = plat::getTickCount() + ms;
-        pump([end] { return static_cast<int32>(plat::getTickCount() - end) >= 0; }, ms + 100);
-    }
-    static UPoint screenOf(UView* view, const UPoint& client) {
-        UPoint p(client);
-        view->clientToScreen(p);
-        return p;
-    }
     // A client point at an angle clockwise from 12 o'clock, 40 pixels from the centre.
     static UPoint onCircle(double degrees) {
         const double a = degrees * 3.14159265358979 / 180;
         return UPoint(static_cast<int32>(std::lround(50 + std::sin(a) * 40)),
                       static_cast<int32>(std::lround(50 - std::cos(a) * 40)));
     }
-    // Presses at the first point, moves through the others, releases at the last one.
-    void drag(UView* view, const std::vector<UPoint>& points) {
-        const UPoint start = screenOf(view, points.front());
-        moveMouse(start.x, start.y);
-        settle(40);
-        button(1, true);
-        settle(60);
-        for (size_t i = 1; i < points.size(); ++i) {
-            const UPoint p = screenOf(view, points[i]);
-            moveMouse(p.x, p.y);
-            settle(40);
-        }
-        button(1, false);
-        settle(60);
-    }
-    UPoint pointer() {
-        Window root = 0, child = 0;
-        int rootX = 0, rootY = 0, winX = 0, winY = 0;
-        unsigned int mask = 0;
-        XQueryPointer(tester, DefaultRootWindow(tester), &root, &child, &rootX, &rootY, &winX, &winY, &mask);
-        return UPoint(rootX, rootY);
-    }
-    Journal take() {
-        Journal journal = recorder.journal;
-        recorder.journal.clear();
-        return journal;
-    }
-    static int32 count(const Journal& journal, const char* entry) {
-        return int32(std::count(journal.begin(), journal.end(), std::string(entry)));
-    }
-    void expectOnePair(const char* what) {
-        const Journal journal = take();
-        EXPECT_EQ(count(journal, UValue::kBeginEditMessage), 1) << what;
-        EXPECT_EQ(count(journal, UValue::kEndEditMessage), 1) << what;
-    }
 
-    EditRecorder recorder;
-    KnobIdleScript script;
-    UController* controller = nullptr;
-    TypedWindow* window = nullptr;
-    std::vector<UValue*> values;
     UKnob* knob = nullptr;
     URingKnob* ring = nullptr;
     UValue* left = nullptr;
     UValue* right = nullptr;
-    plat::HWnd hwnd = 0;
     int16 savedMode = 0;
 };
 
@@ -232,14 +133,7 @@ TEST_F(KnobX11, aRingKnobsRangeMarkerIsDraggedWithoutAJump) {
 }
 
 TEST_F(KnobX11, aControlClickResetsTheKnobToItsDefault) {
-    GEditModifierPool* pool = GEditModifierPool::instance();
-    ASSERT_NE(pool, nullptr);
-    if (!pool->getModifiers(UControl::kResetGroup)) {
-        auto* group = new GEditModifiers(UControl::kResetGroup);
-        group->setModifier(UControl::kResetFunction, UControl::kResetModifiers);
-        pool->addModifiers(group);
-        group->release();
-    }
+    ASSERT_NE(bindResetClick(), nullptr);
     knob->getValue()->setValue(900);
     settle(30);
     take();

@@ -63,7 +63,7 @@ protected:
         const FRect frame = place->getFrameRect().rect;
         list =
             new UStringList(URect(FRect(0, 0, frame.getWidth(), frame.getHeight())),
-                            UMatrixView::kMatrixSelect | UScrollView::kFrame, UStringList::kCopyToClipboard);
+                            int32(UMatrixView::kMatrixSelect) | int32(UScrollView::kFrame), UStringList::kCopyToClipboard);
         list->setName(u"stringList");
         for (auto row : {u"alpha", u"beta"}) list->addString(row);
         ASSERT_TRUE(place->addSubView(list));

@@ -4,13 +4,10 @@
 // "popup" slider opens the popup slider, moves the pointer onto its handle, drags in it and puts
 // the pointer back. Each gesture reaches the value's controller as exactly one "BeginEdit" /
 // "EndEdit" pair. A picture of the sliders is kept as sliders.png in <build>/test-artefacts/ui.
-#include "tests/win/x11/programloop.h"
+#include "tests/win/x11/controlwindow.h"
 #include "tests/win/x11/typedwindow.h"
-#include "tests/win/x11/x11fixture.h"
 #include "tests/win/x11/x11readback.h"
 
-#include "tests/support/ui/resetmodifiers.h"
-#include "tests/support/ui/valuetest.h"
 #include "tests/support/windowpicture.h"
 
 #include "sequencer/base/values/upoint.h"
@@ -42,32 +39,15 @@
 namespace {
 
 using seamtest::TypedWindow;
-using Journal = std::vector<std::string>;
 
 // The light-strip colours in the test's scheme (0xAARRGGBB; the server shows 0x00RRGGBB).
 constexpr uint32 kBarBack = 0xFFC0C0C0;
 constexpr uint32 kBarFill = 0xFF2060E0;
 constexpr uint32 kBarHandle = 0xFFE02020;
 
-// Runs the next scripted step at each idle step while a modal tracking loop holds the thread.
-class SliderIdleScript : public CmObject {
-public:
-    int32 handleMessage(FMessage*) override {
-        if (steps.empty()) return 0;
-        std::function<void()> step = steps.front();
-        steps.pop_front();
-        step();
-        return 1;
-    }
-    std::deque<std::function<void()>> steps;
-};
-
-class SliderX11 : public seamtest::X11Test {
+class SliderX11 : public seamtest::ControlWindowTest {
 protected:
     void SetUp() override {
-        seamtest::X11Test::SetUp();
-        if (IsSkipped()) return;
-        ModalWindowStack::reset();
         savedMode = GApplication::sliderMode;
         GApplication::sliderMode = USlider::kModeJump;
         scheme = new UScheme;
@@ -75,103 +55,39 @@ protected:
         scheme->setNamedColor(USlider::kValueBarColor, UColor(uint32(kBarFill)));
         scheme->setNamedColor(USlider::kValueBarHandleColor, UColor(uint32(kBarHandle)));
         UScheme::setDefaultScheme(scheme);
-        controller = new UController(1);
-        window = new TypedWindow(UWindow::kDocument, 0, FRect(100, 100, 460, 330));
-        ASSERT_TRUE(window->open());
-        window->addRef();
-        ASSERT_TRUE(pump([this] { return window->draws > 0; })) << "the window was never painted";
-        recorder.recordNumbers = true;
+        seamtest::ControlWindowTest::SetUp();
+    }
+    void addControls() override {
         horizontal = addSlider(USlider::kHorizontal, FRect(20, 20, 136, 40));
         vertical = addSlider(USlider::kVertical, FRect(180, 20, 200, 136));
         popup = addSlider(USlider::kHorizontal | USlider::kPopup, FRect(20, 80, 136, 100));
-        hwnd = seamtest::handleOf(window);
-        ASSERT_NE(hwnd, 0u);
-        ASSERT_TRUE(seamtest::focusInProgramLoop(tester, hwnd, 2000));
-        window->invalidate();
-        settle(150);
-        recorder.journal.clear();
     }
     void TearDown() override {
         GApplication::sliderMode = savedMode;
-        if (window && window->isWindowOpen()) window->close();
-        if (controller) {
-            controller->removeIdleListener(&script);
-            controller->idle(false);
-            delete controller;
-        }
-        if (window) window->release();
-        for (UValue* v : values) v->release();
-        if (scheme) {
-            UScheme::setDefaultScheme(nullptr);
-            scheme->release();
-        }
-        ModalWindowStack::reset();
-        seamtest::X11Test::TearDown();
+        seamtest::ControlWindowTest::TearDown();
+        UScheme::setDefaultScheme(nullptr);
+        scheme->release();
     }
 
     USlider* addSlider(uint32 style, const FRect& frame) {
-        auto* value = new UIntValue(0, 1000);
-        value->setController(&recorder, 7, false);
-        value->setFlag(UValue::kSendEditMessages, true);
-        values.push_back(value);
-        auto* slider = new USlider(URect(frame), style, value);
+        auto* slider = new USlider(URect(frame), style, recordedValue(new UIntValue(0, 1000), 0));
         window->addSubView(slider);
         return slider;
     }
-    bool pump(const std::function<bool()>& pred, uint32 timeoutMs = 2000) {
-        return seamtest::pumpProgramLoop(pred, timeoutMs);
-    }
-    void settle(uint32 ms = 60) {
-        const uint32 end = plat::getTickCount() + ms;
-        pump([end] { return static_cast<int32>(plat::getTickCount() - end) >= 0; }, ms + 100);
-    }
-    UPoint screenOf(USlider* slider, int32 x, int32 y) {
-        UPoint p(x, y);
-        slider->clientToScreen(p);
-        return p;
+    static UPoint screenOf(USlider* slider, int32 x, int32 y) {
+        return seamtest::ControlWindowTest::screenOf(slider, UPoint(x, y));
     }
     // Presses at from, moves to each x in turn (same height), releases at the last one.
     void drag(USlider* slider, int32 y, const std::vector<int32>& xs) {
-        const UPoint start = screenOf(slider, xs.front(), y);
-        moveMouse(start.x, start.y);
-        settle(40);
-        button(1, true);
-        settle(60);
-        for (size_t i = 1; i < xs.size(); ++i) {
-            const UPoint p = screenOf(slider, xs[i], y);
-            moveMouse(p.x, p.y);
-            settle(40);
-        }
-        button(1, false);
-        ASSERT_TRUE(pump([slider] { return !slider->isTracking(); }));
-        settle(40);
-    }
-    UPoint pointer() {
-        Window root = 0, child = 0;
-        int rootX = 0, rootY = 0, winX = 0, winY = 0;
-        unsigned int mask = 0;
-        XQueryPointer(tester, DefaultRootWindow(tester), &root, &child, &rootX, &rootY, &winX, &winY, &mask);
-        return UPoint(rootX, rootY);
-    }
-    Journal take() {
-        Journal journal = recorder.journal;
-        recorder.journal.clear();
-        return journal;
+        std::vector<UPoint> points;
+        for (int32 x : xs) points.emplace_back(x, y);
+        seamtest::ControlWindowTest::drag(slider, points, [slider] { return !slider->isTracking(); });
     }
     static int32 valueOf(USlider* slider) { return slider->getValue()->getValue(); }
-    static int32 count(const Journal& journal, const char* entry) {
-        return int32(std::count(journal.begin(), journal.end(), std::string(entry)));
-    }
 
-    EditRecorder recorder;
-    SliderIdleScript script;
-    UController* controller = nullptr;
-    TypedWindow* window = nullptr;
-    std::vector<UValue*> values;
     USlider* horizontal = nullptr;
     USlider* vertical = nullptr;
     USlider* popup = nullptr;
-    plat::HWnd hwnd = 0;
     UScheme* scheme = nullptr;
     int16 savedMode = 0;
 };
@@ -337,9 +253,7 @@ TEST_F(SliderX11, aPopupSliderPutsThePointerOnItsHandleDragsAndPutsItBack) {
 }
 
 TEST_F(SliderX11, aControlClickResetsTheValueToItsDefault) {
-    // The group the start-up procedure "UControl" adds, should it not have run here.
-    GEditModifierPool* pool = resetModifierPool();
-    ASSERT_NE(pool, nullptr);
+    ASSERT_NE(bindResetClick(), nullptr);
     auto* value = new UIntDefValue(0, 1000, 250);
     value->setValue(900);
     value->setController(&recorder, 7, false);

@@ -4,6 +4,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/controls/sliders/upopupslider.h"
+#include "sequencer/ui/controls/utrackingwindows.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmapaccessor.h"
 #include "sequencer/ui/graphics/bitmaps/ufilmstrip.h"
@@ -38,10 +39,8 @@ struct KnobDragState {
     double rotationSin = 0;
     float lastPosition = 0;
     float jumpLimit = 0;
-    // The window active before the drag, referenced while it lasts.
-    UWindow* previousWindow = nullptr;
-    // The window given the mouse capture (given back when the drag ends).
-    UWindow* captureWindow = nullptr;
+    // The window active before the drag and the one given the mouse capture.
+    UTrackingWindows windows;
 };
 
 namespace {
@@ -82,7 +81,6 @@ UKnob::UKnob(const UKnob& other)
 }
 
 UKnob::~UKnob() {
-    if (drag->previousWindow) drag->previousWindow->release();
     delete drag;
 }
 
@@ -205,23 +203,9 @@ bool UKnob::onMouseDown(const UPoint& where) {
         return true;
     }
     beginDrag(where);
-    KnobDragState& d = *drag;
-    UWindow* window = getWindow();
-    UDesktop* desktop = UDesktop::instance();
-    d.captureWindow = nullptr;
-    if (window) {
-        window->setHoverView(this);
-        if (desktop) {
-            desktop->setCaptureWindow(window);
-            d.captureWindow = window;
-        }
-    }
+    drag->windows.capture(*this);
     tracking = true;
-    if (!d.previousWindow) {
-        d.previousWindow = desktop ? desktop->getActiveWindow() : nullptr;
-        if (d.previousWindow) d.previousWindow->addRef();
-        if (window && window != d.previousWindow && window->isWindowOpen()) window->bringToFront();
-    }
+    drag->windows.raise(*this);
     enableIdle(true);
     dragStep();
     return true;
@@ -312,18 +296,10 @@ void UKnob::dragStep() {
 
 void UKnob::endTracking() {
     if (!tracking) return;
-    KnobDragState& d = *drag;
     tracking = false;
     enableIdle(false);
-    UDesktop* desktop = UDesktop::instance();
-    if (desktop && d.captureWindow && desktop->getCaptureWindow() == d.captureWindow)
-        desktop->setCaptureWindow(nullptr);
-    d.captureWindow = nullptr;
-    if (UWindow* previous = d.previousWindow) {
-        d.previousWindow = nullptr;
-        if (previous != getWindow() && previous->isWindowOpen()) previous->bringToFront();
-        previous->release();
-    }
+    drag->windows.releaseCapture();
+    drag->windows.restore(*this);
     getValue()->endEdit(true);
 }
 

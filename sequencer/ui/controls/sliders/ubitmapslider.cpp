@@ -28,24 +28,30 @@ void bitmapSliderCopy(UDrawDevice& port, UBitmap* bitmap, const FRect& source, c
     port.drawBitmap(bitmap, URect(source), URect(destination), 0);
 }
 
-// Splits the track [0, extent) at `at` into unlit and lit spans and hands each to
-// copy(from, to, lit). Centred: lit around the centre up to the split point, widened by `widen`.
-// Otherwise the lit span runs from the minimum end to the split point, or from the split point to
-// the maximum end when reversed; `minAtStart` tells whether the minimum lies at coordinate 0.
-template <typename Copy>
-void bitmapSliderSpans(uint32 style, int32 extent, int32 at, int32 widen, bool minAtStart, Copy&& copy) {
-    if (style & UBitmapSlider::kSplitCentered) {
-        const int32 centre = extent / 2;
-        const int32 from = std::max(0, std::min(centre, at) - widen);
-        const int32 to = std::min(extent, std::max(centre, at) + widen);
-        copy(0, from, false);
-        copy(from, to, true);
-        copy(to, extent, false);
+// The split look along one axis 0..end with the split point at split: lit and unlit draw the
+// bands between two points of the axis. Centred: a lit band from the centre to the split point,
+// widened by widen on both sides; otherwise lit from the minimum end (at 0 when minAtStart) to
+// the split point, or (reversed) from the split point to the maximum end.
+template <class Lit, class Unlit>
+void bitmapSliderSplitBands(uint32 style, int32 end, int32 split, bool minAtStart, int32 widen, Lit lit,
+                            Unlit unlit) {
+    if (style & USlider::kSplitCentered) {
+        const int32 centre = end / 2;
+        const int32 from = std::max(0, std::min(centre, split) - widen);
+        const int32 to = std::min(end, std::max(centre, split) + widen);
+        unlit(0, from);
+        lit(from, to);
+        unlit(to, end);
         return;
     }
-    const bool litFirst = minAtStart != ((style & UBitmapSlider::kSplitReversed) != 0);
-    copy(0, at, litFirst);
-    copy(at, extent, !litFirst);
+    const bool litFirst = ((style & USlider::kSplitReversed) != 0) != minAtStart;
+    if (litFirst) {
+        lit(0, split);
+        unlit(split, end);
+    } else {
+        unlit(0, split);
+        lit(split, end);
+    }
 }
 
 CmArray* bitmapSliderList() {
@@ -194,25 +200,31 @@ void UBitmapSlider::drawSplit(UDrawDevice& port, const URect& client) {
         const int32 u = handle ? handle->getWidth() : 0;
         int32 x = int32(p * float(w - u)) + u / 2;
         if (style & kHorizontalSmallReversed) x = w - x;
+        auto unlit = [&](int32 from, int32 to) {
+            bitmapSliderCopy(port, background, FRect(from, 0, to, half), FRect(from, 0, to, half));
+        };
+        auto lit = [&](int32 from, int32 to) {
+            bitmapSliderCopy(port, background, FRect(from, half, to, 2 * half), FRect(from, 0, to, half));
+        };
         if ((style & kStretchSplitTop) && !(style & (kSplitCentered | kSplitReversed))) {
             bitmapSliderCopy(port, background, FRect(0, half, w, 2 * half), FRect(0, 0, x, half));
-            bitmapSliderCopy(port, background, FRect(x, 0, w, half), FRect(x, 0, w, half));
+            unlit(x, w);
             return;
         }
-        bitmapSliderSpans(style, w, x, kSplitCenteredWidenH, true, [&](int32 from, int32 to, bool lit) {
-            bitmapSliderCopy(port, background, FRect(from, lit ? half : 0, to, lit ? 2 * half : half),
-                             FRect(from, 0, to, half));
-        });
+        bitmapSliderSplitBands(style, w, x, true, kSplitCenteredWidenH, lit, unlit);
         return;
     }
     // Left half unlit, right half lit; the maximum at the top.
     const int32 half = w / 2;
     const int32 u = handle ? handle->getHeight() : 0;
     const int32 y = h - u - int32(p * float(h - u)) + u / 2;
-    bitmapSliderSpans(style, h, y, kSplitCenteredWidenV, false, [&](int32 from, int32 to, bool lit) {
-        bitmapSliderCopy(port, background, FRect(lit ? half : 0, from, lit ? 2 * half : half, to),
-                         FRect(0, from, half, to));
-    });
+    auto unlit = [&](int32 from, int32 to) {
+        bitmapSliderCopy(port, background, FRect(0, from, half, to), FRect(0, from, half, to));
+    };
+    auto lit = [&](int32 from, int32 to) {
+        bitmapSliderCopy(port, background, FRect(half, from, 2 * half, to), FRect(0, from, half, to));
+    };
+    bitmapSliderSplitBands(style, h, y, false, kSplitCenteredWidenV, lit, unlit);
 }
 
 void UBitmapSlider::drawSegments(UDrawDevice& port, const URect& client) {

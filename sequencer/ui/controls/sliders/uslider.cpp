@@ -5,6 +5,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/sliders/upopupslider.h"
+#include "sequencer/ui/controls/utrackingwindows.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
@@ -31,11 +32,9 @@ struct SliderDragState {
     int32 grabOffset = 0;
     float rampPosition = 0;
     bool rampActive = false;
-    // The window active before the gesture, referenced while it lasts.
-    UWindow* previousWindow = nullptr;
-    // The window given the mouse capture for a drag through window events (not referenced: the
-    // capture is given back when the drag ends, which its removal from the window also does).
-    UWindow* captureWindow = nullptr;
+    // The window active before the gesture and the one given the mouse capture for a drag
+    // through window events.
+    UTrackingWindows windows;
     bool firstStepPending = false;
     uint32 lastStepTick = 0;
     int32 stepInterval = USlider::kRampFirstInterval;
@@ -71,30 +70,6 @@ void sliderAddPoint(UPolygon& polygon, int32 x, int32 y) {
     polygon.addPoint(xy);
 }
 
-// Narrows the span [lo, hi) of a bipolar value bar to the part between its centre and the handle
-// [handleLo, handleHi): from the handle's end to the centre when the handle lies before the
-// centre, otherwise from the centre to the handle's start.
-void sliderBarFromCentre(int32& lo, int32& hi, int32 handleLo, int32 handleHi) {
-    const int32 centre = lo + (hi - lo) / 2;
-    if (handleLo < centre) {
-        lo = handleHi;
-        hi = centre;
-    } else {
-        lo = centre;
-        hi = handleLo;
-    }
-}
-
-// Gives the slider a value of its own, set to initial before anyone listens; the slider keeps
-// the only reference.
-void sliderAdoptValue(USlider& slider, UIntValue* own, int32 initial) {
-    own->enableNotification(false);
-    own->setValue(initial);
-    own->enableNotification(true);
-    slider.setValue(own);
-    own->release();
-}
-
 float sliderClamp(float p) {
     return p < 0.f ? 0.f : (p > 1.f ? 1.f : p);
 }
@@ -119,6 +94,36 @@ void sliderSchemeColor(const UScheme* scheme, const char8* name, UColor& out) {
         out.setARGB(UColor::getStandardColor(USlider::kUnknownColorIndex));
 }
 
+// How a value bar runs along its axis: the whole track, from the axis's low end to the handle,
+// from the handle to the high end, or between the centre and the handle.
+enum class SliderBarRun { kWhole, kFromLow, kFromHigh, kFromCentre };
+
+// Narrows the bar's span low..high on one axis to the run, the handle spanning
+// handleLow..handleHigh.
+void fitSliderBarAxis(int32& low, int32& high, int32 handleLow, int32 handleHigh, SliderBarRun run) {
+    switch (run) {
+    case SliderBarRun::kWhole:
+        break;
+    case SliderBarRun::kFromLow:
+        high = handleLow;
+        break;
+    case SliderBarRun::kFromHigh:
+        low = handleHigh;
+        break;
+    case SliderBarRun::kFromCentre: {
+        const int32 centre = low + (high - low) / 2;
+        if (handleLow < centre) {
+            low = handleHigh;
+            high = centre;
+        } else {
+            low = centre;
+            high = handleLow;
+        }
+        break;
+    }
+    }
+}
+
 } // namespace
 
 //------------------------------------------------------------------------------------------------
@@ -133,13 +138,23 @@ USlider::USlider(const URect& frame, uint32 style, UValue* value)
 
 USlider::USlider(const URect& frame, uint32 style, int32 initial, int32 min, int32 max)
     : UControl(frame, nullptr, nullptr, style), drag(new SliderDragState) {
-    sliderAdoptValue(*this, new UIntValue(min, max), initial);
+    auto* own = new UIntValue(min, max);
+    own->enableNotification(false);
+    own->setValue(initial);
+    own->enableNotification(true);
+    setValue(own);
+    own->release();
     initialize();
 }
 
 USlider::USlider(const URect& frame, uint32 style, int32 initial, int32 min, int32 max, int32 defaultValue)
     : UControl(frame, nullptr, nullptr, style), drag(new SliderDragState) {
-    sliderAdoptValue(*this, new UIntDefValue(min, max, defaultValue), initial);
+    auto* own = new UIntDefValue(min, max, defaultValue);
+    own->enableNotification(false);
+    own->setValue(initial);
+    own->enableNotification(true);
+    setValue(own);
+    own->release();
     initialize();
 }
 
@@ -155,7 +170,6 @@ USlider::~USlider() {
     // A slider that goes while dragging leaves no idle registration behind.
     if (tracking) enableIdle(false);
     setColorValue(nullptr);
-    if (drag->previousWindow) drag->previousWindow->release();
     delete drag;
 }
 
@@ -279,20 +293,19 @@ bool USlider::getValueBarRect(const URect& handle, URect& out) const {
     const bool bilinear = !linear && !linearMax && (style & kLightStripBilinear);
     const FRect& h = handle.rect;
     FRect& r = out.rect;
+    const SliderBarRun run = linear      ? SliderBarRun::kFromLow
+                             : linearMax ? SliderBarRun::kFromHigh
+                             : bilinear  ? SliderBarRun::kFromCentre
+                                         : SliderBarRun::kWhole;
     if (style & kHorizontalMask) {
-        if (linear)
-            r.right = h.left;
-        else if (linearMax)
-            r.left = h.right;
-        else if (bilinear)
-            sliderBarFromCentre(r.left, r.right, h.left, h.right);
+        fitSliderBarAxis(r.left, r.right, h.left, h.right, run);
     } else if (style & kVerticalMask) {
-        if (linear)
-            r.top = h.top + handleSize;
-        else if (linearMax)
-            r.bottom = h.top;
-        else if (bilinear)
-            sliderBarFromCentre(r.top, r.bottom, h.top, h.bottom);
+        // The minimum lies at the bottom: a linear bar runs from the handle down, a linear-max
+        // bar from the top to the handle.
+        const SliderBarRun mirrored = run == SliderBarRun::kFromLow    ? SliderBarRun::kFromHigh
+                                      : run == SliderBarRun::kFromHigh ? SliderBarRun::kFromLow
+                                                                       : run;
+        fitSliderBarAxis(r.top, r.bottom, h.top, linear ? h.top + handleSize : h.bottom, mirrored);
     }
     return !r.isEmpty();
 }
@@ -457,22 +470,10 @@ bool USlider::onMouseDown(const UPoint& where) {
     }
 
     value->beginEdit();
-    UWindow* window = getWindow();
-    UDesktop* desktop = UDesktop::instance();
-    if (d.previousWindow) d.previousWindow->release();
-    d.previousWindow = desktop ? desktop->getActiveWindow() : nullptr;
-    if (d.previousWindow) d.previousWindow->addRef();
-    if (window && window != d.previousWindow && window->isWindowOpen()) window->bringToFront();
+    d.windows.raise(*this);
 
     if (!modalTracking) {
-        d.captureWindow = nullptr;
-        if (window) {
-            window->setHoverView(this);
-            if (desktop) {
-                desktop->setCaptureWindow(window);
-                d.captureWindow = window;
-            }
-        }
+        d.windows.capture(*this);
         tracking = true;
         enableIdle(true);
         if (d.rampActive) {
@@ -499,11 +500,7 @@ void USlider::runModalTracking() {
         if (ui) ui->flushEvents();
     } while (isMouseStillDown());
     getValue()->endEdit(true);
-    if (UWindow* previous = d.previousWindow) {
-        d.previousWindow = nullptr;
-        if (previous != getWindow() && previous->isWindowOpen()) previous->bringToFront();
-        previous->release();
-    }
+    d.windows.restore(*this);
 }
 
 void USlider::dragStep() {
@@ -571,15 +568,8 @@ void USlider::endTracking() {
     enableIdle(false);
     tracking = false;
     d.rampActive = false;
-    UDesktop* desktop = UDesktop::instance();
-    if (desktop && d.captureWindow && desktop->getCaptureWindow() == d.captureWindow)
-        desktop->setCaptureWindow(nullptr);
-    d.captureWindow = nullptr;
-    if (UWindow* previous = d.previousWindow) {
-        d.previousWindow = nullptr;
-        if (previous != getWindow() && previous->isWindowOpen()) previous->bringToFront();
-        previous->release();
-    }
+    d.windows.releaseCapture();
+    d.windows.restore(*this);
     getValue()->endEdit(true);
 }
 

@@ -195,7 +195,7 @@ bool isImageFile(FPath& path) {
 FNPath* selectImageToOpen(const char16* title) {
     CmLinkedList types;
     if (!addImageFileTypes(types, true)) return nullptr;
-    return UFileSelector::selectFile(title, &types, UFileSelector::kOpenFile, nullptr);
+    return UFileSelector::selectFile(title, &types, 0, nullptr);
 }
 
 FNPath* selectImageToSave(const char16* title, FPath* start, FObject* extra) {

@@ -280,7 +280,7 @@ bool UController::idle(bool throttle) {
 
         FLockGuard lock(idleLock);
         FReentrancyGuard notifying(&notifyingIdle);
-        if (idleListeners->count() > 0) {
+        if (!idleWorkSuspended && idleListeners->count() > 0) {
             FMessage message(kIdleMessage);
             // Listeners may add or remove listeners, themselves included, while they are told:
             // the count is read again after each call, and a listener that left its place (or
@@ -292,7 +292,7 @@ bool UController::idle(bool throttle) {
             }
         }
         std::vector<IIdleHandler*>& handlers = idleHandlers();
-        for (size_t i = 0; i < handlers.size();) {
+        for (size_t i = 0; !idleWorkSuspended && i < handlers.size();) {
             IIdleHandler* handler = handlers[i];
             handler->onIdle();
             if (i < handlers.size() && handlers[i] == handler) ++i;
@@ -330,6 +330,12 @@ void UController::deliverDeferredUpdates() {
 bool UController::suspendIdle(bool state) {
     bool previous = idleSuspended;
     idleSuspended = state;
+    return previous;
+}
+
+bool UController::suspendIdleWork(bool state) {
+    bool previous = idleWorkSuspended;
+    idleWorkSuspended = state;
     return previous;
 }
 

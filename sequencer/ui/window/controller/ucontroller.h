@@ -135,6 +135,11 @@ public:
     // previous state.
     bool suspendIdle(bool state) override;
     bool isIdleSuspended() const { return idleSuspended; }
+    // While suspended, the idle step keeps the desktop, releases, deferred changes and posted
+    // messages going (a dialog the program draws needs them) but tells no idle listener or
+    // handler: the idle-time work of the program rests. Answers the previous state.
+    bool suspendIdleWork(bool state);
+    bool isIdleWorkSuspended() const { return idleWorkSuspended; }
     int32 getLastIdleTick() const { return lastIdleTick; }
     bool isNotifyingIdle() const { return notifyingIdle; }
     bool isInIdle() const { return inIdle; }
@@ -333,6 +338,7 @@ private:
     bool mouseDispatching = false;
     bool inIdle = false;
     bool idleSuspended = false;
+    bool idleWorkSuspended = false;
     bool notifyingIdle = false;
     bool flushingEvents = false;
     bool delivering = false;

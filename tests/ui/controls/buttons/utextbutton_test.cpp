@@ -14,8 +14,8 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/uview.h"
-#include "tests/support/ui/scriptedmouse.h"
 #include "tests/support/ui/skincontroller.h"
+#include "tests/support/ui/valuetest.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +128,7 @@ TEST(TextButtonKeys, ReturnAndEnterPressAButtonAloneOrWithShiftAndLeaveCommandMo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        ValueStateRecorder notes;
+        EditNotes notes;
         auto* value = new UIntValue(0, 3);
         value->setController(&notes, 0, false);
         {
@@ -181,7 +181,7 @@ TEST(CustomCheckBoxOptions, radioLeavesACheckedBoxAndPushReportsTheMaximumThenTh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        ValueStateRecorder notes;
+        EditNotes notes;
         auto* value = new UIntValue(0, 1);
         value->setValue(c.start);
         value->setController(&notes, 0, false);

@@ -71,27 +71,11 @@ protected:
         window->removeSubView(knob);
         knob->release();
     }
-    void holdModifiers(int32 bits) {
-        controller.setModifiers(bits);
-        held.events.heldModifiers = bits;
-    }
     void press(UKnob& knob, const UPoint& where) {
         held.moveOver(knob, where);
         pressHandled = held.press(knob, HeldButton::kLeft, where);
     }
-    void move(UKnob& knob, const UPoint& where) {
-        held.moveOver(knob, where);
-        knob.onMouseMove(where);
-    }
-    void lift(UKnob& knob, const UPoint& where) {
-        held.events.buttons = 0;
-        knob.onMouseUp(where);
-    }
-    Journal take() {
-        Journal journal = recorder.journal;
-        recorder.journal.clear();
-        return journal;
-    }
+    Journal take() { return recorder.take(); }
     // The edits between the brackets, which must be exactly one pair.
     Journal editsOfOneGesture() {
         Journal journal = take();
@@ -222,22 +206,22 @@ TEST_F(KnobTest, aLinearDragMovesByPixelsAndShiftSwitchesResolutionWithoutAJump)
     press(*knob, UPoint(50, 50));
     EXPECT_TRUE(pressHandled);
     EXPECT_TRUE(knob->isTracking());
-    move(*knob, UPoint(70, 50)); // 20 px right: +0.1
+    held.moveOn(*knob, UPoint(70, 50)); // 20 px right: +0.1
     EXPECT_EQ(value->getValue(), 600);
-    move(*knob, UPoint(70, 40)); // 10 px up: +0.05
+    held.moveOn(*knob, UPoint(70, 40)); // 10 px up: +0.05
     EXPECT_EQ(value->getValue(), 650);
     // The first step after Shift changes re-anchors where the mouse is: no jump.
-    holdModifiers(IMainLoop::kShift);
-    move(*knob, UPoint(90, 40));
+    held.holdModifiers(IMainLoop::kShift);
+    held.moveOn(*knob, UPoint(90, 40));
     EXPECT_EQ(value->getValue(), 650);
-    move(*knob, UPoint(110, 40)); // 20 px, fine: +0.01
+    held.moveOn(*knob, UPoint(110, 40)); // 20 px, fine: +0.01
     EXPECT_EQ(value->getValue(), 660);
-    holdModifiers(0);
-    move(*knob, UPoint(120, 40));
+    held.holdModifiers(0);
+    held.moveOn(*knob, UPoint(120, 40));
     EXPECT_EQ(value->getValue(), 660);
-    move(*knob, UPoint(130, 40)); // 10 px, coarse again: +0.05
+    held.moveOn(*knob, UPoint(130, 40)); // 10 px, coarse again: +0.05
     EXPECT_EQ(value->getValue(), 710);
-    lift(*knob, UPoint(130, 40));
+    held.liftOn(*knob, UPoint(130, 40));
     EXPECT_FALSE(knob->isTracking());
     EXPECT_EQ(editsOfOneGesture(), (Journal{edit(600), edit(650), edit(660), edit(710)}));
     remove(knob);
@@ -263,8 +247,8 @@ TEST_F(KnobTest, aCircularDragFollowsTheAngleAndStopsAtTheEndInTheGap) {
         UIntValue* value = recordedValue(900);
         UKnob* knob = addKnob(c.style, value);
         press(*knob, onCircle(c.angles.front()));
-        for (double angle : c.angles) move(*knob, onCircle(angle));
-        lift(*knob, onCircle(c.angles.back()));
+        for (double angle : c.angles) held.moveOn(*knob, onCircle(angle));
+        held.liftOn(*knob, onCircle(c.angles.back()));
         EXPECT_NEAR(value->getValue(), c.expected, 6) << c.name;
         const Journal journal = take();
         ASSERT_GE(journal.size(), 2u) << c.name;
@@ -281,9 +265,9 @@ TEST_F(KnobTest, aRelativeDragStartsWithoutAJumpAndTurnsByTheMouseAngle) {
     UKnob* knob = addKnob(0, value);
     press(*knob, onCircle(90)); // far from the handle
     EXPECT_EQ(value->getValue(), 500) << "no jump at the press";
-    move(*knob, onCircle(117)); // 27 degrees clockwise = a tenth of the travel
+    held.moveOn(*knob, onCircle(117)); // 27 degrees clockwise = a tenth of the travel
     EXPECT_NEAR(value->getValue(), 600, 12) << "within the pixel rounding of the rotated point";
-    lift(*knob, onCircle(117));
+    held.liftOn(*knob, onCircle(117));
     const Journal edits = editsOfOneGesture();
     EXPECT_EQ(edits.size(), 1u);
     remove(knob);
@@ -311,11 +295,11 @@ TEST_F(KnobTest, modifiersChooseTheKindOfDragForThatGesture) {
         GApplication::knobMode = c.mode;
         UIntValue* value = recordedValue(500);
         UKnob* knob = addKnob(c.style, value);
-        holdModifiers(c.modifiers);
+        held.holdModifiers(c.modifiers);
         press(*knob, UPoint(50, 2));
-        move(*knob, UPoint(90, 2));
-        lift(*knob, UPoint(90, 2));
-        holdModifiers(0);
+        held.moveOn(*knob, UPoint(90, 2));
+        held.liftOn(*knob, UPoint(90, 2));
+        held.holdModifiers(0);
         if (c.expected >= 0) {
             EXPECT_EQ(value->getValue(), c.expected) << c.name;
         } else {
@@ -336,7 +320,7 @@ TEST_F(KnobTest, anIdleCallAfterAMissedReleaseEndsTheDrag) {
     UIntValue* value = recordedValue(500);
     UKnob* knob = addKnob(0, value);
     press(*knob, UPoint(50, 50));
-    move(*knob, UPoint(60, 50));
+    held.moveOn(*knob, UPoint(60, 50));
     held.events.buttons = 0;
     knob->onIdle(0);
     EXPECT_FALSE(knob->isTracking());
@@ -363,12 +347,12 @@ TEST_F(KnobTest, altAloneOrAPopupKnobsClickOpensThePopupSliderForTheValue) {
         UKnob* knob = addKnob(c.style, value);
         popupSeen = false;
         popupValue = nullptr;
-        holdModifiers(c.modifiers);
+        held.holdModifiers(c.modifiers);
         const UPoint where(50, 50);
         held.moveOver(*knob, where);
         const UPoint pointerBefore = held.events.mouse;
         EXPECT_TRUE(held.press(*knob, HeldButton::kLeft, where)) << c.name;
-        holdModifiers(0);
+        held.holdModifiers(0);
         EXPECT_TRUE(popupSeen) << c.name;
         EXPECT_EQ(popupValue, value) << c.name;
         EXPECT_EQ(UPopupSlider::getOpenPopup(), nullptr) << c.name << ": closed when the button is up";
@@ -382,19 +366,12 @@ TEST_F(KnobTest, altAloneOrAPopupKnobsClickOpensThePopupSliderForTheValue) {
 }
 
 TEST_F(KnobTest, theResetClickReturnsToTheDefaultInOneEditAndOtherwiseDrags) {
-    GEditModifierPool* pool = GEditModifierPool::instance();
-    ASSERT_NE(pool, nullptr);
-    if (!pool->getModifiers(UControl::kResetGroup)) {
-        auto* group = new GEditModifiers(UControl::kResetGroup);
-        group->setModifier(UControl::kResetFunction, UControl::kResetModifiers);
-        pool->addModifiers(group);
-        group->release();
-    }
+    ASSERT_NE(bindResetClick(), nullptr);
     UIntValue* value = recordedValue(800, true);
     UKnob* knob = addKnob(0, value);
-    holdModifiers(IMainLoop::kControl);
+    held.holdModifiers(IMainLoop::kControl);
     press(*knob, UPoint(50, 50));
-    holdModifiers(0);
+    held.holdModifiers(0);
     held.events.buttons = 0;
     EXPECT_FALSE(knob->isTracking());
     EXPECT_EQ(value->getValue(), 250);
@@ -405,11 +382,11 @@ TEST_F(KnobTest, theResetClickReturnsToTheDefaultInOneEditAndOtherwiseDrags) {
     // Without a default the click drags as any other.
     value = recordedValue(800);
     knob = addKnob(0, value);
-    holdModifiers(IMainLoop::kControl);
+    held.holdModifiers(IMainLoop::kControl);
     press(*knob, UPoint(50, 50));
-    holdModifiers(0);
+    held.holdModifiers(0);
     EXPECT_TRUE(knob->isTracking());
-    lift(*knob, UPoint(50, 50));
+    held.liftOn(*knob, UPoint(50, 50));
     take();
     remove(knob);
     value->release();
@@ -440,7 +417,7 @@ TEST_F(KnobTest, aCopyHasADragStateOfItsOwnAndSharesTheValue) {
     press(*knob, UPoint(50, 50));
     EXPECT_TRUE(knob->isTracking());
     EXPECT_FALSE(copy->isTracking());
-    lift(*knob, UPoint(50, 50));
+    held.liftOn(*knob, UPoint(50, 50));
     take();
     remove(copy);
     remove(knob);

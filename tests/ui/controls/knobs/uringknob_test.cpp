@@ -80,10 +80,6 @@ protected:
         window->removeSubView(knob);
         knob->release();
     }
-    void holdModifiers(int32 bits) {
-        controller.setModifiers(bits);
-        held.events.heldModifiers = bits;
-    }
     // The pointer over a client point, and a press there.
     bool press(URingKnob& knob, const UPoint& where) {
         held.moveOver(knob, where);
@@ -91,7 +87,7 @@ protected:
     }
     void thenMoveTo(URingKnob& knob, const UPoint& where, int32 modifiers = -1) {
         steps.push_back([this, &knob, where, modifiers] {
-            if (modifiers >= 0) holdModifiers(modifiers);
+            if (modifiers >= 0) held.holdModifiers(modifiers);
             held.moveOver(knob, where);
         });
     }
@@ -302,27 +298,20 @@ TEST_F(RingKnobTest, altSwitchesTheDragToTheAlternativeValueAndBack) {
 }
 
 TEST_F(RingKnobTest, cornersAreNoClickAndTheResetClickReturnsTheNearerMarker) {
-    GEditModifierPool* pool = GEditModifierPool::instance();
-    ASSERT_NE(pool, nullptr);
-    if (!pool->getModifiers(UControl::kResetGroup)) {
-        auto* group = new GEditModifiers(UControl::kResetGroup);
-        group->setModifier(UControl::kResetFunction, UControl::kResetModifiers);
-        pool->addModifiers(group);
-        group->release();
-    }
+    ASSERT_NE(bindResetClick(), nullptr);
     EntranceValue* main = value("main", 100);
     EntranceValue* left = value("left", 200);
     EntranceValue* right = value("right", 900);
     URingKnob* knob = addRing(main, left, right, nullptr);
     EXPECT_FALSE(knob->hitTest(UPoint(2, 2))) << "a corner is not the knob's";
-    holdModifiers(IMainLoop::kControl);
+    held.holdModifiers(IMainLoop::kControl);
     EXPECT_TRUE(press(*knob, atPosition(0.8f)));
-    holdModifiers(0);
+    held.holdModifiers(0);
     EXPECT_EQ(right->getValue(), 500) << "back to its default";
     EXPECT_EQ(left->getValue(), 200);
-    holdModifiers(IMainLoop::kAlt | IMainLoop::kControl);
+    held.holdModifiers(IMainLoop::kAlt | IMainLoop::kControl);
     EXPECT_TRUE(press(*knob, UPoint(50, 50)));
-    holdModifiers(0);
+    held.holdModifiers(0);
     EXPECT_EQ(main->getValue(), 500) << "inside the disc the main value";
     remove(knob);
     main->release();

@@ -16,9 +16,7 @@
 #include "sequencer/ui/window/application/gapplication.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "tests/support/ui/heldbutton.h"
-#include "tests/support/ui/heldsteps.h"
 #include "tests/support/ui/recordingdrawdevice.h"
-#include "tests/support/ui/resetmodifiers.h"
 #include "tests/support/ui/uwindowfixture.h"
 #include "tests/support/ui/valuetest.h"
 
@@ -40,16 +38,26 @@ const FRect kHorizontalFrame(10, 10, 126, 30);
 // A vertical slider of 20 x 116.
 const FRect kVerticalFrame(10, 10, 30, 126);
 
-class SliderTest : public HeldStepsTest {
+class SliderTest : public WindowTest {
 protected:
     void SetUp() override {
-        HeldStepsTest::SetUp();
+        WindowTest::SetUp();
+        window = openWindow("w");
+        recorder.recordNumbers = true;
         savedMode = GApplication::sliderMode;
         GApplication::sliderMode = USlider::kModeJump;
+        held.events.onFlush = [this] {
+            if (steps.empty()) return;
+            std::function<void()> step = steps.front();
+            steps.pop_front();
+            step();
+        };
     }
     void TearDown() override {
         GApplication::sliderMode = savedMode;
-        HeldStepsTest::TearDown();
+        window->close();
+        deliverPosted();
+        WindowTest::TearDown();
     }
 
     // A value reporting its edits and its edit brackets to the recorder; the caller releases it.
@@ -64,28 +72,17 @@ protected:
         window->addSubView(slider);
         return slider;
     }
-    void holdModifiers(int32 bits) {
-        controller.setModifiers(bits);
-        held.events.heldModifiers = bits;
-    }
     void press(USlider& slider, const UPoint& where, int32 buttons = HeldButton::kLeft) {
         held.moveOver(slider, where);
         pressHandled = held.press(slider, buttons, where);
     }
-    void move(USlider& slider, const UPoint& where) {
-        held.moveOver(slider, where);
-        slider.onMouseMove(where);
-    }
-    void lift(USlider& slider, const UPoint& where) {
-        held.events.buttons = 0;
-        slider.onMouseUp(where);
-    }
-    Journal take() {
-        Journal journal = recorder.journal;
-        recorder.journal.clear();
-        return journal;
-    }
+    Journal take() { return recorder.take(); }
 
+    EditRecorder recorder;
+    HeldButton held{controller};
+    ScopedTestClock clock;
+    std::deque<std::function<void()>> steps;
+    JournalWindow* window = nullptr;
     bool pressHandled = false;
     int16 savedMode = 0;
 };
@@ -206,7 +203,7 @@ TEST_F(SliderTest, aDragFollowsTheMouseAndShiftMovesItTenTimesSlower) {
         if (modal) {
             for (const DragStep& step : script)
                 steps.push_back([&, step] {
-                    holdModifiers(step.modifiers);
+                    held.holdModifiers(step.modifiers);
                     held.moveOver(*slider, UPoint(step.x, 10));
                 });
             steps.push_back([&] { held.events.buttons = 0; });
@@ -215,12 +212,12 @@ TEST_F(SliderTest, aDragFollowsTheMouseAndShiftMovesItTenTimesSlower) {
             press(*slider, UPoint(57, 10));
             EXPECT_TRUE(slider->isTracking());
             for (const DragStep& step : script) {
-                holdModifiers(step.modifiers);
-                move(*slider, UPoint(step.x, 10));
+                held.holdModifiers(step.modifiers);
+                held.moveOn(*slider, UPoint(step.x, 10));
             }
-            lift(*slider, UPoint(98, 10));
+            held.liftOn(*slider, UPoint(98, 10));
         }
-        holdModifiers(0);
+        held.holdModifiers(0);
         EXPECT_TRUE(pressHandled);
         EXPECT_FALSE(slider->isTracking());
         EXPECT_EQ(take(), expected);
@@ -253,8 +250,8 @@ TEST_F(SliderTest, aVerticalDragPutsTheMaximumAtTheTopUnlessReversed) {
         USlider* slider = addSlider(c.style, value, kVerticalFrame);
         // Press at the end away from the handle (the middle), then drag to the point.
         press(*slider, UPoint(10, 112));
-        move(*slider, UPoint(10, c.y));
-        lift(*slider, UPoint(10, c.y));
+        held.moveOn(*slider, UPoint(10, c.y));
+        held.liftOn(*slider, UPoint(10, c.y));
         EXPECT_EQ(value->getValue(), c.expected) << c.name;
         const Journal journal = take();
         ASSERT_FALSE(journal.empty()) << c.name;
@@ -278,8 +275,8 @@ TEST_F(SliderTest, draggingAcrossTheDefaultLandsOnIt) {
         auto* value = recordedValue<UIntDefValue>(0, 1000, 333);
         USlider* slider = addSlider(USlider::kHorizontal, value);
         press(*slider, UPoint(90, 10));
-        move(*slider, UPoint(c.x, 10));
-        lift(*slider, UPoint(c.x, 10));
+        held.moveOn(*slider, UPoint(c.x, 10));
+        held.liftOn(*slider, UPoint(c.x, 10));
         EXPECT_EQ(value->getValue(), c.expected) << c.x;
         window->removeSubView(slider);
         slider->release();
@@ -295,9 +292,9 @@ TEST_F(SliderTest, aTrackNoLongerThanTheHandleLeavesTheValueAlone) {
         value->setValue(300);
         USlider* slider = addSlider(USlider::kHorizontal, value, FRect(10, 10, 10 + width, 30));
         press(*slider, UPoint(width - 1, 10));
-        move(*slider, UPoint(width + 30, 10));
-        move(*slider, UPoint(-20, 10));
-        lift(*slider, UPoint(-20, 10));
+        held.moveOn(*slider, UPoint(width + 30, 10));
+        held.moveOn(*slider, UPoint(-20, 10));
+        held.liftOn(*slider, UPoint(-20, 10));
         EXPECT_EQ(value->getValue(), 300);
         EXPECT_EQ(take(), (Journal{UValue::kBeginEditMessage, UValue::kEndEditMessage}));
         window->removeSubView(slider);
@@ -405,12 +402,12 @@ TEST_F(SliderTest, aPressBesideTheHandleActsAsTheMouseModeSays) {
         GApplication::sliderMode = int16(c.setting);
         auto* value = recordedValue<UIntValue>(0, 1000);
         USlider* slider = addSlider(c.style, value);
-        holdModifiers(c.modifiers);
+        held.holdModifiers(c.modifiers);
         press(*slider, UPoint(c.pressX, 10));
-        holdModifiers(0);
+        held.holdModifiers(0);
         if (slider->isTracking()) {
-            move(*slider, UPoint(c.moveX, 10));
-            lift(*slider, UPoint(c.moveX, 10));
+            held.moveOn(*slider, UPoint(c.moveX, 10));
+            held.liftOn(*slider, UPoint(c.moveX, 10));
         }
         EXPECT_EQ(pressHandled, c.handled) << c.name;
         EXPECT_EQ(take(), c.journal) << c.name;
@@ -421,14 +418,13 @@ TEST_F(SliderTest, aPressBesideTheHandleActsAsTheMouseModeSays) {
 }
 
 TEST_F(SliderTest, theResetClickReturnsToTheDefaultInOneEdit) {
-    GEditModifierPool* pool = resetModifierPool();
-    ASSERT_NE(pool, nullptr);
+    ASSERT_NE(bindResetClick(), nullptr);
     auto* value = recordedValue<UIntDefValue>(0, 1000, 250);
     value->setValue(800);
     USlider* slider = addSlider(USlider::kHorizontal, value);
-    holdModifiers(IMainLoop::kControl);
+    held.holdModifiers(IMainLoop::kControl);
     press(*slider, UPoint(30, 10));
-    holdModifiers(0);
+    held.holdModifiers(0);
     held.events.buttons = 0;
     EXPECT_FALSE(slider->isTracking());
     EXPECT_EQ(value->getValue(), 250);
@@ -470,7 +466,7 @@ TEST_F(SliderTest, aRampStepsAtOnceThenAfterHalfASecondThenEveryFiftyMillisecond
         auto* value = recordedValue<UIntValue>(0, 3000);
         USlider* slider = addSlider(USlider::kHorizontal, value);
         press(*slider, UPoint(110, 10));
-        if (fine) holdModifiers(IMainLoop::kShift);
+        if (fine) held.holdModifiers(IMainLoop::kShift);
         const uint32 pressed = TestClock::now;
         std::vector<uint32> stepTimes = {0};
         int32 last = value->getValue();
@@ -482,8 +478,8 @@ TEST_F(SliderTest, aRampStepsAtOnceThenAfterHalfASecondThenEveryFiftyMillisecond
                 last = value->getValue();
             }
         }
-        holdModifiers(0);
-        lift(*slider, UPoint(110, 10));
+        held.holdModifiers(0);
+        held.liftOn(*slider, UPoint(110, 10));
         ASSERT_GE(stepTimes.size(), 5u);
         EXPECT_GT(stepTimes[1], 500u);
         EXPECT_LE(stepTimes[1], 505u);
@@ -529,7 +525,7 @@ TEST_F(SliderTest, aRampBelowTheHandleOfAVerticalSliderLowersTheValue) {
     value->setValue(3000);
     USlider* slider = addSlider(USlider::kVertical, value, kVerticalFrame);
     press(*slider, UPoint(10, 100));
-    lift(*slider, UPoint(10, 100));
+    held.liftOn(*slider, UPoint(10, 100));
     EXPECT_EQ(take(), (Journal{UValue::kBeginEditMessage, edit(2970), UValue::kEndEditMessage}));
     window->removeSubView(slider);
     slider->release();
@@ -627,12 +623,12 @@ TEST_F(SliderTest, theWheelMovesTheValueAlongTheSlider) {
         auto* value = recordedValue<UIntValue>(0, 1000);
         value->setValue(500);
         USlider* slider = addSlider(c.style, value);
-        holdModifiers(c.modifiers);
+        held.holdModifiers(c.modifiers);
         FMessage wheel(UDesktop::kWheelMessage);
         wheel.setFloat(UDesktop::kWheelDistanceKey, 1.0);
         wheel.setInt(UDesktop::kWheelAxisKey, c.axis);
         slider->handleMessage(&wheel);
-        holdModifiers(0);
+        held.holdModifiers(0);
         EXPECT_EQ(value->getValue(), c.expected) << c.name;
         const Journal journal = take();
         if (c.expected != 500) {
@@ -676,6 +672,12 @@ TEST_F(SliderTest, theValueBarRunsFromTheEndTheStyleNames) {
         {"popup is linear", h | USlider::kPopup, kHorizontalFrame, 0.f, 0.5f, FRect(0, 0, 48, 20)},
         {"vertical linear: below the handle", USlider::kVertical | USlider::kLightStripLinear, kVerticalFrame,
          0.f, 0.5f, FRect(0, 68, 20, 116)},
+        {"vertical linear max: above the handle", USlider::kVertical | USlider::kLightStripLinearMax,
+         kVerticalFrame, 0.f, 0.5f, FRect(0, 0, 20, 48)},
+        {"vertical bilinear above the centre", USlider::kVertical | USlider::kLightStripBilinear,
+         kVerticalFrame, 0.f, 0.75f, FRect(0, 44, 20, 58)},
+        {"vertical bilinear below the centre", USlider::kVertical | USlider::kLightStripBilinear,
+         kVerticalFrame, 0.f, 0.25f, FRect(0, 58, 20, 72)},
     };
     for (const Case& c : cases) {
         auto* value = new UFloatValue(c.min, 1.f);
