@@ -40,6 +40,8 @@
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/controls/menus/ucustommenubar.h"
 #include "sequencer/ui/controls/menus/uvalueoptionmenu.h"
+#include "sequencer/ui/dialogs/umodaldialog.h"
+#include "sequencer/ui/dialogs/ustandarddialog.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiviewclasses.h"
 #include "sequencer/ui/skin/uiviewelement.h"
@@ -64,6 +66,7 @@
 #include "tests/mixer/engine/barechannel.h"
 #include "tests/mixer/engine/channelroottesting.h"
 #include "tests/support/text.h"
+#include "tests/ui/dialogs/modalrunner.h"
 
 #include <gtest/gtest.h>
 
@@ -836,6 +839,72 @@ TEST_F(SetupSkinTest, theProjectSetupsChoicesCanBeChanged) {
     EXPECT_EQ(controller->getIntValue(PArrangeSetupController::kTagUserModified), 1) << "an edit of the user";
     choices->release();
     controller->release();
+}
+
+// The skin's template dialogs run as the program runs them, with the user's key on the open
+// dialog. Escape must leave them unconfirmed: a template that names no Cancel button is confirmed
+// by any close, so Escape on the mixdown options would start the mixdown (and its progress
+// window would swallow the keys the user types next).
+class SkinDialogTest : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        previous = UIWizard::instance();
+        previous->addRef();
+        UIWizard::setInstance(new UIWizard);
+        ASSERT_TRUE(loadProgramSkin());
+    }
+    void TearDown() override {
+        if (previous) UIWizard::setInstance(previous);
+        DialogTest::TearDown();
+    }
+
+    UIWizard* previous = nullptr;
+};
+
+TEST_F(SkinDialogTest, escapeCancelsTheTemplateDialogsAndReturnConfirmsThem) {
+    struct Case {
+        const char8* templateName;
+        uint8 key;
+        bool confirmed;
+    };
+    const std::vector<const char8*> mixdownValues = {"exportFull", "exportCycle", "exportWav", "exportMP3"};
+    const std::vector<const char8*> setupValues = {"authorname", "companyname", "start", "length",
+                                                   "samplerate"};
+    const Case cases[] = {
+        {PMixdownUI::kTemplateName, UKeyCode::kEscape, false},
+        {PMixdownUI::kTemplateName, UKeyCode::kReturn, true},
+        {PArrangeSetupController::kTemplateName, UKeyCode::kEscape, false},
+        {PArrangeSetupController::kTemplateName, UKeyCode::kReturn, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.templateName) + (c.key == UKeyCode::kEscape ? " Escape" : " Return"));
+        const bool mixdown = std::string(c.templateName) == PMixdownUI::kTemplateName;
+        auto* controller = new ValuesController(mixdown ? mixdownValues : setupValues);
+        bool cancelShown = false;
+        user.titles.clear();
+        user.action = [&](UModalDialog& dialog) {
+            cancelShown = dialog.findButtonValue(UModalDialog::kCancelTag) != nullptr;
+            press(c.key);
+            EXPECT_TRUE(dialog.hasEnded()) << "the key ends the dialog";
+        };
+        EXPECT_EQ(UStandardDialog::runDialog(c.templateName, controller, 0, u"T"), c.confirmed);
+        EXPECT_EQ(user.titles.size(), 1u) << "the dialog ran";
+        EXPECT_TRUE(cancelShown) << "the dialog offers Cancel";
+        EXPECT_EQ(desktop->getWindowCount(), 0) << "the dialog is gone afterwards";
+        controller->release();
+    }
+}
+
+// The mixdown asks its options through this dialog and mixes only when it is confirmed.
+TEST_F(SkinDialogTest, escapeOnTheMixdownOptionsLeavesWithoutMixing) {
+    auto* options = new UValueContainer;
+    for (const char8* name : {"exportFull", "exportCycle", "exportWav", "exportMP3"})
+        options->addBoolValue(nullptr, 0, name);
+    user.action = [](UModalDialog&) { press(UKeyCode::kEscape); };
+    PMixdownUI windows;
+    EXPECT_FALSE(windows.runMixdownDialog(*options));
+    options->release();
 }
 
 } // namespace
