@@ -90,7 +90,7 @@ PMissingFilesPanel::PMissingFilesPanel(const URect& frame, IMissingFilesPool* po
     }
     rows = new UStringList(URect(FRect(kPanelMargin, kPanelMargin * 2 + kPanelLabelHeight,
                                        buttonLeft - kPanelMargin, height - kPanelMargin)),
-                           0);
+                           UMatrixView::kMatrixSelect | UMatrixView::kMatrixExclusive);
     if (rows) {
         rows->setAttach(kAttachAll);
         rows->setName(String(kListName).text16());

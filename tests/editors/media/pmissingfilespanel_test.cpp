@@ -3,11 +3,14 @@
 // refusals keep the path listed with their message, and the panel closes once nothing is left.
 #include "sequencer/editors/media/pmissingfilespanel.h"
 
+#include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fnpathmapper.h"
 #include "sequencer/model/media/ipoolwindows.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/controls/lists/umatrixclient.h"
 #include "sequencer/ui/controls/lists/ustringlist.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/urect.h"
 #include "tests/support/alertrecorder.h"
 #include "tests/support/tempfolder.h"
@@ -115,7 +118,13 @@ TEST_F(MissingFilesPanelTest, theRowsShowTheNativePathsOfTheListedFiles) {
     listMissing(*panel, {"a take.wav", "b take.wav", "c.wav"});
     FNPath located = folder.path("new/b take.wav");
     panel->answerFile = &located;
-    panel->getRows()->setSelection(1);
+    // The user picks the row with a click.
+    UController ui;
+    UStringList* rows = panel->getRows();
+    URect cell;
+    ASSERT_TRUE(rows->getCellRect(0, 1, cell));
+    rows->getGrid()->onMouseDown(UPoint(cell.rect.left + 5, (cell.rect.top + cell.rect.bottom) / 2));
+    ASSERT_EQ(rows->getSelection(), 1);
     struct Stage {
         const char* what;
         std::vector<std::string> rows;

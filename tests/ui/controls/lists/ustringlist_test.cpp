@@ -27,7 +27,7 @@
 
 namespace {
 
-std::vector<std::string> rowsOf(const UStringList& list) {
+std::vector<std::string> stringListRows(const UStringList& list) {
     std::vector<std::string> rows;
     for (int32 i = 0; i < list.getRowCount(); ++i) rows.push_back(utf8(list.getString(i)));
     return rows;
@@ -117,7 +117,7 @@ TEST(UStringList, rowsFollowEachOperationAndTheSelectionRangeFollowsTheCount) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.apply(*list);
-        EXPECT_EQ(rowsOf(*list), step.rows);
+        EXPECT_EQ(stringListRows(*list), step.rows);
         EXPECT_EQ(list->getSelection(), step.selection);
         EXPECT_EQ(list->getSelectionValue()->getMax(), int32(step.rows.size()) - 1);
         EXPECT_EQ(list->getSelectionValue()->getMin(), -1);
@@ -254,7 +254,7 @@ TEST(UStringList, editsARowInPlaceAsItsFlagsSay) {
             EXPECT_EQ(utf8(shown), "second");
             listener->heard.clear();
             edit->getValue()->getPlug()->setText(u"renamed");
-            EXPECT_EQ(rowsOf(*list), (std::vector<std::string>{"first", "renamed"}));
+            EXPECT_EQ(stringListRows(*list), (std::vector<std::string>{"first", "renamed"}));
             EXPECT_EQ(listener->heard, (std::vector<int32>{1}));
         }
         list->release();
@@ -272,7 +272,7 @@ TEST(UStringList, sortsTranslatedRowsByTheirTranslationsAndKeepsTheKeys) {
         const std::vector<std::string> expected =
             flags ? std::vector<std::string>{"2:apple", "3:banana", "1:cherry"}
                   : std::vector<std::string>{"1:cherry", "2:apple", "3:banana"};
-        EXPECT_EQ(rowsOf(*list), expected) << flags;
+        EXPECT_EQ(stringListRows(*list), expected) << flags;
         RecordingDrawDevice port;
         static_cast<UStringListDef*>(list->getDefinition())
             ->drawCell(port, URect(FRect(0, 0, 100, 16)), 0, 0);
