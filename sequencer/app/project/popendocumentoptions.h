@@ -5,9 +5,16 @@
 // Selection"), "Type" 1 without a path ("Open Other..."), "Type" 0 ("New Project", and "Open
 // Selection" with nothing selected); "Quit"/"Cancel" leaves the slot null.
 //
-// The dialog's logic (entries, default button, sizes, reactions) lives here; its controls are
-// added by the product's dialog views. Made, run modally and released by the application's
-// showOpenOptions. Main thread only.
+// Laid out from the dialog's scheme (margin b, button height c, list row height, button width):
+// the recent list (`UStringList`, following all four edges) at the left, the three buttons
+// (following the top right corner) at the right, each as wide as the widest title + 20, the
+// last button at the bottom right and the Help button ("open options", once the online help
+// exists) at the bottom left. Return presses the default button: "Open Selection", or with an
+// empty list "New Project" ("Open Selection" is disabled then). The size limits let the dialog
+// grow to show every entry, up to 800 wide with full paths (else 500). Without a scheme the
+// dialog has no controls (its logic still answers).
+//
+// Made, run modally and released by the application's showOpenOptions. Main thread only.
 #pragma once
 
 #include "sequencer/ui/dialogs/umodaldialog.h"
@@ -18,6 +25,7 @@ class FMessage;
 class FNPath;
 class GApplication;
 class UKeyCode;
+class UStringList;
 
 class POpenDocumentOptions : public UModalDialog {
 public:
@@ -34,6 +42,12 @@ public:
     static constexpr int32 kMaxWidthNames = 500;
     static constexpr int32 kMinHeight = 150;
     static constexpr int32 kButtonPadding = 20;
+    // The help id of its Help button.
+    static constexpr const char8* kHelpId = "open options";
+    // The attach flags of the list, the three buttons and the last button.
+    static constexpr uint32 kListAttach = 0xF00;       // all edges
+    static constexpr uint32 kButtonAttach = 0x600;     // top and right
+    static constexpr uint32 kLastButtonAttach = 0xC00; // right and bottom
 
     // application: its recent documents fill the list, its kind chooses "Quit" or "Cancel";
     // result: where a chosen button's message goes (owned by the caller afterwards; may be null).
@@ -46,13 +60,15 @@ public:
     static String makeTitle(const ConstString& productName);
 
     // The recent entries in their order, and the text each shows: the name, or the full path
-    // of every entry as soon as two entries have the same name.
+    // (in the platform's form) of every entry as soon as two entries have the same name.
     int32 countEntries() const { return static_cast<int32>(entries.size()); }
     const String& getEntryText(int32 index) const;
     bool showsFullPaths() const { return fullPaths; }
-    // -1 selects nothing; an index out of range too.
+    // -1 selects nothing; an index out of range too. The list's selection is the dialog's.
     void selectEntry(int32 index);
-    int32 getSelectedEntry() const { return selected; }
+    int32 getSelectedEntry() const;
+    // The list view; null without a scheme.
+    UStringList* getRecentList() const { return recentList; }
 
     // "Open Selection" is disabled and "New Project" the default button while the list is empty.
     bool isOpenSelectionEnabled() const { return !entries.empty(); }
@@ -72,7 +88,11 @@ public:
         int32 maxHeight;
     };
     SizeLimits getSizeLimits(int32 b, int32 c, int32 rowHeight, int32 w) const;
+    // The window's limits as set (minimum width and height, maximum width and height).
+    using UModalDialog::getSizeLimits;
 
+    // The buttons' presses reach onButton.
+    void notify(CmObject* sender, int32 message) override;
     // A button's reaction: true for the four tags (the result is set and the dialog closes),
     // false for any other tag (the dialog stays open).
     bool onButton(int32 tag);
@@ -86,10 +106,16 @@ private:
         String text;
     };
     void closeDialog();
+    // The list, the buttons, the help button and the size limits.
+    void buildViews();
 
     GApplication* application;
     FMessage** result;
     std::vector<Entry> entries;
+    UStringList* recentList = nullptr;
     int32 selected = -1;
     bool fullPaths = false;
+    bool building = false;
+    // A button was handled: the presses after it change nothing.
+    bool answered = false;
 };

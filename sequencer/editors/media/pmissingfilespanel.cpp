@@ -90,7 +90,7 @@ PMissingFilesPanel::PMissingFilesPanel(const URect& frame, IMissingFilesPool* po
     }
     rows = new UStringList(URect(FRect(kPanelMargin, kPanelMargin * 2 + kPanelLabelHeight,
                                        buttonLeft - kPanelMargin, height - kPanelMargin)),
-                           0);
+                           UMatrixView::kMatrixSelect | UMatrixView::kMatrixExclusive);
     if (rows) {
         rows->setAttach(kAttachAll);
         rows->setName(String(kListName).text16());
@@ -143,7 +143,7 @@ void PMissingFilesPanel::removeAt(int32 index) {
 
 void PMissingFilesPanel::refreshRows() {
     if (!rows) return;
-    const int32 selected = rows->getSelectedRow();
+    const int32 selected = rows->getSelection();
     rows->removeAll();
     for (FNPath* path : missing) {
         // The path as the user's system writes it; the internal form only when it has none.
@@ -153,11 +153,11 @@ void PMissingFilesPanel::refreshRows() {
             if (!path->getFullPath(text) || text.isEmpty()) text = path->getName();
         rows->addString(text.text16());
     }
-    rows->setSelectedRow(selected < countMissing() ? selected : -1);
+    rows->setSelection(selected < countMissing() ? selected : -1);
 }
 
 int32 PMissingFilesPanel::targetIndex() const {
-    const int32 selected = rows ? rows->getSelectedRow() : -1;
+    const int32 selected = rows ? rows->getSelection() : -1;
     return selected >= 0 && selected < countMissing() ? selected : 0;
 }
 

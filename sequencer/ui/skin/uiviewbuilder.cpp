@@ -23,12 +23,15 @@
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/controls/menus/uvalueoptionmenu.h"
 #include "sequencer/ui/controls/sliders/usliderskin.h"
+#include "sequencer/ui/controls/ubitmapscrollbar.h"
+#include "sequencer/ui/controls/uscrollbar.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
 #include "sequencer/ui/dialogs/uframe.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmapcollection.h"
 #include "sequencer/ui/graphics/bitmaps/udelegatedbitmap.h"
+#include "sequencer/ui/graphics/bitmaps/ufilmstrip.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
@@ -91,7 +94,6 @@ FObject* theAccessor = nullptr;
 // The kinds built as plain views until their own classes come (docs/architecture.md lists
 // them; each line goes when its class lands).
 constexpr int32 kStandInKinds[] = {
-    UIElement::kScrollBar,
     UIElement::kProgressBar,
     UIElement::kSizeHandle,
     UIElement::kExpandable,
@@ -333,6 +335,13 @@ UView* schemeControlOf(int32 kind, const URect& frame, const String& title, UVal
     if (kind == UScheme::kTextButton) return new UTextButton(frame, value, title.text16(), 0);
     if (kind == UScheme::kCheckBox) return new UCustomCheckBox(frame, value, title.text16());
     return new UView(frame, title.text16());
+}
+
+// A scroll bar's film strip: a bitmap with a frame for each of its parts.
+UFilmStrip* scrollBarStripOf(UBitmap* bitmap) {
+    if (!bitmap || !bitmap->isTypeOf("UFilmStrip", true)) return nullptr;
+    auto* strip = static_cast<UFilmStrip*>(bitmap);
+    return strip->getFrameCount() >= UBitmapScrollBar::kMinFrames ? strip : nullptr;
 }
 
 } // namespace
@@ -788,6 +797,31 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         } else if (made && ownFont && made->isTypeOf("UTextControl")) {
             static_cast<UTextControl*>(made)->setFont(font);
         }
+        return made;
+    }
+    case UIElement::kScrollBar: {
+        // "bitmaps" names the bar's bitmaps: a collection holding its film strip, or the strip
+        // itself; without one that has a frame for every part, the scheme's scroll bar.
+        auto& bar = static_cast<UIScrollBarElement&>(element);
+        const uint32 orientation = bar.getOrientation() == UScrollBar::kVertical ? 1u : 0u;
+        UFilmStrip* strip = nullptr;
+        if (!bar.getBitmaps().empty()) {
+            const std::string name = substituteVariables(bar.getBitmaps().c_str(), false);
+            if (UBitmapCollection* collection = getDescription()->findBitmapCollection(name.c_str()))
+                for (int32 i = 0; !strip && i < collection->count(); ++i)
+                    strip = scrollBarStripOf(collection->at(i));
+            if (!strip) strip = scrollBarStripOf(skinBitmap(bar.getBitmaps()));
+        }
+        UView* made = nullptr;
+        if (strip) {
+            static_assert(UBitmapScrollBar::kVertical == 1u);
+            made = new UBitmapScrollBar(frame, strip, orientation, value, false, 0, 0);
+        } else if (UScheme* scheme = UScheme::getActiveScheme(UScheme::getDefaultScheme())) {
+            made = scheme->createControl(UScheme::kScrollBar, frame, static_cast<int32>(orientation), value,
+                                         title.text16());
+        }
+        if (!made) made = new UScrollBar(frame, static_cast<int32>(orientation), value);
+        if (!title.isEmpty()) made->setName(title.text16());
         return made;
     }
     case UIElement::kRadioButton:

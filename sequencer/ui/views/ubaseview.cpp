@@ -9,6 +9,7 @@
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/views/ucontextmenu.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/windows/ufullscreenwindow.h"
 #include "sequencer/ui/window/windows/uwindow.h"
@@ -412,10 +413,10 @@ int32 UBaseView::onContextMenuSelect(int32 tag) {
 }
 
 int32 UBaseView::handleMessage(FMessage* message) {
-    if (message->isMessage("ContextMenu")) {
+    if (message->isMessage(kContextMenuMessage)) {
         int32 answer = 0;
         if ((viewFlags & kRemembersState) && parent && parent->isTypeOf("UWindow")) {
-            CmObject* object = message->getObject("Menu");
+            CmObject* object = message->getObject(kContextMenuKey);
             if (object && object->isTypeOf("UMenu")) {
                 addContextMenuEntries(static_cast<UMenu*>(object));
                 answer = 2;

@@ -2,6 +2,7 @@
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/settings/flocale.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
@@ -60,6 +61,9 @@ UMenu* buildContextMenu(UView* view, const UPoint* screenPoint, bool* handled) {
     UWindow* window = view->getWindow();
     const UPoint screen = screenPoint ? *screenPoint : contextClientOrigin(*view);
     auto* menu = new UMenu;
+    // Japanese, Chinese and Korean captions show their shortcut letters in parentheses instead.
+    if (FLocale::getLanguageTraits(FLocale::instance()->getLanguageIndex()))
+        menu->setFlags(UMenuItem::kItemNoMnemonic);
     auto* message = new FMessage(kContextMenuMessage);
     message->setObject(kContextMenuKey, menu, 2);
     message->setObject(kContextBaseViewKey, view, 0);

@@ -7,7 +7,9 @@
 // menu, anything else passes it on to the parent.
 //
 // `showContextMenu` builds the menu and pops it up at the mouse or at the view; a chosen entry
-// sends "MenuSelect" to its target. Every request is also recorded (for tests and diagnostics).
+// sends its menu message (`UMenuItem::kSelectMessage`, with the entry's "Tag") to its target.
+// In a Japanese, Chinese or Korean user interface the menu shows no mnemonics
+// (`UMenuItem::kItemNoMnemonic`). Every request is also recorded (for tests and diagnostics).
 //
 // Main thread only.
 #pragma once

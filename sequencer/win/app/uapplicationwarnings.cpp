@@ -148,8 +148,11 @@ std::string UApplication::warningsExportBytes(const FNPath* document) const {
 
 UStringList* UApplication::createWarningList() const {
     const int32 rows = warningListRows(warnings->count());
-    auto* list = new UStringList(URect(FRect(0, 0, kWarningListWidth, rows * kWarningRowHeight)), 0);
+    const URect frame(FRect(0, 0, kWarningListWidth, rows * kWarningRowHeight));
+    auto* list = new UStringList(frame, 0);
     list->setRowHeight(kWarningRowHeight);
+    // Whole rows of the warnings' own height.
+    list->setSize(frame, false);
     if (UScheme* scheme = UScheme::getActiveScheme(UScheme::getDefaultScheme())) {
         list->setBackgroundColor(scheme->getColor(0).getARGB());
         list->setFontSize(scheme->getFont(kWarningFontIndex).getSize() + kWarningFontGrowth);

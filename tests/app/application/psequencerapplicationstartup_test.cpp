@@ -5,15 +5,26 @@
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/controls/buttons/utextcontrol.h"
+#include "sequencer/ui/controls/lists/ustringlist.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/skin/fskinmanager.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/ualertcontroller.h"
+#include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/window/application/gdocument.h"
+#include "sequencer/ui/window/application/grecentdocumentpaths.h"
+#include "sequencer/ui/window/application/uhelpcontrols.h"
+#include "sequencer/ui/window/application/uonlinehelp.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/edition/editionstore.h"
 #include "tests/app/psequencerapplicationtesting.h"
 #include "tests/support/stagedskin.h"
 #include "tests/support/standardfolders.h"
+#include "tests/support/ui/scopeddefaultscheme.h"
 
 #include <gtest/gtest.h>
 
@@ -368,8 +379,9 @@ TEST_F(OpenDocumentOptionsTest, sameNamesShowFullPaths) {
     auto dialog = makeDialog();
     ASSERT_EQ(dialog->countEntries(), 2);
     EXPECT_TRUE(dialog->showsFullPaths());
-    EXPECT_EQ(utf8(dialog->getEntryText(0)), utf8(pathText(b))) << "the most recent first";
-    EXPECT_EQ(utf8(dialog->getEntryText(1)), utf8(pathText(a)));
+    EXPECT_EQ(utf8(dialog->getEntryText(0)), "/tmp/b/Show.rlpr")
+        << "the most recent first, as the platform writes it";
+    EXPECT_EQ(utf8(dialog->getEntryText(1)), "/tmp/a/Show.rlpr");
     EXPECT_TRUE(dialog->isOpenSelectionEnabled());
     EXPECT_EQ(dialog->getDefaultButtonTag(), POpenDocumentOptions::kOpenSelectionTag);
     const auto limits = dialog->getSizeLimits(6, 20, 16, 110);
@@ -430,6 +442,191 @@ TEST_F(OpenDocumentOptionsTest, buttonsLeaveTheirMessage) {
         }
         result->release();
         result = nullptr;
+    }
+}
+
+// The dialog's views laid out from its scheme: margin b, button height c, list rows, button width.
+class OpenDocumentOptionsViews : public OpenDocumentOptionsTest {
+protected:
+    static constexpr int32 b = 6;
+    static constexpr int32 c = 26;
+    static constexpr int32 row = 15;
+    // Wider than any title + 20: the buttons' width w.
+    static constexpr int32 w = 150;
+    void SetUp() override {
+        OpenDocumentOptionsTest::SetUp();
+        UScheme& metrics = scheme.get();
+        metrics.setMetric(UScheme::kMargin, b);
+        metrics.setMetric(UScheme::kButtonHeight, c);
+        metrics.setMetric(UScheme::getMetricIndex("listrowheight"), row);
+        metrics.setMetric(UScheme::kButtonWidth, w);
+    }
+    void TearDown() override {
+        UOnlineHelp::destroyInstance();
+        OpenDocumentOptionsTest::TearDown();
+    }
+    void addRecent(std::initializer_list<const char16*> paths) {
+        for (const char16* text : paths) {
+            FNPath path(text, FPath::kFile);
+            app->addRecentDocument(&path);
+        }
+    }
+    static FRect frameOf(const UView* view) { return view ? view->getFrameRect().rect : FRect(); }
+    ScopedDefaultScheme scheme;
+};
+
+TEST_F(OpenDocumentOptionsViews, theListAndTheButtonsStandAtTheirPlaces) {
+    addRecent({u"\\tmp\\a\\Show.rlpr", u"\\tmp\\b\\Gig.rlpr"});
+    auto dialog = makeDialog();
+    // Laid out in 400 x 200; two entries need less height, so the size limits hold the dialog at
+    // its minimum height, and what follows the bottom edge moves up with it.
+    const int32 height = dialog->getClientHeight();
+    EXPECT_EQ(height, 150);
+    EXPECT_EQ(dialog->getClientWidth(), 400);
+    UStringList* list = dialog->getRecentList();
+    ASSERT_NE(list, nullptr);
+    // (b, b, 400 - w - 2b, 200 - 2b - c), shortened by the list to whole rows.
+    const FRect listFrame = frameOf(list);
+    EXPECT_EQ(listFrame.left, b);
+    EXPECT_EQ(listFrame.top, b);
+    EXPECT_EQ(listFrame.right, 400 - w - 2 * b);
+    EXPECT_LE(listFrame.bottom, height - 2 * b - c);
+    EXPECT_GT(listFrame.bottom, height - 2 * b - c - row);
+    EXPECT_EQ(list->getAttach(), uint32(UView::kAttachAll));
+    ASSERT_EQ(list->getRowCount(), 2);
+    EXPECT_EQ(utf8(list->getString(0)), "Gig.rlpr");
+    EXPECT_EQ(utf8(list->getString(1)), "Show.rlpr");
+
+    // The rectangle (b, b, w, c) moved to (400 - w - b, b), then down by b + c per button.
+    const int32 left = 400 - w - b;
+    const struct {
+        int32 tag;
+        const char* title;
+        int32 top;
+        uint32 attach;
+    } buttons[] = {
+        {POpenDocumentOptions::kOpenSelectionTag, "Open Selection", b,
+         UView::kAttachTop | UView::kAttachRight},
+        {POpenDocumentOptions::kOpenOtherTag, "Open Other...", 2 * b + c,
+         UView::kAttachTop | UView::kAttachRight},
+        {POpenDocumentOptions::kNewProjectTag, "New Project", 3 * b + 2 * c,
+         UView::kAttachTop | UView::kAttachRight},
+        {POpenDocumentOptions::kQuitTag, "Quit", height - c - b, UView::kAttachRight | UView::kAttachBottom},
+    };
+    for (const auto& button : buttons) {
+        SCOPED_TRACE(button.title);
+        UControl* made = UModalDialog::findControlByTag(dialog.get(), button.tag);
+        ASSERT_NE(made, nullptr);
+        ASSERT_TRUE(made->isTypeOf("UTextControl"));
+        EXPECT_EQ(utf8(static_cast<UTextControl*>(made)->getTitle()), button.title);
+        EXPECT_EQ(frameOf(made), FRect(left, button.top, left + w - b, button.top + c - b));
+        EXPECT_EQ(made->getAttach(), button.attach);
+    }
+    EXPECT_EQ(dialog->getDefaultButton(), UModalDialog::findControlByTag(dialog.get(), 1));
+    EXPECT_TRUE(UModalDialog::findControlByTag(dialog.get(), 1)->isEnabled());
+}
+
+TEST_F(OpenDocumentOptionsViews, theButtonsAreAsWideAsTheWidestTitle) {
+    scheme.get().setMetric(UScheme::kButtonWidth, 10);
+    auto dialog = makeDialog();
+    UControl* open = UModalDialog::findControlByTag(dialog.get(), POpenDocumentOptions::kOpenSelectionTag);
+    ASSERT_NE(open, nullptr);
+    UScheme* dialogScheme = UScheme::getDialogScheme();
+    const UFont& font = (dialogScheme ? dialogScheme : &scheme.get())->getFont(UScheme::kLabelFont);
+    int32 widest = 0;
+    for (const char16* title : {u"Open Selection", u"Open Other...", u"New Project"})
+        widest = std::max(widest, font.getStringWidth(title));
+    ASSERT_GT(widest, 0);
+    const int32 wide = widest + POpenDocumentOptions::kButtonPadding;
+    EXPECT_EQ(frameOf(open), FRect(400 - wide - b, b, 400 - 2 * b, c));
+    EXPECT_EQ(frameOf(dialog->getRecentList()).right, 400 - wide - 2 * b);
+}
+
+TEST_F(OpenDocumentOptionsViews, sizeLimitsFollowTheEntries) {
+    const struct {
+        const char* label;
+        std::initializer_list<const char16*> recent;
+        int32 maxWidth;
+    } cases[] = {
+        {"none", {}, 500},
+        {"two names", {u"\\tmp\\a\\Show.rlpr", u"\\tmp\\b\\Gig.rlpr"}, 500},
+        {"two Shows", {u"\\tmp\\a\\Show.rlpr", u"\\tmp\\b\\Show.rlpr"}, 800},
+    };
+    for (const auto& c2 : cases) {
+        SCOPED_TRACE(c2.label);
+        if (GRecentDocumentPaths* recent = GApplication::getRecentDocuments()) recent->removeAll();
+        addRecent(c2.recent);
+        auto dialog = makeDialog();
+        URect limits;
+        dialog->getSizeLimits(limits);
+        EXPECT_EQ(limits.rect.left, w + 3 * b + 120);
+        EXPECT_EQ(limits.rect.top, 150);
+        EXPECT_EQ(limits.rect.right, c2.maxWidth);
+        EXPECT_EQ(limits.rect.bottom, 3 * b + row * (static_cast<int32>(c2.recent.size()) + 1) + c);
+    }
+}
+
+TEST_F(OpenDocumentOptionsViews, returnPressesTheDefaultButton) {
+    const struct {
+        const char* label;
+        std::initializer_list<const char16*> recent;
+        int32 selection;
+        int32 defaultTag;
+        int64 type;
+        bool path;
+    } cases[] = {
+        {"empty list: New Project", {}, -1, POpenDocumentOptions::kNewProjectTag, 0, false},
+        {"a selected entry: Open Selection",
+         {u"\\tmp\\a\\Show.rlpr"},
+         0,
+         POpenDocumentOptions::kOpenSelectionTag,
+         1,
+         true},
+        {"no selection: Open Selection",
+         {u"\\tmp\\a\\Show.rlpr"},
+         -1,
+         POpenDocumentOptions::kOpenSelectionTag,
+         0,
+         false},
+    };
+    for (const auto& c2 : cases) {
+        SCOPED_TRACE(c2.label);
+        if (GRecentDocumentPaths* recent = GApplication::getRecentDocuments()) recent->removeAll();
+        addRecent(c2.recent);
+        auto dialog = makeDialog();
+        UControl* open =
+            UModalDialog::findControlByTag(dialog.get(), POpenDocumentOptions::kOpenSelectionTag);
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(open->isEnabled(), c2.recent.size() > 0);
+        EXPECT_EQ(dialog->getDefaultButton(), UModalDialog::findControlByTag(dialog.get(), c2.defaultTag));
+        EXPECT_EQ(result, nullptr) << "disabling a button is no press";
+        dialog->getRecentList()->setSelection(c2.selection);
+        EXPECT_TRUE(dialog->onKeyDown(UKeyCode(0, UKeyCode::kReturn, 0)));
+        ASSERT_NE(result, nullptr);
+        EXPECT_TRUE(result->isMessage("StartupAction"));
+        EXPECT_EQ(result->getInt("Type"), c2.type);
+        EXPECT_EQ(result->getObject("Path") != nullptr, c2.path);
+        result->release();
+        result = nullptr;
+    }
+}
+
+TEST_F(OpenDocumentOptionsViews, aHelpButtonOnlyOnceTheHelpExists) {
+    for (bool help : {false, true}) {
+        SCOPED_TRACE(help ? "with help" : "without help");
+        if (help) UOnlineHelp::loadHelpMap(FNPath(u"/nowhere/Help", FPath::kFolder));
+        ASSERT_EQ(UOnlineHelp::instance() != nullptr, help);
+        auto dialog = makeDialog();
+        const UView* found = nullptr;
+        for (UView* sub = dialog->getFirstSubView(); sub; sub = dialog->getNextSubView(sub))
+            if (sub->isTypeOf("UHelpButton")) found = sub;
+        ASSERT_EQ(found != nullptr, help);
+        if (!found) continue;
+        EXPECT_EQ(
+            static_cast<const UHelpButton*>(found)->getHelpLocator().compare(ConstString(u"open options")),
+            0);
+        EXPECT_EQ(frameOf(found).left, b);
+        EXPECT_EQ(frameOf(found).bottom, dialog->getClientHeight() - b);
     }
 }
 

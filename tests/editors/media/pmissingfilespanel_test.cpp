@@ -3,11 +3,14 @@
 // refusals keep the path listed with their message, and the panel closes once nothing is left.
 #include "sequencer/editors/media/pmissingfilespanel.h"
 
+#include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fnpathmapper.h"
 #include "sequencer/model/media/ipoolwindows.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/controls/lists/umatrixclient.h"
 #include "sequencer/ui/controls/lists/ustringlist.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/urect.h"
 #include "tests/support/alertrecorder.h"
 #include "tests/support/tempfolder.h"
@@ -87,7 +90,7 @@ TEST_F(MissingFilesPanelTest, locatingOneFileRelinksTheOthersOfItsFolderByName) 
     folder.writeFile("new/TAKE2.WAV", "2");
     AnsweredMissingPanel* panel = new AnsweredMissingPanel(&pool);
     listMissing(*panel, {"take1.wav", "take2.wav", "take3.wav"});
-    ASSERT_EQ(panel->getRows()->countStrings(), 3);
+    ASSERT_EQ(panel->getRows()->getRowCount(), 3);
     FNPath located = folder.path("new/take1.wav");
     panel->answerFile = &located;
     panel->locate(PMissingFilesPanel::kLocateMode);
@@ -101,7 +104,7 @@ TEST_F(MissingFilesPanelTest, locatingOneFileRelinksTheOthersOfItsFolderByName) 
     // take3 is nowhere: it stays, and the panel stays open.
     ASSERT_EQ(panel->countMissing(), 1);
     EXPECT_EQ(nativeText(*panel->getMissingAt(0)), folder.nativeOf("old/take3.wav"));
-    EXPECT_EQ(panel->getRows()->countStrings(), 1);
+    EXPECT_EQ(panel->getRows()->getRowCount(), 1);
     EXPECT_FALSE(panel->hasEnded());
     EXPECT_TRUE(panel->errors.empty());
     panel->release();
@@ -115,7 +118,13 @@ TEST_F(MissingFilesPanelTest, theRowsShowTheNativePathsOfTheListedFiles) {
     listMissing(*panel, {"a take.wav", "b take.wav", "c.wav"});
     FNPath located = folder.path("new/b take.wav");
     panel->answerFile = &located;
-    panel->getRows()->setSelectedRow(1);
+    // The user picks the row with a click.
+    UController ui;
+    UStringList* rows = panel->getRows();
+    URect cell;
+    ASSERT_TRUE(rows->getCellRect(0, 1, cell));
+    rows->getGrid()->onMouseDown(UPoint(cell.rect.left + 5, (cell.rect.top + cell.rect.bottom) / 2));
+    ASSERT_EQ(rows->getSelection(), 1);
     struct Stage {
         const char* what;
         std::vector<std::string> rows;
@@ -126,9 +135,9 @@ TEST_F(MissingFilesPanelTest, theRowsShowTheNativePathsOfTheListedFiles) {
     };
     for (const Stage& stage : stages) {
         SCOPED_TRACE(stage.what);
-        ASSERT_EQ(panel->getRows()->countStrings(), int32(stage.rows.size()));
+        ASSERT_EQ(panel->getRows()->getRowCount(), int32(stage.rows.size()));
         for (size_t i = 0; i < stage.rows.size(); ++i)
-            EXPECT_EQ(text8(panel->getRows()->getString(int32(i))->text16()), folder.nativeOf(stage.rows[i]));
+            EXPECT_EQ(text8(panel->getRows()->getString(int32(i)).text16()), folder.nativeOf(stage.rows[i]));
         if (&stage == &stages[0]) panel->locate(PMissingFilesPanel::kLocateMode);
     }
     panel->release();
@@ -235,7 +244,7 @@ TEST_F(MissingFilesPanelTest, cancelledChoosersAndSearchChangeNothing) {
         EXPECT_FALSE(panel->hasEnded());
     }
     panel->removeAll();
-    EXPECT_EQ(panel->getRows()->countStrings(), 0);
+    EXPECT_EQ(panel->getRows()->getRowCount(), 0);
     panel->locate(PMissingFilesPanel::kLocateMode);
     // "Close" is the default button: Return ends the panel with its tag.
     UKeyCode returnKey;

@@ -18,7 +18,7 @@
 #include "sequencer/ui/controls/displays/utextview.h"
 #include "sequencer/ui/controls/lists/ucolumnview.h"
 #include "sequencer/ui/controls/lists/umatrixvalue.h"
-#include "sequencer/ui/controls/lists/utextlistwindow.h"
+#include "sequencer/ui/controls/lists/ustringlistwindow.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
 #include "sequencer/ui/graphics/backend/iscreencapture.h"
 #include "sequencer/ui/graphics/graphicsids.h"
@@ -71,14 +71,14 @@ TEST(ControlStartUp, classesAreRegisteredOnceWithTheirParentAndVersion) {
     auto* value = static_cast<FObject*>(made);
     EXPECT_TRUE(value->isTypeOf("UMatrixValue"));
     value->release();
-    // The text list window likewise, answering its interface.
-    const MetaClass* textList = factory->findByClassId(UTextListWindow::kClassId);
+    // The string list window likewise, answering its interface.
+    const MetaClass* textList = factory->findByClassId(UStringListWindow::kClassId);
     ASSERT_NE(textList, nullptr);
     EXPECT_EQ(textList->getClassName(), nullptr);
     FUnknown* window = textList->createInstance();
     ASSERT_NE(window, nullptr);
     void* asked = nullptr;
-    EXPECT_EQ(window->queryInterface(ITextListWindow::iid, &asked), kResultOk);
+    EXPECT_EQ(window->queryInterface(IStringListWindow::iid, &asked), kResultOk);
     static_cast<FUnknown*>(asked)->release();
     window->release();
     // A variant made by name starts empty.
@@ -173,7 +173,7 @@ TEST(ControlStartUp, interfaceIdsAndLanguageNamesAreTheTablesOnes) {
         {GraphicsIds::kDrawRoutineIds[0], "{21EA6D51-46E3-443C-91BA-876D1F1FCC34}"},
         {GraphicsIds::kDrawRoutineIds[1], "{4B1A3298-9DB3-42A3-9137-27588D100194}"},
         {IOffscreenUpdate::iid, "{52232AAD-E562-4DE7-830E-1E2498AED74F}"},
-        {ITextListWindow::iid, "{F4AD4D6B-9AB0-4736-86BE-9F4A58A7AA79}"},
+        {IStringListWindow::iid, "{F4AD4D6B-9AB0-4736-86BE-9F4A58A7AA79}"},
         {FPowerManager::kInterfaceId, "{F1C310A6-64C5-4944-B580-4E121F508B4F}"},
         {GraphicsIds::kInterfaceIds[0], "{742D5252-5741-4C5E-BF18-C4659BE2BDC1}"},
         {GraphicsIds::kInterfaceIds[1], "{9B513816-77D2-4A45-861B-3D9BC0314180}"},

@@ -18,8 +18,8 @@
 #include "sequencer/ui/graphics/bitmaps/ubitmapcollection.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
-#include "sequencer/ui/graphics/images/uimage.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
+#include "sequencer/ui/graphics/images/uimage.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/script/ufilmstripanimation.h"
@@ -461,6 +461,9 @@ TEST_F(TemplateBuild, eachKindBuildsItsClassBoundToItsValueAndTheStructuralKinds
         {UIElement::kSwitch, "UTextSwitch", {{"title", "Record"}}},
         {UIElement::kSwitch, "UTransparentButton"},
         {UIElement::kRadioGroup, "URadioGroup"},
+        // Without a film strip of its parts a scroll bar is the scheme's.
+        {UIElement::kScrollBar, "UScrollBar"},
+        {UIElement::kScrollBar, "UScrollBar", {{"style", "vertical"}, {"bitmaps", "noSuchStrip"}}},
         // Without bitmaps a knob is drawn.
         {UIElement::kKnob, "UKnob"},
         {UIElement::kRingKnob, "URingKnob"},

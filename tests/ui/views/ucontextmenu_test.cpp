@@ -2,6 +2,7 @@
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/settings/flocale.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/views/uview.h"
 
@@ -136,4 +137,26 @@ TEST(ContextMenu, showAnswersWhetherAMenuWasShownOrHandled) {
     quiet->release();
     complete->release();
     discarding->release();
+}
+
+// In Japanese, Chinese and Korean user interfaces the menu is built without mnemonics.
+TEST(ContextMenu, anEastAsianInterfaceBuildsTheMenuWithoutMnemonics) {
+    struct Case {
+        int32 language;
+        bool noMnemonic;
+    };
+    // English, Japanese, Chinese, Korean, German.
+    const Case cases[] = {{0, false}, {3, true}, {9, true}, {17, true}, {1, false}};
+    FLocale* locale = FLocale::instance();
+    const int32 before = locale->getLanguageIndex();
+    auto* view = new MenuContributor(FRect(0, 0, 40, 40), {"Cut"}, 0);
+    for (const Case& c : cases) {
+        locale->setLanguageIndex(c.language);
+        UMenu* menu = buildContextMenu(view, nullptr, nullptr);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->hasFlag(UMenuItem::kItemNoMnemonic), c.noMnemonic) << c.language;
+        menu->release();
+    }
+    locale->setLanguageIndex(before);
+    view->release();
 }

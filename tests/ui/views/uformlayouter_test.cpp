@@ -191,8 +191,11 @@ TEST_F(FormLayouterTest, addsItemsToTheView) {
     EXPECT_EQ(form.getY(), 52);
 
     UStringList* list = form.addFullWidthStringList(50);
-    EXPECT_EQ(list->getFrameRect().rect, FRect(8, 52, 292, 102));
-    EXPECT_EQ(list->getStyle(), UFormLayouter::kStringListStyle);
+    const FRect listed = list->getFrameRect().rect;
+    EXPECT_EQ(FRect(listed.left, listed.top, listed.right, 0), FRect(8, 52, 292, 0));
+    EXPECT_LE(listed.bottom, 102);
+    EXPECT_GT(listed.bottom, 102 - list->getRowHeight()) << "the list shows whole rows of its 50 pixels";
+    EXPECT_EQ(list->getStyle(), UMatrixView::StyleBits(UFormLayouter::kStringListStyle));
     UFrame* frame = form.addFrame(100, 30, UFrame::kGroupFrame, u"Group");
     EXPECT_EQ(frame->getFrameRect().rect, FRect(8, 110, 108, 140));
     EXPECT_EQ(form.getY(), 148);

@@ -124,9 +124,9 @@ TEST_F(Warnings, areListedTwentyPixelsARowBetweenTenAndTwentyRows) {
         UStringList* list = app->createWarningList();
         EXPECT_EQ(list->getFrameRect().rect, FRect(0, 0, 600, c.height)) << c.warnings;
         EXPECT_EQ(list->getRowHeight(), 20);
-        ASSERT_EQ(list->countStrings(), c.warnings);
-        EXPECT_EQ(std::u16string(list->getString(0)->text16()), u"warning 1");
-        EXPECT_EQ(std::u16string(list->getString(c.warnings - 1)->text16()),
+        ASSERT_EQ(list->getRowCount(), c.warnings);
+        EXPECT_EQ(std::u16string(list->getString(0).text16()), u"warning 1");
+        EXPECT_EQ(std::u16string(list->getString(c.warnings - 1).text16()),
                   u"warning " + std::u16string(String().printf(u"%d", c.warnings).text16()));
         list->release();
     }
@@ -136,8 +136,8 @@ TEST_F(Warnings, listTakesColourAndFontOfTheActiveScheme) {
     app->addWarning(u"Track 3 empty");
     // Without any scheme the list keeps its own look.
     UStringList* plain = app->createWarningList();
-    EXPECT_EQ(plain->getBackgroundColor(), 0xFFFFFFFFu);
-    EXPECT_EQ(plain->getFontSize(), 0);
+    EXPECT_EQ(plain->getBackgroundColor(), 0u) << "no colour of its own over the grid's";
+    EXPECT_EQ(plain->getFontSize(), UFont().getSize());
     plain->release();
 
     auto* main = new UScheme;

@@ -36,7 +36,6 @@ public:
     static constexpr const char8* kResetEditControlMessage = "ResetEditControl";
     static constexpr const char8* kRequestFocusMessage = "RequestFocus";
     static constexpr const char8* kContextMenuMessage = ::kContextMenuMessage;
-    static constexpr const char8* kMenuSelectMessage = "MenuSelect";
     static constexpr const char8* kInterpretMessage = "Interpret";
     static constexpr const char8* kFocusHitMessage = "FocusHit";
     static constexpr const char8* kWhereKey = kContextWhereKey;

@@ -15,6 +15,7 @@
 #include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/values/columns/ucolumn.h"
 #include "sequencer/ui/values/columns/ucolumnlist.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/popups/upopupwindow.h"
@@ -840,7 +841,7 @@ int32 UMatrixClient::handleMessage(FMessage* message) {
         message->setObject(kCellRectKey, new URect(cell), 1);
         return def->handleMessage(message);
     }
-    if (message->isMessage(kMenuSelectMessage)) return def ? def->handleMessage(message) : 0;
+    if (message->isMessage(UMenuItem::kSelectMessage)) return def ? def->handleMessage(message) : 0;
     if (message->isMessage(kInterpretMessage)) {
         auto* action = dynamic_cast<GAction*>(message->getObject(kActionKey));
         if (!action || !(action->getCategory() == ConstString(kNavigateCategory))) return 0;

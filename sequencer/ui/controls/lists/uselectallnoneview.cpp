@@ -50,7 +50,7 @@ int32 USelectAllNoneView::handleMessage(FMessage* message) {
             none->setEnabled(selected > 0);
         return 2;
     }
-    if (message->isMessage(kMenuSelectMessage)) {
+    if (message->isMessage(UMenuItem::kSelectMessage)) {
         switch (message->getInt(kTagKey)) {
         case kSelectAllTag:
             if (bits)

@@ -25,7 +25,6 @@ public:
     // The menu tags of the two items.
     enum Tag : int32 { kSelectAllTag = 0, kSelectNoneTag = 1 };
     static constexpr const char8* kContextMenuMessage = ::kContextMenuMessage;
-    static constexpr const char8* kMenuSelectMessage = "MenuSelect";
     static constexpr const char8* kMenuKey = kContextMenuKey;
     static constexpr const char8* kWhereKey = kContextWhereKey;
     static constexpr const char8* kTagKey = "Tag";

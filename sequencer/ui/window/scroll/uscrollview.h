@@ -21,6 +21,7 @@
 #pragma once
 
 #include "sequencer/ui/script/ianimation.h"
+#include "sequencer/ui/views/ucontextmenu.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/scroll/iscrollview.h"
 
@@ -252,8 +253,8 @@ public:
     CMOBJECT_CLASS(UScrollClient, UView)
 
     // "ContextMenu" with "BaseView": forwarded to the client view when the base view is the clip.
-    static constexpr const char8* kContextMenuMessage = "ContextMenu";
-    static constexpr const char8* kBaseViewKey = "BaseView";
+    static constexpr const char8* kContextMenuMessage = ::kContextMenuMessage;
+    static constexpr const char8* kBaseViewKey = kContextBaseViewKey;
 
     UScrollClient();
     UScrollClient(const URect& frame, const UBrush& brush);

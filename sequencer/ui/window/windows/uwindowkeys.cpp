@@ -146,7 +146,7 @@ int32 UWindow::handleMessage(FMessage* message) {
         }
     }
     if (controller) return sendToController(message);
-    if (!message->isMessage("ContextMenu"))
+    if (!message->isMessage(kContextMenuMessage))
         if (UView* base = getBaseViewContent()) return base->handleMessage(message);
     return 0;
 }

@@ -45,7 +45,7 @@ protected:
         return entries;
     }
     int32 choose(USelectAllNoneView& overlay, int32 tag) {
-        FMessage pick(USelectAllNoneView::kMenuSelectMessage);
+        FMessage pick(UMenuItem::kSelectMessage);
         pick.setInt(USelectAllNoneView::kTagKey, tag);
         return overlay.handleMessage(&pick);
     }

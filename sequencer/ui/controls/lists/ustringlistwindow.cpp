@@ -1,4 +1,4 @@
-#include "sequencer/ui/controls/lists/utextlistwindow.h"
+#include "sequencer/ui/controls/lists/ustringlistwindow.h"
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/ui/controls/lists/ustringlist.h"
@@ -8,37 +8,41 @@
 
 namespace {
 
-FUnknown* createTextListWindow() {
-    return static_cast<ITextListWindow*>(new UTextListWindow);
+FUnknown* createStringListWindow() {
+    return static_cast<IStringListWindow*>(new UStringListWindow);
 }
 
 // Registered by class id only: the component has no class name.
-const MetaClass textListWindowClass(nullptr, &createTextListWindow, &UTextListWindow::kClassId, nullptr);
+const MetaClass stringListWindowClass(nullptr, &createStringListWindow, &UStringListWindow::kClassId,
+                                      nullptr);
 
 } // namespace
 
-UTextListWindow::~UTextListWindow() {
-    if (window) window->getWindowInterface()->removeListener(this);
+UStringListWindow::~UStringListWindow() {
+    if (!window) return;
+    window->getWindowInterface()->removeListener(this);
+    // A hidden window would stay behind unseen: it goes with the component.
+    if (!window->isShowing()) window->close();
 }
 
-tresult UTextListWindow::queryInterface(const TUID& iid, void** obj) {
-    if (obj && iid == ITextListWindow::iid) {
+tresult UStringListWindow::queryInterface(const TUID& iid, void** obj) {
+    if (obj && iid == IStringListWindow::iid) {
         addRef();
-        *obj = static_cast<ITextListWindow*>(this);
+        *obj = static_cast<IStringListWindow*>(this);
         return kResultOk;
     }
     return FObject::queryInterface(iid, obj);
 }
 
-tresult UTextListWindow::open(const char16* title) {
-    if (opened) return kResultOk;
+tresult UStringListWindow::open(const char16* title) {
+    if (opened) return kResultFalse;
     opened = true;
     const FRect size(0, 0, kWindowSize, kWindowSize);
     auto* content = new UBaseView(URect(size), kWindowStyle, title);
     const UScheme* scheme = UScheme::getActiveScheme(UScheme::getDefaultScheme());
     const int32 margin = scheme ? scheme->getMetric(UScheme::kMargin) : 0;
-    list =
-        new UStringList(URect(FRect(margin, margin, kWindowSize - margin, kWindowSize - margin)), kListStyle);
+    list = new UStringList(URect(FRect(margin, margin, kWindowSize - margin, kWindowSize - margin)),
+                           kListStyle, 0);
     list->setAttach(UView::kAttachAll);
     if (!content->addSubView(list)) {
         list->release();
@@ -54,28 +58,32 @@ tresult UTextListWindow::open(const char16* title) {
     return kResultOk;
 }
 
-tresult UTextListWindow::show(bool state) {
+tresult UStringListWindow::show(bool visible) {
     if (!window) return kUnexpected;
-    if (state)
+    if (visible)
         window->show();
     else
         window->hide();
     return kResultOk;
 }
 
-tresult UTextListWindow::addLine(const char16* text) {
+tresult UStringListWindow::addString(const char16* text) {
     if (!list) return kUnexpected;
     list->addString(text ? text : u"");
     return kResultOk;
 }
 
-tresult UTextListWindow::clear() {
+tresult UStringListWindow::removeAll() {
     if (!list) return kUnexpected;
     list->removeAll();
     return kResultOk;
 }
 
-void UTextListWindow::windowClosing(IWindow*) {
+int32 UStringListWindow::getCount() {
+    return list ? list->getRowCount() : 0;
+}
+
+void UStringListWindow::windowClosing(IWindow*) {
     window = nullptr;
     list = nullptr;
 }
