@@ -278,10 +278,11 @@ MeterBridgeView* RLMainController::getBigMeterBridgeView() const {
 }
 
 UView* RLMainController::makeMenuBar(UIViewElement* element) {
-    UController* ui = UController::instance();
-    auto* bar = new UCustomMenuBar(URect(element->getSizeRect()), ui ? ui->getMenuBar() : nullptr,
-                                   element->getPropertyBool("titledbitmaps", false),
-                                   element->getPropertyInt("spacing", 0));
+    // The application's menu bar, text buttons (or the skin's title bitmaps), no shown bar of
+    // the window's own.
+    auto* bar = new UCustomMenuBar(URect(element->getSizeRect()), nullptr, nullptr,
+                                   element->getPropertyBool("titledbitmaps", false) ? 1 : 0,
+                                   element->getPropertyInt("spacing", 0), true);
     bar->setActive(true);
     if (const UFont* font = element->getFont()) bar->setFont(*font);
     return bar;

@@ -7,6 +7,7 @@
 #include "sequencer/ui/graphics/bitmaps/ufilmstrip.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/values/uscrollvalue.h"
+#include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/windows/uwindow.h"
@@ -189,6 +190,8 @@ bool UBitmapScrollBar::step(int32 mode, int32 pointerAlong, int32 grab) {
 
 bool UBitmapScrollBar::onMouseDown(const UPoint& where) {
     if (!getValue()->plugIsEnabled()) return true;
+    // The reset click ("Controls" / "Reset to Default Value") returns the value to its default.
+    if (resetOnClickAsEdit()) return true;
     trackLength = barLength() - 2 * arrowLength;
     cramped = trackLength <= 0;
     if (!cramped) computeThumb();
@@ -219,6 +222,10 @@ bool UBitmapScrollBar::onMouseDown(const UPoint& where) {
     UWindow* window = getWindow();
     if (window) window->sendToController(vertical ? kVerticalScrollMessage : kHorizontalScrollMessage);
     UController* ui = UController::instance();
+    // The whole press is one edit for the value's controller, however many steps it takes.
+    UValue* value = getValue();
+    value->addRef();
+    value->beginEdit();
     int32 delay = kFirstRepeatDelay;
     UPoint pointer = where;
     while (true) {
@@ -255,6 +262,8 @@ bool UBitmapScrollBar::onMouseDown(const UPoint& where) {
     }
     pressedPart = kNone;
     invalidate();
+    value->endEdit(true);
+    value->release();
     if (window) window->sendToController(kScrollDoneMessage);
     release();
     return true;

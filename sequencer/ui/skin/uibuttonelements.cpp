@@ -1,6 +1,7 @@
 #include "sequencer/ui/skin/uibuttonelements.h"
 
 #include "sequencer/foundation/xml/fxmlreader.h"
+#include "sequencer/ui/controls/buttons/ubitmaptextswitch.h"
 #include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/ui/window/application/gapplication.h"
 
@@ -165,6 +166,25 @@ void UIBitmapTextSwitchElement::readAttributes(const UIAttributeList& attributes
     UISwitchElement::readAttributes(attributes);
     fontNames = attributes.getText("fontNames");
     attributes.readDecimal("margin", margin);
+    const char8* const looks[] = {USkinFontSet::kNormalAttribute, USkinFontSet::kPressedAttribute,
+                                  USkinFontSet::kRolloverAttribute, USkinFontSet::kDisabledAttribute};
+    for (int32 look = 0; look < 4; ++look) lookFonts[look] = attributes.getText(looks[look]);
+}
+
+std::string UIBitmapTextSwitchElement::getLookFont(int32 look) const {
+    if (look < 0 || look > 3) return std::string();
+    if (!lookFonts[look].empty()) return lookFonts[look];
+    size_t start = 0;
+    for (int32 entry = 0; entry < look; ++entry) {
+        start = fontNames.find(',', start);
+        if (start == std::string::npos) return std::string();
+        ++start;
+    }
+    const size_t end = fontNames.find(',', start);
+    std::string name = fontNames.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const size_t first = name.find_first_not_of(' ');
+    const size_t last = name.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
 }
 
 bool UIBitmapTextSwitchElement::isValid() const {

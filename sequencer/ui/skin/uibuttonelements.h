@@ -427,8 +427,12 @@ public:
     const std::string& getFontNames() const { return fontNames; }
     void setFontNames(const char8* text) { fontNames = text ? text : ""; }
     int32 getMargin() const { return margin; }
+    // The fonts of the four looks: "fontNormal", "fontPressed", "fontRollover", "fontDisabled"
+    // (index 0 to 3), else the entry of the "fontNames" list (commas between, in that order).
+    std::string getLookFont(int32 look) const;
 
 private:
     std::string fontNames;
+    std::string lookFonts[4];
     int32 margin = 0;
 };

@@ -3,6 +3,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/ui/controls/buttons/ubitmapcheckbox.h"
+#include "sequencer/ui/controls/buttons/ubitmaptextswitch.h"
 #include "sequencer/ui/controls/buttons/ublinkswitch.h"
 #include "sequencer/ui/controls/buttons/ucrossbox.h"
 #include "sequencer/ui/controls/buttons/ucustomcheckbox.h"
@@ -94,7 +95,6 @@ FObject* theAccessor = nullptr;
 // them; each line goes when its class lands).
 constexpr int32 kStandInKinds[] = {
     UIElement::kProgressBar,
-    UIElement::kBitmapTextSwitch,
     UIElement::kSizeHandle,
     UIElement::kExpandable,
     UIElement::kCustomView,
@@ -854,6 +854,22 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
     }
     case UIElement::kSwitch:
         return makeSwitch(static_cast<UISwitchElement&>(element), controller, value, frame);
+    case UIElement::kBitmapTextSwitch: {
+        // A text switch whose title the skin's bitmap fonts write, one font per look.
+        auto& textSwitch = static_cast<UIBitmapTextSwitchElement&>(element);
+        const String shown(substituteVariables(title.text8(), textSwitch.isTitleTranslatable()));
+        auto* made = new UBitmapTextSwitch(frame, skinBitmap(textSwitch.getBitmap()), shown.text16(),
+                                           static_cast<uint32>(textSwitch.getStyle()), value);
+        made->setTextOffset(UPoint(static_cast<int32>(textSwitch.getOffset().x),
+                                   static_cast<int32>(textSwitch.getOffset().y)));
+        made->setAlignment(textSwitch.getJustification());
+        made->setTextInset(textSwitch.getMargin());
+        const std::string looks[] = {textSwitch.getLookFont(0), textSwitch.getLookFont(1),
+                                     textSwitch.getLookFont(2), textSwitch.getLookFont(3)};
+        made->setFontSet(USkinFontSet::fromSkin(getDescription(), looks[0].c_str(), looks[1].c_str(),
+                                                looks[2].c_str(), looks[3].c_str()));
+        return made;
+    }
     case UIElement::kRadioGroup:
         return makeRadioGroup(static_cast<UIRadioGroupElement&>(element), controller, value, frame);
     case UIElement::kImage: {

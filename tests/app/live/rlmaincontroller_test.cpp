@@ -361,6 +361,7 @@ TEST_F(MainControllerTest, viewsByName) {
         EXPECT_TRUE(bar->isActive());
         EXPECT_EQ(bar->hasTitledBitmaps(), c.titled);
         EXPECT_EQ(bar->getSpacing(), c.spacing);
+        EXPECT_NE(bar->getBarFlags() & UCustomMenuBar::kPassFlag8, 0) << "no shown bar of the window's own";
         bar->release();
     }
     UIViewElement other("View", "Other", FRect(0, 0, 10, 10));

@@ -13,6 +13,7 @@
 #include "sequencer/ui/values/uscrollvalue.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "tests/support/ui/ucontrollertestclock.h"
+#include "tests/support/ui/valuetest.h"
 #include "tests/ui/graphics/gdiplusbitmapfixture.h"
 
 #include <gtest/gtest.h>
@@ -240,4 +241,42 @@ TEST_F(BitmapScrollBarTest, aPageClickRepeatsUntilTheThumbReachesThePointerAndTh
     EXPECT_GT(bar->getThumbStart() + bar->getThumbLength(), 150) << "the thumb lies under the pointer";
     bar->release();
     value->release();
+}
+
+TEST_F(BitmapScrollBarTest, everyPressIsOneEditForTheValuesController) {
+    // Frame 0's height is 20: arrows of 10 at each end of a 220 long bar; 1000 units with 100
+    // visible give a thumb of 18 (its caps make it 40) at the top.
+    struct Case {
+        const char* name;
+        UPoint press;
+        UPoint held; // where the pointer is while the button is held
+        uint32 holdMs;
+    };
+    const Case cases[] = {
+        {"an arrow held through its repeats", UPoint(5, 215), UPoint(5, 215), 600},
+        {"a page press that turns into a drag", UPoint(5, 150), UPoint(5, 150), 2000},
+        {"a thumb drag", UPoint(5, 20), UPoint(5, 120), 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTestClock clock;
+        EditRecorder recorder;
+        auto* value = new UScrollValue(0, 1000);
+        value->setVisibleSize(100);
+        value->setController(&recorder, 3, false);
+        value->setFlag(UValue::kSendEditMessages, true);
+        auto* bar =
+            new HeldBar(URect(FRect(0, 0, 30, 220)), strip, UBitmapScrollBar::kVertical, value, false, 0, 0);
+        bar->releaseAt = TestClock::now + c.holdMs;
+        bar->pointer = c.held;
+        bar->onMouseDown(c.press);
+        EXPECT_NE(value->getValue(), 0) << "the press moved the value";
+        ASSERT_GE(recorder.journal.size(), 3u);
+        EXPECT_EQ(recorder.journal.front(), UValue::kBeginEditMessage);
+        EXPECT_EQ(recorder.journal.back(), UValue::kEndEditMessage);
+        for (size_t i = 1; i + 1 < recorder.journal.size(); ++i) EXPECT_EQ(recorder.journal[i], "edit 3");
+        value->setController(nullptr, 0, false);
+        bar->release();
+        value->release();
+    }
 }

@@ -107,6 +107,11 @@ TEST(UIButtonElements, readSwitchesAndTheirVariantsFromTheFixture) {
     EXPECT_EQ(text->getStyle(), 1);
     EXPECT_EQ(text->getFontNames(), "small,large");
     EXPECT_EQ(text->getMargin(), 4);
+    // The list names the looks' fonts in order: normal, pressed, then none of its own.
+    EXPECT_EQ(text->getLookFont(0), "small");
+    EXPECT_EQ(text->getLookFont(1), "large");
+    EXPECT_EQ(text->getLookFont(2), "");
+    EXPECT_EQ(text->getLookFont(3), "");
     EXPECT_EQ(fixture.find<UIElement>("textSwitchWithoutFonts", UIElement::kUnknown), nullptr);
 
     const auto* overlay =

@@ -49,7 +49,7 @@ TEST_F(SkinScrollBars, aStripWithAFrameForEachPartMakesABitmapScrollBar) {
     struct Case {
         const char* label;
         const char* className;
-        uint32 style; // the control's style: its orientation
+        uint32 style;     // the control's style: its orientation
         const char* name; // the title, else the element's name
     };
     const Case cases[] = {

@@ -7,6 +7,7 @@
 #include "sequencer/base/values/frect.h"
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
+#include "sequencer/ui/controls/buttons/ubitmaptextswitch.h"
 #include "sequencer/ui/controls/lists/umatrixdef.h"
 #include "sequencer/ui/controls/lists/umatrixvalue.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
@@ -311,4 +312,21 @@ TEST_F(SkinTextBuild, anAlignKeepsItsGroupAndAnExtensibleItsSeparatorOptionsValu
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(static_cast<UExtensibleView*>(made)->getSeparatorValue(), nullptr) << "only an integer value";
     EXPECT_EQ(static_cast<UExtensibleView*>(made)->getSeparator(), nullptr) << "no divider without the style";
+}
+
+TEST_F(SkinTextBuild, aBitmapTextSwitchTakesItsTitleInsetAlignmentAndOffset) {
+    load("<template name=\"Page\" size=\"0,0,200,30\"><bitmaptextswitch name=\"rec\" title=\"Rec\" "
+         "size=\"0,0,80,20\" style=\"onoff\" fontNames=\"none,other\" margin=\"5\" just=\"left\" "
+         "offset=\"2,1\"/></template>");
+    UView* view = firstOf();
+    ASSERT_NE(view, nullptr);
+    ASSERT_STREQ(view->getClassName(), "UBitmapTextSwitch");
+    auto* made = static_cast<UBitmapTextSwitch*>(view);
+    EXPECT_TRUE(made->getTitle() == u"Rec");
+    EXPECT_EQ(made->getTextInset(), 5);
+    EXPECT_EQ(made->getAlignment() & 0x3, 1);
+    EXPECT_EQ(made->getTextOffset().x, 2);
+    EXPECT_EQ(made->getStyle() & 0xFF, 1u);
+    EXPECT_EQ(made->getFontSet().normal, nullptr) << "the skin has no such bitmap fonts";
+    EXPECT_FALSE(UIWizard::isStandInKind(UIElement::kBitmapTextSwitch));
 }

@@ -68,7 +68,7 @@ protected:
         file->addItem(u"Quit", 4, recorder);
         bar->addMenu(file);
         window = new seamtest::TypedWindow(UWindow::kDocument, 0, FRect(100, 100, 500, 400));
-        auto* menuBar = new UCustomMenuBar(URect(FRect(0, 0, 400, kBarHeight)), bar, false, 4);
+        auto* menuBar = new UCustomMenuBar(URect(FRect(0, 0, 400, kBarHeight)), bar, nullptr, 0, 4, true);
         menuBar->setActive(true);
         window->addSubView(menuBar);
         ASSERT_TRUE(window->open());

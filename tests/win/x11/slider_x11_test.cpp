@@ -41,9 +41,9 @@ namespace {
 using seamtest::TypedWindow;
 
 // The light-strip colours in the test's scheme (0xAARRGGBB; the server shows 0x00RRGGBB).
-constexpr uint32 kBarBack = 0xFFC0C0C0;
-constexpr uint32 kBarFill = 0xFF2060E0;
-constexpr uint32 kBarHandle = 0xFFE02020;
+constexpr uint32 kSliderBarBack = 0xFFC0C0C0;
+constexpr uint32 kSliderBarFill = 0xFF2060E0;
+constexpr uint32 kSliderBarHandle = 0xFFE02020;
 
 class SliderX11 : public seamtest::ControlWindowTest {
 protected:
@@ -51,9 +51,9 @@ protected:
         savedMode = GApplication::sliderMode;
         GApplication::sliderMode = USlider::kModeJump;
         scheme = new UScheme;
-        scheme->setNamedColor(USlider::kValueBarBackColor, UColor(uint32(kBarBack)));
-        scheme->setNamedColor(USlider::kValueBarColor, UColor(uint32(kBarFill)));
-        scheme->setNamedColor(USlider::kValueBarHandleColor, UColor(uint32(kBarHandle)));
+        scheme->setNamedColor(USlider::kValueBarBackColor, UColor(uint32(kSliderBarBack)));
+        scheme->setNamedColor(USlider::kValueBarColor, UColor(uint32(kSliderBarFill)));
+        scheme->setNamedColor(USlider::kValueBarHandleColor, UColor(uint32(kSliderBarHandle)));
         UScheme::setDefaultScheme(scheme);
         seamtest::ControlWindowTest::SetUp();
     }
@@ -243,9 +243,9 @@ TEST_F(SliderX11, aPopupSliderPutsThePointerOnItsHandleDragsAndPutsItBack) {
         const std::vector<uint32> pixel = seamtest::readPixels(tester, hwnd, p.x, p.y, 1, 1);
         return pixel.empty() ? 0xFFFFFFFFu : pixel[0];
     };
-    EXPECT_EQ(shownAt(20), kBarFill & 0xFFFFFF) << "the bar up to the handle";
-    EXPECT_EQ(shownAt(58), kBarHandle & 0xFFFFFF) << "the handle";
-    EXPECT_EQ(shownAt(100), kBarBack & 0xFFFFFF) << "beyond it";
+    EXPECT_EQ(shownAt(20), kSliderBarFill & 0xFFFFFF) << "the bar up to the handle";
+    EXPECT_EQ(shownAt(58), kSliderBarHandle & 0xFFFFFF) << "the handle";
+    EXPECT_EQ(shownAt(100), kSliderBarBack & 0xFFFFFF) << "beyond it";
 
     std::string error;
     const std::string picture = saveWindowPicture(hwnd, SEQ_UI_ARTEFACTS_DIR, "sliders", &error);

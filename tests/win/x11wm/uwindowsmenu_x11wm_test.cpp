@@ -121,7 +121,7 @@ protected:
         ASSERT_TRUE(bar->addWindowsMenu(windowMode));
         frame = new seamtest::TypedWindow(UWindow::kDocument, UWindow::kTitle | UWindow::kFrame,
                                           FRect(40, 40, 640, 440), u"Frame");
-        auto* shownBar = new UCustomMenuBar(URect(FRect(0, 0, 600, kBarHeight)), bar, false, 4);
+        auto* shownBar = new UCustomMenuBar(URect(FRect(0, 0, 600, kBarHeight)), bar, nullptr, 0, 4, true);
         shownBar->setActive(true);
         frame->addSubView(shownBar);
         frame->setMenuBar(bar);

@@ -4,10 +4,12 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/settings/flocale.h"
 #include "sequencer/ui/graphics/bitmaps/ufilmstrip.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
+#include "sequencer/ui/graphics/fonts/ubitmapfont.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
@@ -30,6 +32,16 @@ constexpr int32 kBmpTitleColor = 0;
 constexpr int32 kBmpDisabledTitle = 21;
 constexpr int32 kBmpSizeFont = 1;
 constexpr int32 kBmpUnderlineHeight = 2;
+
+// The colour of the shortcut's underline under a skin font's title.
+const UColor& skinFontUnderlineColour() {
+    static const UColor colour = [] {
+        UColor parsed;
+        UColor::fromString("$0,0,100,50", parsed);
+        return parsed;
+    }();
+    return colour;
+}
 
 const UFont& bmpButtonFallbackFont() {
     static const UFont font;
@@ -58,8 +70,9 @@ UBmpTextButton::UBmpTextButton(const URect& size, const char16* title, UValue* v
 }
 
 UBmpTextButton::UBmpTextButton(const UBmpTextButton& other)
-    : UControl(other), font(other.font ? new UFont(*other.font) : nullptr), bitmap(other.bitmap),
-      state(other.state & (kOn | kDefaultLook)), shortcut(other.shortcut), underline(other.underline) {
+    : UControl(other), font(other.font ? new UFont(*other.font) : nullptr), fontSet(other.fontSet),
+      bitmap(other.bitmap), state(other.state & (kOn | kDefaultLook)), shortcut(other.shortcut),
+      underline(other.underline) {
     if (bitmap) bitmap->addRef();
 }
 
@@ -79,6 +92,29 @@ void UBmpTextButton::setFont(const UFont& value) {
     if (font) font->release();
     font = copy;
     invalidate();
+}
+
+void UBmpTextButton::setFontSet(const USkinFontSet& fonts) {
+    fontSet = fonts;
+    invalidate();
+}
+
+UBitmapFont* UBmpTextButton::getStateFont() const {
+    if (state & kPressedState) return fontSet.pressed;
+    if (state & kMouseOver) return fontSet.rollover;
+    if (getValue()->plugIsEnabled()) return fontSet.normal;
+    return fontSet.disabled;
+}
+
+String UBmpTextButton::getShownText() const {
+    const String& title = getName();
+    FLocale* locale = FLocale::instance();
+    if (shortcut.character == 0 || !locale || !FLocale::getLanguageTraits(locale->getLanguageIndex()))
+        return title;
+    const char16 letter[2] = {shortcut.character, 0};
+    String shown(title);
+    shown.append(u" (").append(letter).append(u")");
+    return shown;
 }
 
 bool UBmpTextButton::inClient(const UPoint& where) const {
@@ -102,9 +138,15 @@ void UBmpTextButton::attached(UView* parent) {
 
 void UBmpTextButton::sizeToContent(int32, int32) {
     if (getName().isEmpty()) return;
-    UScheme* scheme = getScheme();
-    const UFont& measure = scheme ? scheme->getFont(kBmpSizeFont) : bmpButtonFallbackFont();
-    const int32 wanted = measure.getStringWidth(getName().text16()) + kTitleMargin;
+    const String shown = getShownText();
+    int32 wanted = kTitleMargin;
+    if (UBitmapFont* skinFont = getStateFont()) {
+        wanted += skinFont->getStringWidth(shown.text16());
+    } else {
+        UScheme* scheme = getScheme();
+        const UFont& measure = scheme ? scheme->getFont(kBmpSizeFont) : bmpButtonFallbackFont();
+        wanted += measure.getStringWidth(shown.text16());
+    }
     FRect frame = getFrameRect().rect;
     if (frame.getWidth() >= wanted) return;
     const uint32 sides = getAttach() & (kAttachLeft | kAttachRight);
@@ -139,6 +181,18 @@ void UBmpTextButton::setShortcut(const UKeyCode& key) {
             at = i;
             break;
         }
+    if (at >= 0) {
+        if (UBitmapFont* skinFont = getStateFont()) {
+            const String before(text, at);
+            const String through(text, at + 1);
+            const auto left = static_cast<int16>((getClientWidth() - skinFont->getStringWidth(text)) / 2);
+            const int32 height = skinFont->getDisplayHeight();
+            const int32 top = (getClientHeight() - height) / 2 + height;
+            underline = FRect(left + skinFont->getStringWidth(before.text16()), top,
+                              left + skinFont->getStringWidth(through.text16()), top + kBmpUnderlineHeight);
+            at = -1;
+        }
+    }
     if (at >= 0) {
         const UFont& shown = plainFont();
         const int32 left = (getClientWidth() - shown.getStringWidth(text)) / 2;
@@ -242,18 +296,29 @@ bool UBmpTextButton::drawSubViews(const URect& update) {
             port.fillRect(URect(FRect(0, 0, w, h)));
             if (marked) port.frameRect(URect(FRect(1, 1, w - 1, h - 1)));
         }
-        UFont shown(plainFont());
         const bool enabled = value->plugIsEnabled();
-        UScheme* scheme = getScheme();
-        if (enabled)
-            shown.setColor(UColor(kBmpTitleColor));
-        else if (scheme)
-            shown.setColor(scheme->getColor(kBmpDisabledTitle));
-        port.setFont(shown);
-        port.drawString(getName().text16(), URect(FRect(0, 0, w, h)), 0, 0);
-        if (!underline.isEmpty() && enabled) {
-            port.setStandardBrush(kBmpUnderlineColor);
-            port.fillRect(URect(underline));
+        const String text = getShownText();
+        if (UBitmapFont* skinFont = getStateFont()) {
+            // The skin font writes the text centred, one pixel below the top.
+            skinFont->drawText(text.text16(), &port, URect(FRect(0, 1, w, h + 1)), 0, 0, 0);
+            if (!underline.isEmpty() && enabled) {
+                port.setFillColor(skinFontUnderlineColour());
+                port.fillRect(URect(underline));
+            }
+        } else {
+            UFont shown(plainFont());
+            UScheme* scheme = getScheme();
+            if (enabled)
+                shown.setColor(UColor(kBmpTitleColor));
+            else if (scheme)
+                shown.setColor(scheme->getColor(kBmpDisabledTitle));
+            shown.setMode(UFont::kTransparent);
+            port.setFont(shown);
+            port.drawString(text.text16(), URect(FRect(0, 0, w, h)), 0, 0);
+            if (!underline.isEmpty() && enabled) {
+                port.setStandardBrush(kBmpUnderlineColor);
+                port.fillRect(URect(underline));
+            }
         }
     }
     return UView::drawSubViews(update);

@@ -1,15 +1,18 @@
 // `UBmpTextButton`: a push button drawn from a three-slice skin film strip (frames 0 normal,
 // 1 pressed, 2 mouse over, plus 3 while focused or the default button; a plain face without a
-// strip) with its title centred on it. A click released inside, Return or Enter sets the value
-// to its maximum as a user edit. An optional shortcut key is underlined under its first letter in
-// the title (either case) and named in the tooltip. The button grows to its title by its attach
-// flags and is never made narrower. It ignores the wheel.
+// strip) with its title centred on it, written with the skin bitmap font of its look (pressed,
+// mouse over, normal, disabled: `USkinFontSet`) one pixel below the top, or with its plain font.
+// In a Japanese, Chinese or Korean interface a button with a shortcut shows "<title> (<letter>)". A click
+// released inside, Return or Enter sets the value to its maximum as a user edit. An optional shortcut key is
+// underlined under its first letter in the title (either case) and named in the tooltip. The button grows to
+// its title by its attach flags and is never made narrower. It ignores the wheel.
 //
 // Main thread only; the mouse loop is modal and keeps the controller's events running.
 #pragma once
 
 #include "sequencer/base/values/frect.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/controls/buttons/ubitmaptextswitch.h"
 #include "sequencer/ui/views/ucontrol.h"
 
 class UFilmStrip;
@@ -64,6 +67,14 @@ public:
     bool getShortcut(UKeyCode& out) const;
     // The plain font the title is drawn in (a copy).
     void setFont(const UFont& font);
+    // The skin fonts of the looks (not owned); a look without one uses the plain font.
+    void setFontSet(const USkinFontSet& fonts);
+    const USkinFontSet& getFontSet() const { return fontSet; }
+    // The skin font of the look now: pressed, mouse over, enabled (normal), else disabled.
+    UBitmapFont* getStateFont() const;
+    // The text shown: the title, or "<title> (<shortcut letter>)" in a Japanese, Chinese or
+    // Korean interface when the button has a shortcut.
+    String getShownText() const;
 
     int32 getState() const { return state; }
     const FRect& getUnderline() const { return underline; }
@@ -73,6 +84,7 @@ private:
     bool inClient(const UPoint& where) const;
 
     UFont* font = nullptr;
+    USkinFontSet fontSet;
     UFilmStrip* bitmap = nullptr;
     int32 state = 0;
     UKeyCode shortcut;

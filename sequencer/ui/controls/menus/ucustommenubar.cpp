@@ -3,35 +3,70 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/textfunctions.h"
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
-#include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
+#include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/windows/uwindow.h"
+#include "sequencer/win/events/iplatformeventhandler.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <vector>
 
 CMOBJECT_REGISTER_ABSTRACT(UCustomMenuBar, UView, 0)
+CMOBJECT_REGISTER_ABSTRACT(UMenuBarButton, UTextSwitch, 0)
 
 namespace {
 
-UCustomMenuBar::MenuPopup thePopup = nullptr;
+UCustomMenuBar::MenuPopup theMenuBarPopup = nullptr;
 
 // The in-window bars that exist, for the key handling of their menu bars.
-std::vector<UCustomMenuBar*>& customBars() {
+std::vector<UCustomMenuBar*>& customMenuBars() {
     static std::vector<UCustomMenuBar*> bars;
     return bars;
 }
 
-// Space left and right of a title's text.
-constexpr int32 kMenuBarPadding = 6;
-// Space between an icon and the title.
-constexpr int32 kIconGap = 3;
+// The menus a bar shows a button for: the visible ones of the menu bar, in order.
+std::vector<UMenu*> shownMenusOf(UMenuBar* menuBar) {
+    std::vector<UMenu*> shown;
+    const int32 count = menuBar ? menuBar->countMenus() : 0;
+    for (int32 i = 0; i < count; ++i)
+        if (UMenu* menu = menuBar->getMenu(i))
+            if (menu->isVisible()) shown.push_back(menu);
+    return shown;
+}
+
+// The skin bitmap named after the title's translation key (the title itself when it has none).
+UBitmap* buttonBitmapOf(const String& title) {
+    UIWizard* wizard = UIWizard::current();
+    if (!wizard) return nullptr;
+    const char16* key = FTranslator::instance()->findKey(title.text16());
+    String name(UCustomMenuBar::shownTitle(key ? String(key) : title));
+    name.toMultiByte();
+    char8 bitmapName[256];
+    std::snprintf(bitmapName, sizeof(bitmapName), UCustomMenuBar::kButtonBitmapName,
+                  name.text8() ? name.text8() : "");
+    return wizard->findBitmap(bitmapName);
+}
+
+// The point in screen coordinates, read from the platform.
+bool mouseOnScreen(UPoint& out) {
+    IPlatformEventHandler* platform = platformEventHandler();
+    return platform && platform->getMousePosition(out);
+}
 
 } // namespace
+
+// ---- UCustomMenuBar ----
 
 String UCustomMenuBar::shownTitle(const String& title) {
     std::u16string text;
@@ -46,136 +81,220 @@ String UCustomMenuBar::shownTitle(const String& title) {
     return String(text.c_str());
 }
 
-struct UCustomMenuBar::Title {
-    UMenu* menu = nullptr; // kept by the bar
-    String text;
-    int32 mnemonicAt = -1;
-    UBitmap* icon = nullptr; // borrowed from the skin
-    FRect rect;
-};
-
 UCustomMenuBar::MenuPopup UCustomMenuBar::setMenuPopup(MenuPopup popup) {
-    MenuPopup previous = thePopup;
-    thePopup = popup;
+    MenuPopup previous = theMenuBarPopup;
+    theMenuBarPopup = popup;
     return previous;
 }
 
-UCustomMenuBar::UCustomMenuBar(const URect& frame, UMenuBar* menuBar, bool titledBitmaps, int32 spacing)
-    : UView(frame, nullptr), menuBar(menuBar), titledBitmaps(titledBitmaps), spacing(std::max(0, spacing)) {
-    if (menuBar) menuBar->addRef();
-    customBars().push_back(this);
+UCustomMenuBar::MenuPopup UCustomMenuBar::getMenuPopup() {
+    return theMenuBarPopup;
+}
+
+UCustomMenuBar::UCustomMenuBar(const URect& frame, UMenuBar* menu, UBitmap* bitmap, int32 style,
+                               int32 spacing, bool passFlag8)
+    : UView(frame, nullptr), buttonBitmap(bitmap), gap(spacing) {
+    if (buttonBitmap) buttonBitmap->addRef();
+    if (style & 0x1) barFlags |= kBitmapButtons;
+    if (passFlag8) barFlags |= kPassFlag8;
+    customMenuBars().push_back(this);
+    if (!menu)
+        if (UController* controller = UController::instance()) menu = controller->getMenuBar();
+    setMenu(menu);
 }
 
 UCustomMenuBar::~UCustomMenuBar() {
-    auto& bars = customBars();
+    auto& bars = customMenuBars();
     bars.erase(std::remove(bars.begin(), bars.end(), this), bars.end());
-    if (font) font->release();
+    if (shownMenu) shownMenu->release();
+    if (buttonBitmap) buttonBitmap->release();
     if (menuBar) menuBar->release();
 }
 
-void UCustomMenuBar::setActive(bool on) {
-    if (on == active) return;
-    active = on;
-    if (on) updateTitles();
+void UCustomMenuBar::setMenu(UMenuBar* menu) {
+    if (menu == menuBar) return;
+    if (menu) menu->addRef();
+    if (menuBar) menuBar->release();
+    menuBar = menu;
+    buildButtons();
+}
+
+void UCustomMenuBar::updateTitles() {
+    buildButtons();
+}
+
+void UCustomMenuBar::rebuildWhenChanged() {
+    if (menuBar && menuBar->countMenus() != takenMenuCount) buildButtons();
+}
+
+void UCustomMenuBar::buildButtons() {
+    removeAllSubViews();
+    takenMenuCount = menuBar ? menuBar->countMenus() : 0;
+    if (!menuBar) return;
+    if (barFlags & kPassFlag8)
+        menuBar->setFlags(menuBar->getFlags() | UMenuBar::kBarNoNativeBar);
+    else
+        menuBar->setFlags(menuBar->getFlags() & ~UMenuBar::kBarNoNativeBar);
+    std::vector<UMenu*> shown = shownMenusOf(menuBar);
+    // The titles' mnemonics are the bar's: each menu gets the first letter no title before took.
+    std::vector<UMenuItem*> entries(shown.begin(), shown.end());
+    UMenuItem::assignMnemonics(entries.data(), static_cast<int32>(entries.size()));
+
+    FRect place(0, 0, 0, getClientHeight());
+    UMenuBarButton* previous = nullptr;
+    for (UMenu* menu : shown) {
+        if (previous) {
+            const FRect& last = previous->getFrameRect().rect;
+            place = FRect(last.right + gap, last.top, last.right + gap + last.getWidth(), last.bottom);
+        }
+        const String title = menu->getTitle();
+        UMenuBarButton* button = nullptr;
+        UBitmap* skinBitmap = (barFlags & kBitmapButtons) ? buttonBitmapOf(title) : nullptr;
+        if (skinBitmap) {
+            button = new UMenuBarButton(URect(place), skinBitmap, menu, nullptr);
+        } else {
+            button = new UMenuBarButton(URect(place), buttonBitmap, menu, shownTitle(title).text16());
+            if (barFlags & kOwnFont) button->setFont(font);
+            button->setAttach(kAttachLeft);
+            button->sizeToContent(0, 0);
+        }
+        addSubView(button);
+        if (skinBitmap || buttonBitmap) button->setTooltip(shownTitle(title).text16());
+        previous = button;
+    }
+    sizeToContent(0, 0);
     invalidate();
 }
 
 void UCustomMenuBar::setFont(const UFont& value) {
-    UFont* copy = new UFont(value);
-    if (font) font->release();
-    font = copy;
-    layoutTitles();
-    invalidate();
+    font = value;
+    barFlags |= kOwnFont;
+    for (int32 i = 0; i < countSubViews(); ++i)
+        if (UView* view = getSubViewAt(i))
+            if (view->isTypeOf("UTextSwitch")) static_cast<UTextSwitch*>(view)->setFont(value);
 }
 
-void UCustomMenuBar::updateTitles() {
-    titles.clear();
-    openIndex = -1;
-    takenMenuCount = menuBar ? menuBar->countMenus() : 0;
-    std::vector<UMenuItem*> shown;
-    for (int32 i = 0; i < takenMenuCount; ++i)
-        if (UMenu* menu = menuBar->getMenu(i))
-            if (menu->isVisible()) shown.push_back(menu);
-    // The titles' mnemonics are the bar's: each menu gets the first letter no title before took.
-    UMenuItem::assignMnemonics(shown.data(), static_cast<int32>(shown.size()));
-    for (UMenuItem* entry : shown) {
-        auto* menu = static_cast<UMenu*>(entry);
-        Title title;
-        title.menu = menu;
-        title.text = shownTitle(menu->getTitle());
-        const char16 mnemonic = menu->getMnemonic();
-        for (int32 at = 0; mnemonic && at < title.text.length(); ++at)
-            if (title.text.text16()[at] == mnemonic) {
-                title.mnemonicAt = at;
-                break;
-            }
-        if (titledBitmaps && !menu->getIcon().isEmpty())
-            if (UIWizard* wizard = UIWizard::current())
-                title.icon = wizard->findBitmap(menu->getIcon().text8());
-        titles.push_back(title);
-    }
-    layoutTitles();
-    invalidate();
+void UCustomMenuBar::hookMenuBar(bool on) {
+    if (UWindow* window = getWindow()) window->setMenuBar(on ? menuBar : nullptr);
 }
 
-void UCustomMenuBar::layoutTitles() {
-    const UFont shown = font ? *font : UFont();
-    const int32 height = getClientHeight();
-    int32 x = 0;
-    for (Title& title : titles) {
-        URect extent;
-        int32 width = shown.getStringExtent(title.text.text16(), extent) + 2 * kMenuBarPadding;
-        if (title.icon) width += title.icon->getWidth() + kIconGap;
-        title.rect = FRect(x, 0, x + width, height);
-        x += width + spacing;
-    }
+void UCustomMenuBar::setActive(bool active) {
+    if (active)
+        barFlags |= kActive;
+    else
+        barFlags &= ~kActive;
+    hookMenuBar(active);
+}
+
+void UCustomMenuBar::setOpenMenu(UMenu* menu) {
+    if (menu) menu->addRef();
+    if (shownMenu) shownMenu->release();
+    shownMenu = menu;
+    enableIdle(shownMenu != nullptr);
+}
+
+void UCustomMenuBar::removed(UView* parent) {
+    if (barFlags & kActive) hookMenuBar(false);
+    UView::removed(parent);
+}
+
+void UCustomMenuBar::attached(UView* parent) {
+    if (barFlags & kActive) hookMenuBar(true);
+    UView::attached(parent);
+}
+
+void UCustomMenuBar::onIdle(int64) {
+    UWindow* window = getWindow();
+    if (!shownMenu || !window || !window->isWindowOpen()) return;
+    UPoint where;
+    if (!mouseOnScreen(where)) return;
+    screenToClient(where);
+    if (where.x < 0 || where.y < 0 || where.x >= getClientWidth() || where.y >= getClientHeight()) return;
+    UView* view = findSubViewAt(where, false, nullptr);
+    if (!view || !view->isTypeOf("UMenuBarButton")) return;
+    auto* button = static_cast<UMenuBarButton*>(view);
+    if (button->getItem() == shownMenu) return;
+    FMessenger* messenger = FMessenger::instance();
+    if (!messenger || messenger->isMessagePending(button)) return;
+    if (UController* controller = UController::instance()) controller->cancelMenu();
+    messenger->postMessage(button, new FMessage(UMenuBarButton::kPopupMessage));
+}
+
+bool UCustomMenuBar::onMouseDown(const UPoint& where) {
+    rebuildWhenChanged();
+    return UView::onMouseDown(where);
+}
+
+bool UCustomMenuBar::drawSubViews(const URect& update) {
+    rebuildWhenChanged();
+    return UView::drawSubViews(update);
 }
 
 int32 UCustomMenuBar::countTitles() const {
-    return static_cast<int32>(titles.size());
+    int32 count = 0;
+    for (int32 i = 0; i < countSubViews(); ++i)
+        if (UView* view = getSubViewAt(i); view && view->isTypeOf("UMenuBarButton")) ++count;
+    return count;
 }
 
-UMenu* UCustomMenuBar::getTitleMenu(int32 index) const {
-    return index >= 0 && index < countTitles() ? titles[static_cast<size_t>(index)].menu : nullptr;
+UMenuBarButton* UCustomMenuBar::getButton(int32 index) const {
+    if (index < 0) return nullptr;
+    for (int32 i = 0; i < countSubViews(); ++i) {
+        UView* view = getSubViewAt(i);
+        if (!view || !view->isTypeOf("UMenuBarButton")) continue;
+        if (index-- == 0) return static_cast<UMenuBarButton*>(view);
+    }
+    return nullptr;
 }
 
-const String* UCustomMenuBar::getTitleText(int32 index) const {
-    return index >= 0 && index < countTitles() ? &titles[static_cast<size_t>(index)].text : nullptr;
-}
-
-bool UCustomMenuBar::getTitleRect(int32 index, URect& out) const {
-    if (index < 0 || index >= countTitles()) return false;
-    out.rect = titles[static_cast<size_t>(index)].rect;
-    return true;
-}
-
-int32 UCustomMenuBar::getMnemonicIndex(int32 index) const {
-    return index >= 0 && index < countTitles() ? titles[static_cast<size_t>(index)].mnemonicAt : -1;
+UMenuBarButton* UCustomMenuBar::findButton(const UMenu* menu) const {
+    const int32 index = indexOfMenu(menu);
+    return index >= 0 ? getButton(index) : nullptr;
 }
 
 int32 UCustomMenuBar::indexOfMenu(const UMenu* menu) const {
-    for (int32 i = 0; i < countTitles(); ++i)
-        if (titles[static_cast<size_t>(i)].menu == menu) return i;
+    if (!menu) return -1;
+    for (int32 i = 0; UMenuBarButton* button = getButton(i); ++i)
+        if (button->getItem() == menu) return i;
     return -1;
 }
 
-void UCustomMenuBar::showOpen(int32 index) {
-    if (index == openIndex) return;
-    openIndex = index;
-    invalidate();
+int32 UCustomMenuBar::getMnemonicIndex(int32 index) const {
+    UMenuBarButton* button = getButton(index);
+    UMenu* menu = button ? button->getItem() : nullptr;
+    if (!menu || !menu->getMnemonic()) return -1;
+    const String shown = shownTitle(menu->getTitle());
+    const char16* text = shown.text16();
+    for (int32 at = 0; text && text[at]; ++at)
+        if (text[at] == menu->getMnemonic()) return at;
+    return -1;
+}
+
+bool UCustomMenuBar::openMenu(int32 index) {
+    UMenuBarButton* button = getButton(index);
+    if (!button) return false;
+    if (shownMenu) {
+        if (FMessenger* messenger = FMessenger::instance())
+            messenger->postMessage(button, new FMessage(UMenuBarButton::kPopupMessage), true);
+        return true;
+    }
+    button->popupMenu();
+    return true;
 }
 
 bool UCustomMenuBar::openByKey(const UKeyCode& key) {
-    if (!active || !isEnabled()) return false;
+    if (!isActive() || !isEnabled()) return false;
     if ((key.modifiers & (UKeyCode::kAlternate | UKeyCode::kControl | UKeyCode::kMeta)) !=
         UKeyCode::kAlternate)
         return false;
     const char16 typed = toUpper(key.character);
     if (!typed) return false;
-    if (menuBar && menuBar->countMenus() != takenMenuCount) updateTitles();
-    for (int32 i = 0; i < countTitles(); ++i) {
-        const Title& title = titles[static_cast<size_t>(i)];
-        if (title.mnemonicAt < 0 || toUpper(title.text.text16()[title.mnemonicAt]) != typed) continue;
+    rebuildWhenChanged();
+    for (int32 i = 0; UMenuBarButton* button = getButton(i); ++i) {
+        const int32 at = getMnemonicIndex(i);
+        if (at < 0) continue;
+        const String shown = shownTitle(button->getItem()->getTitle());
+        if (toUpper(shown.text16()[at]) != typed) continue;
         openMenu(i);
         return true;
     }
@@ -185,7 +304,7 @@ bool UCustomMenuBar::openByKey(const UKeyCode& key) {
 bool UCustomMenuBar::openByKey(UMenuBar* bar, const UKeyCode& key) {
     if (!bar) return false;
     // A bar may go while its menu runs: ask a copy of the list.
-    const std::vector<UCustomMenuBar*> bars = customBars();
+    const std::vector<UCustomMenuBar*> bars = customMenuBars();
     for (UCustomMenuBar* custom : bars)
         if (custom->menuBar == bar && custom->isActive() && custom->getWindow() &&
             custom->getWindow()->isWindowOpen())
@@ -193,70 +312,128 @@ bool UCustomMenuBar::openByKey(UMenuBar* bar, const UKeyCode& key) {
     return false;
 }
 
-int32 UCustomMenuBar::findTitleAt(const UPoint& where) const {
-    for (int32 i = 0; i < countTitles(); ++i) {
-        const FRect& rect = titles[static_cast<size_t>(i)].rect;
-        if (where.x >= rect.left && where.x < rect.right && where.y >= rect.top && where.y < rect.bottom)
-            return i;
+// ---- UMenuBarButton ----
+
+UMenuBarButton::UMenuBarButton(const URect& frame, UBitmap* bitmap, UMenu* menu, const char16* title)
+    : UTextSwitch(frame, bitmap, title, kButtonStyle), item(menu) {
+    setAlignment(kTitleAlignment);
+}
+
+UCustomMenuBar* UMenuBarButton::getBar() const {
+    UView* bar = getParent();
+    return bar && bar->isTypeOf("UCustomMenuBar") ? static_cast<UCustomMenuBar*>(bar) : nullptr;
+}
+
+int32 UMenuBarButton::handleMessage(FMessage* message) {
+    if (!message || !message->isMessage(kPopupMessage)) return 0;
+    UCustomMenuBar* bar = getBar();
+    if (bar && bar->getOpenMenu()) {
+        // The open menu closes first: this popup starts once that one has returned.
+        if (FMessenger* messenger = FMessenger::instance())
+            messenger->postMessage(this, new FMessage(kPopupMessage));
+    } else {
+        popupMenu();
     }
-    return -1;
+    return 1;
 }
 
-bool UCustomMenuBar::openMenu(int32 index) {
-    UMenu* menu = getTitleMenu(index);
-    if (!menu) return false;
-    openIndex = index;
-    invalidate();
-    if (!thePopup) return false;
-    URect anchor(titles[static_cast<size_t>(index)].rect);
-    UPoint topLeft(anchor.rect.left, anchor.rect.top);
-    clientToWindow(topLeft);
-    anchor.rect.moveTo(FPoint(topLeft.x, topLeft.y));
-    // The menu may change the bar (a recent-files entry, a closed window): keep it alive.
-    addRef();
-    menu->addRef();
-    const bool chosen = thePopup(menu, this, anchor);
-    menu->release();
-    openIndex = -1;
-    invalidate();
-    release();
-    return chosen;
-}
-
-bool UCustomMenuBar::onMouseDown(const UPoint& where) {
-    if (!active || !isEnabled()) return UView::onMouseDown(where);
-    if (menuBar && menuBar->countMenus() != takenMenuCount) updateTitles();
-    const int32 index = findTitleAt(where);
-    if (index >= 0) openMenu(index);
+bool UMenuBarButton::onMouseDown(const UPoint& where) {
+    UTextSwitch::onMouseDown(where);
+    popupMenu();
     return true;
 }
 
-bool UCustomMenuBar::drawSubViews(const URect& update) {
-    if (active) {
-        if (menuBar && menuBar->countMenus() != takenMenuCount) updateTitles();
-        UDrawPort port(this);
-        if (font) port.setFont(*font);
-        for (int32 i = 0; i < countTitles(); ++i) {
-            const Title& title = titles[static_cast<size_t>(i)];
-            URect box(title.rect);
-            if (i == openIndex) port.frameRect(box);
-            box.rect.left += kMenuBarPadding;
-            if (title.icon) {
-                const int32 top = (box.rect.getHeight() - title.icon->getHeight()) / 2;
-                port.drawBitmapAt(title.icon, UPoint(box.rect.left, box.rect.top + top), 0);
-                box.rect.left += title.icon->getWidth() + kIconGap;
-            }
-            port.drawString(title.text.text16(), box, 1, 0);
-            if (title.mnemonicAt >= 0) {
-                // The mnemonic is underlined.
-                const std::u16string before(title.text.text16(), static_cast<size_t>(title.mnemonicAt));
-                const char16 mark[2] = {title.text.text16()[title.mnemonicAt], 0};
-                const int32 x = static_cast<int32>(box.rect.left) +
-                                (before.empty() ? 0 : port.getStringWidth(before.c_str()));
-                const int32 y = static_cast<int32>(box.rect.top + box.rect.getHeight() / 2) + 7;
-                port.fillRect(URect(FRect(x, y, x + std::max(1, port.getStringWidth(mark)), y + 1)));
-            }
+bool UMenuBarButton::onMouseEnter(const UPoint& where) {
+    resetCursor();
+    return UTextSwitch::onMouseEnter(where);
+}
+
+void UMenuBarButton::sizeToContent(int32, int32) {
+    if (getTitle().isEmpty()) return;
+    const int32 width = getTextWidth();
+    FRect frame = getFrameRect().rect;
+    const uint32 attach = getAttach();
+    if (attach & kAttachLeft) {
+        frame.right = frame.left + width + kTitlePadding;
+    } else if (attach & kAttachRight) {
+        frame.left = frame.right - width - kTitlePadding;
+    } else {
+        frame.left = (frame.left + frame.right - width - kTitlePadding) / 2;
+        frame.right = frame.left + width + kTitlePadding;
+    }
+    if (UView* parent = getParent())
+        parent->setSubViewSize(this, URect(frame), true);
+    else
+        setSize(URect(frame), true);
+}
+
+void UMenuBarButton::popupMenu() {
+    UCustomMenuBar* bar = getBar();
+    if (!item || !bar) return;
+    bar->addRef();
+    // A switch to another button (the pointer moved onto it, or Left and Right) posts that
+    // button a "popup" while this popup runs. It is taken here, once this popup has returned, and
+    // not from the message loop: a popup started inside a delivered message would get no posted
+    // messages of its own (its close request among them) until it returned.
+    UMenuBarButton* button = this;
+    addRef();
+    while (button) {
+        UMenuBarButton* next = button->popupOnce(*bar);
+        button->release();
+        button = next;
+    }
+    bar->release();
+}
+
+UMenuBarButton* UMenuBarButton::popupOnce(UCustomMenuBar& bar) {
+    UMenu* menu = item;
+    if (!menu) return nullptr;
+    menu->addRef();
+    getValue()->setValue(1);
+    redrawNow();
+    bar.setOpenMenu(menu);
+    menu->canSelect();
+    UPoint where(0, getClientHeight() - 1);
+    clientToScreen(where);
+    int32 step = 0;
+    UMenuItem* chosen = nullptr;
+    if (UCustomMenuBar::MenuPopup popup = UCustomMenuBar::getMenuPopup()) {
+        chosen = popup(menu, where, this, &step);
+    } else {
+        menu->popup(where, -1, nullptr, UMenu::kNoDefaultTag, &chosen, this);
+        if (chosen) chosen->addRef();
+    }
+    bar.setOpenMenu(nullptr);
+    getValue()->setValue(0);
+    invalidate();
+    if (getStyle() & kDragTransparent) {
+        UPoint now;
+        if (mouseOnScreen(now)) {
+            screenToClient(now);
+            if (!isInside(now)) setMouseOver(false);
         }
     }
-    return UView::drawSubViews(update);
+    FMessenger* messenger = FMessenger::instance();
+    if (chosen) {
+        chosen->select();
+        chosen->release();
+    } else if (step != 0 && bar.countTitles() > 1 && messenger) {
+        // Left or Right: the neighbouring button opens its menu next.
+        const int32 count = bar.countTitles();
+        const int32 next = (bar.indexOfMenu(menu) + step + count) % count;
+        if (UMenuBarButton* neighbour = bar.getButton(next))
+            messenger->postMessage(neighbour, new FMessage(kPopupMessage), true);
+    }
+    menu->release();
+    // The button asked to pop up next, its request taken out of the queue.
+    if (!messenger) return nullptr;
+    for (int32 i = 0; UMenuBarButton* other = bar.getButton(i); ++i) {
+        if (!messenger->isMessagePending(other, kPopupMessage)) continue;
+        auto* filter = new FMessage(kPopupMessage);
+        messenger->cancelMessages(other, filter);
+        filter->release();
+        other->addRef();
+        return other;
+    }
+    return nullptr;
 }

@@ -5,7 +5,6 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/settings/flocale.h"
 #include "sequencer/ui/commands/ukeycode.h"
-#include "sequencer/ui/controls/menus/ucustommenubar.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
@@ -523,37 +522,12 @@ UMenuItem* trackMenuPopup(UMenu* menu, const UPoint& screen, const MenuPopupOpti
     return trackAt(menu, screen, options, 0);
 }
 
-bool runMenuPopup(UMenu* menu, UView* bar, const URect& anchor) {
-    if (!menu || !bar) return false;
-    UWindow* window = bar->getWindow();
-    if (!window) return false;
-    // In an in-window bar Left and Right move on to the neighbouring titles.
-    UCustomMenuBar* custom = bar->isTypeOf("UCustomMenuBar") ? static_cast<UCustomMenuBar*>(bar) : nullptr;
-    URect below = anchor;
-    for (int32 turns = 0; turns < 64 && menu; ++turns) {
-        UPoint at(static_cast<int32>(below.rect.left), static_cast<int32>(below.rect.bottom));
-        window->windowToScreen(at);
-        int32 step = 0;
-        MenuPopupOptions options;
-        options.step = &step;
-        UMenuItem* chosen = trackMenuPopup(menu, at, options);
-        if (chosen) {
-            if (custom) custom->showOpen(-1);
-            chosen->select();
-            chosen->release();
-            return true;
-        }
-        const int32 current = custom ? custom->indexOfMenu(menu) : -1;
-        if (step == 0 || current < 0 || custom->countTitles() < 2) break;
-        const int32 next = (current + step + custom->countTitles()) % custom->countTitles();
-        URect title;
-        if (!custom->getTitleRect(next, title)) break;
-        UPoint corner(static_cast<int32>(title.rect.left), static_cast<int32>(title.rect.top));
-        custom->clientToWindow(corner);
-        title.rect.moveTo(FPoint(corner.x, corner.y));
-        below = title;
-        menu = custom->getTitleMenu(next);
-        custom->showOpen(next);
-    }
-    return false;
+UMenuItem* runMenuPopup(UMenu* menu, const UPoint& screen, UView*, int32* step) {
+    if (step) *step = 0;
+    if (!menu) return nullptr;
+    MenuPopupOptions options;
+    // The bar brought the entries' states up to date before it asked.
+    options.refreshStates = false;
+    options.step = step;
+    return trackMenuPopup(menu, screen, options);
 }

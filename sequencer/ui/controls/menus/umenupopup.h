@@ -12,9 +12,9 @@
 // `trackMenuPopup` shows the list in a UPopupWindow and runs the popup's loop with the pointer
 // captured (a click anywhere else closes it) and every key going to the list; an entry with a
 // submenu opens that submenu beside its row. `runMenuPopup` is the menu popup the in-window menu
-// bar calls (UCustomMenuBar::setMenuPopup): it tracks the menu below the title, with the entries'
-// enabled states refreshed first, and performs the chosen entry (`UMenuItem::select`, which
-// reaches the command's target).
+// bar's buttons call (UCustomMenuBar::setMenuPopup): it tracks the menu below the button and
+// hands the choice back; the button performs it (`UMenuItem::select`, which reaches the
+// command's target).
 //
 // The popup is a top-level window that never takes the keyboard focus: keys keep going to the
 // window they went to, and the focus never falls to the root when the popup goes.
@@ -144,6 +144,7 @@ struct MenuPopupOptions {
 // (through the submenus it led to) with a reference for the caller, or null. Performs nothing.
 UMenuItem* trackMenuPopup(UMenu* menu, const UPoint& screen, const MenuPopupOptions& options);
 
-// Shows menu below anchor (a rectangle in bar's window coordinates) and performs the choice;
-// true when an entry was chosen.
-bool runMenuPopup(UMenu* menu, UView* bar, const URect& anchor);
+// The popup of the in-window menu bar's buttons (UCustomMenuBar::MenuPopup): tracks menu at a
+// screen point with the entries' states as they are; the chosen entry with a reference for the
+// caller, or null (step: -1 or 1 after Left or Right).
+UMenuItem* runMenuPopup(UMenu* menu, const UPoint& screen, UView* owner, int32* step);

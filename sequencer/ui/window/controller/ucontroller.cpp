@@ -797,6 +797,12 @@ void UController::cancelMode() {
     if (IPlatformEventHandler* platform = platformEventHandler()) platform->cancelMode();
 }
 
+void UController::cancelMenu() {
+    // Menus are tracked in the program's own popups: closing the running one ends its loop, and
+    // the tracking answers no choice.
+    if (UPopupWindow* popup = UPopupWindow::getRunningPopup()) popup->close();
+}
+
 bool UController::setMenuBar(UMenuBar* bar) {
     const bool hadBar = menuBar != nullptr;
     if (menuBar) detachMenuBar(menuBar);

@@ -224,6 +224,8 @@ public:
     void enableScreenSaver(bool on);
     // Ends any pointer capture or menu mode of the frame.
     void cancelMode();
+    // Ends the running menu tracking (the popup loop of a menu) without a choice.
+    void cancelMenu();
 
     // --- menu bar ---
 

@@ -6,14 +6,18 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/settings/flocale.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/buttons/ubmptextbutton.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/fonts/ubitmapfont.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
+#include "tests/ui/graphics/gdiplusbitmapfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -163,4 +167,67 @@ TEST(UBmpTextButton, theShortcutIsUnderlinedUnderItsFirstLetterInEitherCase) {
     UBmpTextButton none(URect(FRect(0, 0, 300, 20)), u"Save", nullptr, 0, nullptr);
     UKeyCode out;
     EXPECT_FALSE(none.getShortcut(out));
+}
+
+// A skin font whose every character advances 6 pixels and which is 8 pixels high.
+class BmpTextButtonSkinFont : public GdiPlusBitmapTest {
+protected:
+    void SetUp() override {
+        GdiPlusBitmapTest::SetUp();
+        UBitmap* glyphs = makeFilledBitmap(95 * 6, 8, 0xFFFFFFFF);
+        for (UBitmapFont*& font : fonts) font = new UBitmapFont(glyphs, u"standard", 95, 0);
+        glyphs->release();
+    }
+    void TearDown() override {
+        for (UBitmapFont* font : fonts) font->release();
+        GdiPlusBitmapTest::TearDown();
+    }
+    UBitmapFont* fonts[4] = {};
+};
+
+TEST_F(BmpTextButtonSkinFont, theLookChoosesTheSkinFontAndItMeasuresTheTitle) {
+    auto* value = new UIntValue(0, 1);
+    UBmpTextButton button(URect(FRect(0, 0, 20, 20)), u"Record", value, 0, nullptr);
+    button.setFontSet(USkinFontSet::withFallbacks(fonts[0], fonts[1], fonts[2], fonts[3]));
+    EXPECT_EQ(button.getStateFont(), fonts[0]) << "normal";
+    button.onMouseEnter(UPoint(1, 1));
+    EXPECT_EQ(button.getStateFont(), fonts[2]) << "mouse over";
+    button.onMouseExit(UPoint(1, 1));
+    value->plugSetEnabled(false);
+    EXPECT_EQ(button.getStateFont(), fonts[3]) << "disabled";
+    value->plugSetEnabled(true);
+    button.sizeToContent(0, 0);
+    EXPECT_EQ(button.getFrameRect().rect.getWidth(), 6 * 6 + UBmpTextButton::kTitleMargin)
+        << "the skin font's width of the title";
+
+    // The underline in the skin font: centred text, below the font's height.
+    button.setSize(URect(FRect(0, 0, 100, 20)), false);
+    button.setShortcut(UKeyCode(u'c', 0, 0));
+    const FRect& line = button.getUnderline();
+    const int32 left = (100 - 6 * 6) / 2;
+    EXPECT_EQ(line.left, left + 2 * 6) << "under the \"c\" of Record";
+    EXPECT_EQ(line.right, left + 3 * 6);
+    EXPECT_EQ(line.top, (20 - 8) / 2 + 8);
+    EXPECT_EQ(line.getHeight(), 2);
+    value->release();
+}
+
+TEST(UBmpTextButton, anEastAsianInterfaceShowsTheShortcutLetterAfterTheTitle) {
+    struct Case {
+        int32 language;
+        char16 key; // 0: no shortcut
+        const char16* shown;
+    };
+    // English, Japanese, Chinese, Korean, German.
+    const Case cases[] = {{0, u'S', u"Save"},      {3, u'S', u"Save (S)"}, {9, u'S', u"Save (S)"},
+                          {17, u's', u"Save (s)"}, {1, u'S', u"Save"},     {3, 0, u"Save"}};
+    FLocale* locale = FLocale::instance();
+    const int32 before = locale->getLanguageIndex();
+    for (const Case& c : cases) {
+        locale->setLanguageIndex(c.language);
+        UBmpTextButton button(URect(FRect(0, 0, 300, 20)), u"Save", nullptr, 0, nullptr);
+        if (c.key) button.setShortcut(UKeyCode(c.key, 0, 0));
+        EXPECT_EQ(button.getShownText(), String(c.shown)) << c.language;
+    }
+    locale->setLanguageIndex(before);
 }
