@@ -1,7 +1,8 @@
 // The buttons of the fixture skin "controls" (template "Buttons") on a real X server, worked by
 // xdotool as a user would: the "OK" and "Cancel" row, the system scheme's check box that Space
 // toggles only inside a modal dialog, and a colour cell whose click opens the "Color Selector"
-// dialog, where a palette click and OK change the cell's colour while Cancel leaves it. The same
+// dialog, where a palette click and OK change the cell's colour while Cancel leaves it, and the
+// "Value" slider raised after palette black gives a grey (colorselector.png). The same
 // template also runs as a modal dialog of the skin manager, where Return presses the default
 // "OK" and Escape presses "Cancel".
 //
@@ -16,6 +17,7 @@
 #include "sequencer/ui/controls/colors/ucolorcell.h"
 #include "sequencer/ui/controls/colors/ucolorselector.h"
 #include "sequencer/ui/controls/colors/ucolorselectordialog.h"
+#include "sequencer/ui/controls/sliders/uslider.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/usystemscheme.h"
@@ -345,4 +347,57 @@ TEST_F(SkinButtons, aPaletteClickAndOkChangeTheCellsColourWhileCancelLeavesIt) {
     settle(200);
     EXPECT_EQ(pixelAt(centreOf("cellColor")), UColor(chosen).getARGB() & 0xFFFFFF) << "and the cell shows it";
     screenshot("buttons-colour-changed");
+}
+
+TEST_F(SkinButtons, raisingTheValueSliderAfterPaletteBlackGivesAGrey) {
+    UColorSelectorDialog* shown = nullptr;
+    UModalDialog* dialog = nullptr;
+    ModalScript script({
+        waitForDialog("UColorSelectorDialog", dialog),
+        [&] {
+            shown = static_cast<UColorSelectorDialog*>(dialog);
+            // Entry 0 (black) is the first cell of the upper row.
+            UColorCellArray* palette = shown->getPalette();
+            const int32 cell = palette->getCellWidth();
+            EXPECT_TRUE(clickAgainAt(onScreen(palette, cell / 3, palette->getClientHeight() / 4)));
+            EXPECT_TRUE(pump([&] { return shown->getPaletteValue()->getValue() == 0; })) << "palette black";
+            EXPECT_EQ(shown->getBrightnessValue()->getValue(), 0);
+
+            // The "Value" slider's handle dragged from 0 to about two thirds of the track.
+            USlider* slider = shown->getBrightnessSlider();
+            URect handle;
+            slider->getHandleRect(handle, 0.f);
+            const int32 y = static_cast<int32>(handle.rect.top + handle.rect.getHeight() / 2);
+            const plat::Point from =
+                onScreen(slider, static_cast<int32>(handle.rect.left + handle.rect.getWidth() / 2), y);
+            const plat::Point to = onScreen(slider, slider->getClientWidth() * 2 / 3, y);
+            EXPECT_TRUE(dragFromTo(from, to));
+            EXPECT_TRUE(pump([&] { return shown->getBrightnessValue()->getValue() > 0; }))
+                << "the value rose";
+            const int32 grey = shown->getBrightnessValue()->getValue();
+            EXPECT_GT(grey, 100);
+            for (int32 channel :
+                 {UColorSelectorDialog::kRed, UColorSelectorDialog::kGreen, UColorSelectorDialog::kBlue})
+                EXPECT_EQ(shown->getChannelValue(channel)->getValue(), grey) << channel;
+            settle(200);
+            const uint32 seen = pixelAt(centreOnScreen(shown->getPreview()));
+            const uint32 red = (seen >> 16) & 0xFF;
+            EXPECT_GT(red, 0u) << std::hex << seen;
+            EXPECT_EQ(seen, red << 16 | red << 8 | red) << "the preview shows a grey, 0x" << std::hex << seen;
+            dialogPicture(shown, "colorselector");
+            return true;
+        },
+        [&] {
+            UTextButton* button = findButton(shown, u"Cancel");
+            EXPECT_NE(button, nullptr) << "the dialog's Cancel";
+            if (!button) {
+                shown->endDialog(UColorSelectorDialog::kCancelTag);
+                return true;
+            }
+            EXPECT_TRUE(clickAgainAt(centreOnScreen(button)));
+            return true;
+        },
+    });
+    EXPECT_TRUE(clickView("cellColor"));
+    EXPECT_TRUE(script.finished()) << "the dialog closed after step " << script.stepsDone();
 }

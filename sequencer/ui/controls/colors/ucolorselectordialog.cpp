@@ -5,6 +5,7 @@
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/colors/ucolorcell.h"
 #include "sequencer/ui/controls/colors/ucolorselector.h"
+#include "sequencer/ui/controls/sliders/uslider.h"
 #include "sequencer/ui/dialogs/uframe.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/values/graphic/ucolorvalue.h"
@@ -17,6 +18,9 @@
 #include <algorithm>
 
 CMOBJECT_REGISTER(UColorSelectorDialog, UModalDialog, 0)
+
+static_assert(UColorSelectorDialog::kRowSliderStyle == USlider::kBorder);
+static_assert(UColorSelectorDialog::kRowSliderAttach == UView::kAttachRight);
 
 TRANSLATED(UColorSelectorDialog::kColorSelectorText, "Color Selector");
 TRANSLATED(UColorSelectorDialog::kStandardColorsText, "Standard Colors");
@@ -96,6 +100,10 @@ UIntValue* UColorSelectorDialog::getChannelValue(int32 channel) const {
     return channel >= 0 && channel < 3 ? channelValues[channel] : nullptr;
 }
 
+USlider* UColorSelectorDialog::getChannelSlider(int32 channel) const {
+    return channel >= 0 && channel < 3 ? channelSliders[channel] : nullptr;
+}
+
 UColor UColorSelectorDialog::getChosenColor() const {
     const auto number = [this](int32 channel) {
         return channelValues[channel] ? channelValues[channel]->getValue() : 0;
@@ -129,8 +137,9 @@ void UColorSelectorDialog::build() {
     for (int32 row = 0; row < 4; ++row) {
         const int32 k = row + 3;
         const int32 labelRight = row == 0 ? groupWidth - m : m + 50;
+        // Left-aligned: the "Value" label reaches under its slider, which would hide it centred.
         group->addSubView(new ULabel(URect(FRect(m, k * m + k * h, labelRight, k * m + (k + 1) * h)),
-                                     translated(*rowNames[row]), 0, 0));
+                                     translated(*rowNames[row]), ULabel::kLeft, 0));
         auto* value = new UIntValue(0, 255);
         value->setController(this, row == 0 ? kValueBoxTag : kChannelTag, false);
         if (row == 0)
@@ -139,6 +148,16 @@ void UColorSelectorDialog::build() {
             channelValues[row - 1] = value;
         const FRect boxFrame(55, (k - 1) * m + k * h + 6, 110, (k - 1) * m + (k + 1) * h + 6);
         group->addSubView(new UValueBox(URect(boxFrame), 0, value, nullptr));
+        // The slider beside the box, on the same value; its tag is the one the value reports.
+        auto* slider = new USlider(URect(FRect(110, boxFrame.top, groupWidth - m, boxFrame.bottom)),
+                                   kRowSliderStyle, value);
+        slider->setAttach(kRowSliderAttach);
+        slider->setController(this, row == 0 ? kValueSliderTag : kChannelTag);
+        group->addSubView(slider);
+        if (row == 0)
+            brightnessSlider = slider;
+        else
+            channelSliders[row - 1] = slider;
     }
 
     auto* previewFrame = new UFrame(URect(FRect(m + (groupWidth - 100) / 2, 7 * m + 7 * h,

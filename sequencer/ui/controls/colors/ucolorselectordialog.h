@@ -2,13 +2,12 @@
 // `UColorSelector` runs for itself. It edits the selector it was made for.
 //
 // A framed group holds the label "Standard Colors" with the palette (`UColorCellArray`), four
-// rows "Value", "Red", "Green" and "Blue" of 8-bit numbers (0 to 255) with their value boxes,
-// and a preview cell; below it, the colour as text, and the buttons "Apply", "OK" (the default,
-// Return presses it) and "Cancel" (Escape). A palette click, a typed colour or new channel
-// numbers show the colour; "Value" scales the last colour chosen (`baseColor`, white for black)
-// to a brightness. OK and Apply store the colour made of the three channel numbers in the
-// selector, which announces it; OK and Cancel close. The "Value" and channel sliders join the
-// rows once the program has sliders.
+// rows "Value", "Red", "Green" and "Blue" of 8-bit numbers (0 to 255), each a value box and a
+// slider on one value (the sliders stretch with the dialog's width), and a preview cell; below it, the colour
+// as text, and the buttons "Apply", "OK" (the default, Return presses it) and "Cancel" (Escape). A palette
+// click, a typed colour or new channel numbers show the colour; "Value" scales the last colour chosen
+// (`baseColor`, white for black) to a brightness. OK and Apply store the colour made of the three channel
+// numbers in the selector, which announces it; OK and Cancel close.
 //
 // Owned like every window; the dialog holds a reference on its selector. Main thread only.
 #pragma once
@@ -23,6 +22,7 @@ class UColorCellArray;
 class UColorSelector;
 class UColorValue;
 class UIntValue;
+class USlider;
 
 class UColorSelectorDialog : public UModalDialog {
 public:
@@ -37,7 +37,8 @@ public:
     static FTranslatedString kRedText;            // "Red"
     static FTranslatedString kGreenText;          // "Green"
     static FTranslatedString kBlueText;           // "Blue"
-    // The tags of its values and buttons.
+    // The tags of its values and buttons. A row's box and slider share one value, whose tag is
+    // the slider's: kValueSliderTag for "Value", kChannelTag for red, green and blue.
     enum Tags : int32 {
         kOkTag = 0,
         kApplyTag = 1,
@@ -49,6 +50,9 @@ public:
         kTextTag = 7,
     };
     enum Channel : int32 { kRed = 0, kGreen = 1, kBlue = 2 };
+    // The rows' sliders: framed (horizontal), their right edge following the dialog's.
+    static constexpr uint32 kRowSliderStyle = 0x400;  // USlider::kBorder
+    static constexpr uint32 kRowSliderAttach = 0x400; // UView::kAttachRight
 
     UColorSelectorDialog();
     // Titled "Color Selector" (translated); selector may be null. The controls show the
@@ -72,6 +76,8 @@ public:
     UIntValue* getPaletteValue() const { return paletteValue; }
     UIntValue* getBrightnessValue() const { return brightnessValue; }
     UIntValue* getChannelValue(int32 channel) const;
+    USlider* getBrightnessSlider() const { return brightnessSlider; }
+    USlider* getChannelSlider(int32 channel) const;
     UColorValue* getTextValue() const { return textValue; }
     UColorCell* getPreview() const { return preview; }
     UColorCellArray* getPalette() const { return palette; }
@@ -96,6 +102,8 @@ private:
     UIntValue* paletteValue = nullptr;
     UIntValue* brightnessValue = nullptr;
     UIntValue* channelValues[3] = {nullptr, nullptr, nullptr};
+    USlider* brightnessSlider = nullptr;
+    USlider* channelSliders[3] = {nullptr, nullptr, nullptr};
     UColorValue* textValue = nullptr;
     UColorCell* preview = nullptr;
     UColorCellArray* palette = nullptr;

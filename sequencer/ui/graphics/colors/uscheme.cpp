@@ -17,6 +17,7 @@
 #include "sequencer/ui/skin/uischemeelement.h"
 #include "sequencer/ui/skin/uschemeclass.h"
 #include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/application/uhelpcontrols.h"
 #include "sequencer/win/draw/core/win32types.h"
 #include "sequencer/win/urect.h"
 
@@ -488,12 +489,14 @@ void drawTitle(UDrawDevice& port, const UScheme& scheme, const char16* title, co
 
 UView* UScheme::createControl(int32 controlType, const URect& size, int32 style, UValue* value,
                               const char16* title) {
-    // The text button, the drawn check box and radio button, the scroll bar (style: its
-    // orientation) and the slider (style: its style word) so far; the help button, option buttons
-    // and the platform progress bar come with the rest of the controls layer.
+    // The text button, the help button (no value: it opens the help of its locator), the drawn
+    // check box and radio button, the scroll bar (style: its orientation) and the slider (style:
+    // its style word); kinds 6 and 7 (option buttons) make nothing.
     switch (controlType) {
     case kTextButton:
         return new UTextButton(size, value, title, static_cast<uint32>(style));
+    case kHelpButton:
+        return new UHelpButton(size, title);
     case kCheckBox:
         return new UCustomCheckBox(size, value, title);
     case kRadioButton:

@@ -7,6 +7,7 @@
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/colors/ucolorcell.h"
 #include "sequencer/ui/controls/colors/ucolorselector.h"
+#include "sequencer/ui/controls/sliders/uslider.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/ui/skin/uicontrolelements.h"
@@ -14,6 +15,7 @@
 #include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/graphic/ucolorvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/views/uvaluebox.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
 #include "tests/support/ui/uwindowfixture.h"
 
@@ -164,6 +166,74 @@ TEST_F(ColorSelectorDialogs, returnPressesOkAndEscapeCancels) {
     EXPECT_TRUE(other->hasEnded());
     EXPECT_EQ(selector->getColor().getARGB(), 0xFF104020u);
     other->release();
+}
+
+TEST_F(ColorSelectorDialogs, eachRowHasASliderBesideItsBoxOnTheSameValue) {
+    // The rows follow the scheme's margin and field height.
+    ScopedDefaultScheme scheme;
+    constexpr int32 m = 6;
+    constexpr int32 h = 18;
+    scheme.get().setMetric(UScheme::getMetricIndex("margin"), m);
+    scheme.get().setMetric(UScheme::getMetricIndex("datafieldheight"), h);
+    auto* own = new UColorSelectorDialog(URect(FRect(0, 0, 400, 310)), selector);
+    struct Case {
+        const char* label;
+        USlider* slider;
+        UIntValue* value;
+        int32 tag;
+    };
+    const Case cases[] = {
+        {"Value", own->getBrightnessSlider(), own->getBrightnessValue(),
+         UColorSelectorDialog::kValueSliderTag},
+        {"Red", own->getChannelSlider(UColorSelectorDialog::kRed),
+         own->getChannelValue(UColorSelectorDialog::kRed), UColorSelectorDialog::kChannelTag},
+        {"Green", own->getChannelSlider(UColorSelectorDialog::kGreen),
+         own->getChannelValue(UColorSelectorDialog::kGreen), UColorSelectorDialog::kChannelTag},
+        {"Blue", own->getChannelSlider(UColorSelectorDialog::kBlue),
+         own->getChannelValue(UColorSelectorDialog::kBlue), UColorSelectorDialog::kChannelTag},
+    };
+    for (int32 row = 0; row < 4; ++row) {
+        const Case& c = cases[row];
+        SCOPED_TRACE(c.label);
+        ASSERT_NE(c.slider, nullptr);
+        EXPECT_EQ(c.slider->getValue(), c.value);
+        EXPECT_EQ(c.slider->getTag(), c.tag);
+        EXPECT_EQ(c.slider->getStyle(), USlider::kBorder);
+        EXPECT_EQ(c.slider->getAttach(), uint32(UView::kAttachRight));
+        UView* group = c.slider->getParent();
+        ASSERT_NE(group, nullptr);
+        const int32 k = row + 3;
+        const FRect expected(110, (k - 1) * m + k * h + 6, group->getClientWidth() - m,
+                             (k - 1) * m + (k + 1) * h + 6);
+        EXPECT_EQ(c.slider->getFrameRect().rect, expected);
+        // The row's value box ends where the slider starts, on the same value.
+        const UView* box = nullptr;
+        for (UView* sub = group->getFirstSubView(); sub; sub = group->getNextSubView(sub))
+            if (sub->isTypeOf("UValueBox") && static_cast<UValueBox*>(sub)->getValue() == c.value) box = sub;
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->getFrameRect().rect, FRect(55, expected.top, 110, expected.bottom));
+    }
+    own->release();
+}
+
+TEST_F(ColorSelectorDialogs, theSlidersEditTheirRowsAsTheBoxesDo) {
+    // Palette black, then the "Value" slider raised by keys (which a slider takes once it has
+    // the focus): a grey, not black.
+    for (USlider* slider :
+         {dialog->getBrightnessSlider(), dialog->getChannelSlider(UColorSelectorDialog::kBlue)})
+        slider->setFocusable(true);
+    edit(dialog->getPaletteValue(), 0);
+    UKeyCode pageUp(0, UKeyCode::kPageUp, 0);
+    ASSERT_TRUE(dialog->getBrightnessSlider()->onKeyDown(pageUp));
+    EXPECT_EQ(dialog->getBrightnessValue()->getValue(), 10);
+    EXPECT_EQ(numbersOf(*dialog), (std::vector<int32>{10, 10, 10}));
+    EXPECT_EQ(previewColor(), 0xFF0A0A0Au);
+    // A channel slider at its maximum makes a new base and its "Value".
+    ASSERT_TRUE(
+        dialog->getChannelSlider(UColorSelectorDialog::kBlue)->onKeyDown(UKeyCode(0, UKeyCode::kHome, 0)));
+    EXPECT_EQ(numbersOf(*dialog), (std::vector<int32>{10, 10, 255}));
+    EXPECT_EQ(dialog->getBrightnessValue()->getValue(), 255);
+    EXPECT_EQ(dialog->getBaseColor().getARGB(), 0xFF0A0AFFu);
 }
 
 TEST(ColorSelectorNumbers, convertWithWhitesChannelAsReference) {

@@ -290,7 +290,7 @@ TEST(UScheme, findColorOrFallsBackByKind) {
     scheme->release();
 }
 
-TEST(UScheme, createsTheButtonsBoxesAndScrollBarItHasAndNoOtherControl) {
+TEST(UScheme, makesTheControlOfEachKindAndNothingForTheOptionButtons) {
     UScheme* scheme = readyScheme<UScheme>();
     USystemScheme* system = readyScheme<USystemScheme>();
     const URect size(FRect(0, 0, 80, 22));
@@ -301,7 +301,7 @@ TEST(UScheme, createsTheButtonsBoxesAndScrollBarItHasAndNoOtherControl) {
     };
     const Case cases[] = {{0, "UTextButton", "UTextButton"},
                           {2, "UCustomCheckBox", "UPlatformCheckBox"},
-                          {1, nullptr, nullptr},
+                          {1, "UHelpButton", "UHelpButton"},
                           {3, "UCustomRadioButton", "UPlatformRadioButton"},
                           {4, "UScrollBar", "UScrollBar"},
                           {5, "USlider", "USlider"},
