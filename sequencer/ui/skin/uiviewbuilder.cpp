@@ -23,6 +23,7 @@
 #include "sequencer/ui/controls/menus/uvalueoptionmenu.h"
 #include "sequencer/ui/controls/sliders/usliderskin.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
+#include "sequencer/ui/dialogs/ucustomprogressbar.h"
 #include "sequencer/ui/dialogs/uframe.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
@@ -49,6 +50,7 @@
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uilayoutelements.h"
 #include "sequencer/ui/skin/uisettingselements.h"
+#include "sequencer/ui/skin/uiskintext.h"
 #include "sequencer/ui/skin/uitextelements.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
@@ -91,7 +93,6 @@ FObject* theAccessor = nullptr;
 // them; each line goes when its class lands).
 constexpr int32 kStandInKinds[] = {
     UIElement::kScrollBar,
-    UIElement::kProgressBar,
     UIElement::kBitmapTextSwitch,
     UIElement::kSizeHandle,
     UIElement::kExpandable,
@@ -750,6 +751,21 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
             static_cast<UControl*>(made)->setDefault(1);
         }
         return made;
+    }
+    case UIElement::kProgressBar: {
+        // The scheme's progress bar (kind 8) with the element's style, else the drawn one.
+        const auto style = static_cast<uint32>(static_cast<UIProgressBarElement&>(element).getStyle());
+        UScheme* scheme = UScheme::getActiveScheme(UScheme::getDefaultScheme());
+        UView* made =
+            scheme ? scheme->createControl(UScheme::kProgressBarControl, frame, int32(style), value, nullptr)
+                   : nullptr;
+        // A bar has no title: it goes by its element's name (a platform control's name is its title).
+        if (made) {
+            String name(element.getName());
+            made->setName(name.text16());
+            return made;
+        }
+        return new UCustomProgressBar(frame, value, style);
     }
     case UIElement::kSlider:
         return createSkinSlider(*this, static_cast<UISliderElement&>(element), frame, value, controller);

@@ -9,6 +9,7 @@
 #include "sequencer/ui/controls/buttons/utextbutton.h"
 #include "sequencer/ui/controls/sliders/uslider.h"
 #include "sequencer/ui/controls/uscrollbar.h"
+#include "sequencer/ui/dialogs/ucustomprogressbar.h"
 #include "sequencer/ui/graphics/colors/systemcolors.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
@@ -505,6 +506,8 @@ UView* UScheme::createControl(int32 controlType, const URect& size, int32 style,
         return new UScrollBar(size, style, value);
     case kSlider:
         return new USlider(size, static_cast<uint32>(style), value);
+    case kProgressBarControl:
+        return new UPlatformProgressBar(size, value, static_cast<uint32>(style));
     default:
         return nullptr;
     }
