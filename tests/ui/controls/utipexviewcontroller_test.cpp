@@ -62,21 +62,22 @@ TEST(TipView, showsThePartsTheTipHas) {
         const char16* brief;
         const char16* link;
         int32 flags;
-        // The named parts the built view shows (the title's expansion box and extension come
-        // with the expansion box control; the title line alone shows without it).
+        // The parts the built view shows, by name (the text views "title" and "brief" go by
+        // their text; the title's expansion box and extension come with the expansion box
+        // control; the title line alone shows without it).
         std::vector<const char8*> shown;
     };
     using F = UTipExViewController;
     const Case cases[] = {
-        {u"Title", u"", u"", F::kHasTitle, {"title"}},
-        {u"", u"Brief", u"", F::kHasBrief, {"brief"}},
-        {u"", u"Brief", u"page.html", F::kHasBrief | F::kHasLink, {"brief", "link"}},
+        {u"Title", u"", u"", F::kHasTitle, {"Title"}},
+        {u"", u"Brief", u"", F::kHasBrief, {"Brief"}},
+        {u"", u"Brief", u"page.html", F::kHasBrief | F::kHasLink, {"Brief", "link"}},
         {u"", u"", u"page.html", F::kHasLink, {"link"}},
         {u"Title",
          u"Brief",
          u"page.html",
          F::kHasTitle | F::kHasBrief | F::kHasLink | F::kHasExpansionBox,
-         {"title"}},
+         {"Title"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(String(c.title).text8()) + "|" + String(c.brief).text8() + "|" +

@@ -195,7 +195,8 @@ TEST_F(AlertWindows, anOpenAlertShowsInTheViewMapWithItsTextAndButtons) {
     ASSERT_EQ(seen.count("alertText"), 1u);
     ASSERT_EQ(seen.count("Quit is refused. The recording is locked."), 1u)
         << "the text, its line feed a space";
-    EXPECT_EQ(seen["Quit is refused. The recording is locked."].viewClass, "ULabel");
+    EXPECT_EQ(seen["Quit is refused. The recording is locked."].viewClass, "UTextView")
+        << "the message view goes by its text";
     EXPECT_EQ(seen.count("alertButton1"), 1u);
     EXPECT_EQ(seen.count("alertButton3"), 0u) << "two buttons, two places";
     EXPECT_EQ(readViewMap().count("alert"), 0u) << "gone with the box";
