@@ -39,7 +39,7 @@
 #include "sequencer/model/project/mcopymodeflags.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
-#include "sequencer/ui/dialogs/udialogprogressnotifier.h"
+#include "sequencer/ui/dialogs/uprogressdialognotifier.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/window/application/gdocument.h"
 #include "sequencer/ui/window/application/uwindowlayout.h"
@@ -782,18 +782,23 @@ namespace {
 // The window of a long read or an unpacking: the progress dialog with Cancel, painted at its
 // opening and then each time the position moved on by a hundredth of the range, so that the
 // window follows the read without its painting slowing the read down.
-class ProjectFileProgress : public UDialogProgressNotifier {
+class ProjectFileProgress : public UProgressDialogNotifier {
 public:
     ProjectFileProgress(const ConstString& title, const ConstString& text)
-        : UDialogProgressNotifier(String(title).text16(), String(text).text16(), 0) {}
-
-    void setRange(int32 minimum, int32 maximum) override {
-        UDialogProgressNotifier::setRange(minimum, maximum);
-        step = std::max<int64>(1, (int64(maximum) - minimum) / 100);
-        shown = minimum;
+        : UProgressDialogNotifier(String(title).text16(), String(text).text16(), 0) {
+        useOwnCancelFlag();
     }
-    void setPosition(int32 position) override {
-        UDialogProgressNotifier::setPosition(position);
+
+    void setMin(int32 value) override {
+        UProgressDialogNotifier::setMin(value);
+        rangeChanged();
+    }
+    void setMax(int32 value) override {
+        UProgressDialogNotifier::setMax(value);
+        rangeChanged();
+    }
+    void setValue(int32 position) override {
+        UProgressDialogNotifier::setValue(position);
         if (int64(position) - shown < step) return;
         shown = position;
         flushEvents();
@@ -803,6 +808,11 @@ public:
     }
 
 private:
+    void rangeChanged() {
+        step = std::max<int64>(1, (int64(getMaximum()) - getMinimum()) / 100);
+        shown = getMinimum();
+    }
+
     int64 step = 1;
     int64 shown = 0;
 };
@@ -815,14 +825,14 @@ UProgressNotifier* PSequencerApplication::beginProjectProgress(const ConstString
     if (!UDesktop::instance() || !UController::isMainThread()) return nullptr;
     auto* progress = new ProjectFileProgress(title, text);
     progress->setRange(0, range > 0 ? range : 0);
-    progress->beginProgress();
+    progress->begin();
     ProjectFileProgress::flushEvents();
     return progress;
 }
 
 void PSequencerApplication::endProjectProgress(UProgressNotifier* progress) {
     if (!progress) return;
-    progress->endProgress();
+    progress->end();
     progress->release();
     ProjectFileProgress::flushEvents();
 }

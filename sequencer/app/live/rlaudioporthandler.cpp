@@ -74,7 +74,7 @@ public:
     void beginProgress(const String& title, int32 range) override {
         endProgress();
         if (!UController::isMainThread() || !UDesktop::instance()) return;
-        progress = new UProgressWindow(title.text16(), u"", UProgressDialog::kNoCancel);
+        progress = new UProgressWindow(title.text16(), u"", 0, false);
         progress->addRef(); // the window's own reference ends with its close
         progress->setRange(0, range);
         progress->start();

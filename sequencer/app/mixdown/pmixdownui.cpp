@@ -16,7 +16,7 @@ constexpr int32 kShownSteps = 200;
 // Drives one progress window; the window's Cancel counts as a cancel of the export.
 class WindowProgress : public UProgressNotifier {
 public:
-    explicit WindowProgress(const char16* title) : window(new UProgressWindow(title, u"", 0)) {
+    explicit WindowProgress(const char16* title) : window(new UProgressWindow(title, u"", 0, true)) {
         window->addRef(); // the window's own reference ends with its close
         window->start();
         flushEvents();
@@ -31,28 +31,35 @@ public:
     }
 
     bool isCancelled() const override { return window->isCancelled() || UProgressNotifier::isCancelled(); }
-    void setRange(int32 minimum, int32 maximum) override {
-        UProgressNotifier::setRange(minimum, maximum);
-        window->setRange(minimum, maximum);
-        step = (maximum - minimum) / kShownSteps;
-        if (step < 1) step = 1;
-        shown = minimum;
-        flushEvents();
+    void setMin(int32 value) override {
+        UProgressNotifier::setMin(value);
+        rangeChanged();
     }
-    void setPosition(int32 position) override {
-        UProgressNotifier::setPosition(position);
+    void setMax(int32 value) override {
+        UProgressNotifier::setMax(value);
+        rangeChanged();
+    }
+    void setValue(int32 position) override {
+        UProgressNotifier::setValue(position);
         if (position - shown < step && position != getMaximum()) return;
         shown = position;
         window->setValue(position);
         flushEvents();
     }
-    void setInfoText(const ConstString& text) override {
-        UProgressNotifier::setInfoText(text);
+    void setText(const ConstString& text) override {
+        UProgressNotifier::setText(text);
         window->setText(String(text).text16());
         flushEvents();
     }
 
 private:
+    void rangeChanged() {
+        window->setRange(getMinimum(), getMaximum());
+        step = (getMaximum() - getMinimum()) / kShownSteps;
+        if (step < 1) step = 1;
+        shown = getMinimum();
+        flushEvents();
+    }
     static void flushEvents() {
         if (UController* controller = UController::instance()) controller->flushEvents();
     }

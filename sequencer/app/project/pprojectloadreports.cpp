@@ -30,5 +30,5 @@ bool PProjectLoadReports::isCancelled() const {
 }
 
 void PProjectLoadReports::setText(const ConstString& text) {
-    if (progress) progress->setInfoText(text);
+    if (progress) progress->setText(text);
 }

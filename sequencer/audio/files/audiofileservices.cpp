@@ -90,7 +90,7 @@ SharedPtr<AudioFile> makeTargetFile(AudioStream& stream, const FNPath& target,
 // Copies every frame of reader into writer in blocks; the copy's result.
 int32 copyFrames(AudioAccessor& reader, AudioAccessor& writer, UProgressNotifier* progress) {
     const int64 total = reader.getFrameCount();
-    const int64 divisor = progressDivisor(total > 0 ? total : 1);
+    const int64 divisor = progressScale(total > 0 ? total : 1);
     if (progress) progress->setRange(0, int32((total > 0 ? total : 0) / divisor));
     std::vector<uint8> buffer(size_t(IAudioServices::kCopyBlockFrames) * size_t(reader.getFrameSize()));
     int64 done = 0;
@@ -98,7 +98,7 @@ int32 copyFrames(AudioAccessor& reader, AudioAccessor& writer, UProgressNotifier
     int32 result = IAudioServices::kCopyDone;
     for (;;) {
         if (progress) {
-            progress->setPosition(int32(done / divisor));
+            progress->setValue(int32(done / divisor));
             if (progress->isCancelled()) {
                 result = IAudioServices::kCopyCancelled;
                 break;
@@ -129,7 +129,7 @@ int32 copyFrames(AudioAccessor& reader, AudioAccessor& writer, UProgressNotifier
     if (result == IAudioServices::kCopyDone && !flushed && writer.needsConversion() &&
         writer.write(0, nullptr, true) < 0)
         result = IAudioServices::kCopyFailed;
-    if (progress && result == IAudioServices::kCopyDone) progress->setPosition(int32(done / divisor));
+    if (progress && result == IAudioServices::kCopyDone) progress->setValue(int32(done / divisor));
     return result;
 }
 
@@ -158,7 +158,7 @@ int32 AudioFileServices::convertAudio(const PClipAudio& source, const FNPath& ta
         return kCopyOpenFailed;
     }
 
-    if (progress) progress->beginProgress();
+    if (progress) progress->begin();
     int32 result = kCopyFailed;
     {
         SharedPtr<AudioAccessor> reader =
@@ -173,7 +173,7 @@ int32 AudioFileServices::convertAudio(const PClipAudio& source, const FNPath& ta
     }
     const bool closed = handle->close();
     handle->release();
-    if (progress) progress->endProgress();
+    if (progress) progress->end();
     if (result == kCopyDone && !closed) result = kCopyFailed;
     if (result != kCopyDone) file->removeFile(false);
     return result;

@@ -369,7 +369,7 @@ PAudioExport::Result PAudioExport::run() {
         }
         writtenFrames += outFrames;
         if (progress) {
-            progress->setPosition(int32(done / divisor));
+            progress->setValue(int32(done / divisor));
             if (progress->isCancelled()) {
                 result = kExportCancelled;
                 errorText = String(kCancelledText);

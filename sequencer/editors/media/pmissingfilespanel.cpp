@@ -14,8 +14,8 @@
 #include "sequencer/model/media/ppoolbuttons.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/lists/ustringlist.h"
-#include "sequencer/ui/dialogs/udialogprogressnotifier.h"
 #include "sequencer/ui/dialogs/ufileselector.h"
+#include "sequencer/ui/dialogs/uprogressdialognotifier.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/values/uvalue.h"
@@ -258,7 +258,7 @@ bool PMissingFilesPanel::resolveWithMapper(FNPathMapper& mapper, bool matchNames
         progress = createProgress(kTitle, u"");
         if (progress) {
             progress->setRange(0, countMissing());
-            progress->beginProgress();
+            progress->begin();
         }
     }
     bool listedNames = false;
@@ -266,7 +266,7 @@ bool PMissingFilesPanel::resolveWithMapper(FNPathMapper& mapper, bool matchNames
     bool relinked = false;
     int32 step = 0;
     for (int32 i = countMissing() - 1; i >= 0; --i) {
-        if (progress) progress->setPosition(++step);
+        if (progress) progress->setValue(++step);
         FNPath* path = missing[size_t(i)];
         FNPath* candidate = mapper.find(path, true);
         if (!candidate && matchNames && mapper.countRoots() > 0) {
@@ -291,7 +291,7 @@ bool PMissingFilesPanel::resolveWithMapper(FNPathMapper& mapper, bool matchNames
         candidate->release();
     }
     if (progress) {
-        progress->endProgress();
+        progress->end();
         progress->release();
     }
     if (relinked) refreshRows();
@@ -307,7 +307,9 @@ FNPath* PMissingFilesPanel::chooseFolder(const char16* title, FNPath* start) {
 }
 
 UProgressNotifier* PMissingFilesPanel::createProgress(const char16* title, const char16* text) {
-    return new UDialogProgressNotifier(title, text, 0);
+    auto* progress = new UProgressDialogNotifier(title, text, 0);
+    progress->useOwnCancelFlag();
+    return progress;
 }
 
 void PMissingFilesPanel::showError(const char16* text) {

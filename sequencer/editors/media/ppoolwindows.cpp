@@ -7,8 +7,8 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/model/time/conversion/ttime.h"
 #include "sequencer/model/time/values/ttimevalue.h"
-#include "sequencer/ui/dialogs/udialogprogressnotifier.h"
 #include "sequencer/ui/dialogs/uprogressdialog.h"
+#include "sequencer/ui/dialogs/uprogressdialognotifier.h"
 #include "sequencer/win/urect.h"
 
 namespace {
@@ -27,18 +27,16 @@ private:
 
 PoolWindowsInstaller poolWindowsInstaller;
 
-int32 progressFlags(bool withCancel) {
-    return withCancel ? 0 : UProgressDialog::kNoCancel;
-}
-
 } // namespace
 
 UProgressNotifier* PPoolWindows::createProgress(const char16* title, const char16* text, bool withCancel) {
-    return new UDialogProgressNotifier(title, text, progressFlags(withCancel));
+    auto* progress = new UProgressDialogNotifier(title, text, 0);
+    if (withCancel) progress->useOwnCancelFlag();
+    return progress;
 }
 
 PStepProgress* PPoolWindows::createStepProgress(const char16* title, bool withCancel) {
-    return new PStepProgressWindow(title, progressFlags(withCancel));
+    return new PStepProgressWindow(title, 0, withCancel);
 }
 
 bool PPoolWindows::runMissingFilesPanel(IMissingFilesPool& pool, const FNPath* const* paths, int32 count) {

@@ -2,55 +2,58 @@
 
 #include "sequencer/ui/dialogs/umultistepprogressdialog.h"
 
-PStepProgressWindow::PStepProgressWindow(const char16* dialogTitle, int32 dialogFlags)
-    : title(dialogTitle ? dialogTitle : u""), flags(dialogFlags) {}
+PStepProgressWindow::PStepProgressWindow(const char16* dialogTitle, int32 dialogFlags, bool cancellable)
+    : title(dialogTitle ? dialogTitle : u""), flags(dialogFlags), withCancel(cancellable) {}
 
 PStepProgressWindow::~PStepProgressWindow() {
     closeDialog();
 }
 
 bool PStepProgressWindow::isCancelled() const {
-    return cancelled || PStepProgress::isCancelled();
+    return cancelled.load() || PStepProgress::isCancelled();
 }
 
-void PStepProgressWindow::setPosition(int32 position) {
-    PStepProgress::setPosition(position);
+void PStepProgressWindow::setValue(int32 position) {
+    PStepProgress::setValue(position);
     if (dialog) dialog->setProgress(position);
 }
 
-void PStepProgressWindow::beginProgress() {
-    PStepProgress::beginProgress();
-    if (getDepth() != 1 || dialog) return;
+void PStepProgressWindow::begin() {
+    PStepProgress::begin();
+    if (getNesting() != 1 || dialog) return;
     cancelled = false;
-    dialog = new UMultiStepProgressDialog(title.text16(), &cancelled, flags);
-    dialog->setText(getInfoText().text16());
-    dialog->setMinimum(getMinimum());
-    dialog->setMaximum(getMaximum());
-    dialog->setProgress(getPosition());
+    dialog = new UMultiStepProgressDialog(title.text16(), withCancel ? &cancelled : nullptr, flags);
+    dialog->setText(getText().text16());
+    dialog->setMin(getMinimum());
+    dialog->setMax(getMaximum());
+    dialog->setProgress(getValue());
     dialog->setStepText(getStepText().text16());
-    dialog->setStepCount(getStepCount());
-    dialog->setStepPosition(getStepPosition());
+    dialog->setStepMax(getStepCount());
+    dialog->setStep(getStepPosition());
     // The open dialog holds itself (the reference it was made with); ours keeps it valid when
     // somebody else closes it first.
     dialog->addRef();
     if (!dialog->open()) dialog->release();
 }
 
-void PStepProgressWindow::endProgress() {
-    PStepProgress::endProgress();
-    if (getDepth() == 0) closeDialog();
+void PStepProgressWindow::end() {
+    PStepProgress::end();
+    if (getNesting() == 0) closeDialog();
 }
 
-void PStepProgressWindow::setInfoText(const ConstString& text) {
-    PStepProgress::setInfoText(text);
+void PStepProgressWindow::setText(const ConstString& text) {
+    PStepProgress::setText(text);
     if (dialog) dialog->setText(String(text).text16());
 }
 
-void PStepProgressWindow::setRange(int32 minimum, int32 maximum) {
-    PStepProgress::setRange(minimum, maximum);
-    if (!dialog) return;
-    dialog->setMinimum(minimum);
-    dialog->setMaximum(maximum);
+void PStepProgressWindow::setMin(int32 value) {
+    PStepProgress::setMin(value);
+    if (dialog) dialog->setMin(value);
+}
+
+void PStepProgressWindow::setMax(int32 value) {
+    PStepProgress::setMax(value);
+    if (dialog) dialog->setMax(value);
 }
 
 void PStepProgressWindow::setStepText(const ConstString& text) {
@@ -60,18 +63,18 @@ void PStepProgressWindow::setStepText(const ConstString& text) {
 
 void PStepProgressWindow::setStepCount(int32 count) {
     PStepProgress::setStepCount(count);
-    if (dialog) dialog->setStepCount(count);
+    if (dialog) dialog->setStepMax(count);
 }
 
 void PStepProgressWindow::setStepPosition(int32 position) {
     PStepProgress::setStepPosition(position);
-    if (dialog) dialog->setStepPosition(position);
+    if (dialog) dialog->setStep(position);
 }
 
 void PStepProgressWindow::closeDialog() {
     if (!dialog) return;
     UMultiStepProgressDialog* closing = dialog;
     dialog = nullptr;
-    if (closing->isWindowOpen()) closing->close();
+    if (closing->isWindowOpen()) closing->closeNow();
     closing->release();
 }

@@ -13,18 +13,19 @@ class PStepProgressWindow : public PStepProgress {
 public:
     FOBJECT_TYPE(PStepProgressWindow, PStepProgress)
 
-    // flags are the dialog's (UProgressDialog::kNoCancel leaves the Cancel button out).
-    PStepProgressWindow(const char16* title, int32 flags);
+    // flags are the dialog's; withCancel gives it the Abort button.
+    PStepProgressWindow(const char16* title, int32 flags, bool withCancel);
     ~PStepProgressWindow() override;
     PStepProgressWindow(const PStepProgressWindow&) = delete;
     PStepProgressWindow& operator=(const PStepProgressWindow&) = delete;
 
     bool isCancelled() const override;
-    void setPosition(int32 position) override;
-    void beginProgress() override;
-    void endProgress() override;
-    void setInfoText(const ConstString& text) override;
-    void setRange(int32 minimum, int32 maximum) override;
+    void setValue(int32 position) override;
+    void begin() override;
+    void end() override;
+    void setText(const ConstString& text) override;
+    void setMin(int32 value) override;
+    void setMax(int32 value) override;
     void setStepText(const ConstString& text) override;
     void setStepCount(int32 count) override;
     void setStepPosition(int32 position) override;
@@ -37,6 +38,7 @@ private:
 
     String title;
     int32 flags;
-    bool cancelled = false;
+    bool withCancel;
+    std::atomic<bool> cancelled{false};
     UMultiStepProgressDialog* dialog = nullptr;
 };

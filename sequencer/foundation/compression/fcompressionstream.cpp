@@ -16,8 +16,8 @@ constexpr int32 kSampleSize = 8192;
 
 bool reportProgress(UProgressNotifier* progress, int64 sum) {
     if (!progress) return true;
-    int32 divisor = progress->getDivisor();
-    progress->setPosition(static_cast<int32>(sum / (divisor > 0 ? divisor : 1)));
+    int32 divisor = progress->getScale();
+    progress->setValue(static_cast<int32>(sum / (divisor > 0 ? divisor : 1)));
     return !progress->isCancelled();
 }
 

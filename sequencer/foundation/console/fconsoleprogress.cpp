@@ -9,48 +9,54 @@ constexpr int32 kSpinnerSteps = 8;
 
 FConsoleProgress::FConsoleProgress(FConsole* console, int32 style, const ConstString& title)
     : console(console), style(style), title(title) {
-    UProgressNotifier::setRange(0, 100);
+    UProgressNotifier::setMin(0);
+    UProgressNotifier::setMax(100);
     if (console) console->getCursorPosition(position);
 }
 
 double FConsoleProgress::getNormalised() const {
     double span = static_cast<double>(getMaximum()) - getMinimum();
     if (span <= 0) return 0;
-    double value = (static_cast<double>(getPosition()) - getMinimum()) / span;
+    double value = (static_cast<double>(getValue()) - getMinimum()) / span;
     return value < 0 ? 0 : (value > 1 ? 1 : value);
 }
 
-void FConsoleProgress::beginProgress() {
-    bool outermost = getDepth() == 0;
-    UProgressNotifier::beginProgress();
+void FConsoleProgress::begin() {
+    bool outermost = getNesting() == 0;
+    UProgressNotifier::begin();
     if (outermost) draw();
 }
 
-void FConsoleProgress::endProgress() {
-    UProgressNotifier::endProgress();
-    if (getDepth() != 0) return;
-    UProgressNotifier::setPosition(getMaximum());
-    UProgressNotifier::setInfoText(ConstString(""));
+void FConsoleProgress::end() {
+    UProgressNotifier::end();
+    if (getNesting() != 0) return;
+    UProgressNotifier::setValue(getMaximum());
+    UProgressNotifier::setText(ConstString(""));
     draw();
 }
 
-void FConsoleProgress::setInfoText(const ConstString& text) {
-    UProgressNotifier::setInfoText(text);
+void FConsoleProgress::setText(const ConstString& text) {
+    UProgressNotifier::setText(text);
     draw();
 }
 
-void FConsoleProgress::setPosition(int32 newPosition) {
-    UProgressNotifier::setPosition(newPosition);
+void FConsoleProgress::setValue(int32 newPosition) {
+    UProgressNotifier::setValue(newPosition);
     draw();
 }
 
-void FConsoleProgress::setRange(int32 minimum, int32 maximum) {
-    UProgressNotifier::setRange(minimum, maximum);
+void FConsoleProgress::setMin(int32 value) {
+    UProgressNotifier::setMin(value);
+    draw();
+}
+
+void FConsoleProgress::setMax(int32 value) {
+    UProgressNotifier::setMax(value);
     draw();
 }
 
 void FConsoleProgress::advance(int32 step) {
-    setPosition(getPosition() + step);
+    setValue(getValue() + step);
 }
 
 void FConsoleProgress::draw() {
@@ -95,7 +101,7 @@ void FConsoleProgress::drawTextLine() {
     line.printf(u"(%.2f %%) ", getNormalised() * 100);
     line.append(title);
     line.append(u" ");
-    line.append(getInfoText());
+    line.append(getText());
     line.append(u"...");
     console->write(line.text16());
 }

@@ -25,14 +25,15 @@ public:
     FConsoleProgress& operator=(const FConsoleProgress&) = delete;
 
     // Draws when the outermost operation begins.
-    void beginProgress() override;
+    void begin() override;
     // When the outermost operation ends: the value goes to its maximum, the text is emptied and
     // the progress is drawn once more.
-    void endProgress() override;
-    void setInfoText(const ConstString& text) override;
-    void setPosition(int32 position) override;
-    void setRange(int32 minimum, int32 maximum) override;
-    void advance(int32 step);
+    void end() override;
+    void setText(const ConstString& text) override;
+    void setValue(int32 position) override;
+    void setMin(int32 value) override;
+    void setMax(int32 value) override;
+    void advance(int32 step) override;
 
     // 0 to 1.
     double getNormalised() const;

@@ -565,7 +565,7 @@ bool FFileArchive::extractInto(FFileArchiveNode* folderNode, FNPath& target, UPr
         FNPath file(name.text16(), target, FPath::kFile);
         bool ok;
         if (progress) {
-            progress->setInfoText(name);
+            progress->setText(name);
             ForwardingProgress forward(progress, static_cast<int32>(done / divisor));
             ok = extractFile(&entryPath, &target, &forward);
         } else {
@@ -577,7 +577,7 @@ bool FFileArchive::extractInto(FFileArchiveNode* folderNode, FNPath& target, UPr
         }
         activeLog->files.push_back(file);
         done += child->getUnpackedSize();
-        if (progress) progress->setPosition(static_cast<int32>(done / divisor));
+        if (progress) progress->setValue(static_cast<int32>(done / divisor));
     }
     return true;
 }

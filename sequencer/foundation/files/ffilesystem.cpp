@@ -147,19 +147,19 @@ FPath* FFileSystem::copyFileBetween(FFileSystem& sourceSystem, FPath* source, FF
     bool installedCancel = false;
     int64 divisor = 1;
     if (progress) {
-        divisor = progress->getDivisor();
+        divisor = progress->getScale();
         if (divisor < 1) divisor = 1;
         if (total > kMaxProgressValue && divisor == 1) divisor = total / kMaxProgressValue + 1;
         if (!progress->getCancelFlag()) {
             progress->setCancelFlag(&localCancel);
             installedCancel = true;
         }
-        progress->beginProgress();
+        progress->begin();
         progress->setRange(0, static_cast<int32>(total / divisor));
-        progress->setPosition(0);
+        progress->setValue(0);
         String info(FTranslatedString::get(kCopyingFile));
         info.append(source->getName());
-        progress->setInfoText(info);
+        progress->setText(info);
     }
 
     std::unique_ptr<uint8[]> buffer(new uint8[kFileCopyBlock]);
@@ -179,7 +179,7 @@ FPath* FFileSystem::copyFileBetween(FFileSystem& sourceSystem, FPath* source, FF
         }
         if (progress) {
             copied += written;
-            progress->setPosition(static_cast<int32>(copied / divisor));
+            progress->setValue(static_cast<int32>(copied / divisor));
             if (progress->isCancelled()) {
                 cancelled = true;
                 break;
@@ -188,7 +188,7 @@ FPath* FFileSystem::copyFileBetween(FFileSystem& sourceSystem, FPath* source, FF
     }
     if (progress) {
         if (installedCancel) progress->setCancelFlag(nullptr);
-        progress->endProgress();
+        progress->end();
     }
     sourceSystem.closeStream(in);
     destinationSystem.closeStream(out);

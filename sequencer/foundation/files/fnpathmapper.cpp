@@ -189,7 +189,7 @@ bool FNPathMapper::addSearchFolders(FNPath* folder, UProgressNotifier* progress)
     if (progress) {
         previousFlag = progress->getCancelFlag();
         progress->setCancelFlag(&cancelled);
-        progress->beginProgress();
+        progress->begin();
     }
 
     bool stopped = false;
@@ -205,7 +205,7 @@ bool FNPathMapper::addSearchFolders(FNPath* folder, UProgressNotifier* progress)
                     stopped = true;
                     break;
                 }
-                progress->setPosition(progress->getPosition() + 1);
+                progress->setValue(progress->getValue() + 1);
             }
             FNPath* found = castToFNPath(entry);
             if (!found || !found->isFolder() || found->isLink()) continue;
@@ -218,7 +218,7 @@ bool FNPathMapper::addSearchFolders(FNPath* folder, UProgressNotifier* progress)
     for (auto& pending : queue) pending.second->release();
 
     if (progress) {
-        progress->endProgress();
+        progress->end();
         progress->setCancelFlag(previousFlag);
     }
     return !stopped;

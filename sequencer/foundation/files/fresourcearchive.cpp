@@ -368,7 +368,7 @@ bool FResourceArchive::writeEntryData(FStream* source, FStream* target, FResourc
     std::unique_ptr<char8[]> block(new (std::nothrow) char8[kResourceCopyBlock]);
     if (!block) return false;
     int64 written = 0;
-    int32 divisor = progress && progress->getDivisor() > 0 ? progress->getDivisor() : 1;
+    int32 divisor = progress && progress->getScale() > 0 ? progress->getScale() : 1;
     bool ok = true;
     for (;;) {
         int64 got = source->readRaw(block.get(), kResourceCopyBlock);
@@ -384,7 +384,7 @@ bool FResourceArchive::writeEntryData(FStream* source, FStream* target, FResourc
             break;
         }
         if (progress) {
-            progress->setPosition(static_cast<int32>(written / divisor));
+            progress->setValue(static_cast<int32>(written / divisor));
             if (progress->isCancelled()) {
                 ok = false;
                 break;
@@ -451,8 +451,8 @@ bool FResourceArchive::addEntries(FResourceEntry* folderEntry, FNPath* nativeFol
         entry->setName(path.getName());
         bool ok;
         if (progress) {
-            progress->setInfoText(path.getName());
-            int32 divisor = progress->getDivisor() > 0 ? progress->getDivisor() : 1;
+            progress->setText(path.getName());
+            int32 divisor = progress->getScale() > 0 ? progress->getScale() : 1;
             ForwardingProgress forward(progress, static_cast<int32>(done / divisor));
             ok = writeEntryData(file, getStream(), entry, &forward);
         } else {
@@ -492,11 +492,11 @@ bool FResourceArchive::copyEntries(FResourceArchive* target, FFileArchiveNode* f
                 String text;
                 String narrow(entry->getNameText());
                 text.printf(FTranslatedString::get(kAddingFile), narrow.text16());
-                progress->setInfoText(text);
+                progress->setText(text);
             }
             bool ok = target->writeEntryData(source, target->getStream(), entry, nullptr);
             closeStream(source);
-            if (progress) progress->setPosition(progress->getPosition() + 1);
+            if (progress) progress->setValue(progress->getValue() + 1);
             if (!ok) return false;
         } else {
             if (!filter) return false;
@@ -601,14 +601,14 @@ bool FResourceArchive::save(int32 packOptions, FPath* target, UProgressNotifier*
     if (progress) {
         previousFlag = progress->getCancelFlag();
         progress->setCancelFlag(previousFlag ? previousFlag : &cancel);
-        progress->setInfoText(ConstString(""));
+        progress->setText(ConstString(""));
         progress->setRange(0, getRoot()->countFiles(false, true, nullptr));
-        progress->setPosition(0);
-        progress->beginProgress();
+        progress->setValue(0);
+        progress->begin();
     }
     auto stopProgress = [&] {
         if (progress) {
-            progress->endProgress();
+            progress->end();
             progress->setCancelFlag(previousFlag);
         }
     };

@@ -179,9 +179,9 @@ int64 FBufferedStream::seek(int64 offset, int32 origin) {
     if (progress) {
         // The notifier counts in 32 bits: both positions are compared as 32-bit values, their
         // distance taken in 64 bits so that positions past 2 GiB cannot overflow it.
-        int64 delta = int64(progress->getPosition()) - int64(static_cast<int32>(target));
+        int64 delta = int64(progress->getValue()) - int64(static_cast<int32>(target));
         if (delta < 0) delta = -delta;
-        if (delta > granularity) progress->setPosition(static_cast<int32>(target));
+        if (delta > granularity) progress->setValue(static_cast<int32>(target));
     }
     position = target;
     if (!(flags & kKeepBlockOnSeek) && blockSize && position / blockSize != blockIndex) {

@@ -69,7 +69,7 @@ bool FFileStream::dropDirectIo() {
 int64 FFileStream::readRaw(void* buffer, int64 size) {
     if (progress) {
         if (progress->isCancelled()) return -1;
-        progress->setPosition(static_cast<int32>(progress->getPosition() + size));
+        progress->setValue(static_cast<int32>(progress->getValue() + size));
     }
     if (handle < 0 || size <= 0) return 0;
     if (size > kMaxTransfer) size = kMaxTransfer;
@@ -92,7 +92,7 @@ int64 FFileStream::readRaw(void* buffer, int64 size) {
 int64 FFileStream::writeRaw(const void* buffer, int64 size) {
     if (progress) {
         if (progress->isCancelled()) return -1;
-        progress->setPosition(static_cast<int32>(progress->getPosition() + size));
+        progress->setValue(static_cast<int32>(progress->getValue() + size));
     }
     return writeBytes(buffer, size, -1);
 }
@@ -101,7 +101,7 @@ int64 FFileStream::writeAt(int64 offset, const void* buffer, int64 size) {
     if (offset < 0) return -1;
     if (progress) {
         if (progress->isCancelled()) return -1;
-        progress->setPosition(static_cast<int32>(offset + size));
+        progress->setValue(static_cast<int32>(offset + size));
     }
     return writeBytes(buffer, size, offset);
 }
@@ -146,9 +146,9 @@ int64 FFileStream::seek(int64 offset, int32 origin) {
     }
     if (progress) {
         if (origin == kSeekSet)
-            progress->setPosition(static_cast<int32>(offset));
+            progress->setValue(static_cast<int32>(offset));
         else if (origin == kSeekCurrent)
-            progress->setPosition(static_cast<int32>(progress->getPosition() + offset));
+            progress->setValue(static_cast<int32>(progress->getValue() + offset));
     }
     if (handle < 0) return -1;
     off_t result = lseek(handle, static_cast<off_t>(offset), whence);
@@ -170,7 +170,7 @@ int64 FFileStream::tell() {
 }
 
 void FFileStream::rewind() {
-    if (progress) progress->setPosition(0);
+    if (progress) progress->setValue(0);
     if (handle >= 0) lseek(handle, 0, SEEK_SET);
 }
 

@@ -59,20 +59,20 @@ public:
         IPoolWindows* windows = title ? IPoolWindows::instance() : nullptr;
         if (windows) link = windows->createProgress(title, text, withCancel);
         if (!link) return;
-        link->beginProgress();
+        link->begin();
         link->setRange(0, range);
-        link->setPosition(0);
+        link->setValue(0);
     }
     ~CleanupProgress() {
         if (!link) return;
-        link->endProgress();
+        link->end();
         link->release();
     }
     CleanupProgress(const CleanupProgress&) = delete;
     CleanupProgress& operator=(const CleanupProgress&) = delete;
 
     void advance() {
-        if (link) link->setPosition(link->getPosition() + 1);
+        if (link) link->setValue(link->getValue() + 1);
     }
     bool isCancelled() const { return link && link->isCancelled(); }
 
@@ -616,7 +616,7 @@ bool PPool::prepareArchive() {
     if (IPoolWindows* windows = IPoolWindows::instance())
         progress = windows->createStepProgress(kArchiveTitle, true);
     if (progress) {
-        progress->beginProgress();
+        progress->begin();
         progress->setStepPosition(0);
         progress->setStepText(ConstString(kArchiveAssemblingText));
         progress->setStepCount(int32(work.size()));
@@ -667,7 +667,7 @@ bool PPool::prepareArchive() {
     }
     resumeAudioEngine();
     if (progress) {
-        progress->endProgress();
+        progress->end();
         progress->release();
     }
     if (!cancelled) tell(failed ? kArchiveCopyFailedMessage : kArchiveReadyMessage);

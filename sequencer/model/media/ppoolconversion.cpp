@@ -156,7 +156,7 @@ ConversionProgress::ConversionProgress(int32 clipCount, const char16* firstName)
         }
     }
     if (link) {
-        link->beginProgress();
+        link->begin();
         open = true;
     }
 }
@@ -168,7 +168,7 @@ ConversionProgress::~ConversionProgress() {
 
 UProgressNotifier* ConversionProgress::beginClip(const char16* name) {
     if (!link) return nullptr;
-    link->setInfoText(String(name ? name : u""));
+    link->setText(String(name ? name : u""));
     if (steps) steps->setStepText(String(name ? name : u""));
     return link;
 }
@@ -183,7 +183,7 @@ bool ConversionProgress::isCancelled() const {
 }
 
 void ConversionProgress::close() {
-    if (open && link) link->endProgress();
+    if (open && link) link->end();
     open = false;
 }
 

@@ -462,7 +462,7 @@ bool PPool::connectMedia(const FNPath* document, int32 interactive, int32 setPoo
     }
     if (progress) {
         progress->setRange(0, int32(media.size()));
-        progress->beginProgress();
+        progress->begin();
     }
     bool cancelled = false;
     {
@@ -471,7 +471,7 @@ bool PPool::connectMedia(const FNPath* document, int32 interactive, int32 setPoo
         int32 done = 0;
         for (PMediaDescriptor* medium : media) {
             medium->addRef();
-            if (progress) progress->setInfoText(medium->getName());
+            if (progress) progress->setText(medium->getName());
             bool online = medium->checkOnline();
             for (int32 i = 0, n = medium->getPathCount(); i < n && online; i++) {
                 FNPath* at = medium->getPath(i);
@@ -500,7 +500,7 @@ bool PPool::connectMedia(const FNPath* document, int32 interactive, int32 setPoo
             if (setPool && !medium->getPool()) medium->setPool(this);
             medium->release();
             if (progress) {
-                progress->setPosition(++done);
+                progress->setValue(++done);
                 if (progress->isCancelled()) {
                     cancelled = true;
                     break;
@@ -509,7 +509,7 @@ bool PPool::connectMedia(const FNPath* document, int32 interactive, int32 setPoo
         }
     }
     if (progress) {
-        progress->endProgress();
+        progress->end();
         progress->release();
     }
     if (old) old->release();

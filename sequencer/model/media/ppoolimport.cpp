@@ -52,12 +52,12 @@ public:
         IPoolWindows* windows = title ? IPoolWindows::instance() : nullptr;
         if (windows) link = windows->createProgress(title, text, withCancel);
         if (!link) return;
-        link->beginProgress();
+        link->begin();
         link->setRange(0, range);
     }
     ~ImportProgress() {
         if (!link) return;
-        link->endProgress();
+        link->end();
         link->release();
     }
     ImportProgress(const ImportProgress&) = delete;
@@ -323,7 +323,7 @@ bool PPool::importFiles(const std::vector<CmObject*>& items, bool markNew,
         int32 position = 0;
         for (CmObject* item : items) {
             if (link) {
-                link->setPosition(++position);
+                link->setValue(++position);
                 if (link->isCancelled()) {
                     cancelled = true;
                     break;

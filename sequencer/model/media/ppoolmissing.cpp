@@ -40,18 +40,18 @@ public:
             link = windows->createProgress(title, u"", false);
         if (!link) return;
         link->setRange(0, range);
-        link->beginProgress();
+        link->begin();
     }
     ~MissingProgress() {
         if (!link) return;
-        link->endProgress();
+        link->end();
         link->release();
     }
     MissingProgress(const MissingProgress&) = delete;
     MissingProgress& operator=(const MissingProgress&) = delete;
 
-    void setPosition(int32 position) {
-        if (link) link->setPosition(position);
+    void setValue(int32 position) {
+        if (link) link->setValue(position);
     }
 
 private:
@@ -113,7 +113,7 @@ bool PPool::collectMissingFiles(std::vector<FNPath*>* list) {
                 }
             }
         }
-        if (progress) progress->setPosition(counted);
+        if (progress) progress->setValue(counted);
     }
     return list && !list->empty();
 }
@@ -169,7 +169,7 @@ bool PPool::resolveMissingFiles(bool showNone, bool useMappers) {
                 path->release();
             else
                 left.push_back(path);
-            if (progress) progress->setPosition(++offered);
+            if (progress) progress->setValue(++offered);
         }
         missing.swap(left);
         if (missing.empty()) return true;

@@ -1,8 +1,8 @@
 // The dialogs' side of `IDialogs`, installed while static data is initialised: the standard
 // dialog of a skin template and the progress dialog.
-#include "sequencer/ui/dialogs/udialogprogressnotifier.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/dialogs/unumericinput.h"
+#include "sequencer/ui/dialogs/uprogressdialognotifier.h"
 #include "sequencer/ui/dialogs/ustandarddialog.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/window/core/idialogs.h"
@@ -29,7 +29,9 @@ public:
         return UPopupInput::numberInput(value, prompt, flags, firstTimeoutMs, keyTimeoutMs);
     }
     UProgressNotifier* createProgressDialog(const char16* title, const char16* text, int32 flags) override {
-        return new UDialogProgressNotifier(title, text, flags);
+        auto* progress = new UProgressDialogNotifier(title, text, flags);
+        progress->useOwnCancelFlag();
+        return progress;
     }
 };
 

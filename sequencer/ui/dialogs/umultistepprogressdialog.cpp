@@ -1,77 +1,86 @@
 #include "sequencer/ui/dialogs/umultistepprogressdialog.h"
 
 #include "sequencer/base/objects/metaclass.h"
-#include "sequencer/ui/graphics/colors/uscheme.h"
-#include "sequencer/ui/graphics/drawing/ubrush.h"
-#include "sequencer/ui/graphics/drawing/udrawport.h"
-#include "sequencer/ui/graphics/fonts/ufont.h"
+#include "sequencer/ui/values/ustringvalue.h"
+#include "sequencer/ui/views/ucontrol.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 
 CMOBJECT_REGISTER(UMultiStepProgressDialog, UProgressDialog, 0)
 
 namespace {
 
-// The plain dialog's frame with room for the step text and bar.
-const FRect kMultiStepFrame(0, 0, 400, 170);
-// How far the step part lies below the part of the step under way.
-constexpr int32 kStepOffset = 50;
-
-FRect belowByStepOffset(FRect rect) {
-    rect.top += kStepOffset;
-    rect.bottom += kStepOffset;
-    return rect;
-}
+const FRect kStepsFrame(0, 0, 400, 210);
 
 } // namespace
 
 UMultiStepProgressDialog::UMultiStepProgressDialog() : UMultiStepProgressDialog(nullptr, nullptr, 0) {}
 
-UMultiStepProgressDialog::UMultiStepProgressDialog(const char16* title, bool* cancelFlag, int32 flags)
-    : UProgressDialog(title, cancelFlag, flags, kMultiStepFrame) {}
-
-FRect UMultiStepProgressDialog::stepTextRect() {
-    return belowByStepOffset(textRect());
+UMultiStepProgressDialog::UMultiStepProgressDialog(const char16* title, std::atomic<bool>* cancelFlag,
+                                                   int32 flags)
+    : UProgressDialog(title, cancelFlag, flags, URect(kStepsFrame), NoLayout{}) {
+    build(kMultiStepTemplateName, true);
 }
 
-FRect UMultiStepProgressDialog::stepBarRect() {
-    return belowByStepOffset(barRect());
+UMultiStepProgressDialog::UMultiStepProgressDialog(const UMultiStepProgressDialog& other)
+    : UMultiStepProgressDialog(nullptr, nullptr, other.getFlags()) {
+    setName(other.getName().text16());
 }
 
-FRect UMultiStepProgressDialog::filledStepRect() const {
-    return filledPart(stepBarRect(), 0, stepCount, stepPosition);
+void UMultiStepProgressDialog::setStepBar(UControl* bar) {
+    stepBar = bar;
+    if (stepBar) stepBar->setStyle(static_cast<uint32>(getFlags()));
 }
 
-void UMultiStepProgressDialog::setStepText(const char16* value) {
-    const String next(value ? value : u"");
-    if (stepText == next) return;
-    stepText = next;
-    invalidate();
+void UMultiStepProgressDialog::setStepText(const char16* text) {
+    UValue* value = getProgressController()->findValueByTag(UProgressDialogController::kStepTag);
+    if (value && value->isTypeOf("UStringValue"))
+        static_cast<UStringValue*>(value)->setString(text ? text : u"");
+    if (UController* controller = UController::instance()) controller->checkEvents();
 }
 
-void UMultiStepProgressDialog::setStepCount(int32 count) {
-    if (stepCount == count) return;
-    stepCount = count;
-    invalidate();
+void UMultiStepProgressDialog::setStepMin(int32 value) {
+    if (UValue* steps = getProgressController()->findValueByTag(UProgressDialogController::kStepProgressTag))
+        steps->setMin(value);
 }
 
-void UMultiStepProgressDialog::setStepPosition(int32 position) {
-    if (stepPosition == position) return;
-    stepPosition = position;
-    invalidate();
+void UMultiStepProgressDialog::setStepMax(int32 value) {
+    if (UValue* steps = getProgressController()->findValueByTag(UProgressDialogController::kStepProgressTag))
+        steps->setMax(value);
 }
 
-bool UMultiStepProgressDialog::drawFrame(const URect& update) {
-    UProgressDialog::drawFrame(update);
-    UScheme* scheme = getScheme();
-    UDrawPort port(this);
-    const UFont fallback;
-    port.setFont(scheme ? scheme->getFont(UScheme::kMessageFont) : fallback);
-    port.drawString(stepText.text16(), URect(stepTextRect()), 0x11, 0);
-    const URect bar(stepBarRect());
-    if (scheme) scheme->drawElement(port, bar, UScheme::kDataField, nullptr);
-    const FRect filled = filledStepRect();
-    if (filled.getWidth() > 0 && scheme) {
-        port.setBrush(*scheme->getBrush(UScheme::kProgressBar));
-        port.fillRect(URect(filled));
+void UMultiStepProgressDialog::setStep(int32 value) {
+    if (UValue* steps = getProgressController()->findValueByTag(UProgressDialogController::kStepProgressTag))
+        steps->setValue(value);
+    updateTimeRemaining();
+}
+
+int32 UMultiStepProgressDialog::getStep() const {
+    UValue* steps = getProgressController()->findValueByTag(UProgressDialogController::kStepProgressTag);
+    return steps ? steps->getValue() : 0;
+}
+
+int32 UMultiStepProgressDialog::getStepMaximum() const {
+    UValue* steps = getProgressController()->findValueByTag(UProgressDialogController::kStepProgressTag);
+    return steps ? steps->getMax() : 0;
+}
+
+String UMultiStepProgressDialog::getStepText() const {
+    String text;
+    getProgressController()->getValueText(UProgressDialogController::kStepTag, text);
+    return text;
+}
+
+void UMultiStepProgressDialog::updateTimeRemaining() {
+    UValue* steps = getProgressController()->findValueByTag(UProgressDialogController::kStepProgressTag);
+    UValue* progress = getProgressValue();
+    if (!steps || !progress) return;
+    float n = static_cast<float>(steps->getMax());
+    if (n == 0.0f) n = 1.0f;
+    const float fraction = (static_cast<float>(steps->getValue()) + progress->plugGetNormalized()) / n;
+    String text;
+    if (formatTimeLeft(fraction, startTick, lastShownSeconds, text)) {
+        UValue* time = getProgressController()->findValueByTag(UProgressDialogController::kTimeTag);
+        if (time && time->isTypeOf("UStringValue"))
+            static_cast<UStringValue*>(time)->setString(text.text16());
     }
-    return true;
 }

@@ -1,7 +1,8 @@
-// `UMultiStepProgressDialog`: the progress window of work done in steps (files converted one by
-// one): the plain progress dialog's text and bar follow the step under way, and a second text and
-// bar below them count the steps (`setStepText`, `setStepCount`, `setStepPosition`). Cancelling
-// works as in the plain dialog.
+// `UMultiStepProgressDialog`: the progress dialog of work done in steps (files converted one by
+// one): the plain dialog's line and bar follow the step under way, and a step line ("step") and a
+// step bar ("stepprogress") below them count the steps. The time remaining counts the steps done
+// plus the share of the step under way. The layout is the skin's template
+// "UMultiStepProgressDialog" when the skin has one, else the built-in layout.
 //
 // The cancel flag belongs to the caller and must outlive the dialog. Main thread only.
 #pragma once
@@ -13,29 +14,27 @@ public:
     CMOBJECT_CLASS(UMultiStepProgressDialog, UProgressDialog)
 
     UMultiStepProgressDialog();
-    // cancelFlag may be null: cancelling then sets nothing.
-    UMultiStepProgressDialog(const char16* title, bool* cancelFlag, int32 flags);
-    UMultiStepProgressDialog(const UMultiStepProgressDialog& other) = default;
+    UMultiStepProgressDialog(const char16* title, std::atomic<bool>* cancelFlag, int32 flags);
+    UMultiStepProgressDialog(const UMultiStepProgressDialog& other);
 
     CmObject* clone() const override { return new UMultiStepProgressDialog(*this); }
 
+    // The "step" line, then the UI breathes.
     void setStepText(const char16* text);
-    const String& getStepText() const { return stepText; }
-    void setStepCount(int32 count);
-    void setStepPosition(int32 position);
-    int32 getStepCount() const { return stepCount; }
-    int32 getStepPosition() const { return stepPosition; }
+    void setStepMin(int32 value);
+    void setStepMax(int32 value);
+    // The "stepprogress" value, then the time remaining.
+    void setStep(int32 value);
+    int32 getStep() const;
+    int32 getStepMaximum() const;
+    String getStepText() const;
 
-    bool drawFrame(const URect& update) override;
-    // Where the step text and the step bar are drawn, in client coordinates (below the bar of the
-    // step under way).
-    static FRect stepTextRect();
-    static FRect stepBarRect();
-    // The part of the step bar that is filled, in client coordinates.
-    FRect filledStepRect() const;
+    // Stores the bar and gives it the dialog's flags as its style.
+    void setStepBar(UControl* bar) override;
+    UControl* getStepBar() const { return stepBar; }
+    // fraction = (steps done + the main bar's share) / steps.
+    void updateTimeRemaining() override;
 
 private:
-    String stepText;
-    int32 stepCount = 0;
-    int32 stepPosition = 0;
+    UControl* stepBar = nullptr;
 };

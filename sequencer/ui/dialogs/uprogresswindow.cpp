@@ -1,7 +1,8 @@
 #include "sequencer/ui/dialogs/uprogresswindow.h"
 
-UProgressWindow::UProgressWindow(const char16* title, const char16* text, int32 windowFlags)
-    : UProgressDialog(title, &cancelled, windowFlags) {
+UProgressWindow::UProgressWindow(const char16* title, const char16* text, int32 windowFlags, bool withCancel)
+    : UProgressDialog(title, nullptr, windowFlags) {
+    if (withCancel) setCancelFlag(&cancelled);
     setText(text);
 }
 
@@ -10,11 +11,10 @@ bool UProgressWindow::start() {
         center();
         if (!open()) return false;
     }
-    setModal(true);
     return isShowing();
 }
 
 void UProgressWindow::setRange(int32 minimumValue, int32 maximumValue) {
-    setMinimum(minimumValue);
-    setMaximum(maximumValue);
+    setMin(minimumValue);
+    setMax(maximumValue);
 }

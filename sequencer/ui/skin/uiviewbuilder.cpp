@@ -26,6 +26,7 @@
 #include "sequencer/ui/controls/ubitmapscrollbar.h"
 #include "sequencer/ui/controls/uscrollbar.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
+#include "sequencer/ui/dialogs/ucustomprogressbar.h"
 #include "sequencer/ui/dialogs/uframe.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
@@ -53,6 +54,7 @@
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uilayoutelements.h"
 #include "sequencer/ui/skin/uisettingselements.h"
+#include "sequencer/ui/skin/uiskintext.h"
 #include "sequencer/ui/skin/uitextelements.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
@@ -94,7 +96,6 @@ FObject* theAccessor = nullptr;
 // The kinds built as plain views until their own classes come (docs/architecture.md lists
 // them; each line goes when its class lands).
 constexpr int32 kStandInKinds[] = {
-    UIElement::kProgressBar,
     UIElement::kSizeHandle,
     UIElement::kExpandable,
     UIElement::kCustomView,
@@ -759,6 +760,21 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
             static_cast<UControl*>(made)->setDefault(1);
         }
         return made;
+    }
+    case UIElement::kProgressBar: {
+        // The scheme's progress bar (kind 8) with the element's style, else the drawn one.
+        const auto style = static_cast<uint32>(static_cast<UIProgressBarElement&>(element).getStyle());
+        UScheme* scheme = UScheme::getActiveScheme(UScheme::getDefaultScheme());
+        UView* made =
+            scheme ? scheme->createControl(UScheme::kProgressBarControl, frame, int32(style), value, nullptr)
+                   : nullptr;
+        // A bar has no title: it goes by its element's name (a platform control's name is its title).
+        if (made) {
+            String name(element.getName());
+            made->setName(name.text16());
+            return made;
+        }
+        return new UCustomProgressBar(frame, value, style);
     }
     case UIElement::kSlider:
         return createSkinSlider(*this, static_cast<UISliderElement&>(element), frame, value, controller);

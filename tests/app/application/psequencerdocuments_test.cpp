@@ -19,8 +19,8 @@
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/model/project/mtracklist.h"
-#include "sequencer/ui/dialogs/udialogprogressnotifier.h"
 #include "sequencer/ui/dialogs/uprogressdialog.h"
+#include "sequencer/ui/dialogs/uprogressdialognotifier.h"
 #include "sequencer/ui/window/application/gdocument.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/windows/uwindow.h"
@@ -78,7 +78,7 @@ TEST_F(Documents, aLargeProjectIsReadUnderAProgressWindowWithCancel) {
         UProgressDialog* shown = nullptr;
         app->onProgressBegin = [&](UProgressNotifier* progress) {
             ++seen.begun;
-            auto* notifier = dynamic_cast<UDialogProgressNotifier*>(progress);
+            auto* notifier = dynamic_cast<UProgressDialogNotifier*>(progress);
             ASSERT_NE(notifier, nullptr);
             shown = notifier->getDialog();
             ASSERT_NE(shown, nullptr);

@@ -117,7 +117,7 @@ TEST(ProjectLoadReports, theMonitorCountsTheFilesShowsTheirNamesAndStopsOnACance
         AudioFile first(nullptr, false);
         EXPECT_TRUE(first.restoreAttributes(stored));
         EXPECT_EQ(reports.countRestoredFiles(), 1);
-        EXPECT_EQ(utf8(progress.getInfoText()), "take 7.wav");
+        EXPECT_EQ(utf8(progress.getText()), "take 7.wav");
         cancel = true;
         AudioFile second(nullptr, false);
         EXPECT_FALSE(second.restoreAttributes(stored)) << "a cancelled read restores no further file";

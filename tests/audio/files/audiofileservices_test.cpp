@@ -155,8 +155,8 @@ TEST_F(AudioFileServicesTest, ACopyThatDoesNotFinishLeavesNoFile) {
     // A progress link that cancels once the copy has gone past its first block.
     class CancelAfterFirstBlock : public UProgressNotifier {
     public:
-        void setPosition(int32 position) override {
-            UProgressNotifier::setPosition(position);
+        void setValue(int32 position) override {
+            UProgressNotifier::setValue(position);
             if (position > 0) flag = true;
         }
         bool isCancelled() const override { return flag; }
@@ -169,7 +169,7 @@ TEST_F(AudioFileServicesTest, ACopyThatDoesNotFinishLeavesNoFile) {
               IAudioServices::kCopyCancelled);
     EXPECT_FALSE(folder.exists("cancelled.wav"));
     EXPECT_EQ(progress->getMaximum(), int32(kServicesSourceFrames));
-    EXPECT_EQ(progress->getDepth(), 0);
+    EXPECT_EQ(progress->getNesting(), 0);
     progress->release();
 
     // A name that is taken is never written over.

@@ -18,29 +18,29 @@ namespace {
 class StepProgressWindowTest : public WindowTest {};
 
 TEST_F(StepProgressWindowTest, theFirstBeginOpensTheDialogWithBothBars) {
-    auto* progress = new PStepProgressWindow(u"Converting files...", 0);
+    auto* progress = new PStepProgressWindow(u"Converting files...", 0, true);
     progress->setStepCount(5);
     progress->setStepPosition(2);
     progress->setRange(0, 32768);
     EXPECT_EQ(progress->getDialog(), nullptr);
-    progress->beginProgress();
+    progress->begin();
     UMultiStepProgressDialog* dialog = progress->getDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->addRef();
     EXPECT_TRUE(dialog->isWindowOpen());
-    EXPECT_EQ(dialog->getStepCount(), 5);
-    EXPECT_EQ(dialog->getStepPosition(), 2);
+    EXPECT_EQ(dialog->getStepMaximum(), 5);
+    EXPECT_EQ(dialog->getStep(), 2);
     EXPECT_EQ(dialog->getMaximum(), 32768);
     progress->setStepPosition(3);
     progress->setStepText(ConstString(u"take 3.wav"));
-    progress->setPosition(100);
-    EXPECT_EQ(dialog->getStepPosition(), 3);
+    progress->setValue(100);
+    EXPECT_EQ(dialog->getStep(), 3);
     EXPECT_EQ(dialog->getStepText(), String(u"take 3.wav"));
     EXPECT_EQ(dialog->getProgress(), 100);
     EXPECT_FALSE(progress->isCancelled());
     EXPECT_TRUE(dialog->cancel());
     EXPECT_TRUE(progress->isCancelled()) << "the dialog's Cancel reaches the link";
-    progress->endProgress();
+    progress->end();
     EXPECT_EQ(progress->getDialog(), nullptr);
     EXPECT_FALSE(dialog->isWindowOpen());
     dialog->release();

@@ -304,7 +304,7 @@ TEST_F(StdConsoleOnPty, barAtHalfFillsFortyCellsAndShowsThePercentInSwappedColou
     console.setCursorPosition(UPoint(0, 2));
     pty.readUntil("\x1b[3;1H");
     FConsoleProgress progress(&console, FConsoleProgress::kBar, ConstString("Copying"));
-    progress.setPosition(50);
+    progress.setValue(50);
     std::string output = pty.readUntil("50.00 %\x1b[0m");
 
     size_t blocks = 0;
@@ -328,8 +328,8 @@ TEST_F(StdConsoleOnPty, barAtHalfFillsFortyCellsAndShowsThePercentInSwappedColou
 TEST_F(StdConsoleOnPty, barBelowTheMiddleKeepsTheColoursAndTheEndFillsIt) {
     FStdConsole console(pty.slave, -1);
     FConsoleProgress progress(&console, FConsoleProgress::kBar, ConstString("Copying"));
-    progress.beginProgress();
-    progress.setPosition(10);
+    progress.begin();
+    progress.setValue(10);
     Screen screen;
     screen.feed(pty.readUntil("10.00 %"));
     EXPECT_EQ(screen.rowText(0, 0, 9), [] {
@@ -338,7 +338,7 @@ TEST_F(StdConsoleOnPty, barBelowTheMiddleKeepsTheColoursAndTheEndFillsIt) {
         return bar + " ";
     }());
     EXPECT_EQ(screen.at(36, 0).front, 39);
-    progress.endProgress();
+    progress.end();
     screen.feed(pty.readUntil("100.00 %\x1b[0m"));
     EXPECT_EQ(screen.at(79, 0).text, kBlock);
     EXPECT_EQ(screen.rowText(0, 36, 8), "100.00 %");
@@ -347,7 +347,7 @@ TEST_F(StdConsoleOnPty, barBelowTheMiddleKeepsTheColoursAndTheEndFillsIt) {
 TEST_F(StdConsoleOnPty, textLineShowsPercentTitleAndText) {
     FStdConsole console(pty.slave, -1);
     FConsoleProgress progress(&console, FConsoleProgress::kTextLine, ConstString("Copying"));
-    progress.setInfoText(ConstString("song.wav"));
+    progress.setText(ConstString("song.wav"));
     progress.advance(25);
     Screen screen;
     screen.feed(pty.readUntil("(25.00 %) Copying song.wav..."));
@@ -360,7 +360,7 @@ TEST_F(StdConsoleOnPty, spinnerCyclesAtTheRememberedCell) {
     FConsoleProgress progress(&console, FConsoleProgress::kSpinner, ConstString("Waiting"));
     std::string shown;
     for (int step = 0; step < 6; ++step) {
-        progress.setPosition(step);
+        progress.setValue(step);
         std::string output = pty.readUntil(std::string(1, "|/-\\|/"[step]));
         Screen screen;
         screen.feed(output);

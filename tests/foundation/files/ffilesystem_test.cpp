@@ -53,8 +53,8 @@ public:
 
 class RangeRecorder : public UProgressNotifier {
 public:
-    void setRange(int32 minimum, int32 maximum) override {
-        UProgressNotifier::setRange(minimum, maximum);
+    void setMax(int32 value) override {
+        UProgressNotifier::setMax(value);
         ranges++;
     }
     int32 ranges = 0;
@@ -72,9 +72,9 @@ TEST(FFileSystemCopy, scalesProgressOfHugeFilesInto31Bits) {
         FFileSystem::copyFileBetween(system, &source, system, &destination, &progress, false, nullptr);
     EXPECT_EQ(result, &destination);
     EXPECT_EQ(progress.getMaximum(), 1610612736);
-    EXPECT_EQ(progress.getPosition(), 100000);
+    EXPECT_EQ(progress.getValue(), 100000);
     EXPECT_EQ(progress.ranges, 1);
-    EXPECT_EQ(utf8(progress.getInfoText()), "Copying File: in");
+    EXPECT_EQ(utf8(progress.getText()), "Copying File: in");
     ASSERT_NE(system.written, nullptr);
     EXPECT_EQ(system.written->getSize(), 200000);
     system.written->release();

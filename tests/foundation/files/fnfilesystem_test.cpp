@@ -219,8 +219,8 @@ TEST(FNFileSystem, copiesIntoFoldersButNeverOverAFile) {
 
 class CancellingNotifier : public UProgressNotifier {
 public:
-    void setPosition(int32 position) override {
-        UProgressNotifier::setPosition(position);
+    void setValue(int32 position) override {
+        UProgressNotifier::setValue(position);
         if (position > 0 && getCancelFlag()) getCancelFlag()->store(true);
     }
 };
@@ -235,7 +235,7 @@ TEST(FNFileSystem, cancelledCopyLeavesNoDestination) {
     EXPECT_EQ(nativeFileSystem().copy(&source, &destination, &notifier, nullptr), nullptr);
     EXPECT_FALSE(temp.exists("copy.bin"));
     EXPECT_EQ(notifier.getCancelFlag(), nullptr);
-    EXPECT_EQ(notifier.getDepth(), 0);
+    EXPECT_EQ(notifier.getNesting(), 0);
 }
 
 TEST(FNFileSystem, countsEntriesFlatAndRecursively) {

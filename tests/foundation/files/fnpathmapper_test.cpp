@@ -169,8 +169,8 @@ TEST_F(FNPathMapperDisk, addSearchFoldersAddsFourLevelsBreadthFirst) {
 class MapperCancellingProgress : public UProgressNotifier {
 public:
     explicit MapperCancellingProgress(int32 after) : after(after) {}
-    void setPosition(int32 position) override {
-        UProgressNotifier::setPosition(position);
+    void setValue(int32 position) override {
+        UProgressNotifier::setValue(position);
         if (position >= after && getCancelFlag()) getCancelFlag()->store(true);
     }
     int32 after;
@@ -184,7 +184,7 @@ TEST_F(FNPathMapperDisk, cancelledWalkReturnsFalseAndKeepsRootsFoundSoFar) {
     EXPECT_FALSE(mapper.addSearchFolders(&start, &progress));
     EXPECT_EQ(mapper.countRoots(), 3); // t, t/a, t/b
     EXPECT_EQ(progress.getCancelFlag(), nullptr);
-    EXPECT_EQ(progress.getDepth(), 0);
+    EXPECT_EQ(progress.getNesting(), 0);
 }
 
 } // namespace

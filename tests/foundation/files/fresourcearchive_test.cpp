@@ -386,8 +386,8 @@ TEST_F(ArchiveTest, deletingALinkedEntryKeepsTheOutsideFile) {
 
 struct ResourceCancellingProgress : UProgressNotifier {
     int32 positions = 0;
-    void setPosition(int32 position) override {
-        UProgressNotifier::setPosition(position);
+    void setValue(int32 position) override {
+        UProgressNotifier::setValue(position);
         if (++positions >= 2 && getCancelFlag()) getCancelFlag()->store(true);
     }
 };

@@ -147,11 +147,11 @@ TEST_F(FileStreamTest, cancellingNotifierStopsEveryTransfer) {
     stream->attach(&notifier, 0);
     char buffer[10];
     EXPECT_EQ(stream->readRaw(buffer, 10), 10);
-    EXPECT_EQ(notifier.getPosition(), 10);
+    EXPECT_EQ(notifier.getValue(), 10);
     stream->seek(50, FStreamer::kSeekSet);
-    EXPECT_EQ(notifier.getPosition(), 50);
+    EXPECT_EQ(notifier.getValue(), 50);
     stream->seek(0, FStreamer::kSeekEnd);
-    EXPECT_EQ(notifier.getPosition(), 50);
+    EXPECT_EQ(notifier.getValue(), 50);
     cancel = true;
     EXPECT_EQ(stream->readRaw(buffer, 10), -1);
     EXPECT_EQ(stream->writeRaw(buffer, 10), -1);
@@ -410,9 +410,9 @@ TEST(FBufferedStreamProgress, seekMovesTheNotifierByThirtyTwoBitDistance) {
             FBufferedStream buffered(wrapped, 4096, true);
             UProgressNotifier notifier;
             buffered.attach(&notifier, kGranularity);
-            notifier.setPosition(c.notifierAt);
+            notifier.setValue(c.notifierAt);
             EXPECT_EQ(buffered.seek(c.target, FStreamer::kSeekSet), c.target);
-            EXPECT_EQ(notifier.getPosition(), c.expected);
+            EXPECT_EQ(notifier.getValue(), c.expected);
             buffered.attach(nullptr, 0);
         }
         wrapped->release();

@@ -114,10 +114,10 @@ TEST(PoolWindowsSeam, StepProgressKeepsBothBars) {
     progress->setStepPosition(2);
     progress->setStepText(ConstString(u"take.wav"));
     progress->setRange(0, 32768);
-    progress->setPosition(100);
+    progress->setValue(100);
     EXPECT_EQ(progress->getStepCount(), 5);
     EXPECT_EQ(progress->getStepPosition(), 2);
-    EXPECT_EQ(progress->getPosition(), 100);
+    EXPECT_EQ(progress->getValue(), 100);
     EXPECT_EQ(progress->getMaximum(), 32768);
     EXPECT_FALSE(progress->isCancelled());
     progress->release();

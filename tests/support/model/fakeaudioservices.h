@@ -142,12 +142,12 @@ private:
         if (std::filesystem::exists(made.target, error)) return kCopyOpenFailed;
         if (progress) {
             progress->setRange(0, int32(source.getFrameCount()));
-            progress->setPosition(0);
+            progress->setValue(0);
             if (progress->isCancelled()) return kCopyCancelled;
         }
         if (made.source.empty() || !std::filesystem::copy_file(made.source, made.target, error))
             return kCopyFailed;
-        if (progress) progress->setPosition(int32(source.getFrameCount()));
+        if (progress) progress->setValue(int32(source.getFrameCount()));
         return kCopyDone;
     }
 

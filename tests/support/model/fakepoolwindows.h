@@ -25,8 +25,8 @@ public:
     template <class Base> class Progress : public Base {
     public:
         explicit Progress(int32 cancelAfter) : cancelAfter(cancelAfter) {}
-        void setPosition(int32 position) override {
-            Base::setPosition(position);
+        void setValue(int32 position) override {
+            Base::setValue(position);
             ++positions;
         }
         bool isCancelled() const override {

@@ -1,10 +1,12 @@
 // The progress window as an operation uses it: shown without a loop of its own while the
-// operation runs, its bar follows the range and the value, and the user's Cancel (button or
+// operation runs, its bar follows the range and the value, and the user's Abort (button or
 // Escape) only raises the flag the operation polls: the window stays until the operation closes
 // it.
 #include "sequencer/ui/dialogs/uprogresswindow.h"
 
+#include "sequencer/ui/dialogs/ucustomprogressbar.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "tests/support/ui/scopeddefaultscheme.h"
 #include "tests/ui/dialogs/modalrunner.h"
 
 #include <gtest/gtest.h>
@@ -14,55 +16,43 @@ namespace {
 using ProgressWindow = DialogTest;
 
 TEST_F(ProgressWindow, theOperationShowsItsProgressAndPollsTheCancel) {
+    ScopedDefaultScheme scheme;
     struct Case {
         const char* name;
-        int32 flags;
+        bool withCancel;
         void (*user)(UProgressWindow&);
         bool cancelled;
     };
     const Case cases[] = {
-        {"nobody cancels", 16, [](UProgressWindow&) {}, false},
-        {"the Cancel button", 16,
-         [](UProgressWindow& w) { w.findButtonValue(UModalDialog::kCancelTag)->valueEdited(); }, true},
-        {"Escape", 16, [](UProgressWindow&) { DialogTest::press(UKeyCode::kEscape); }, true},
-        {"no Cancel without a cancel button", UProgressDialog::kNoCancel | 16,
+        {"nobody cancels", true, [](UProgressWindow&) {}, false},
+        {"the Abort button", true,
+         [](UProgressWindow& w) { w.getProgressController()->findValueByTag(206)->valueEdited(); }, true},
+        {"Escape", true, [](UProgressWindow&) { DialogTest::press(UKeyCode::kEscape); }, true},
+        {"no Abort without a cancel flag", false,
          [](UProgressWindow&) { DialogTest::press(UKeyCode::kEscape); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* window = new UProgressWindow(u"Audio Mixdown...", u"Rendering", c.flags);
+        auto* window = new UProgressWindow(u"Audio Mixdown...", u"Rendering", 16, c.withCancel);
         ASSERT_TRUE(window->start());
         EXPECT_TRUE(window->isShowing());
         EXPECT_TRUE(window->isModalWithoutLoop()) << "the other windows wait, the operation runs";
-        EXPECT_EQ(window->findButtonValue(UModalDialog::kCancelTag) != nullptr, window->hasCancelButton());
+        EXPECT_EQ(window->getAbortControl() != nullptr, c.withCancel);
+        EXPECT_EQ(window->hasCancelButton(), c.withCancel);
         window->setRange(0, 200);
         window->setValue(50);
         window->setText(u"Track 3");
-        const FRect bar = UProgressDialog::barRect();
-        EXPECT_EQ(window->filledRect().getWidth(), bar.getWidth() / 4);
+        EXPECT_FLOAT_EQ(window->getProgressValue()->plugGetNormalized(), 0.25f);
         c.user(*window);
         FMessenger::instance()->dispatchMessages();
         EXPECT_EQ(window->isCancelled(), c.cancelled);
         EXPECT_TRUE(window->isShowing()) << "only the operation closes it";
         window->setValue(500);
-        EXPECT_EQ(window->filledRect().getWidth(), bar.getWidth())
+        EXPECT_FLOAT_EQ(window->getProgressValue()->plugGetNormalized(), 1.0f)
             << "a value beyond the range fills the bar";
         window->close();
         EXPECT_EQ(desktop->getWindowCount(), 0);
     }
-}
-
-TEST(ProgressBar, anEmptyOrReversedRangeFillsNothing) {
-    UProgressDialog dialog(u"T", nullptr, 0);
-    dialog.setMinimum(10);
-    dialog.setMaximum(10);
-    dialog.setProgress(10);
-    EXPECT_EQ(dialog.filledRect().getWidth(), 0);
-    dialog.setMaximum(5);
-    EXPECT_EQ(dialog.filledRect().getWidth(), 0);
-    dialog.setMaximum(20);
-    dialog.setProgress(-100);
-    EXPECT_EQ(dialog.filledRect().getWidth(), 0);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "sequencer/ui/controls/buttons/uplatformcontrol.h"
 #include "sequencer/ui/controls/buttons/utextbutton.h"
 #include "sequencer/ui/controls/uscrollbar.h"
+#include "sequencer/ui/dialogs/ucustomprogressbar.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/ucontrol.h"
 #include "tests/support/text.h"
@@ -33,11 +34,14 @@ public:
     TitledRadioButton(const URect& frame, const char16* title, UValue* value, uint32)
         : UPlatformRadioButton(frame, value, title) {}
 };
-// An owner named as the control that shows a platform progress bar, for the wrappers' class tests.
-class UPlatformProgressBar : public UControl {
+// The program's platform progress bar made the way the owners below are; every change of its value
+// reaches the wrapper, also in busy mode (where the bar itself moves the marquee on its timer), so
+// that the wrapper's own answer to a change shows.
+class TitledProgressBar : public UPlatformProgressBar {
 public:
-    CMOBJECT_CLASS(UPlatformProgressBar, UControl)
-    using UControl::UControl;
+    TitledProgressBar(const URect& frame, const char16*, UValue* value, uint32 style)
+        : UPlatformProgressBar(frame, value, style) {}
+    void notify(CmObject* sender, int32 message) override { UPlatformControl::notify(sender, message); }
 };
 class DefaultingButton : public UTextButton {
 public:
@@ -57,7 +61,6 @@ public:
     int32 getScrollPageStep() const override { return 10; }
 };
 
-CMOBJECT_REGISTER(UPlatformProgressBar, UControl, 0)
 CMOBJECT_REGISTER(StepsScrollBar, UScrollBar, 0)
 
 namespace {
@@ -87,7 +90,7 @@ TEST_F(PlatformControls, eachControlClassGetsItsWrapperAndOthersNone) {
     const Case cases[] = {
         {ownerIn<CountingCheckBox>(window, nullptr), "MsCheckBox"},
         {ownerIn<TitledRadioButton>(window, nullptr), "MsRadioButton"},
-        {ownerIn<UPlatformProgressBar>(window, nullptr), "MsProgressBar"},
+        {ownerIn<TitledProgressBar>(window, nullptr), "MsProgressBar"},
         {ownerIn<StepsScrollBar>(window, nullptr), "MsScrollBar"},
         {plain, nullptr},
     };
@@ -203,7 +206,7 @@ TEST_F(PlatformControls, aProgressBarShowsTheRoundedPercentageAndAMarqueeSteps) 
     for (const Case& c : cases) {
         auto* value = new UIntValue(c.min, c.max);
         value->setValue(c.value);
-        MsControl* control = wrap(ownerIn<UPlatformProgressBar>(window, value));
+        MsControl* control = wrap(ownerIn<TitledProgressBar>(window, value));
         ASSERT_NE(control, nullptr);
         control->setValue(value);
         EXPECT_EQ(static_cast<MsProgressBar*>(control)->getPosition(), c.position)
@@ -213,7 +216,7 @@ TEST_F(PlatformControls, aProgressBarShowsTheRoundedPercentageAndAMarqueeSteps) 
     }
     auto* value = new UIntValue(0, 100);
     auto* marquee = static_cast<MsProgressBar*>(
-        wrap(ownerIn<UPlatformProgressBar>(window, value, MsProgressBar::kIndeterminateStyle)));
+        wrap(ownerIn<TitledProgressBar>(window, value, MsProgressBar::kIndeterminateStyle)));
     ASSERT_NE(marquee, nullptr);
     EXPECT_TRUE(marquee->isIndeterminate());
     for (int32 v : {10, 20, 30}) {
@@ -233,7 +236,7 @@ TEST_F(PlatformControls, buttonsAndBoxesAreAsWideAsTheirTitleAndAMargin) {
     button->setName(u"Loop"); // the width is the name's
     auto* box = new CountingCheckBox(URect(FRect(10, 10, 110, 27)), u"Loop", nullptr, 0);
     auto* radio = new TitledRadioButton(URect(FRect(10, 10, 110, 27)), u"Loop", nullptr, 0);
-    auto* bar = new UPlatformProgressBar(URect(FRect(10, 10, 110, 27)), u"Loop", nullptr, 0);
+    auto* bar = new TitledProgressBar(URect(FRect(10, 10, 110, 27)), u"Loop", nullptr, 0);
     auto* longer = new CountingCheckBox(URect(FRect(10, 10, 110, 27)), u"Loop recording", nullptr, 0);
     auto preferred = [](UControl* owner, bool& answered) {
         URect rect(FRect(40, 50, 41, 51));

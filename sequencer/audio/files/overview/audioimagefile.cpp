@@ -484,15 +484,15 @@ bool AudioImageFile::build(int64 firstBlock, int64 blockCount, FStream* stream, 
 
     int64 divisor = 1;
     if (progress) {
-        divisor = progressDivisor(frames);
-        progress->beginProgress();
+        divisor = progressScale(frames);
+        progress->begin();
         progress->setRange(0, static_cast<int32>(frames / divisor));
-        progress->setPosition(0);
+        progress->setValue(0);
         if (source.path)
-            progress->setInfoText(
+            progress->setText(
                 formatWithName(FTranslatedString::get(kUpdatingImageOn), source.path->getName()));
         else
-            progress->setInfoText(ConstString(FTranslatedString::get(kUpdateImage)));
+            progress->setText(ConstString(FTranslatedString::get(kUpdateImage)));
     }
     bool failed = false;
     int64 done = 0;
@@ -508,9 +508,9 @@ bool AudioImageFile::build(int64 firstBlock, int64 blockCount, FStream* stream, 
             break;
         }
         done += got;
-        if (progress) progress->setPosition(static_cast<int32>(done / divisor));
+        if (progress) progress->setValue(static_cast<int32>(done / divisor));
     }
-    if (progress) progress->endProgress();
+    if (progress) progress->end();
     bool result = !failed && builder->finish();
     builder->release();
     if (!result) {

@@ -9,6 +9,7 @@
 #include "sequencer/ui/controls/buttons/utextbutton.h"
 #include "sequencer/ui/controls/sliders/uslider.h"
 #include "sequencer/ui/controls/uscrollbar.h"
+#include "sequencer/ui/dialogs/ucustomprogressbar.h"
 #include "sequencer/ui/graphics/colors/systemcolors.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
@@ -490,8 +491,8 @@ void drawTitle(UDrawDevice& port, const UScheme& scheme, const char16* title, co
 UView* UScheme::createControl(int32 controlType, const URect& size, int32 style, UValue* value,
                               const char16* title) {
     // The text button, the help button (no value: it opens the help of its locator), the drawn
-    // check box and radio button, the scroll bar (style: its orientation) and the slider (style:
-    // its style word); kinds 6 and 7 (option buttons) make nothing.
+    // check box and radio button, the scroll bar (style: its orientation), the slider (style:
+    // its style word) and the platform progress bar; kinds 6 and 7 (option buttons) make nothing.
     switch (controlType) {
     case kTextButton:
         return new UTextButton(size, value, title, static_cast<uint32>(style));
@@ -505,6 +506,8 @@ UView* UScheme::createControl(int32 controlType, const URect& size, int32 style,
         return new UScrollBar(size, style, value);
     case kSlider:
         return new USlider(size, static_cast<uint32>(style), value);
+    case kProgressBarControl:
+        return new UPlatformProgressBar(size, value, static_cast<uint32>(style));
     default:
         return nullptr;
     }

@@ -607,7 +607,6 @@ private:
 };
 
 uint32 lastEventCheck = 0;
-uint32 lastForcedEventCheck = 0;
 bool flushDisabled = false;
 
 } // namespace
@@ -621,10 +620,12 @@ int32 UController::checkEvents() {
     {
         // The idle step the platform's flush calls skips its listeners meanwhile.
         FlagRestorer idleGuard(inIdle, true);
-        // Unsigned, as the tick count wraps: a pause past half its range still counts as long.
-        if (now - lastForcedEventCheck > static_cast<uint32>(kForcedCheckInterval) || input) {
+        // A queued event is dispatched (the platform tells any queued event as input, so this
+        // covers the forced dispatch after kForcedCheckInterval too). The platform's dispatch
+        // waits for an event: with nothing queued a dispatch would stall the long work until the
+        // user moved the mouse, so then the deferred changes and the platform's flush run.
+        if (input) {
             if (platform) platform->waitAndDispatch();
-            lastForcedEventCheck = getTickCount();
         } else {
             if (UpdateHandler* handler = UpdateHandler::instance(true))
                 handler->deliverDeferedChanges(nullptr);
@@ -944,7 +945,8 @@ tresult UController::beginProgress(const char16* text) {
     if (progressWindow) return kResultFailed;
     progressCancelled = false;
     const char16* title = FTranslatedString::get(kApplicationDisabled);
-    auto* dialog = new UProgressDialog(title, &progressCancelled, UProgressDialog::kNoCancel);
+    // No cancel flag: the dialog has no Abort button.
+    auto* dialog = new UProgressDialog(title, nullptr, 0);
     dialog->setText(text ? text : title);
     // The window system holds the open dialog; the controller keeps a reference of its own, so
     // that a dialog closed by somebody else is never used after it went.
@@ -961,8 +963,9 @@ tresult UController::beginProgressWindow(FUnknown* window) {
     progress->addRef();
     progressWindow = progress;
     progress->open();
-    // The window's modal switch, which also ends the mouse dispatching.
-    progress->setModal(true);
+    // The window's modal switch, which also ends the mouse dispatching; a progress dialog made
+    // itself modal as it opened.
+    if (!progress->isTypeOf("UProgressDialog", true)) progress->setModal(true);
     return kResultOk;
 }
 

@@ -58,8 +58,8 @@ public:
         kTempFolder = 3,
         kUserDataFolder = 4
     };
-    // The breathing marks of checkEvents: at most one check per kCheckInterval without pressed
-    // buttons queued, one real event at least every kForcedCheckInterval.
+    // The breathing marks of checkEvents: at most one check per kCheckInterval without input
+    // queued; a queued event is dispatched at once (within kForcedCheckInterval at the latest).
     static constexpr int32 kCheckInterval = 50;
     static constexpr int32 kForcedCheckInterval = 250;
 
@@ -108,9 +108,8 @@ public:
     // and nothing when called from inside such a delivery (it is already under way).
     void deliverDeferredUpdates();
     // Lets the UI breathe during long work: does nothing when called again within 50 ms without
-    // pending input; dispatches one real event at least every 250 ms (or at once for pending
-    // input), else delivers deferred changes and flushes. Answers the tick it stored, 0 when it
-    // did nothing.
+    // pending input; dispatches one queued event at once, else delivers deferred changes and
+    // flushes (never waits for an event). Answers the tick it stored, 0 when it did nothing.
     int32 checkEvents();
     // Lets the platform flush during a long operation: the modifiers held now are read, then the
     // platform's flush step runs (its idle step, timers, paints and pointer moves). True.

@@ -37,7 +37,7 @@ public:
     virtual bool numberInput(int32& value, const char16* prompt, int32 flags, int32 firstTimeoutMs,
                              int32 keyTimeoutMs) = 0;
     // A new progress dialog with one reference; text may be null (the dialog then starts without
-    // one), flags are the dialog's.
+    // one), flags are the dialog's; its Abort button cancels it.
     virtual UProgressNotifier* createProgressDialog(const char16* title, const char16* text, int32 flags) = 0;
 
 protected:

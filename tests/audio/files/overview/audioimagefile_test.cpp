@@ -113,16 +113,16 @@ private:
 // Progress that records what a build reported and can cancel it.
 class RecordingProgress : public UProgressNotifier {
 public:
-    void beginProgress() override {
+    void begin() override {
         ++begun;
-        UProgressNotifier::beginProgress();
+        UProgressNotifier::begin();
     }
-    void endProgress() override {
+    void end() override {
         ++ended;
-        UProgressNotifier::endProgress();
+        UProgressNotifier::end();
     }
-    void setPosition(int32 position) override {
-        UProgressNotifier::setPosition(position);
+    void setValue(int32 position) override {
+        UProgressNotifier::setValue(position);
         if (cancelAt >= 0 && position >= cancelAt) cancel = true;
     }
     bool isCancelled() const override { return cancel; }
@@ -294,8 +294,8 @@ TEST_F(AudioImageFileTest, buildReportsProgressWithTheAudioFileName) {
     EXPECT_EQ(progress.begun, 1);
     EXPECT_EQ(progress.ended, 1);
     EXPECT_EQ(progress.getMaximum(), 40000);
-    EXPECT_EQ(progress.getPosition(), 40000);
-    EXPECT_EQ(String(progress.getInfoText()).compare(ConstString(u"Updating Image on \"take.wav\"")), 0);
+    EXPECT_EQ(progress.getValue(), 40000);
+    EXPECT_EQ(String(progress.getText()).compare(ConstString(u"Updating Image on \"take.wav\"")), 0);
 }
 
 TEST_F(AudioImageFileTest, audioWrittenAfterTheOverviewMakesItOutdated) {

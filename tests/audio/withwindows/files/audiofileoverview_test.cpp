@@ -396,9 +396,9 @@ private:
 // Progress that counts the operations it saw.
 class CountingProgress : public UProgressNotifier {
 public:
-    void beginProgress() override {
+    void begin() override {
         ++begun;
-        UProgressNotifier::beginProgress();
+        UProgressNotifier::begin();
     }
     int32 begun = 0;
 };

@@ -307,7 +307,7 @@ TEST(UScheme, makesTheControlOfEachKindAndNothingForTheOptionButtons) {
                           {5, "USlider", "USlider"},
                           {6, nullptr, nullptr},
                           {7, nullptr, nullptr},
-                          {8, nullptr, nullptr},
+                          {8, "UPlatformProgressBar", "UPlatformProgressBar"},
                           {9, nullptr, nullptr},
                           {-1, nullptr, nullptr}};
     for (const Case& c : cases) {

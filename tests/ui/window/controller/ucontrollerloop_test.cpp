@@ -216,16 +216,14 @@ TEST_F(ControllerLoop, checkEventsBreathesAtMostEvery50msAndDispatchesAtLeastEve
         const char* expected; // "" nothing, "dispatch" a real event, "flush" deferred work only
     };
     const Step steps[] = {
-        {100000, false, "dispatch"}, // long after any check: a real event
-        {10, false, ""},             // again within 50 ms: nothing
-        {39, false, ""},             // 49 ms after the check
-        {1, false, "flush"},         // 50 ms: deferred changes and the platform's flush
-        {30, true, "dispatch"},      // pending input is dispatched at once
-        {50, false, "flush"},
-        {50, false, "flush"},
-        {50, false, "flush"},
-        {50, false, "flush"},
-        {51, false, "dispatch"}, // more than 250 ms after the last real event
+        {100000, false, "flush"}, // long after any check, but nothing queued: no wait for one
+        {10, false, ""},          // again within 50 ms: nothing
+        {39, false, ""},          // 49 ms after the check
+        {1, false, "flush"},      // 50 ms: deferred changes and the platform's flush
+        {30, true, "dispatch"},   // pending input is dispatched at once
+        {50, false, "flush"},     {50, false, "flush"}, {50, false, "flush"},
+        {50, false, "flush"},     {51, false, "flush"}, // more than 250 ms after the last real event, nothing
+                                                        // queued
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << "after " << s.advance << " ms");
@@ -244,9 +242,10 @@ TEST_F(ControllerLoop, checkEventsBreathesAtMostEvery50msAndDispatchesAtLeastEve
     }
 }
 
-TEST_F(ControllerLoop, checkEventsDispatchesAfterAPauseLongerThanHalfTheTickRange) {
+TEST_F(ControllerLoop, checkEventsBreathesAfterAPauseLongerThanHalfTheTickRange) {
     // The tick count wraps: a difference read as signed would turn such a pause into a negative
-    // one and never dispatch a real event again until input arrives.
+    // one and never let the UI breathe again until input arrives. With nothing queued the check
+    // flushes (a dispatch would wait for an event).
     UController controller;
     platform.inputPending = true;
     TestClock::advance(100000);
@@ -257,7 +256,7 @@ TEST_F(ControllerLoop, checkEventsDispatchesAfterAPauseLongerThanHalfTheTickRang
         TestClock::advance(pause);
         controllerLoopJournal.clear();
         controller.checkEvents();
-        EXPECT_EQ(controllerLoopJournal, std::vector<std::string>{"dispatch"});
+        EXPECT_EQ(controllerLoopJournal, std::vector<std::string>{"flush"});
     }
 }
 
