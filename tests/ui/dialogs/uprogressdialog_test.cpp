@@ -5,6 +5,7 @@
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/displays/utextview.h"
+#include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ucontrol.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
@@ -191,6 +192,38 @@ TEST(UProgressDialog, abortAndEscapeSetOnlyAGivenFlagAndTheWindowCannotBeClosedB
         EXPECT_FALSE(dialog->hasEnded());
         dialog->release();
     }
+}
+
+TEST(UProgressDialog, theSkinsTemplateGivesTheBarAndAnAbortControlThatWaitsForACancelFlag) {
+    ScopedDefaultScheme scheme;
+    // The skin loader in place is put back afterwards.
+    UIWizard* previous = UIWizard::current();
+    if (previous) previous->addRef();
+    auto* wizard = new UIWizard;
+    const char skin[] = R"(<skin><templates><template name="UProgressDialog" size="0,0,300,100">
+        <text name="info" size="10,10,280,16"/>
+        <progressbar name="progress" size="10,30,280,20"/>
+        <button name="abort" title="Abort" size="200,60,80,24"/>
+      </template></templates></skin>)";
+    ASSERT_TRUE(wizard->loadSkinText(skin, int32(sizeof skin - 1)));
+    UIWizard::setInstance(wizard);
+    {
+        UProgressDialog dialog(u"Scanning", nullptr, UProgressDialog::kShowTimeLeft);
+        ASSERT_NE(dialog.getProgressBar(), nullptr) << "the element named \"progress\" is the bar";
+        EXPECT_EQ(dialog.getProgressBar()->getValue(), dialog.getProgressValue());
+        EXPECT_EQ(dialog.getProgressBar()->getStyle(), uint32(UProgressDialog::kShowTimeLeft))
+            << "the bar gets the dialog's flags";
+        ASSERT_NE(dialog.getAbortControl(), nullptr);
+        EXPECT_FALSE(dialog.getAbortControl()->isVisible()) << "hidden without a cancel flag";
+        std::atomic<bool> flag{false};
+        dialog.setCancelFlag(&flag);
+        EXPECT_TRUE(dialog.getAbortControl()->isVisible());
+        dialog.getProgressController()->findValueByTag(206)->valueEdited();
+        EXPECT_TRUE(flag.load()) << "the template's Abort sets the flag";
+        CmArray lines;
+        EXPECT_EQ(dialog.collectSubViewsOfClass("UTextView", lines, true), 0) << "no built-in lines";
+    }
+    UIWizard::setInstance(previous);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 
 #include <X11/Xlib.h>
 
@@ -143,6 +144,7 @@ TEST_F(ProgressOnScreen, theMainWindowTakesNoClickAndTheCloseRequestNeverClosesT
     UProgressDialog* dialog = progress->getDialog();
     dialog->addRef();
     ASSERT_TRUE(pump([&] { return dialog->isShowing(); }));
+    EXPECT_TRUE(UDesktop::instance()->isModal()) << "a modal section: no key command runs meanwhile";
     controller().clearJournal();
     const plat::Point main = centreOf("mainButton");
     ASSERT_TRUE(clickAt(main));
@@ -156,6 +158,7 @@ TEST_F(ProgressOnScreen, theMainWindowTakesNoClickAndTheCloseRequestNeverClosesT
     EXPECT_TRUE(dialog->isWindowOpen()) << "the close request does nothing";
     EXPECT_FALSE(cancel.load()) << "nor does it cancel";
     progress->end();
+    EXPECT_FALSE(UDesktop::instance()->isModal()) << "the section ends with the dialog";
     dialog->release();
     progress->release();
 
