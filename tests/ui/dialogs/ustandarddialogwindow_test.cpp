@@ -12,6 +12,7 @@
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ucontrol.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/installedskin.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
 #include "tests/support/ui/skincontroller.h"
 #include "tests/support/ui/skinfixtures.h"
@@ -208,26 +209,9 @@ TEST_F(StandardDialogWindow, theTestHookStillAnswersFirst) {
 namespace {
 
 // The skin's templates with their button sets, installed for the life of a test.
-class DialogButtonsSkin {
+class DialogButtonsSkin : public InstalledSkin {
 public:
-    DialogButtonsSkin() : previous(UIWizard::instance()) {
-        previous->addRef();
-        // The process takes the new manager's reference, and the old one's back at the end.
-        UIWizard::setInstance(new UIWizard);
-        const std::string text = readSkinFixture("dialogbuttons.xml");
-        UIDescriptionReader reader(text.data(), static_cast<int32>(text.size()));
-        EXPECT_TRUE(!text.empty() && reader.parse(nullptr)) << "dialogbuttons.xml reads";
-        if (UIDescription* description = reader.takeDescription(true)) {
-            UIWizard::instance()->setDescription(description);
-            description->release();
-        }
-    }
-    ~DialogButtonsSkin() { UIWizard::setInstance(previous); }
-    DialogButtonsSkin(const DialogButtonsSkin&) = delete;
-    DialogButtonsSkin& operator=(const DialogButtonsSkin&) = delete;
-
-private:
-    UIWizard* previous;
+    DialogButtonsSkin() : InstalledSkin("dialogbuttons.xml") {}
 };
 
 } // namespace
