@@ -77,7 +77,8 @@ void SkinWindowTest::SetUp() {
 
     skin = new UIWizard;
     UIWizard::setInstance(skin);
-    const String path = FNFileSystem::fromNativePath(testDataPath("ui/skins/controls/skin.xml").c_str());
+    const std::string skinFile = std::string(skinFolder()) + "/skin.xml";
+    const String path = FNFileSystem::fromNativePath(testDataPath(skinFile).c_str());
     ASSERT_TRUE(skin->loadSkin(FNPath(path.text16(), FPath::kFile)))
         << skin->getErrorText().text8() << " " << skin->getContextText().text8();
     skin->finish();

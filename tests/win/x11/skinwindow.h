@@ -1,7 +1,7 @@
-// The on-screen harness of the skin's controls: the fixture skin "controls"
-// (tests/data/ui/skins/controls/skin.xml) loaded by the program's own skin manager, one of its
-// templates (by default "Controls", the whole window) built into a document window on the X
-// server, and the user's hand driven by xdotool.
+// The on-screen harness of the skin's controls: a fixture skin (by default "controls",
+// tests/data/ui/skins/controls/skin.xml; a test names another folder with `skinFolder`) loaded
+// by the program's own skin manager, one of its templates (by default "Controls", the whole window) built
+// into a document window on the X server, and the user's hand driven by xdotool.
 //
 // - Set-up: a fresh default scheme, a `UController` for the timers and deferred updates, a new
 //   global `UIWizard` that loads the skin folder, the test's values published on the recording
@@ -87,6 +87,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The fixture skin's folder below the test data folder; its skin.xml is loaded.
+    virtual const char* skinFolder() const { return "ui/skins/controls"; }
     // The template built into the window.
     virtual const char8* templateName() const { return "Controls"; }
     // Publishes the values the controls bind to, before the template is built.
