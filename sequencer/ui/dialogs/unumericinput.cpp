@@ -224,6 +224,12 @@ int32 UNumericInput::numberOfText(const char16* text, int32 fallback, int32 mini
 
 namespace {
 
+// The prompts' fields: bordered, closing their window on Return and Escape, the number's and the
+// text's also sized to their display; the caption (the prompt) stands before the field.
+constexpr uint32 kPromptNumberStyle = 0x200001 | UTextDisplay::kTitleRight;
+constexpr uint32 kPromptTextStyle = 0x200011 | UTextDisplay::kTitleRight;
+constexpr uint32 kPromptLoginStyle = 0x1 | UTextDisplay::kTitleRight;
+
 int32 promptMetric(const UScheme* scheme, const char8* name, int32 fallback) {
     const int32 index = UScheme::getMetricIndex(name);
     return scheme && index >= 0 ? scheme->getMetric(index) : fallback;
@@ -263,9 +269,9 @@ UValueBox* addNumberField(UCommonDialog* dialog, UView* frame, UValue* number, c
     const int32 height = promptMetric(dialog->getScheme(), "datafieldheight", 20);
     UView* parent = frame ? frame : static_cast<UView*>(dialog);
     const int32 top = (parent->getClientHeight() - height) / 2;
-    auto* box =
-        new UValueBox(URect(FRect(0, top > 0 ? top : 0, width, (top > 0 ? top : 0) + height)), 0x200001,
-                      number, label ? label : u"", width - labelWidth > 0 ? width - labelWidth : -1);
+    auto* box = new UValueBox(URect(FRect(0, top > 0 ? top : 0, width, (top > 0 ? top : 0) + height)),
+                              kPromptNumberStyle, number, label ? label : u"",
+                              width - labelWidth > 0 ? width - labelWidth : -1);
     box->setPassesDialogKeys(true);
     if (!parent->addSubView(box)) {
         box->release();
@@ -347,8 +353,8 @@ bool askText(const char16* title, const char16* prompt, const char16* initial, S
         const URect area(FRect(0, 0, parent->getClientWidth(), parent->getClientHeight()));
         constexpr int32 kLabelWidth = 150;
         const int32 textWidth = area.rect.getWidth() - kLabelWidth;
-        UTextEdit* field = password ? new UPasswordDisplay(area, 0x200011, initial, prompt, textWidth)
-                                    : new UTextEdit(area, 0x200011, initial, prompt, textWidth);
+        UTextEdit* field = password ? new UPasswordDisplay(area, kPromptTextStyle, initial, prompt, textWidth)
+                                    : new UTextEdit(area, kPromptTextStyle, initial, prompt, textWidth);
         field->setAttach(UView::kAttachAll);
         field->setPassesDialogKeys(true);
         if (!parent->addSubView(field)) {
@@ -396,10 +402,11 @@ bool askLogin(const char16* title, const char16* message, const char16* initialN
         auto* label = new ULabel(row(0), message, ULabel::kLeft, 0);
         if (!parent->addSubView(label)) label->release();
     }
-    auto* nameField = new UTextEdit(row(1), 1, initialName, FTranslator::instance()->translate(u"Name"),
-                                    width - kLabelWidth);
-    auto* passwordField = new UPasswordDisplay(
-        row(2), 1, initialPassword, FTranslator::instance()->translate(u"Password"), width - kLabelWidth);
+    auto* nameField = new UTextEdit(row(1), kPromptLoginStyle, initialName,
+                                    FTranslator::instance()->translate(u"Name"), width - kLabelWidth);
+    auto* passwordField =
+        new UPasswordDisplay(row(2), kPromptLoginStyle, initialPassword,
+                             FTranslator::instance()->translate(u"Password"), width - kLabelWidth);
     for (UTextEdit* field : {static_cast<UTextEdit*>(nameField), static_cast<UTextEdit*>(passwordField)}) {
         field->setPassesDialogKeys(true);
         if (!parent->addSubView(field)) field->release();
