@@ -17,6 +17,7 @@
 #include "sequencer/ui/window/application/uhelpcontrols.h"
 #include "sequencer/ui/window/application/uonlinehelp.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/core/windowmessages.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/win/window/iplatformwindow.h"
 
@@ -94,6 +95,16 @@ UValue* UModalDialog::addButton(const URect& frame, int32 tag, const char16* tit
         if (!addSubView(button)) button->release();
     }
     return value;
+}
+
+bool UModalDialog::mayClose() {
+    if (!canClose()) return false;
+    if (!getController()) return true;
+    auto* message = new FMessage(WindowMessage::kCloseRequest);
+    message->setObject("Window", this, 0);
+    const int32 answer = sendToController(message);
+    message->release();
+    return answer != -1;
 }
 
 UValue* UModalDialog::findButtonValue(int32 tag) const {
@@ -466,8 +477,9 @@ bool UModalDialog::onKeyDown(const UKeyCode& key) {
         if (enter)
             if (UControl* pressed = findDefaultControl(this))
                 if (pressed->isEnabled() && pressed->onKeyDown(key)) return true;
+        // Escape is the window's close request: the controller may refuse it ("MsgCloseRequest").
         if (key.virtualKey == UKeyCode::kEscape && cancelTag) {
-            endDialog(cancelTag);
+            if (mayClose()) endDialog(cancelTag);
             return true;
         }
         // Without standard buttons (a dialog built from a skin template) Escape presses the

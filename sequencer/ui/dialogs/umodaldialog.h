@@ -141,7 +141,8 @@ public:
     // window and focuses the default button when nothing has the focus yet.
     bool open() override;
     // Return and Enter press the default button (without one, the OK tag ends a dialog with the
-    // standard buttons); Escape ends it with the Cancel tag, and without the standard buttons
+    // standard buttons); Escape ends it with the Cancel tag unless the controller refuses the close
+    // request, and without the standard buttons
     // presses the dialog's own Cancel button (or ends it cancelled when it has none); a button's
     // shortcut letter presses it; else the window's keys.
     bool onKeyDown(const UKeyCode& key) override;
@@ -151,6 +152,11 @@ public:
     // text in an East Asian language) that no earlier button took; a button without a free
     // letter loses its shortcut.
     static void assignShortcuts(UView* view, bool eastAsian);
+
+protected:
+    // The close request without the close: asks canClose and the controller ("MsgCloseRequest";
+    // -1 refuses). True when the dialog may close.
+    bool mayClose();
 
 private:
     std::vector<UValue*> buttonValues;

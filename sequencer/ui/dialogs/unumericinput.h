@@ -5,9 +5,9 @@
 // and the timer. `askInt`: the dialog that asks for a number with a title, a label, a text
 // field and OK and Cancel.
 //
-// Until the pop-up's view exists the pop-up shows nothing. Both are answered by `UNumericInput`'s
-// test answer, which by default cancels, as `UAlertController` answers its alerts unattended;
-// `askInt` shows its dialog once dialog windows are shown (`UModalDialog::showsWindows`).
+// Unattended both are answered by `UNumericInput`'s test answer, which by default cancels, as
+// `UAlertController` answers its alerts unattended; they show their windows once dialog windows
+// are shown (`UModalDialog::showsWindows`).
 // Main thread only.
 #pragma once
 
@@ -16,7 +16,9 @@
 #include "sequencer/ui/window/controller/iuicontroller.h"
 #include "sequencer/ui/window/core/idialogs.h"
 
+class UIntValue;
 class UKeyCode;
+class UPopupWindow;
 class UTimer;
 
 class UPopupInput {
@@ -33,7 +35,10 @@ public:
     public:
         FOBJECT_TYPE(NumberInput, CmObject)
 
-        NumberInput(int32 flags, int32 firstTimeout, int32 keyTimeout);
+        // value and popup (may be null) are the number's value, which follows what is typed, and
+        // the popup showing it, which closes when the input ends; both are referenced.
+        NumberInput(int32 flags, int32 firstTimeout, int32 keyTimeout, UIntValue* value = nullptr,
+                    UPopupWindow* popup = nullptr);
         ~NumberInput() override;
         NumberInput(const NumberInput&) = delete;
         NumberInput& operator=(const NumberInput&) = delete;
@@ -73,6 +78,8 @@ public:
         void end(bool confirm);
 
         KeyHook keyHook{this};
+        UIntValue* value = nullptr;
+        UPopupWindow* popup = nullptr;
         UTimer* timer = nullptr;
         int32 number = 0;
         int32 flags;
@@ -82,17 +89,36 @@ public:
         bool confirmed = false;
     };
 
+    // The pop-up window of the number: the prompt (when given) and the number's display in a row,
+    // built with the dialog scheme; the caller gets the reference.
+    static UPopupWindow* makePopup(UIntValue* value, const char16* prompt);
     // Shows the number pop-up with the prompt; true with the number in value when a number was
-    // confirmed; false, value unchanged, otherwise. Callers pass kZeroIsNoNumber, kFirstTimeout
-    // and kKeyTimeout.
+    // confirmed; false, value unchanged, otherwise (also when another pop-up runs: both close).
+    // Callers pass kZeroIsNoNumber, kFirstTimeout and kKeyTimeout. The pop-up is a borderless
+    // window of the prompt and the number in large type, centred, that runs its own loop.
+    // Unattended (no dialog windows) the test answer answers.
     static bool numberInput(int32& value, const char16* prompt, int32 flags, int32 firstTimeoutMs,
                             int32 keyTimeoutMs);
 };
 
+// The one-call prompts, each a `UCommonDialog` (ucommondialog.h) built, run and destroyed within
+// the call. Cancel, Escape and the close button answer 0 or false and leave the out texts as they
+// were.
+//
 // Asks for a number between minimum and maximum (swapped when given the wrong way round),
 // starting from value; the number typed is brought into the range, a text that is no number
-// gives value (brought into the range). 0 when the user cancelled.
+// keeps the number shown. 0 when the user cancelled.
 int32 askInt(const char16* title, const char16* label, int32 value, int32 minimum, int32 maximum);
+// The same for a decimal number (three decimals).
+float askFloat(const char16* title, const char16* label, float value, float minimum, float maximum);
+// Asks for a text (with password, a secret shown as "*" only): true when confirmed, with the
+// entry in out. Unattended (no dialog windows) it answers false.
+bool askText(const char16* title, const char16* prompt, const char16* initial, String& out,
+             bool password = false);
+bool askPassword(const char16* title, const char16* prompt, const char16* initial, String& out);
+// Asks for a user name and a password below an optional message: true when confirmed, with both.
+bool askLogin(const char16* title, const char16* message, const char16* initialName,
+              const char16* initialPassword, String& name, String& password);
 
 class UNumericInput {
 public:

@@ -84,6 +84,9 @@ public:
     int32 getMaxLength() const { return maxLength; }
     void setPassesDialogKeys(bool on);
     bool passesDialogKeys() const { return passKeys; }
+    // Whether the edit field shows "*" for each character typed and keeps its text off the
+    // clipboard and the PRIMARY selection (secret texts); false here.
+    virtual bool masksEntry() const { return false; }
 
     // The control's own meaning of a key, which the edit field asks first: Tab and the page
     // keys navigate, Return and Enter accept, Escape reverts, Up and Down step numeric and list

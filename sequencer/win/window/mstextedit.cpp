@@ -151,6 +151,7 @@ MsTextEdit* MsTextEdit::create(UTextEdit* textEdit, const URect& rect) {
     edit->owner = textEdit;
     edit->maxLength = textEdit->getMaxLength();
     edit->passesDialogKeys = textEdit->passesDialogKeys();
+    edit->masked = textEdit->masksEntry();
     const uint8 align = textEdit->getAlignment();
     edit->alignment = (align & 0x2) ? kAlignRight : (align & 0x1) ? kAlignLeft : kAlignCenter;
     const int32 inset = textEdit->getTextInset();
@@ -261,7 +262,7 @@ bool MsTextEdit::editKey(const UKeyCode& key) {
     case UKeyCode::kLeft:
         if (other) return false;
         if (control)
-            moveCaret(previousWordStart(content, caret), shift);
+            moveCaret(previousWordStart(shownText(), caret), shift);
         else if (hasSelection() && !shift)
             moveCaret(selectionStart(), false);
         else
@@ -270,7 +271,7 @@ bool MsTextEdit::editKey(const UKeyCode& key) {
     case UKeyCode::kRight:
         if (other) return false;
         if (control)
-            moveCaret(nextWordStart(content, caret), shift);
+            moveCaret(nextWordStart(shownText(), caret), shift);
         else if (hasSelection() && !shift)
             moveCaret(selectionEnd(), false);
         else
@@ -289,7 +290,7 @@ bool MsTextEdit::editKey(const UKeyCode& key) {
         if (other) return false;
         if (!hasSelection()) {
             if (caret == 0) return true;
-            int32 from = control ? previousWordStart(content, caret) : caret - 1;
+            int32 from = control ? previousWordStart(shownText(), caret) : caret - 1;
             if (!control && from > 0 && isLowSurrogate(content[size_t(from)])) --from;
             anchor = from;
         }
@@ -303,7 +304,7 @@ bool MsTextEdit::editKey(const UKeyCode& key) {
         }
         if (!hasSelection()) {
             if (caret >= length) return true;
-            int32 to = control ? nextWordStart(content, caret) : caret + 1;
+            int32 to = control ? nextWordStart(shownText(), caret) : caret + 1;
             if (!control && to < length && isLowSurrogate(content[size_t(to)])) ++to;
             anchor = to;
         }
@@ -395,13 +396,19 @@ void MsTextEdit::changed() {
     holder->release();
 }
 
+std::u16string MsTextEdit::shownText() const {
+    return masked ? std::u16string(content.size(), u'*') : content;
+}
+
 std::vector<uint8> MsTextEdit::selectedBytes() const {
+    // A secret text never leaves the field.
+    if (masked) return {};
     const int32 start = selectionStart();
     return utf8Of(content.substr(size_t(start), size_t(selectionEnd() - start)));
 }
 
 void MsTextEdit::offerPrimary() {
-    if (!hasSelection()) return;
+    if (!hasSelection() || masked) return;
     plat::setPrimarySelection(selectedBytes());
 }
 
@@ -410,7 +417,7 @@ void MsTextEdit::redraw() {
 }
 
 bool MsTextEdit::copy() {
-    if (!hasSelection()) return false;
+    if (!hasSelection() || masked) return false;
     const int32 start = selectionStart();
     return plat::setClipboard(
         clipboardOwnerOf(owner),
@@ -470,8 +477,9 @@ bool MsTextEdit::mouseDown(const UPoint& where, int32 buttons, int32 modifiers, 
     if (clicks >= 2) {
         // A double press selects the word under the pointer.
         int32 start = at, end = at;
-        while (start > 0 && isEditWordCharacter(content[size_t(start - 1)])) --start;
-        while (end < int32(content.size()) && isEditWordCharacter(content[size_t(end)])) ++end;
+        const std::u16string shown = shownText();
+        while (start > 0 && isEditWordCharacter(shown[size_t(start - 1)])) --start;
+        while (end < int32(shown.size()) && isEditWordCharacter(shown[size_t(end)])) ++end;
         anchor = start;
         caret = end;
         scrollToCaret();
@@ -506,7 +514,7 @@ bool MsTextEdit::mouseDown(const UPoint& where, int32 buttons, int32 modifiers, 
 
 int32 MsTextEdit::widthOf(int32 from, int32 to) const {
     if (to <= from) return 0;
-    const std::u16string editPart = content.substr(size_t(from), size_t(to - from));
+    const std::u16string editPart = shownText().substr(size_t(from), size_t(to - from));
     return font.getStringWidth(editPart.c_str());
 }
 
@@ -563,7 +571,8 @@ void MsTextEdit::draw(UDrawDevice& port, bool focused) {
     port.setFont(shown);
     const int32 left = textLeft();
     const int32 huge = widthOf(0, int32(content.size())) + 8;
-    port.drawString(content.c_str(), URect(FRect(left, frame.rect.top, left + huge, frame.rect.bottom)), 0x1,
+    const std::u16string visible = shownText();
+    port.drawString(visible.c_str(), URect(FRect(left, frame.rect.top, left + huge, frame.rect.bottom)), 0x1,
                     0);
     if (hasSelection()) {
         const int32 start = selectionStart(), end = selectionEnd();
@@ -573,7 +582,7 @@ void MsTextEdit::draw(UDrawDevice& port, bool focused) {
         UFont inverse(font);
         inverse.setColor(backgroundUColor);
         port.setFont(inverse);
-        const std::u16string selected = content.substr(size_t(start), size_t(end - start));
+        const std::u16string selected = visible.substr(size_t(start), size_t(end - start));
         port.drawString(selected.c_str(), URect(FRect(x0, frame.rect.top, x1 + 8, frame.rect.bottom)), 0x1,
                         0);
     }

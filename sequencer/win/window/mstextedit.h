@@ -121,6 +121,12 @@ public:
     const std::u16string& text() const { return content; }
     void setMaxLength(int32 length) { maxLength = length < 1 ? 1 : length; }
     int32 getMaxLength() const { return maxLength; }
+    // A masked field (a secret text) draws "*" for each character, moves by words over the mask,
+    // copies and cuts nothing and offers no PRIMARY selection; its text stays its own.
+    void setMasked(bool on) { masked = on; }
+    bool isMasked() const { return masked; }
+    // The text as the field shows it: the text, or its mask.
+    std::u16string shownText() const;
     // Return and Escape go on after the owner's handling (a dialog's field).
     void setPassesDialogKeys(bool on) { passesDialogKeys = on; }
     void setAlignment(int32 value) { alignment = value; }
@@ -205,6 +211,7 @@ private:
     int32 scroll = 0; // pixels the text is shifted left to keep the caret visible
     bool passesDialogKeys = false;
     bool modified = false;
+    bool masked = false;
     URect frame;
     UFont font;
     UColor textUColor;

@@ -72,13 +72,13 @@ TEST_F(DialogHook, runsAreAnsweredByTheHookAndCancelledWithoutOne) {
         } else {
             UStandardDialog::setHook(nullptr);
         }
-        EXPECT_EQ(dialog->runDialog(0x2000, u"Title", u"data"), c.expected);
+        EXPECT_EQ(dialog->runDialog(0x2000, u"Title", "Layout"), c.expected);
         EXPECT_EQ(UStandardDialog::countRuns(), runs + 1);
         EXPECT_STREQ(UStandardDialog::getLastTemplateName(), "Template");
         EXPECT_FALSE(dialog->isRunning());
         EXPECT_EQ(dialog->getWindowFlags(), 0x2000u);
         EXPECT_EQ(dialog->getTitle(), String(u"Title"));
-        EXPECT_EQ(dialog->getDataText(), String(u"data"));
+        EXPECT_EQ(dialog->getLayoutName(), String("Layout"));
         if (c.hooked) {
             EXPECT_EQ(references, 2);
         }

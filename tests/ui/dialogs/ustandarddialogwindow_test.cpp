@@ -12,6 +12,7 @@
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ucontrol.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/installedskin.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
 #include "tests/support/ui/skincontroller.h"
 #include "tests/support/ui/skinfixtures.h"
@@ -132,23 +133,35 @@ TEST_F(StandardDialogWindow, theSchemesButtonsAnswerTheDialog) {
 TEST_F(StandardDialogWindow, theDialogHoldsTheTemplatesViewAboveTheButtons) {
     ScopedDefaultScheme scheme;
     auto* controller = new TemplateController;
-    UModalDialog* dialog = UStandardDialog::buildDialog("Template", controller, 0, u"T");
+    UStandardDialog* dialog = UStandardDialog::buildDialog("Template", controller, 0, u"T");
     ASSERT_NE(dialog, nullptr);
     UView* content = dialog->getSubViewAt(0);
     ASSERT_NE(content, nullptr);
+    const int32 inset = scheme.get().getMetric(UScheme::getMetricIndex("dlg.inset"));
     EXPECT_EQ(content->getName(), String(u"content"));
-    EXPECT_EQ(dialog->getClientWidth(), 300);
+    EXPECT_EQ(dialog->getClientWidth(), 300 + 2 * inset) << "the view has the dialog inset on both sides";
     EXPECT_EQ(dialog->getClientHeight(),
-              100 + scheme.get().getMetric(UScheme::kButtonHeight) +
+              inset + 100 + scheme.get().getMetric(UScheme::kButtonHeight) +
                   2 * scheme.get().getMetric(UScheme::getMetricIndex("dlg.btn.inset.v")))
         << "the window grew by the button bar and its insets";
-    EXPECT_EQ(content->getFrameRect().rect.bottom, 100) << "the row is added below, the view keeps its size";
+    EXPECT_EQ(content->getFrameRect().rect.bottom, inset + 100)
+        << "the row is added below, the view keeps its size";
     EXPECT_NE(dialog->findButtonValue(UModalDialog::kOkTag), nullptr);
     EXPECT_NE(dialog->findButtonValue(UModalDialog::kCancelTag), nullptr);
+    URect limits;
+    dialog->getSizeLimits(limits);
+    EXPECT_EQ(limits.rect.left, dialog->getClientWidth()) << "the size it opens with is its minimum";
+    EXPECT_EQ(limits.rect.top, dialog->getClientHeight());
+    EXPECT_EQ(limits.rect.right, 2147483647);
+    EXPECT_EQ(limits.rect.bottom, 2147483647);
+    EXPECT_TRUE(dialog->isCancelled()) << "a standard dialog starts cancelled";
     dialog->release();
     controller->release();
 }
 
+// The standard dialog answers false without showing anything when it has no view or no windows;
+// a dialog controller whose template cannot be built still runs its dialog, empty, which Escape
+// ends.
 TEST_F(StandardDialogWindow, withoutAViewOrWithoutWindowsItCancelsUnseen) {
     struct Case {
         const char* name;
@@ -162,10 +175,25 @@ TEST_F(StandardDialogWindow, withoutAViewOrWithoutWindowsItCancelsUnseen) {
         auto* controller = new TemplateController(false, c.hasView);
         user.titles.clear();
         user.action = [](UModalDialog& dialog) { dialog.endDialog(UModalDialog::kOkTag); };
-        EXPECT_FALSE(controller->runDialog(0, u"T"));
+        EXPECT_FALSE(UStandardDialog::runDialog("Template", controller, 0, u"T"));
         EXPECT_TRUE(user.titles.empty());
+        if (!c.windows) {
+            EXPECT_FALSE(controller->runDialog(0, u"T"));
+            EXPECT_TRUE(user.titles.empty());
+        }
         controller->release();
     }
+    UModalDialog::setShowsWindows(true);
+    auto* viewless = new TemplateController(false, false);
+    user.titles.clear();
+    user.action = [](UModalDialog& dialog) {
+        EXPECT_EQ(dialog.countSubViews(), 0) << "no view and no buttons";
+        EXPECT_EQ(dialog.getDefaultButton(), nullptr);
+        press(UKeyCode::kEscape);
+    };
+    EXPECT_FALSE(viewless->runDialog(0, u"T"));
+    EXPECT_EQ(user.titles.size(), 1u) << "the empty dialog ran";
+    viewless->release();
 }
 
 TEST_F(StandardDialogWindow, theTestHookStillAnswersFirst) {
@@ -181,26 +209,9 @@ TEST_F(StandardDialogWindow, theTestHookStillAnswersFirst) {
 namespace {
 
 // The skin's templates with their button sets, installed for the life of a test.
-class DialogButtonsSkin {
+class DialogButtonsSkin : public InstalledSkin {
 public:
-    DialogButtonsSkin() : previous(UIWizard::instance()) {
-        previous->addRef();
-        // The process takes the new manager's reference, and the old one's back at the end.
-        UIWizard::setInstance(new UIWizard);
-        const std::string text = readSkinFixture("dialogbuttons.xml");
-        UIDescriptionReader reader(text.data(), static_cast<int32>(text.size()));
-        EXPECT_TRUE(!text.empty() && reader.parse(nullptr)) << "dialogbuttons.xml reads";
-        if (UIDescription* description = reader.takeDescription(true)) {
-            UIWizard::instance()->setDescription(description);
-            description->release();
-        }
-    }
-    ~DialogButtonsSkin() { UIWizard::setInstance(previous); }
-    DialogButtonsSkin(const DialogButtonsSkin&) = delete;
-    DialogButtonsSkin& operator=(const DialogButtonsSkin&) = delete;
-
-private:
-    UIWizard* previous;
+    DialogButtonsSkin() : InstalledSkin("dialogbuttons.xml") {}
 };
 
 } // namespace
@@ -270,4 +281,173 @@ TEST_F(StandardDialogWindow, aControllerThatRefusesModalApplyKeepsTheDialogOpenA
     EXPECT_TRUE(stayedOpen) << "OK refused: the dialog stays";
     EXPECT_EQ(controller->applies, 1);
     controller->release();
+}
+
+// The standard dialog starts cancelled: "modal ok" confirms it and "modal cancel" cancels it
+// again, whatever then closes it; Escape and Cancel ask the controller first, which may keep the
+// dialog open by refusing the close request.
+TEST_F(StandardDialogWindow, modalMessagesAndTheCloseRequestDecideTheAnswer) {
+    class Guarding : public SkinTestController {
+    public:
+        int32 handleMessage(FMessage* message) override {
+            if (!message->isMessage("MsgCloseRequest")) return SkinTestController::handleMessage(message);
+            ++requests;
+            return refuse ? -1 : 0;
+        }
+        bool refuse = false;
+        int32 requests = 0;
+    };
+    struct Case {
+        const char* name;
+        bool refuse;
+        std::function<void(UModalDialog&)> act;
+        bool confirmed;
+        int32 requests;
+    };
+    auto send = [](UModalDialog& dialog, const char8* name) {
+        auto* message = new FMessage(name);
+        EXPECT_EQ(dialog.handleMessage(message), 1);
+        message->release();
+    };
+    const Case cases[] = {
+        {"modal ok, then the window closes", false,
+         [&](UModalDialog& d) {
+             send(d, UStandardDialog::kModalOkMessage);
+             d.endDialog(0);
+         },
+         true, 0},
+        {"modal ok, then modal cancel", false,
+         [&](UModalDialog& d) {
+             send(d, UStandardDialog::kModalOkMessage);
+             send(d, UStandardDialog::kModalCancelMessage);
+             d.endDialog(0);
+         },
+         false, 0},
+        {"Escape asks the controller", false, [](UModalDialog&) { press(UKeyCode::kEscape); }, false, 1},
+        {"a refused Escape and a refused Cancel keep it open", true,
+         [](UModalDialog& d) {
+             press(UKeyCode::kEscape);
+             UValue* cancel = d.findButtonValue(UModalDialog::kCancelTag);
+             cancel->setValueWith(cancel->getMax(), true);
+             cancel->setValue(cancel->getMin());
+             EXPECT_FALSE(d.hasEnded());
+             press(UKeyCode::kReturn);
+         },
+         true, 2},
+    };
+    ScopedDefaultScheme scheme;
+    DialogButtonsSkin skin;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* controller = new Guarding;
+        controller->refuse = c.refuse;
+        user.action = [&](UModalDialog& dialog) {
+            EXPECT_TRUE(dialog.isTypeOf("UStandardDialog"));
+            c.act(dialog);
+        };
+        EXPECT_EQ(UStandardDialog::runDialog("OkCancel", controller, 0, u"T"), c.confirmed);
+        EXPECT_EQ(controller->requests, c.requests);
+        controller->release();
+    }
+}
+
+// runWithView wraps a view that exists: titled by its name when no title is given, with OK alone
+// when it has no Cancel (which then always confirms).
+TEST_F(StandardDialogWindow, runWithViewWrapsAnExistingView) {
+    struct Case {
+        bool hasCancel;
+        const char16* title;
+        uint8 key;
+        bool confirmed;
+        const char* shownTitle;
+    };
+    const Case cases[] = {{true, nullptr, UKeyCode::kReturn, true, "Options"},
+                          {true, u"Pick", UKeyCode::kEscape, false, "Pick"},
+                          {false, nullptr, UKeyCode::kEscape, true, "Options"}};
+    ScopedDefaultScheme scheme;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shownTitle);
+        user.titles.clear();
+        bool cancelShown = true;
+        user.action = [&](UModalDialog& dialog) {
+            cancelShown = dialog.findButtonValue(UModalDialog::kCancelTag) != nullptr;
+            press(c.key);
+        };
+        auto* view = new UView(URect(FRect(0, 0, 200, 80)), u"Options");
+        EXPECT_EQ(UStandardDialog::runWithView(view, 0, c.hasCancel, c.title, nullptr), c.confirmed);
+        ASSERT_EQ(user.titles.size(), 1u);
+        EXPECT_EQ(user.titles[0], c.shownTitle);
+        EXPECT_EQ(cancelShown, c.hasCancel);
+    }
+}
+
+// The template dialog controller: the template's buttons, the control tagged by
+// getDefaultButtonTag as the default button (not with "cancel-is-default", where Cancel is the
+// default, first in its row), the template's title or name and the layout name.
+TEST_F(StandardDialogWindow, theDialogControllerBuildsTheTemplatesDialog) {
+    class Tagged : public UDialogController {
+    public:
+        Tagged(const char8* name, int32 tag) : UDialogController(name), tag(tag) {
+            apply->setController(nullptr, 5, false);
+        }
+        ~Tagged() override { apply->release(); }
+        UValue* getValue(const char8* name) override {
+            return std::string(name) == "apply" ? apply : nullptr;
+        }
+        int32 getDefaultButtonTag() override { return tag; }
+        UValue* apply = new UValue;
+        int32 tag;
+    };
+    struct Case {
+        const char8* templateName;
+        int32 tag;
+        uint8 key;
+        bool confirmed;
+        const char16* defaultButton;
+        const char* title;
+        uint32 styleBit;
+    };
+    const Case cases[] = {
+        {"OkCancel", 1, UKeyCode::kReturn, true, u"standard.ok", "OkCancel", 0},
+        {"OkCancel", 1, UKeyCode::kEscape, false, u"standard.ok", "OkCancel", 0},
+        {"Tagged", 5, UKeyCode::kEscape, false, u"apply", "Tagged Title", 0},
+        {"TaggedCancelDefault", 5, UKeyCode::kReturn, false, u"standard.cancel", "TaggedCancelDefault", 0},
+        {"CancelOnly", 1, UKeyCode::kReturn, false, u"standard.cancel", "CancelOnly", 0},
+        {"OkOnly", 1, UKeyCode::kReturn, true, u"standard.ok", "OkOnly", 0},
+        {"Tagged", -1, UKeyCode::kReturn, true, u"standard.ok", "Tagged Title", UWindow::kSizable},
+    };
+    ScopedDefaultScheme scheme;
+    DialogButtonsSkin skin;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.templateName) + " tag " + std::to_string(c.tag));
+        auto* controller = new Tagged(c.templateName, c.tag);
+        user.titles.clear();
+        std::u16string defaultName, firstName;
+        std::string layout;
+        URect limits;
+        user.action = [&](UModalDialog& dialog) {
+            if (UControl* button = dialog.getDefaultButton())
+                defaultName = std::u16string(button->getName().text16());
+            if (UView* found = testsupport::findViewNamed(&dialog, c.defaultButton))
+                if (UView* row = found->getParent())
+                    firstName = std::u16string(row->getFirstSubView()->getName().text16());
+            layout = dialog.getPersistenceName().text8();
+            dialog.getSizeLimits(limits);
+            press(c.key);
+        };
+        EXPECT_EQ(controller->runDialog(c.styleBit, nullptr), c.confirmed);
+        EXPECT_EQ(controller->getDialog(), nullptr) << "the dialog is gone afterwards";
+        EXPECT_EQ(defaultName, std::u16string(c.defaultButton));
+        if (std::u16string(c.defaultButton) == u"standard.cancel") {
+            EXPECT_EQ(firstName, u"standard.cancel");
+        }
+        ASSERT_EQ(user.titles.size(), 1u);
+        EXPECT_EQ(user.titles[0], c.title);
+        EXPECT_EQ(layout, c.templateName) << "the layout name is the template's by default";
+        if (c.styleBit & UWindow::kSizable) {
+            EXPECT_EQ(limits.rect.left, 300) << "a sizable dialog is no smaller than its view";
+            EXPECT_EQ(limits.rect.top, 100);
+        }
+        controller->release();
+    }
 }
