@@ -35,8 +35,7 @@ tresult UStringListWindow::queryInterface(const TUID& iid, void** obj) {
 }
 
 tresult UStringListWindow::open(const char16* title) {
-    if (opened) return kResultFalse;
-    opened = true;
+    if (window) return kResultFalse;
     const FRect size(0, 0, kWindowSize, kWindowSize);
     auto* content = new UBaseView(URect(size), kWindowStyle, title);
     const UScheme* scheme = UScheme::getActiveScheme(UScheme::getDefaultScheme());
@@ -48,7 +47,8 @@ tresult UStringListWindow::open(const char16* title) {
         list->release();
         list = nullptr;
     }
-    window = UWindow::openView(content, UBaseView::kDocumentWindow, false, true, nullptr);
+    // Made, not shown: the caller shows it when it wants it seen.
+    window = UWindow::openView(content, UBaseView::kDocumentWindow, false, false, nullptr);
     if (!window) {
         content->release();
         list = nullptr;

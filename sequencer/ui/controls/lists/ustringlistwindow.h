@@ -2,10 +2,12 @@
 // and tools that report as they go. It is created by its class id only (no class name), which is
 // also its interface id. The first `open` makes a 500 by 500 document window with the title,
 // holding a string list (`UStringList`, style 19: both scroll bars and a border) inset by the
-// scheme's margin on every side and following all four edges; later calls answer kResultFalse.
-// Until then `show`, `addString` and `removeAll` answer kUnexpected.
+// scheme's margin on every side and following all four edges, without showing it (`show` does);
+// later calls answer kResultFalse while that window exists. Until then `show`, `addString` and
+// `removeAll` answer kUnexpected.
 //
-// The window belongs to the window system; the component forgets it when it closes. When the
+// The window belongs to the window system; the component forgets it when it closes (a later
+// `open` makes a new one). When the
 // component goes while its window is hidden, the window is closed with it; a window the user sees
 // stays open. Main thread only.
 #pragma once
@@ -64,5 +66,4 @@ public:
 private:
     UWindow* window = nullptr;
     UStringList* list = nullptr;
-    bool opened = false;
 };

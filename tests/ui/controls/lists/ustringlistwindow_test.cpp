@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using StringListWindowTest = WindowTest;
@@ -40,7 +42,7 @@ TEST_F(StringListWindowTest, refusesItsCallsUntilOpenedAndOpensItsWindowOnce) {
     ASSERT_EQ(made->open(u"Scan Log"), kResultOk);
     UWindow* window = component->getWindow();
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->isWindowOpen());
+    EXPECT_FALSE(window->isWindowOpen()) << "made, shown only by show";
     UBaseView* content = window->getBaseViewContent();
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->getWindowStyle(), UStringListWindow::kWindowStyle);
@@ -67,6 +69,8 @@ TEST_F(StringListWindowTest, refusesItsCallsUntilOpenedAndOpensItsWindowOnce) {
     EXPECT_EQ(made->getCount(), 2);
     EXPECT_EQ(list->getString(0), String(u"first"));
     EXPECT_TRUE(list->getString(1).isEmpty());
+    EXPECT_EQ(made->show(true), kResultOk);
+    EXPECT_TRUE(window->isWindowOpen());
     EXPECT_EQ(made->show(false), kResultOk);
     EXPECT_EQ(made->removeAll(), kResultOk);
     EXPECT_EQ(list->getRowCount(), 0);
@@ -75,19 +79,37 @@ TEST_F(StringListWindowTest, refusesItsCallsUntilOpenedAndOpensItsWindowOnce) {
     EXPECT_EQ(component->getWindow(), nullptr) << "a closed window is forgotten";
     EXPECT_EQ(made->addString(u"late"), kUnexpected);
     EXPECT_EQ(made->getCount(), 0);
+    // With its window gone, the next open makes a new one.
+    ASSERT_EQ(made->open(u"Scan Log"), kResultOk);
+    ASSERT_NE(component->getWindow(), nullptr);
+    EXPECT_EQ(made->addString(u"again"), kResultOk);
+    EXPECT_EQ(made->getCount(), 1);
     made->release();
 }
 
-// A hidden window goes with the component; one the user sees stays open.
+// A hidden window (never shown, or shown and hidden again) goes with the component; one the user
+// sees stays open.
 TEST_F(StringListWindowTest, closesItsWindowWithItOnlyWhileTheWindowIsHidden) {
-    for (bool shown : {false, true}) {
-        SCOPED_TRACE(shown ? "shown" : "hidden");
+    struct Case {
+        const char* name;
+        std::vector<bool> shows;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"never shown", {}, false},
+        {"hidden", {false}, false},
+        {"shown and hidden", {true, false}, false},
+        {"shown", {true}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool shown = c.shown;
         IStringListWindow* made = createStringList();
         ASSERT_NE(made, nullptr);
         ASSERT_EQ(made->open(u"Report"), kResultOk);
         UWindow* window = static_cast<UStringListWindow*>(made)->getWindow();
         ASSERT_NE(window, nullptr);
-        ASSERT_EQ(made->show(shown), kResultOk);
+        for (bool visible : c.shows) ASSERT_EQ(made->show(visible), kResultOk);
         window->addRef(); // ours, to look at it afterwards
         made->release();
         EXPECT_EQ(window->isWindowOpen(), shown);
