@@ -88,5 +88,7 @@ UView* createSkinRingKnob(UIWizard& wizard, const UIRingKnobElement& element, co
         }
     }
     knob->setInnerSize(element.getInnerSize());
+    // A ring knob goes by its title; without one the builder names it after the element.
+    if (!element.getTitle().isEmpty()) knob->setName(element.getTitle().text16());
     return knob;
 }

@@ -331,14 +331,15 @@ bool URingKnob::onMouseDown(const UPoint& where) {
     const float v = pointToValue(where);
     UValue* chosen = nearerMarker(v);
     UValue* other = chosen == left ? right : left;
-    setPositionOf(chosen, v);
-    return trackValues(chosen, other, kTrackJump);
+    // The nearer end moves to the click as the first step of its drag: one edit bracket holds both.
+    return trackValues(chosen, other, kTrackJump, &v);
 }
 
-bool URingKnob::trackValues(UValue* a, UValue* b, int32 mode) {
+bool URingKnob::trackValues(UValue* a, UValue* b, int32 mode, const float* jumpTo) {
     if (!a) return true;
     if (b) b->beginEdit();
     a->beginEdit();
+    if (jumpTo) setPositionOf(a, *jumpTo);
     UPoint mouse;
     getMouseLocation(mouse);
     const bool alt = (ringModifiers() & IMainLoop::kAlt) != 0;

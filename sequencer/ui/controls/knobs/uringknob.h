@@ -92,8 +92,9 @@ public:
     // The ring angle of a display position: 3/4 pi (7:30) to 9/4 pi (4:30).
     static float ringAngle(float position);
 
-    // The drag of one value (B, may be null, is dragged with Alt); answers handled.
-    bool trackValues(UValue* a, UValue* b, int32 mode);
+    // The drag of one value (B, may be null, is dragged with Alt); answers handled. With jumpTo,
+    // A first moves to that display position, inside the drag's edit bracket.
+    bool trackValues(UValue* a, UValue* b, int32 mode, const float* jumpTo = nullptr);
 
     // Hit zones (client coordinates).
     bool insideRing(const UPoint& where) const;

@@ -182,7 +182,8 @@ void UPopupSlider::placeMouseOnHandle(int32 orientation) {
     mouseSaved = popupSliderMouse(savedMouse);
     if (!slider) return;
     const UValue* bound = slider->getValue();
-    float p = slider->getValue()->plugGetNormalized();
+    // The slider's display position: an "invert" slider shows 1 minus the value's position.
+    float p = slider->getDisplayPosition();
     if ((bound->getKind() & USlider::kReversedDisplay) && !(slider->getStyle() & USlider::kNoReverse))
         p = 1.f - p;
     const int32 h = slider->getHandleSize();
@@ -196,7 +197,7 @@ void UPopupSlider::placeMouseOnHandle(int32 orientation) {
         target.y = origin.y + slider->getClientHeight() - h / 2 - 1 - int32(float(length) * p);
     } else {
         target.x = origin.x + int32(float(length) * p) + h / 2 - 1;
-        target.y = getClientHeight() / 2;
+        target.y = origin.y + getClientHeight() / 2;
     }
     windowToScreen(target);
     if (UDesktop* desktop = UDesktop::instance()) desktop->setMousePosition(target);

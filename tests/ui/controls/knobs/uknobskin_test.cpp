@@ -109,4 +109,21 @@ TEST_F(SkinKnobBuild, theRingKnobElementBindsItsValuesColoursAndInnerDisc) {
     EXPECT_FALSE(UIWizard::isStandInKind(UIElement::kRingKnob));
 }
 
+TEST_F(SkinKnobBuild, aRingKnobGoesByItsTitleElseByItsElementName) {
+    struct Case {
+        const char* attributes;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"title=\"Pan Width\"", "Pan Width"},
+        {"", "pan"},
+    };
+    controller->publish("pan", new UIntValue(0, 100));
+    for (const Case& c : cases) {
+        UView* made = buildKnob(c.attributes, "ringknob");
+        ASSERT_NE(made, nullptr) << c.attributes;
+        EXPECT_EQ(made->getName(), c.name) << c.attributes;
+    }
+}
+
 } // namespace

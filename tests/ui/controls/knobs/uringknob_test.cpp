@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <functional>
@@ -267,6 +268,44 @@ TEST_F(RingKnobTest, aClickOnTheRingOfARangeDragsTheNearerMarkerOrTheMarkerHit) 
         EXPECT_NEAR(left->getValue(), c.left, 8) << c.name;
         EXPECT_NEAR(right->getValue(), c.right, 8) << c.name;
         EXPECT_EQ(main->getValue(), 500) << c.name;
+        remove(knob);
+        main->release();
+        left->release();
+        right->release();
+        messages.clear();
+    }
+}
+
+TEST_F(RingKnobTest, theNearerEndMovesToTheClickInsideItsDragsEditBracket) {
+    struct Case {
+        const char* name;
+        float click;
+        int32 modifiers;
+    };
+    const Case cases[] = {
+        {"a plain click below the arc", 0.05f, 0},
+        {"a click below the arc with Alt held", 0.05f, IMainLoop::kAlt},
+    };
+    for (const Case& c : cases) {
+        EntranceValue* main = value("main", 500);
+        EntranceValue* left = value("left", 200);
+        EntranceValue* right = value("right", 600);
+        EditRecorder recorder;
+        left->setController(&recorder, 3, false);
+        left->setFlag(UValue::kSendEditMessages, true);
+        URingKnob* knob = addRing(main, left, right, nullptr);
+        thenMoveTo(*knob, atPosition(c.click));
+        held.holdModifiers(c.modifiers);
+        EXPECT_TRUE(press(*knob, atPosition(c.click))) << c.name;
+        held.holdModifiers(0);
+        EXPECT_NEAR(left->getValue(), 50, 8) << c.name;
+        const std::vector<std::string> journal = recorder.take();
+        ASSERT_FALSE(journal.empty()) << c.name;
+        EXPECT_EQ(journal.front(), UValue::kBeginEditMessage) << c.name << ": no edit before the bracket";
+        EXPECT_EQ(journal.back(), UValue::kEndEditMessage) << c.name;
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), std::string(UValue::kBeginEditMessage)), 1)
+            << c.name;
+        left->setController(nullptr, 0, false);
         remove(knob);
         main->release();
         left->release();

@@ -115,20 +115,25 @@ TEST_F(PopupSliderTest, thePointerStandsOnTheHandleWhileOpenAndGoesBackAfterward
         const char* name;
         int32 start;
         bool reversed;
+        int32 orientation;
         UPoint onHandle;
     };
-    // The popup at (500, 425); its slider (3, 3, 17, 147) has a track of 128 pixels: the
-    // pointer goes to x = 3 + 10, y = 3 + 144 - 8 - 1 - 128 p.
+    // Vertical: the popup at (500, 425); its slider (3, 3, 17, 147) has a track of 128 pixels:
+    // the pointer goes to x = 3 + 10, y = 3 + 144 - 8 - 1 - 128 p. Horizontal: the popup at
+    // (425, 500), its slider (3, 3, 147, 17): x = 3 + 128 p + 8 - 1, y = 3 + 10.
     const Case cases[] = {
-        {"maximum: the handle at the top", 1000, false, UPoint(513, 435)},
-        {"minimum: the handle at the bottom", 0, false, UPoint(513, 563)},
-        {"reversed maximum: the handle at the bottom", 1000, true, UPoint(513, 563)},
+        {"maximum: the handle at the top", 1000, false, UPopupSlider::kVertical, UPoint(513, 435)},
+        {"minimum: the handle at the bottom", 0, false, UPopupSlider::kVertical, UPoint(513, 563)},
+        {"reversed maximum: the handle at the bottom", 1000, true, UPopupSlider::kVertical, UPoint(513, 563)},
+        {"horizontal maximum: the handle at the right", 1000, false, UPopupSlider::kHorizontal,
+         UPoint(563, 513)},
+        {"horizontal minimum: the handle at the left", 0, false, UPopupSlider::kHorizontal, UPoint(435, 513)},
     };
     for (const Case& c : cases) {
         UIntValue* value = recordedValue(c.start);
         if (c.reversed) value->setKind(USlider::kReversedDisplay);
         held.events.mouse = UPoint(300, 300);
-        openAt(UPoint(500, 500), value, UPopupSlider::kVertical);
+        openAt(UPoint(500, 500), value, c.orientation);
         EXPECT_EQ(pointerOnOpen.toPoint(), c.onHandle.toPoint()) << c.name;
         EXPECT_EQ(held.events.mouse.toPoint(), FPoint(300, 300)) << c.name;
         EXPECT_EQ(value->getValue(), c.start) << c.name << ": a press on the handle moves nothing";
@@ -196,13 +201,14 @@ public:
             return UIWizard::createView(templateName, element, controller);
         auto* view = new UView(URect(FRect(0, 0, 30, 200)), nullptr);
         UValue* value = controller->findValue(UPopupSlider::kSliderName);
-        auto* slider = new USlider(URect(FRect(5, 5, 25, 195)), USlider::kVertical, value);
+        auto* slider = new USlider(URect(FRect(5, 5, 25, 195)), style, value);
         slider->setName(named ? u"popupSlider" : u"other");
         UView* added = controller->onViewCreated(slider, nullptr);
         if (added) view->addSubView(added);
         return view;
     }
     bool named = true;
+    uint32 style = USlider::kVertical;
 };
 
 TEST_F(PopupSliderTest, theSkinTemplateGivesThePopupItsLookWhenItNamesTheSlider) {
@@ -229,6 +235,24 @@ TEST_F(PopupSliderTest, theSkinTemplateGivesThePopupItsLookWhenItNamesTheSlider)
         popup->release();
         value->release();
     }
+    UIWizard::setInstance(previous);
+}
+
+TEST_F(PopupSliderTest, anInvertedTemplateSliderGetsThePointerOnItsHandle) {
+    UIWizard* previous = UIWizard::instance();
+    previous->addRef();
+    auto* wizard = new PopupTemplateWizard;
+    wizard->style = USlider::kVertical | USlider::kInvert;
+    UIWizard::setInstance(wizard);
+    // The 30 x 200 popup at (500, 400); its slider (5, 5, 25, 195) shows the maximum at the
+    // bottom: the pointer goes to x = 5 + 15, y = 5 + 190 - 8 - 1.
+    UIntValue* value = recordedValue(1000);
+    held.events.mouse = UPoint(300, 300);
+    openAt(UPoint(500, 500), value, UPopupSlider::kVertical);
+    EXPECT_EQ(pointerOnOpen.toPoint(), FPoint(520, 586));
+    EXPECT_EQ(value->getValue(), 1000) << "a press on the handle moves nothing";
+    EXPECT_EQ(held.events.mouse.toPoint(), FPoint(300, 300));
+    value->release();
     UIWizard::setInstance(previous);
 }
 
