@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 CMOBJECT_REGISTER(UProgressDialog, UModalDialog, 0)
@@ -53,9 +54,10 @@ uint32 progressWindowStyle() {
 }
 
 std::u16string number(uint32 value, bool twoDigits) {
-    std::string digits = std::to_string(value);
-    if (twoDigits && digits.size() < 2) digits.insert(0, "0");
-    return std::u16string(digits.begin(), digits.end());
+    char digits[16];
+    const int length =
+        std::snprintf(digits, sizeof digits, twoDigits ? "%02u" : "%u", static_cast<unsigned>(value));
+    return std::u16string(digits, digits + (length > 0 ? length : 0));
 }
 
 void breathe() {
