@@ -53,8 +53,7 @@ uint32 progressWindowStyle() {
 }
 
 std::u16string number(uint32 value, bool twoDigits) {
-    std::string digits = std::to_string(value);
-    if (twoDigits && digits.size() < 2) digits.insert(0, "0");
+    const std::string digits = (twoDigits && value < 10 ? "0" : "") + std::to_string(value);
     return std::u16string(digits.begin(), digits.end());
 }
 
