@@ -60,6 +60,18 @@ UModalDialog::~UModalDialog() {
     }
 }
 
+UScheme* UModalDialog::getDefaultScheme() const {
+    if (UScheme* dialogScheme = UScheme::getDialogScheme()) return dialogScheme;
+    return UWindow::getDefaultScheme();
+}
+
+const UBrush* UModalDialog::getBackgroundBrush(UView* requester) const {
+    if (getStateFlags() & kOwnBackground) return UWindow::getBackgroundBrush(requester);
+    UScheme* own = getScheme();
+    const int32 index = UScheme::getColorIndex(kBackgroundColor);
+    return own && index >= 0 ? own->getBrush(index) : UWindow::getBackgroundBrush(requester);
+}
+
 int32 UModalDialog::run() {
     runModal();
     if (isWindowOpen()) close();

@@ -51,6 +51,8 @@ public:
     static constexpr const char8* kCancelNameKey = "CancelButtonName";
     // Sent to the controller when OK is pressed; the answer -1 keeps the dialog open.
     static constexpr const char8* kModalApplyMessage = "modal apply";
+    // The scheme colour a dialog is filled with (a plain window takes "windowback").
+    static constexpr const char8* kBackgroundColor = "dialogback";
 
     // The standard button row: height of a button and the margin around the row.
     static constexpr int32 kButtonWidth = 80;
@@ -64,6 +66,10 @@ public:
     ~UModalDialog() override;
 
     int32 getWindowType() const override { return 2; }
+    // A dialog draws with the dialog scheme (the default scheme while there is none).
+    UScheme* getDefaultScheme() const override;
+    // The dialog's own background when one was set, else the scheme's "dialogback".
+    const UBrush* getBackgroundBrush(UView* requester) const override;
     CmObject* clone() const override { return new UModalDialog(*this); }
 
     // Whether the dialogs with an unattended answer show windows: switched on, a UI controller

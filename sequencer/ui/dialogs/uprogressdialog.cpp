@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 CMOBJECT_REGISTER(UProgressDialog, UModalDialog, 0)
@@ -54,10 +53,8 @@ uint32 progressWindowStyle() {
 }
 
 std::u16string number(uint32 value, bool twoDigits) {
-    char digits[16];
-    const int length =
-        std::snprintf(digits, sizeof digits, twoDigits ? "%02u" : "%u", static_cast<unsigned>(value));
-    return std::u16string(digits, digits + (length > 0 ? length : 0));
+    const std::string digits = (twoDigits && value < 10 ? "0" : "") + std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
 }
 
 void breathe() {

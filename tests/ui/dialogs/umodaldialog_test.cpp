@@ -5,7 +5,10 @@
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/buttons/utextbutton.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/graphics/colors/udialogscheme.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "tests/support/text.h"
@@ -297,4 +300,57 @@ TEST(ModalDialogSearch, findControlByTagSearchesTheWholeTreeDepthFirst) {
     EXPECT_EQ(UModalDialog::findControlByTag(root.get(), -1), other);
     EXPECT_EQ(UModalDialog::findControlByTag(root.get(), 3), nullptr);
     EXPECT_EQ(UModalDialog::findControlByTag(nullptr, 7), nullptr);
+}
+
+namespace {
+
+// A plain document window.
+class PlainWindow : public UWindow {
+public:
+    PlainWindow() : UWindow(URect(FRect(0, 0, 200, 100)), 0, u"w") {}
+    int32 getWindowType() const override { return 1; }
+};
+
+// The colour a window's background brush fills with; a grey of 1 for no brush.
+UColor backgroundOf(const UWindow& window) {
+    const UBrush* brush = window.getBackgroundBrush(nullptr);
+    return brush ? brush->getColor() : UColor(1, 1, 1, 0xFFFF);
+}
+
+} // namespace
+
+TEST(ModalDialogLook, aDialogIsFilledWithTheDialogBackgroundAndDrawsWithTheDialogScheme) {
+    const UColor windowBack(0x1000, 0x2000, 0x3000, 0xFFFF);
+    const UColor dialogBack(0xA000, 0xB000, 0xC000, 0xFFFF);
+    const UColor own(0x4000, 0x4000, 0x4000, 0xFFFF);
+    struct Case {
+        const char* name;
+        bool dialog;
+        bool ownBackground;
+        bool dialogSchemeInstalled;
+        const UColor* filled;
+    };
+    const Case cases[] = {
+        {"a plain window takes windowback", false, false, false, &windowBack},
+        {"a dialog takes dialogback", true, false, false, &dialogBack},
+        {"a dialog takes dialogback through the dialog scheme", true, false, true, &dialogBack},
+        {"a plain window keeps the default scheme", false, false, true, &windowBack},
+        {"a dialog's own background wins", true, true, true, &own},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedDefaultScheme scheme;
+        scheme.get().setColor(UScheme::getColorIndex("windowback"), windowBack);
+        scheme.get().setColor(UScheme::getColorIndex(UModalDialog::kBackgroundColor), dialogBack);
+        auto dialogScheme = SharedPtr<UScheme>::adopt(new UDialogScheme(&scheme.get()));
+        if (c.dialogSchemeInstalled) UScheme::setDialogScheme(dialogScheme.get());
+        auto window = SharedPtr<UWindow>::adopt(
+            c.dialog ? static_cast<UWindow*>(new UModalDialog(URect(FRect(0, 0, 200, 100)), 0, u"d"))
+                     : new PlainWindow);
+        if (c.ownBackground) window->setBackground(UBrush(own));
+        EXPECT_TRUE(backgroundOf(*window) == *c.filled);
+        UScheme* expected = c.dialog && c.dialogSchemeInstalled ? dialogScheme.get() : &scheme.get();
+        EXPECT_EQ(window->getScheme(), expected);
+        UScheme::setDialogScheme(nullptr);
+    }
 }
