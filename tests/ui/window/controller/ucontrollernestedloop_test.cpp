@@ -7,6 +7,7 @@
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "tests/support/ui/fakeeventhandler.h"
 #include "tests/support/ui/ucontrollertestclock.h"
+#include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -197,4 +198,53 @@ TEST_F(UControllerNestedLoop, directIdleFromAMessageDeliversNothing) {
     EXPECT_EQ(nestedJournal, (std::vector<std::string>{"dialog:open", "handler returned"}));
     controller.idle();
     EXPECT_EQ(nestedJournal.back(), "other:after");
+}
+
+namespace {
+
+class NestedPopupLoop : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        FMessenger::connectToIdle();
+        // The frame's timer runs the idle step between events; after many turns without the
+        // close request the window is closed anyway, so that a failing test cannot hang.
+        events.onDispatch = [this] {
+            if (++turns > 50 && popup && popup->isWindowOpen()) popup->close();
+            controller.idle();
+        };
+    }
+    void TearDown() override {
+        FMessenger::instance()->cancelMessages(&opener);
+        FMessenger::instance()->cancelMessages(&closer);
+        WindowTest::TearDown();
+    }
+
+    FakeEventHandler events;
+    NamedTarget opener{"opener"};
+    NamedTarget closer{"closer"};
+    JournalWindow* popup = nullptr;
+    int turns = 0;
+};
+
+} // namespace
+
+// A popup window opened from a delivered message closes on a request posted after its loop began.
+TEST_F(NestedPopupLoop, popupOpenedByAMessageClosesOnAPostedRequest) {
+    opener.onMessage = [&](const std::string&) {
+        popup = openWindow("popup", UWindow::kPopup);
+        popup->addRef();
+        FMessenger::instance()->postMessage(&closer, new FMessage("close"));
+        controller.runPopupLoop(popup);
+        nestedJournal.push_back("loop returned");
+    };
+    closer.onMessage = [&](const std::string&) {
+        if (popup && popup->isWindowOpen()) popup->close();
+    };
+    nestedJournal.clear();
+    FMessenger::instance()->postMessage(&opener, new FMessage("open"));
+    controller.idle();
+    EXPECT_EQ(nestedJournal, (std::vector<std::string>{"opener:open", "closer:close", "loop returned"}));
+    EXPECT_LE(turns, 50) << "the popup never got its close request";
+    if (popup) popup->release();
 }
