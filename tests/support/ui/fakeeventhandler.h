@@ -1,6 +1,7 @@
 // `FakeEventHandler`: a platform event handler for headless window-system tests. It answers the
-// pointer and keyboard state a test scripts, counts flushes, and can run a step on each flush
-// (the pointer moving or a button going up while the controller waits). Main thread only.
+// pointer and keyboard state a test scripts, counts flushes and dispatches, and can run a step on
+// each flush or dispatch (the pointer moving or a button going up while the controller waits, or
+// the frame's timer running the idle step). Main thread only.
 #pragma once
 
 #include "sequencer/base/values/upoint.h"
@@ -31,7 +32,10 @@ public:
         ++flushes;
         if (onFlush) onFlush();
     }
-    void waitAndDispatch() override {}
+    void waitAndDispatch() override {
+        ++dispatches;
+        if (onDispatch) onDispatch();
+    }
     bool isInputPending() override { return false; }
     bool waitKeyReleased(const UKeyCode&) override { return true; }
     bool isDoubleClick() override {
@@ -59,8 +63,10 @@ public:
     // Escape held (tracking loops that Escape cancels).
     bool escape = false;
     int flushes = 0;
+    int dispatches = 0;
     int doubleClickQuestions = 0;
     std::function<void()> onFlush;
+    std::function<void()> onDispatch;
 
 private:
     IPlatformEventHandler* previous = nullptr;

@@ -372,9 +372,9 @@ void UMenuBarButton::popupMenu() {
     if (!item || !bar) return;
     bar->addRef();
     // A switch to another button (the pointer moved onto it, or Left and Right) posts that
-    // button a "popup" while this popup runs. It is taken here, once this popup has returned, and
-    // not from the message loop: a popup started inside a delivered message would get no posted
-    // messages of its own (its close request among them) until it returned.
+    // button a "popup" while this popup runs. It is taken here, once this popup has returned, so
+    // that the next menu opens from this same call, right after the one before and never inside
+    // it, without waiting for the next idle step to deliver the request.
     UMenuBarButton* button = this;
     addRef();
     while (button) {

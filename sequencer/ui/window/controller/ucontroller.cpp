@@ -316,9 +316,43 @@ void UController::releasePending() {
     while (releaseList->count() > 0) releaseList->removeAll();
 }
 
+// One more event loop inside the current one for the life of the scope: a delivery under way
+// may be entered again from inside it (deliverDeferredUpdates).
+class UController::PumpLevel {
+public:
+    explicit PumpLevel(UController& controller) : controller(controller) { ++controller.pumpDepth; }
+    ~PumpLevel() { --controller.pumpDepth; }
+    PumpLevel(const PumpLevel&) = delete;
+    PumpLevel& operator=(const PumpLevel&) = delete;
+
+private:
+    UController& controller;
+};
+
+namespace {
+
+// Sets a value for the life of the scope and puts the one before back, also when an exception
+// passes.
+class DepthRestorer {
+public:
+    DepthRestorer(int32& value, int32 now) : value(value), saved(value) { value = now; }
+    ~DepthRestorer() { value = saved; }
+    DepthRestorer(const DepthRestorer&) = delete;
+    DepthRestorer& operator=(const DepthRestorer&) = delete;
+
+private:
+    int32& value;
+    int32 saved;
+};
+
+} // namespace
+
 void UController::deliverDeferredUpdates() {
-    if (idleSuspended || delivering) return;
-    FReentrancyGuard guard(&delivering);
+    // A delivery already runs at this loop depth: this call comes from inside it, not from a
+    // loop it started.
+    if (idleSuspended || deliveryLevel >= pumpDepth || deliveryDepth >= kMaxNestedDeliveries) return;
+    DepthRestorer level(deliveryLevel, pumpDepth);
+    DepthRestorer depth(deliveryDepth, deliveryDepth + 1);
     // Made on demand, but not once the singletons were released at exit.
     UpdateHandler* handler = UpdateHandler::instance(true);
     if (handler) handler->deliverDeferedChanges(nullptr);
@@ -466,6 +500,7 @@ int32 UController::updateModifiers() {
 
 bool UController::flushEvents() {
     FReentrancyGuard guard(&flushingEvents);
+    PumpLevel pumping(*this);
     updateModifiers();
     if (IPlatformEventHandler* platform = platformEventHandler()) platform->flush();
     return true;
@@ -618,6 +653,7 @@ int32 UController::checkEvents() {
     const bool input = platform && platform->isInputPending();
     if (now - lastEventCheck < static_cast<uint32>(kCheckInterval) && !input) return 0;
     {
+        PumpLevel pumping(*this);
         // The idle step the platform's flush calls skips its listeners meanwhile.
         FlagRestorer idleGuard(inIdle, true);
         // A queued event is dispatched (the platform tells any queued event as input, so this
@@ -637,11 +673,13 @@ int32 UController::checkEvents() {
 }
 
 bool UController::dispatchNextEvent() {
+    PumpLevel pumping(*this);
     if (IPlatformEventHandler* platform = platformEventHandler()) platform->waitAndDispatch();
     return !quitting;
 }
 
 bool UController::processPendingEvent() {
+    PumpLevel pumping(*this);
     if (hasInputPending()) {
         platformEventHandler()->waitAndDispatch();
         return !quitting;
@@ -675,6 +713,7 @@ uint32 UController::runPopupLoop(UWindow* window) {
     IPlatformEventHandler* platform = platformEventHandler();
     if (platform) platform->setModal(true);
     window->addRef();
+    PumpLevel pumping(*this);
     // Without a platform nothing could ever close the window: the loop does not start.
     while (platform && !windowIsClosing(window)) platform->waitAndDispatch();
     if (platform) platform->setModal(false);

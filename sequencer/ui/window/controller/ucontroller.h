@@ -104,9 +104,17 @@ public:
     // One idle step of the main loop; false only while idle is suspended. With throttle, a step
     // that follows the previous throttled one too closely sleeps 5 ms first.
     bool idle(bool throttle = false) override;
-    // Deferred changes, posted messages, deferred changes again; nothing while idle is suspended,
-    // and nothing when called from inside such a delivery (it is already under way).
+    // Deferred changes, posted messages, deferred changes again; nothing while idle is suspended.
+    // Called again from inside such a delivery it does nothing (the delivery is already under
+    // way), unless the call comes through an event loop the delivery started: a modal dialog,
+    // popup, tracking loop or progress step run from a message (checkEvents, flushEvents,
+    // dispatchNextEvent, processPendingEvent, runPopupLoop) gets the changes and the messages
+    // still queued or posted meanwhile, each once and in posting order, since the messenger
+    // takes every entry out of its queue before it delivers it. At most kMaxNestedDeliveries
+    // deliveries nest, so that a message that posts itself again and pumps cannot recurse
+    // without end; deeper loops get nothing until an outer one returns.
     void deliverDeferredUpdates();
+    static constexpr int32 kMaxNestedDeliveries = 16;
     // Lets the UI breathe during long work: does nothing when called again within 50 ms without
     // pending input; dispatches one queued event at once, else delivers deferred changes and
     // flushes (never waits for an event). Answers the tick it stored, 0 when it did nothing.
@@ -342,7 +350,13 @@ private:
     bool idleWorkSuspended = false;
     bool notifyingIdle = false;
     bool flushingEvents = false;
-    bool delivering = false;
+    // How many event loops (the pumping calls above) run inside one another, how many
+    // deliveries, and the loop depth at which the innermost delivery started (-1: none runs).
+    int32 pumpDepth = 0;
+    int32 deliveryDepth = 0;
+    int32 deliveryLevel = -1;
+    // Counts one event loop in pumpDepth for its life.
+    class PumpLevel;
     int32 modifiers = 0;
     UMenuBar* menuBar = nullptr;
     FLock* idleLock = nullptr;
