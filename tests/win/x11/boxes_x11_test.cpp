@@ -135,6 +135,7 @@ TEST_F(BoxesOnScreen, aClickTogglesACheckBoxAsOneEdit) {
             EXPECT_TRUE(pump([&] { return c.value->getValue() == expected; })) << "the click toggled it";
             settle(50);
             EXPECT_EQ(editsOf(c.tag), 1) << "one edit per click";
+            expectOnePair(c.box);
         }
     }
     armed->setValue(1);

@@ -205,12 +205,15 @@ void UCheckBoxBase::toggle() {
     UValue* value = getValue();
     if ((flags & kRadio) && isChecked()) return;
     value->addRef();
+    // One gesture, one edit for the value's controller, also when a push box sends two numbers.
+    value->beginEdit();
     if (flags & kPush) {
         value->setValueWith(value->getMax(), true);
         value->setValueWith(value->getMin(), true);
     } else {
         value->setValueWith(value->getValue() == value->getMin() ? value->getMax() : value->getMin(), true);
     }
+    value->endEdit(true);
     value->release();
     invalidate();
 }

@@ -15,6 +15,7 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "tests/support/ui/uwindowfixture.h"
+#include "tests/support/ui/valuetest.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,61 @@ TEST(CheckBoxes, aClickTogglesAsAUserEditByKind) {
         EXPECT_EQ(box->getFlags() & UView::kPressed, 0u) << c.kind << ": not left pressed";
         box->release();
         value->setController(nullptr, 0, false);
+        value->release();
+    }
+}
+
+// A toggle, by click or by Space in a dialog, is one gesture: the value's controller sees one
+// begin-edit/end-edit pair around its edits (two for a push box), and nothing for a gesture
+// that changes nothing.
+TEST_F(CheckBoxInWindow, eachToggleIsOneBracketedEdit) {
+    const UKeyCode space(0, UKeyCode::kSpace, 0);
+    struct Case {
+        const char8* kind;
+        bool byKey;
+        int32 start;
+        std::deque<UPoint> drag;
+        std::vector<std::string> journal;
+    };
+    const std::string begin(UValue::kBeginEditMessage);
+    const std::string end(UValue::kEndEditMessage);
+    const Case cases[] = {
+        {"check", false, 0, {}, {begin, "edit 7", end}},
+        {"check", false, 1, {}, {begin, "edit 7", end}},
+        {"cross", false, 0, {}, {begin, "edit 7", end}},
+        {"radio", false, 0, {}, {begin, "edit 7", end}},
+        {"push", false, 0, {}, {begin, "edit 7", "edit 7", end}},
+        {"check", false, 0, {UPoint(200, 3)}, {}}, // released outside: no gesture
+        {"radio", false, 1, {}, {}},               // a checked radio button does nothing
+        {"check", true, 0, {}, {begin, "edit 7", end}},
+        {"push", true, 0, {}, {begin, "edit 7", "edit 7", end}},
+        {"radio", true, 1, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + (c.byKey ? " by Space" : " by click") + " from " +
+                     std::to_string(c.start));
+        EditRecorder recorder;
+        auto* value = new UIntValue(0, 1);
+        value->setValue(c.start);
+        value->setController(&recorder, 7, false);
+        value->setFlag(UValue::kSendEditMessages, true);
+        UCheckBoxBase* box = makerOf(c.kind)(value);
+        // Space needs a window; the click's scripted pointer is read only outside one.
+        JournalWindow* window = nullptr;
+        if (c.byKey) {
+            window = new JournalWindow("w", UWindow::kModal);
+            window->addSubView(box);
+            EXPECT_TRUE(box->onKeyDown(space));
+        } else {
+            setScript(c.kind, box, c.drag);
+            EXPECT_TRUE(box->onMouseDown(UPoint(3, 3)));
+        }
+        EXPECT_EQ(recorder.journal, c.journal);
+        value->setController(nullptr, 0, false);
+        if (window)
+            window->release();
+        else
+            box->release();
         value->release();
     }
 }
