@@ -4,6 +4,7 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/controls/buttons/ucheckboxdrawing.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
@@ -57,6 +58,16 @@ const UFont& UCheckBoxBase::titleFont() const {
     if ((flags & kOwnFont) && font) return *font;
     if (UScheme* scheme = UScheme::getDialogScheme()) return scheme->getFont(kCheckTitleFont);
     return plainCheckBoxFont();
+}
+
+UScheme* UCheckBoxBase::drawSchemeFace(UDrawDevice& port, const URect& box) {
+    UScheme* scheme = getScheme();
+    if (!scheme) {
+        port.frameRect(box);
+        return nullptr;
+    }
+    CheckBoxDrawing::drawSchemeBox(port, *scheme, box, !isValueEnabled() || isPressedNow());
+    return scheme;
 }
 
 URect UCheckBoxBase::schemeBox(int32 size) const {

@@ -17,6 +17,7 @@
 class UColor;
 class UDrawDevice;
 class UFont;
+class UScheme;
 
 class UCheckBoxBase : public UControl {
 public:
@@ -81,6 +82,9 @@ public:
 protected:
     // The box rectangle of the 13-pixel scheme boxes, centred in the client height.
     URect schemeBox(int32 size) const;
+    // Draws the face of a scheme box (sunken while disabled or pressed) and answers the scheme
+    // for its mark; without a scheme only a frame, and null.
+    UScheme* drawSchemeFace(UDrawDevice& port, const URect& box);
     // Whether the box shows disabled or pressed.
     bool isValueEnabled() const;
     bool isPressedNow() const { return (getFlags() & kPressed) != 0; }

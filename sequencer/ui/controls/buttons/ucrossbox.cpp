@@ -12,13 +12,8 @@ UCrossBox::UCrossBox(const URect& frame, UValue* value, const char16* title)
 
 void UCrossBox::drawBox(UDrawDevice& port) {
     const URect box = schemeBox(kBoxSize);
-    UScheme* scheme = getScheme();
-    if (!scheme) {
-        port.frameRect(box);
-        return;
-    }
-    CheckBoxDrawing::drawSchemeBox(port, *scheme, box, !isValueEnabled() || isPressedNow());
-    if (isChecked())
-        scheme->drawCross(port, CheckBoxDrawing::markRect(box),
-                          scheme->getColor(CheckBoxDrawing::kMarkColor));
+    if (UScheme* scheme = drawSchemeFace(port, box))
+        if (isChecked())
+            scheme->drawCross(port, CheckBoxDrawing::markRect(box),
+                              scheme->getColor(CheckBoxDrawing::kMarkColor));
 }

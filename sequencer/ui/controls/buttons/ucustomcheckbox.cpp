@@ -14,12 +14,8 @@ UCustomCheckBox::UCustomCheckBox(const URect& frame, UValue* value, const char16
 
 void UCustomCheckBox::drawBox(UDrawDevice& port) {
     const URect box = schemeBox(kBoxSize);
-    UScheme* scheme = getScheme();
-    if (!scheme) {
-        port.frameRect(box);
-        return;
-    }
-    CheckBoxDrawing::drawSchemeBox(port, *scheme, box, !isValueEnabled() || isPressedNow());
-    if (isChecked())
-        scheme->drawTick(port, CheckBoxDrawing::markRect(box), scheme->getColor(CheckBoxDrawing::kMarkColor));
+    if (UScheme* scheme = drawSchemeFace(port, box))
+        if (isChecked())
+            scheme->drawTick(port, CheckBoxDrawing::markRect(box),
+                             scheme->getColor(CheckBoxDrawing::kMarkColor));
 }

@@ -17,6 +17,7 @@
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
+#include "tests/support/ui/valuetest.h"
 #include "tests/ui/graphics/gdiplusbitmapfixture.h"
 
 #include <gtest/gtest.h>
@@ -26,27 +27,8 @@
 
 namespace {
 
-class ButtonEdits : public CmObject {
-public:
-    void notify(CmObject* sender, int32 message) override {
-        if (message == UValue::kChanged) states.push_back(static_cast<UValue*>(sender)->getValue());
-    }
-    CmObject* clone() const override { return nullptr; }
-    std::vector<int32> states;
-};
-
-class ScriptedBmpButton : public UBmpTextButton {
-public:
-    using UBmpTextButton::UBmpTextButton;
-    bool getMousePosition(UPoint& out) override {
-        if (script.empty()) return false;
-        out = script.front();
-        script.pop_front();
-        return true;
-    }
-    int32 getMouseButtons() const override { return script.empty() ? 0 : 1; }
-    std::deque<UPoint> script;
-};
+using ButtonEdits = EditNotes;
+using ScriptedBmpButton = ScriptedMouse<UBmpTextButton>;
 
 int32 titleWidth(const char16* text) {
     const UScheme* scheme = UScheme::getActiveScheme(UScheme::getDefaultScheme());

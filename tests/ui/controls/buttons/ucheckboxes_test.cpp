@@ -26,29 +26,8 @@
 
 namespace {
 
-// Notes each report of the bound value with its state at that moment.
-class CheckEdits : public CmObject {
-public:
-    void notify(CmObject* sender, int32 message) override {
-        if (message == UValue::kChanged) states.push_back(static_cast<UValue*>(sender)->getValue());
-    }
-    CmObject* clone() const override { return nullptr; }
-    std::vector<int32> states;
-};
-
-// A box whose held mouse follows a script: the button is held while points are left.
-template <class Box> class ScriptedBox : public Box {
-public:
-    using Box::Box;
-    bool getMousePosition(UPoint& out) override {
-        if (script.empty()) return false;
-        out = script.front();
-        script.pop_front();
-        return true;
-    }
-    int32 getMouseButtons() const override { return script.empty() ? 0 : 1; }
-    std::deque<UPoint> script;
-};
+using CheckEdits = EditNotes;
+template <class Box> using ScriptedBox = ScriptedMouse<Box>;
 
 using BoxMaker = std::function<UCheckBoxBase*(UValue*)>;
 
