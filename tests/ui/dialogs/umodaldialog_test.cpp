@@ -286,6 +286,43 @@ TEST_F(ModalDialogButtons, theFocusedButtonShowsTheDefaultLookAndGivesItBackWhen
     EXPECT_TRUE(other->isDefault());
 }
 
+TEST(ModalDialogCopy, aCopyKeepsTheDefaultButtonWithoutTakingItsLookFromTheSource) {
+    // What the copy does with its default button before it goes away.
+    enum class Then { nothing, newDefault, noDefault };
+    struct Case {
+        const char* name;
+        Then then;
+    };
+    const Case cases[] = {
+        {"the copy is released", Then::nothing},
+        {"the copy makes a button of its own the default", Then::newDefault},
+        {"the copy drops its default button", Then::noDefault},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dialog =
+            SharedPtr<UModalDialog>::adopt(new UModalDialog(URect(FRect(0, 0, 200, 100)), 0, u"Dialog"));
+        UTextButton* ok = addButton(dialog.get(), FRect(100, 60, 180, 84), u"OK");
+        dialog->setDefaultButton(ok);
+        const int32 references = ok->getRefCount();
+        auto* copy = static_cast<UModalDialog*>(dialog->clone());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->getDefaultButton(), ok) << "the copy refers to the same default button";
+        EXPECT_EQ(ok->getRefCount(), references + 1) << "with a reference of its own";
+        auto* own = new UTextButton(URect(FRect(10, 60, 90, 84)), nullptr, u"Other", 0);
+        ASSERT_TRUE(copy->addSubView(own));
+        if (c.then == Then::newDefault) {
+            copy->setDefaultButton(own);
+            EXPECT_TRUE(own->isDefault());
+        }
+        if (c.then == Then::noDefault) copy->setDefaultButton(nullptr);
+        copy->release();
+        EXPECT_EQ(ok->getRefCount(), references);
+        EXPECT_TRUE(ok->isDefault()) << "the source's button keeps its default look";
+        EXPECT_EQ(dialog->getDefaultButton(), ok);
+    }
+}
+
 TEST(ModalDialogSearch, findControlByTagSearchesTheWholeTreeDepthFirst) {
     auto root = SharedPtr<UView>::adopt(new UView(URect(FRect(0, 0, 200, 100)), nullptr));
     auto* group = new UView(URect(FRect(0, 0, 200, 50)), nullptr);
