@@ -344,7 +344,13 @@ void UModalDialog::notify(CmObject* sender, int32 message) {
                 endDialog(value->getTag());
                 return;
             }
-    UWindow::notify(sender, message);
+    // Everything else is the controller's: a dialog controller learns of its template's
+    // controls this way. It is held for the call, which may close the dialog.
+    CmObject* controller = castToCmObject(getController());
+    if (!controller || controller == this) return;
+    controller->addRef();
+    controller->notify(sender, message);
+    controller->release();
 }
 
 UControl* UModalDialog::findDefaultControl(const UView* view) {

@@ -139,7 +139,7 @@ public:
     UValue* findButtonValue(int32 tag) const;
 
     // An edit of a button value ends the dialog with its tag (OK unless the controller answers
-    // -1 to kModalApplyMessage).
+    // -1 to kModalApplyMessage); every other notification goes on to the window's controller.
     void notify(CmObject* sender, int32 message) override;
     // The focus messages of the desktop move the default look: a focused control that can be a
     // default shows it, and the default button shows it again once anything else has the focus.
