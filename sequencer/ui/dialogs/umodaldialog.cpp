@@ -47,7 +47,13 @@ UModalDialog::UModalDialog() = default;
 UModalDialog::UModalDialog(const URect& frame, uint32 style, const char16* title)
     : UWindow(frame, style, title) {}
 
-UModalDialog::UModalDialog(const UModalDialog& other) : UWindow(other) {}
+UModalDialog::UModalDialog(const UModalDialog& other) : UWindow(other) {
+    // The copy refers to the same default button with a reference of its own. The button still
+    // shows the source's default look, so the copy only releases it when it lets it go.
+    defaultButton = other.defaultButton;
+    defaultButtonShared = defaultButton != nullptr;
+    if (defaultButton) defaultButton->addRef();
+}
 
 UModalDialog::~UModalDialog() {
     setDefaultButton(nullptr);
@@ -308,9 +314,10 @@ void UModalDialog::setDefaultButton(UControl* control) {
     if (control == defaultButton) return;
     if (UControl* old = defaultButton) {
         defaultButton = nullptr;
-        old->setDefault(0);
+        if (!defaultButtonShared) old->setDefault(0);
         old->release();
     }
+    defaultButtonShared = false;
     defaultButton = control;
     if (control) {
         control->addRef();
@@ -337,7 +344,13 @@ void UModalDialog::notify(CmObject* sender, int32 message) {
                 endDialog(value->getTag());
                 return;
             }
-    UWindow::notify(sender, message);
+    // Everything else is the controller's: a dialog controller learns of its template's
+    // controls this way. It is held for the call, which may close the dialog.
+    CmObject* controller = castToCmObject(getController());
+    if (!controller || controller == this) return;
+    controller->addRef();
+    controller->notify(sender, message);
+    controller->release();
 }
 
 UControl* UModalDialog::findDefaultControl(const UView* view) {
@@ -430,7 +443,10 @@ bool UModalDialog::open() {
         if (UControl* chosen = chooseDefaultButton(this)) setDefaultButton(chosen);
     assignShortcuts(this, FLocale::getLanguageTraits(FLocale::instance()->getLanguageIndex()));
     if (!UWindow::open()) return false;
-    if (defaultButton && !getFocusView() && getWindowType() != 8 && !(getStyle() & kNoActivate))
+    // A copy's default button may still lie in the source's window: only a button of this
+    // window takes the focus.
+    if (defaultButton && defaultButton->getWindow() == this && !getFocusView() && getWindowType() != 8 &&
+        !(getStyle() & kNoActivate))
         if (UDesktop* desktop = UDesktop::instance()) desktop->focusView(defaultButton);
     return true;
 }

@@ -61,7 +61,9 @@ public:
 
     UModalDialog();
     UModalDialog(const URect& frame, uint32 style, const char16* title);
-    // The window part only: the copy has no buttons and no result.
+    // The window part and the default button: the copy refers to the source's default button
+    // (with a reference of its own) and leaves its default look alone; it has no buttons of its
+    // own and no result.
     UModalDialog(const UModalDialog& other);
     ~UModalDialog() override;
 
@@ -137,7 +139,7 @@ public:
     UValue* findButtonValue(int32 tag) const;
 
     // An edit of a button value ends the dialog with its tag (OK unless the controller answers
-    // -1 to kModalApplyMessage).
+    // -1 to kModalApplyMessage); every other notification goes on to the window's controller.
     void notify(CmObject* sender, int32 message) override;
     // The focus messages of the desktop move the default look: a focused control that can be a
     // default shows it, and the default button shows it again once anything else has the focus.
@@ -169,6 +171,8 @@ private:
     int32 okTag = 0;
     int32 cancelTag = 0;
     UControl* defaultButton = nullptr;
+    // The default button came with a copy of another dialog, which still shows it as its default.
+    bool defaultButtonShared = false;
     String rowName;
     int32 dialogResult = 0;
     bool ended = false;

@@ -407,15 +407,23 @@ bool askLogin(const char16* title, const char16* message, const char16* initialN
     auto* passwordField =
         new UPasswordDisplay(row(2), kPromptLoginStyle, initialPassword,
                              FTranslator::instance()->translate(u"Password"), width - kLabelWidth);
+    // The fields are read after the run: this call keeps a reference to each of its own, so a
+    // field the frame refused is still there to read (and is never focused).
+    bool nameShown = false;
     for (UTextEdit* field : {static_cast<UTextEdit*>(nameField), static_cast<UTextEdit*>(passwordField)}) {
         field->setPassesDialogKeys(true);
-        if (!parent->addSubView(field)) field->release();
+        field->addRef();
+        const bool added = parent->addSubView(field);
+        if (!added) field->release();
+        if (field == nameField) nameShown = added;
     }
-    const bool confirmed = runPrompt(dialog, nameField);
+    const bool confirmed = runPrompt(dialog, nameShown ? nameField : nullptr);
     if (confirmed) {
         name = nameField->getText();
         password = passwordField->getText();
     }
     dialog->release();
+    nameField->release();
+    passwordField->release();
     return confirmed;
 }

@@ -412,7 +412,11 @@ void UProgressDialog::notify(CmObject* sender, int32 message) {
     if (sender && sender->isTypeOf("UValue", true)) {
         auto* value = static_cast<UValue*>(sender);
         if (value->getTag() == UProgressDialogController::kAbortTag) {
-            if (message == UValue::kChanged) cancel();
+            // Abort marks the dialog cancelled whether or not its owner gave a flag to poll.
+            if (message == UValue::kChanged) {
+                cancelled = true;
+                cancel();
+            }
             return;
         }
     }

@@ -100,8 +100,8 @@ public:
     // Abort button at the bottom right as its default button.
     void setCancelFlag(std::atomic<bool>* flag);
     std::atomic<bool>* getCancelFlag() const { return cancelFlag; }
-    // Abort or Escape with a cancel flag: sets the flag (and the dialog's own cancelled state);
-    // false (nothing set) without a flag.
+    // Escape with a cancel flag: sets the flag and the dialog's own cancelled state; false
+    // (nothing set) without a flag. The Abort value marks the dialog cancelled in either case.
     bool cancel();
     bool hasCancelButton() const { return cancelFlag != nullptr; }
     bool isCancelled() const { return cancelled; }

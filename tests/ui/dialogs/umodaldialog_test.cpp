@@ -169,6 +169,64 @@ TEST_F(ModalDialogButtons, theControllerNamesAndBindsTheStandardButtons) {
     dialog->setController(nullptr);
 }
 
+TEST_F(ModalDialogButtons, whatTheDialogDoesNotHandleGoesOnToItsControllerOnce) {
+    // A controller that notes every notification it is passed.
+    class NotedController : public SkinTestController {
+    public:
+        void notify(CmObject* sender, int32 message) override { noted.emplace_back(sender, message); }
+        std::vector<std::pair<CmObject*, int32>> noted;
+    };
+    ScopedDefaultScheme scheme;
+    enum class Sender { ownValue, okButton, otherObject };
+    struct Case {
+        const char* name;
+        Sender sender;
+        int32 message;
+        bool passedOn;
+        int32 result;
+    };
+    const Case cases[] = {
+        {"an edit of a value of the dialog that is no button", Sender::ownValue, UValue::kChanged, true, 0},
+        {"another message of such a value", Sender::ownValue, UValue::kEditingChanged, true, 0},
+        {"a change of an object the dialog is told of", Sender::otherObject, UValue::kChanged, true, 0},
+        {"a press of OK, which the dialog handles itself", Sender::okButton, UValue::kChanged, false,
+         UModalDialog::kOkTag},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto controller = SharedPtr<NotedController>::adopt(new NotedController);
+        auto dialog =
+            SharedPtr<UModalDialog>::adopt(new UModalDialog(URect(FRect(0, 0, 300, 100)), 0, u"Dialog"));
+        dialog->setController(static_cast<FObject*>(controller.get()));
+        ASSERT_TRUE(dialog->addSubView(new UView(URect(FRect(0, 0, 300, 100)), u"content")));
+        ASSERT_TRUE(dialog->addStandardButtons());
+        auto own = SharedPtr<UValue>::adopt(new UValue);
+        own->setController(dialog.get(), 7, false);
+        auto other = SharedPtr<UView>::adopt(new UView(URect(), u"other"));
+        CmObject* sender = c.sender == Sender::ownValue   ? static_cast<CmObject*>(own.get())
+                           : c.sender == Sender::okButton ? dialog->findButtonValue(UModalDialog::kOkTag)
+                                                          : static_cast<CmObject*>(other.get());
+        ASSERT_NE(sender, nullptr);
+        dialog->notify(sender, c.message);
+        if (c.passedOn) {
+            ASSERT_EQ(controller->noted.size(), 1u);
+            EXPECT_EQ(controller->noted[0].first, sender);
+            EXPECT_EQ(controller->noted[0].second, c.message);
+        } else {
+            EXPECT_TRUE(controller->noted.empty());
+        }
+        EXPECT_EQ(dialog->getDialogResult(), c.result);
+        own->setController(nullptr, 7, false);
+        dialog->setController(nullptr);
+    }
+    // Without a controller nothing is passed on.
+    auto dialog =
+        SharedPtr<UModalDialog>::adopt(new UModalDialog(URect(FRect(0, 0, 300, 100)), 0, u"Dialog"));
+    auto value = SharedPtr<UValue>::adopt(new UValue);
+    dialog->notify(value.get(), UValue::kChanged);
+    EXPECT_FALSE(dialog->hasEnded());
+}
+
 TEST_F(ModalDialogButtons, openingChoosesTheDefaultButtonAndGivesEveryButtonItsOwnLetter) {
     struct Case {
         const char* name;
@@ -284,6 +342,43 @@ TEST_F(ModalDialogButtons, theFocusedButtonShowsTheDefaultLookAndGivesItBackWhen
     dialog->setDefaultButton(other);
     EXPECT_FALSE(ok->isDefault());
     EXPECT_TRUE(other->isDefault());
+}
+
+TEST(ModalDialogCopy, aCopyKeepsTheDefaultButtonWithoutTakingItsLookFromTheSource) {
+    // What the copy does with its default button before it goes away.
+    enum class Then { nothing, newDefault, noDefault };
+    struct Case {
+        const char* name;
+        Then then;
+    };
+    const Case cases[] = {
+        {"the copy is released", Then::nothing},
+        {"the copy makes a button of its own the default", Then::newDefault},
+        {"the copy drops its default button", Then::noDefault},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dialog =
+            SharedPtr<UModalDialog>::adopt(new UModalDialog(URect(FRect(0, 0, 200, 100)), 0, u"Dialog"));
+        UTextButton* ok = addButton(dialog.get(), FRect(100, 60, 180, 84), u"OK");
+        dialog->setDefaultButton(ok);
+        const int32 references = ok->getRefCount();
+        auto* copy = static_cast<UModalDialog*>(dialog->clone());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->getDefaultButton(), ok) << "the copy refers to the same default button";
+        EXPECT_EQ(ok->getRefCount(), references + 1) << "with a reference of its own";
+        auto* own = new UTextButton(URect(FRect(10, 60, 90, 84)), nullptr, u"Other", 0);
+        ASSERT_TRUE(copy->addSubView(own));
+        if (c.then == Then::newDefault) {
+            copy->setDefaultButton(own);
+            EXPECT_TRUE(own->isDefault());
+        }
+        if (c.then == Then::noDefault) copy->setDefaultButton(nullptr);
+        copy->release();
+        EXPECT_EQ(ok->getRefCount(), references);
+        EXPECT_TRUE(ok->isDefault()) << "the source's button keeps its default look";
+        EXPECT_EQ(dialog->getDefaultButton(), ok);
+    }
 }
 
 TEST(ModalDialogSearch, findControlByTagSearchesTheWholeTreeDepthFirst) {

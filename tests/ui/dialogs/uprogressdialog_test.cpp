@@ -166,24 +166,28 @@ TEST(UProgressDialog, abortAndEscapeSetOnlyAGivenFlagAndTheWindowCannotBeClosedB
         const char* name;
         bool withFlag;
         void (*user)(UProgressDialog&);
+        bool flagSet;
         bool cancelled;
     };
+    const auto escape = [](UProgressDialog& d) { d.onKeyDown(UKeyCode(0, UKeyCode::kEscape, 0)); };
+    const auto abort = [](UProgressDialog& d) {
+        d.getProgressController()->findValueByTag(206)->valueEdited();
+    };
     const Case cases[] = {
-        {"Escape", true, [](UProgressDialog& d) { d.onKeyDown(UKeyCode(0, UKeyCode::kEscape, 0)); }, true},
-        {"the Abort button", true,
-         [](UProgressDialog& d) { d.getProgressController()->findValueByTag(206)->valueEdited(); }, true},
+        {"Escape", true, escape, true, true},
+        {"the Abort button", true, abort, true, true},
         {"Return on the default Abort button", true,
-         [](UProgressDialog& d) { d.onKeyDown(UKeyCode(0, UKeyCode::kReturn, 0)); }, true},
-        {"a letter", true, [](UProgressDialog& d) { d.onKeyDown(UKeyCode(u'a', 0, 0)); }, false},
-        {"Escape without a flag", false,
-         [](UProgressDialog& d) { d.onKeyDown(UKeyCode(0, UKeyCode::kEscape, 0)); }, false},
+         [](UProgressDialog& d) { d.onKeyDown(UKeyCode(0, UKeyCode::kReturn, 0)); }, true, true},
+        {"a letter", true, [](UProgressDialog& d) { d.onKeyDown(UKeyCode(u'a', 0, 0)); }, false, false},
+        {"Escape without a flag", false, escape, false, false},
+        {"the Abort value without a flag", false, abort, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::atomic<bool> cancel{false};
         auto* dialog = new UProgressDialog(u"Exporting", c.withFlag ? &cancel : nullptr, 0);
         c.user(*dialog);
-        EXPECT_EQ(cancel.load(), c.cancelled);
+        EXPECT_EQ(cancel.load(), c.flagSet);
         EXPECT_EQ(dialog->isCancelled(), c.cancelled);
         EXPECT_TRUE(dialog->onKeyDown(UKeyCode(0, UKeyCode::kEscape, 0))) << "every key is taken";
         EXPECT_TRUE(dialog->onKeyDown(UKeyCode(u'x', 0, 0)));
