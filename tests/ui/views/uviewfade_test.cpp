@@ -61,7 +61,7 @@ protected:
         Graphics::setFactory(nullptr);
         ViewTreeTest::TearDown();
     }
-    // The overlays the window holds over its views.
+    // The fade overlay on top of the window's views; null without one.
     UFadeOverlayView* overlay() const {
         const int32 count = window->countSubViews();
         return count > 1 ? dynamic_cast<UFadeOverlayView*>(window->getSubViewAt(count - 1)) : nullptr;
