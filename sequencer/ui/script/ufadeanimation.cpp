@@ -21,9 +21,9 @@ bool UFadeOverlayView::drawSubViews(const URect& update) {
         const URect client(FRect(0, 0, getClientWidth(), getClientHeight()));
         const auto drawAt = [&](UBitmap* bitmap, double alpha) {
             if (!bitmap) return;
-            const int32 byte = static_cast<int32>(alpha * 255);
-            bitmap->drawWithAlpha(&port, URect(FRect(0, 0, bitmap->getWidth(), bitmap->getHeight())), client,
-                                  byte / 255.0);
+            // Through the port, which maps the client area into the device's coordinates.
+            port.drawBitmapAlpha(bitmap, URect(FRect(0, 0, bitmap->getWidth(), bitmap->getHeight())), client,
+                                 static_cast<uint8>(alpha * 255));
         };
         drawAt(fromBitmap, 1 - blend);
         drawAt(toBitmap, blend);

@@ -24,6 +24,8 @@ public:
 
     void setBlend(double value) { blend = value; }
     double getBlend() const { return blend; }
+    UBitmap* getFromBitmap() const { return fromBitmap; }
+    UBitmap* getToBitmap() const { return toBitmap; }
 
 private:
     double blend = 0;

@@ -8,8 +8,10 @@
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/script/uanimationtimer.h"
+#include "sequencer/ui/script/ufadeanimation.h"
 #include "sequencer/ui/script/uieventcollection.h"
 #include "sequencer/ui/window/controller/ueventhandlerregistry.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
@@ -204,6 +206,22 @@ void UView::invalidateFrame() {
 void UView::redraw() {
     URect visible;
     if (getVisibleClientRect(visible)) redrawRect(visible);
+}
+
+void UView::fadeOutSnapshot(int32 durationMs) {
+    UAnimationTimer::remove(this);
+    URect visible;
+    if (!getVisibleClientRect(visible)) return;
+    if (visible.rect.getWidth() != getClientWidth() || visible.rect.getHeight() != getClientHeight()) return;
+    UWindow* window = getWindow();
+    if (!window) return;
+    UBitmap* snapshot = createImage(false);
+    if (!snapshot) return;
+    UPoint origin(0, 0);
+    clientToWindow(origin);
+    const URect area(FRect(origin.x, origin.y, origin.x + getClientWidth(), origin.y + getClientHeight()));
+    fadeBetween(window, area, snapshot, nullptr, durationMs, this);
+    snapshot->release();
 }
 
 bool UView::getVisibleClientRect(URect& out) const {

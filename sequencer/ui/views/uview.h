@@ -292,6 +292,10 @@ public:
     void invalidate();
     void invalidateFrame();
     void redraw();
+    // Makes a change of content appear gradually: ends the view's own animations, then, when the
+    // view is entirely visible in a window, lays its current picture over it (in the window) and
+    // fades that out in durationMs while the new content shows through.
+    void fadeOutSnapshot(int32 durationMs);
     // Resizes to size's width and height through resizeBy; size's right and bottom then show the
     // frame reached. keepLayout holds the subviews still meanwhile.
     void setFrameSize(URect& size, bool keepLayout);

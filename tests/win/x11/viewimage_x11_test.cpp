@@ -3,6 +3,8 @@
 // in an open window (the antialiased edges of text excepted, which the server's 24-bit back buffer
 // rounds its own way). The control draws a fill, a frame, its value as a bar (only an open window
 // shows it) and a label's text, so that a wrong origin, clip, window state or font shows.
+// A view's change of content fades in on screen: its old picture covers the new content at first
+// and has gone when the fade ends.
 #include "tests/ui/graphics/gdiplusbitmapfixture.h"
 #include "tests/win/x11/x11fixture.h"
 #include "tests/win/x11/x11readback.h"
@@ -15,10 +17,12 @@
 #include "sequencer/ui/graphics/drawing/upen.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/graphics/graphics.h"
+#include "sequencer/ui/script/uanimationtimer.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/views/ulabel.h"
 #include "sequencer/ui/views/urenderwindow.h"
+#include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/window/iplatformwindow.h"
 
@@ -54,6 +58,21 @@ public:
         }
         return UControl::drawSubViews(update);
     }
+};
+
+// Fills its client area with one colour.
+class FillView : public UView {
+public:
+    FillView(const FRect& frame, uint32 fill) : UView(URect(frame), nullptr), fill(fill) {}
+    bool drawSubViews(const URect& update) override {
+        {
+            UDrawPort port(this);
+            port.setBrush(UBrush(UColor(fill)));
+            port.fillRect(URect(FRect(0, 0, getClientWidth(), getClientHeight())));
+        }
+        return UView::drawSubViews(update);
+    }
+    uint32 fill;
 };
 
 class ImageWindow : public UWindow {
@@ -139,4 +158,38 @@ TEST_F(ViewImageOnX, aControlInNoWindowRendersAsTheServerShowsItInAWindow) {
     image->release();
     detached->release();
     value->release();
+}
+
+TEST_F(ViewImageOnX, aViewsOldPictureCoversItsNewContentAndFadesOut) {
+    constexpr uint32 kOld = 0xC02020u, kNew = 0x10E040u;
+    window = new ImageWindow(FRect(100, 100, 300, 250));
+    auto* view = new FillView(FRect(20, 20, 120, 80), kControlFill);
+    auto* child = new FillView(FRect(10, 10, 40, 40), 0xFF000000u | kOld);
+    view->addSubView(child);
+    window->addSubView(view);
+    ASSERT_TRUE(window->open());
+    IPlatformWindow* platform = window->getPlatformWindow();
+    ASSERT_NE(platform, nullptr);
+    const auto hwnd = static_cast<plat::HWnd>(reinterpret_cast<uintptr_t>(platform->getHandle()));
+    // The child's middle in the window.
+    const auto childPixel = [&] {
+        const std::vector<uint32> pixel = seamtest::readPixels(tester, hwnd, 45, 45, 1, 1);
+        return pixel.empty() ? 0u : pixel[0];
+    };
+    ASSERT_TRUE(pumpUntil([&] { return window->draws > 0 && childPixel() == kOld; }))
+        << "the view never showed";
+
+    view->fadeOutSnapshot(2000);
+    child->fill = 0xFF000000u | kNew;
+    child->invalidate();
+    // A tenth into the fade, after the redraws of its first ticks, the old red still prevails.
+    const int32 drawn = window->draws;
+    pumpUntil([] { return false; }, 200);
+    EXPECT_GT(window->draws, drawn);
+    const uint32 early = childPixel();
+    EXPECT_GT((early >> 16) & 0xFF, (early >> 8) & 0xFF) << std::hex << early;
+    EXPECT_EQ(window->countSubViews(), 2) << "the fade overlay";
+    EXPECT_TRUE(pumpUntil([&] { return childPixel() == kNew && window->countSubViews() == 1; }, 3000))
+        << "the fade ends with the new content shown";
+    UAnimationTimer::removeAll();
 }
