@@ -240,12 +240,12 @@ bool UBitmapScrollBar::onMouseDown(const UPoint& where) {
         getMouseLocation(pointer);
         if (mode != kDrag) {
             // The pointer's side of the thumb's edge (its start when paging back, its end
-            // otherwise): once the pointer or the thumb crosses it, the press follows as a drag.
+            // otherwise): once the pointer or the thumb crosses it, the press follows as a drag,
+            // whether it began on an arrow or beside the thumb.
             const int32 oldEdge = mode == kPageBackMode ? oldStart : oldEnd;
             const int32 newEdge = mode == kPageBackMode ? thumbStart : thumbStart + thumbLength;
             const bool wasBefore = oldAlong < oldEdge;
-            const bool paging = mode == kPageBackMode || mode == kPageForwardMode;
-            if (paging && !thumbHidden &&
+            if (!thumbHidden &&
                 (wasBefore != (along(pointer) < oldEdge) || wasBefore != (oldAlong < newEdge))) {
                 mode = kDrag;
                 pressedPart = kThumb;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -33,13 +34,18 @@ constexpr int32 kStripFrames = 16;
 class HeldBar : public UBitmapScrollBar {
 public:
     using UBitmapScrollBar::UBitmapScrollBar;
-    int32 getMouseButtons() const override { return TestClock::now < releaseAt ? 1 : 0; }
+    int32 getMouseButtons() const override {
+        if (getPressedPart() == kThumb) dragged = true;
+        return TestClock::now < releaseAt ? 1 : 0;
+    }
     bool getMousePosition(UPoint& out) override {
         out = pointer;
         return true;
     }
     uint32 releaseAt = 0;
     UPoint pointer;
+    // Set once the press has turned into a thumb drag.
+    mutable bool dragged = false;
 };
 
 class EditTimes : public CmObject {
@@ -276,6 +282,47 @@ TEST_F(BitmapScrollBarTest, everyPressIsOneEditForTheValuesController) {
         EXPECT_EQ(recorder.journal.back(), UValue::kEndEditMessage);
         for (size_t i = 1; i + 1 < recorder.journal.size(); ++i) EXPECT_EQ(recorder.journal[i], "edit 3");
         value->setController(nullptr, 0, false);
+        bar->release();
+        value->release();
+    }
+}
+
+TEST_F(BitmapScrollBarTest, aHeldArrowTurnsIntoADragOnceThePointerCrossesTheThumb) {
+    // 1000 units with 100 visible on a 220 long bar: a thumb of 40 (its caps) on a track of 200,
+    // line steps of 5. Held for two seconds, an arrow alone would step about 75 times.
+    struct Case {
+        const char* name;
+        int32 start;
+        UPoint press;
+        UPoint held;
+        bool drags;
+    };
+    const Case cases[] = {
+        {"down arrow, pointer moved above the thumb's end", 0, UPoint(5, 215), UPoint(5, 30), true},
+        {"up arrow, pointer moved below the thumb's end", 500, UPoint(5, 3), UPoint(5, 150), true},
+        {"down arrow, pointer moved within the arrow", 0, UPoint(5, 215), UPoint(5, 212), false},
+        {"up arrow, pointer moved within the arrow", 500, UPoint(5, 3), UPoint(5, 8), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTestClock clock;
+        auto* value = new UScrollValue(0, 1000);
+        value->setVisibleSize(100);
+        value->setValue(c.start);
+        auto* bar =
+            new HeldBar(URect(FRect(0, 0, 30, 220)), strip, UBitmapScrollBar::kVertical, value, false, 0, 0);
+        const int32 line = bar->getLineStep();
+        bar->releaseAt = TestClock::now + 2000;
+        bar->pointer = c.held;
+        bar->onMouseDown(c.press);
+        EXPECT_EQ(bar->dragged, c.drags);
+        const int32 moved = std::abs(value->getValue() - c.start);
+        if (c.drags) {
+            EXPECT_LE(moved, 2 * line) << "the drag holds the thumb where the first step left it";
+        } else {
+            EXPECT_GT(moved, 20 * line) << "the arrow kept repeating";
+        }
+        EXPECT_EQ(bar->getPressedPart(), UBitmapScrollBar::kNone);
         bar->release();
         value->release();
     }
