@@ -47,6 +47,7 @@ UBitmapScrollBar::UBitmapScrollBar(const URect& frame, UFilmStrip* strip, uint32
             narrowed.bottom = narrowed.top + thickness;
         setSize(URect(narrowed), false);
     }
+    updateClientRect();
     trackLength = barLength() - 2 * arrowLength;
     if (trackLength == 0) trackLength = 1;
     range = getRange();
@@ -272,6 +273,17 @@ bool UBitmapScrollBar::onMouseDown(const UPoint& where) {
 bool UBitmapScrollBar::resized(const URect& oldClient) {
     invalidate();
     return UView::resized(oldClient);
+}
+
+void UBitmapScrollBar::updateClientRect() {
+    const FRect& f = getFrameRect().rect;
+    const FRect track = frameRect(frameOf(kTrack)).rect;
+    if (track.isEmpty()) {
+        UControl::updateClientRect();
+        return;
+    }
+    clientRect.rect = vertical ? FRect(0, 0, track.getWidth(), f.getHeight())
+                               : FRect(0, 0, f.getWidth(), track.getHeight());
 }
 
 void UBitmapScrollBar::drawFrameInto(UDrawDevice& port, int32, const URect& source, const URect& target) {

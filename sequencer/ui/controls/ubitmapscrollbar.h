@@ -73,6 +73,9 @@ public:
     bool drawSubViews(const URect& update) override;
     bool onMouseDown(const UPoint& where) override;
     bool resized(const URect& oldClient) override;
+    // The client area starts at (0, 0): the track frame's thickness across the bar, the view's
+    // length along it (the view's own size without a bitmap).
+    void updateClientRect() override;
 
     // The thumb's place from the value: start and length along the bar, or hidden (no room or
     // an empty range), when the length is the track's (plus 1 when that is odd).

@@ -327,3 +327,42 @@ TEST_F(BitmapScrollBarTest, aHeldArrowTurnsIntoADragOnceThePointerCrossesTheThum
         value->release();
     }
 }
+
+TEST_F(BitmapScrollBarTest, theClientAreaIsTheTrackFramesThicknessAcrossAndTheViewsLengthAlong) {
+    // The strip's frames are 10 wide and 20 high: a vertical bar is 10 thick, a horizontal one 20.
+    struct Case {
+        const char* name;
+        bool vertical;
+        FRect frame;
+        FRect resizedTo; // then set to this frame
+        FRect client;
+        FRect clientAfter;
+    };
+    const Case cases[] = {
+        {"vertical, wider than the strip (narrowed)", true, FRect(0, 0, 30, 220), FRect(0, 0, 30, 300),
+         FRect(0, 0, 10, 220), FRect(0, 0, 10, 300)},
+        {"vertical, narrower than the strip", true, FRect(0, 0, 6, 220), FRect(0, 0, 6, 150),
+         FRect(0, 0, 10, 220), FRect(0, 0, 10, 150)},
+        {"horizontal, lower than the strip", false, FRect(0, 0, 220, 12), FRect(0, 0, 260, 12),
+         FRect(0, 0, 220, 20), FRect(0, 0, 260, 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* value = new UScrollValue(0, 1000);
+        auto* bar = new UBitmapScrollBar(
+            URect(c.frame), strip, c.vertical ? uint32(UBitmapScrollBar::kVertical) : 0u, value, false, 0, 0);
+        EXPECT_EQ(bar->getClientRect().rect, c.client);
+        EXPECT_EQ(bar->getTrackLength(),
+                  (c.vertical ? c.client.getHeight() : c.client.getWidth()) - 2 * bar->getArrowLength());
+        bar->setSize(URect(c.resizedTo), false);
+        EXPECT_EQ(bar->getClientRect().rect, c.clientAfter);
+        bar->release();
+        value->release();
+    }
+    auto* value = new UScrollValue(0, 1000);
+    auto* bare = new UBitmapScrollBar(URect(FRect(0, 0, 6, 220)), nullptr, UBitmapScrollBar::kVertical, value,
+                                      false, 0, 0);
+    EXPECT_EQ(bare->getClientRect().rect, FRect(0, 0, 6, 220)) << "without a bitmap the view's own size";
+    bare->release();
+    value->release();
+}
