@@ -296,7 +296,14 @@ void UBitmapScrollBar::drawFilled(UDrawDevice& port, int32 frame, const FRect& a
     const int32 length = vertical ? source.getHeight() : source.getWidth();
     if (length <= 0 || area.isEmpty()) return;
     if (!tileMiddle) {
-        drawFrameInto(port, frame, URect(source), URect(area));
+        // The track goes to the port's tiled fill, the thumb's middle is stretched.
+        if (frame == frameOf(kTrack)) {
+            if (bitmap)
+                port.drawBitmapFrameTiled(bitmap->getStrip(), URect(source), URect(area), URect(area),
+                                          static_cast<int16>(drawMode));
+        } else {
+            drawFrameInto(port, frame, URect(source), URect(area));
+        }
         return;
     }
     // Repeats the frame along the bar, the last piece cut to the rest.

@@ -56,7 +56,8 @@ public:
     static constexpr const char8* kScrollDoneMessage = "ScrollDone";
 
     // bitmap: a reference is taken (may be null: nothing is drawn); value: null makes a new
-    // `UScrollValue`. tileFlag false makes the bar repeat the track and thumb frames itself.
+    // `UScrollValue`. tileFlag false makes the bar repeat the track and thumb frames itself;
+    // true hands the track frame to the port's tiled fill and stretches the thumb's middle.
     UBitmapScrollBar(const URect& frame, UFilmStrip* bitmap, uint32 style, UValue* value, bool tileFlag,
                      int32 minThumbMiddle, int32 drawMode);
     UBitmapScrollBar(const UBitmapScrollBar& other);

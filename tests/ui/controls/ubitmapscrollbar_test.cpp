@@ -15,10 +15,13 @@
 #include "tests/support/ui/ucontrollertestclock.h"
 #include "tests/support/ui/valuetest.h"
 #include "tests/ui/graphics/gdiplusbitmapfixture.h"
+#include "tests/ui/graphics/piecerecorder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -364,5 +367,69 @@ TEST_F(BitmapScrollBarTest, theClientAreaIsTheTrackFramesThicknessAcrossAndTheVi
                                       false, 0, 0);
     EXPECT_EQ(bare->getClientRect().rect, FRect(0, 0, 6, 220)) << "without a bitmap the view's own size";
     bare->release();
+    value->release();
+}
+
+TEST_F(BitmapScrollBarTest, anUntiledBarTilesItsTrackFrameAndStretchesItsThumbsMiddle) {
+    // A vertical bar 10 x 220 (narrowed): arrows of 10 and the track area from 10 to 211. The
+    // strip's frames are 10 x 20: the track frame is (0, 40, 10, 60), the thumb middle
+    // (0, 60, 10, 80). A disabled value shows the whole track and no thumb.
+    const std::string trackFrame = "0,40,10,";
+    struct Case {
+        const char* name;
+        bool tileFlag;
+        int32 drawMode;
+        std::vector<std::string> trackPieces; // the pieces drawn from the track frame
+    };
+    const auto tiles = [](int32 from, int32 to, int32 mode) {
+        std::vector<std::string> pieces;
+        const std::string suffix = mode ? " mode " + std::to_string(mode) : std::string();
+        for (int32 y = from; y < to; y += 20) {
+            const int32 n = std::min(20, to - y);
+            pieces.push_back("0,40,10," + std::to_string(40 + n) + " -> 0," + std::to_string(y) + ",10," +
+                             std::to_string(y + n) + suffix);
+        }
+        return pieces;
+    };
+    const Case cases[] = {
+        {"untiled: the port's tiled fill, in the draw mode", true, 2, tiles(10, 211, 2)},
+        {"tiled by the bar itself: the same copies", false, 0, tiles(10, 211, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* value = new UScrollValue(0, 1000);
+        value->plugSetEnabled(false);
+        auto* bar = new UBitmapScrollBar(URect(FRect(0, 0, 30, 220)), strip, UBitmapScrollBar::kVertical,
+                                         value, c.tileFlag, 0, c.drawMode);
+        auto* device = new PieceRecorder;
+        bar->setDrawDevice(device);
+        bar->drawSubViews(bar->getClientRect());
+        bar->setDrawDevice(nullptr);
+        std::vector<std::string> track;
+        for (const std::string& piece : device->pieces)
+            if (piece.rfind(trackFrame, 0) == 0) track.push_back(piece);
+        EXPECT_EQ(track, c.trackPieces);
+        device->release();
+        bar->release();
+        value->release();
+    }
+    // With a thumb whose middle is longer than one frame: stretched into one piece when untiled.
+    auto* value = new UScrollValue(0, 100);
+    value->setVisibleSize(100);
+    auto* bar = new UBitmapScrollBar(URect(FRect(0, 0, 30, 220)), strip, UBitmapScrollBar::kVertical, value,
+                                     true, 0, 0);
+    auto* device = new PieceRecorder;
+    bar->setDrawDevice(device);
+    bar->drawSubViews(bar->getClientRect());
+    bar->setDrawDevice(nullptr);
+    bar->computeThumb();
+    const int32 middleStart = bar->getThumbStart() + kFrameHeight;
+    const int32 middleEnd = bar->getThumbStart() + bar->getThumbLength() - kFrameHeight;
+    ASSERT_GT(middleEnd - middleStart, kFrameHeight);
+    const std::string stretched =
+        "0,60,10,80 -> 0," + std::to_string(middleStart) + ",10," + std::to_string(middleEnd);
+    EXPECT_NE(std::find(device->pieces.begin(), device->pieces.end(), stretched), device->pieces.end());
+    device->release();
+    bar->release();
     value->release();
 }
