@@ -12,6 +12,7 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/uscrollvalue.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
+#include "tests/support/ui/scopeddefaultscheme.h"
 #include "tests/support/ui/ucontrollertestclock.h"
 #include "tests/support/ui/valuetest.h"
 #include "tests/ui/graphics/gdiplusbitmapfixture.h"
@@ -432,4 +433,32 @@ TEST_F(BitmapScrollBarTest, anUntiledBarTilesItsTrackFrameAndStretchesItsThumbsM
     device->release();
     bar->release();
     value->release();
+}
+
+TEST(ScrollBarThickness, anUnsetThicknessIsTheSchemesScrollBarWidthAndAGivenOneStays) {
+    ScopedDefaultScheme scheme;
+    scheme.get().setMetric(UScheme::kScrollBarWidth, 24);
+    struct Case {
+        const char* name;
+        int32 orientation;
+        FRect frame;
+        FRect made;
+    };
+    const Case cases[] = {
+        {"vertical, unset", UScrollBar::kVertical, {5, 5, 4, 200}, {5, 5, 29, 200}},
+        {"horizontal, unset", UScrollBar::kHorizontal, {5, 5, 200, 4}, {5, 5, 200, 29}},
+        {"vertical, given", UScrollBar::kVertical, {5, 5, 21, 200}, {5, 5, 21, 200}},
+        {"horizontal, given", UScrollBar::kHorizontal, {5, 5, 200, 21}, {5, 5, 200, 21}},
+        {"vertical, given as 0", UScrollBar::kVertical, {5, 5, 5, 200}, {5, 5, 5, 200}},
+        {"horizontal: only the height counts", UScrollBar::kHorizontal, {5, 5, 4, 16}, {5, 5, 4, 16}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* bar = new UScrollBar(URect(c.frame), c.orientation, nullptr);
+        EXPECT_EQ(bar->getFrameRect().rect, c.made);
+        bar->release();
+    }
+    auto* plain = new UScrollBar;
+    EXPECT_EQ(plain->getFrameRect().rect.getHeight(), 24) << "a bar made by its class";
+    plain->release();
 }
