@@ -47,6 +47,7 @@ UBitmapScrollBar::UBitmapScrollBar(const URect& frame, UFilmStrip* strip, uint32
             narrowed.bottom = narrowed.top + thickness;
         setSize(URect(narrowed), false);
     }
+    updateClientRect();
     trackLength = barLength() - 2 * arrowLength;
     if (trackLength == 0) trackLength = 1;
     range = getRange();
@@ -240,12 +241,12 @@ bool UBitmapScrollBar::onMouseDown(const UPoint& where) {
         getMouseLocation(pointer);
         if (mode != kDrag) {
             // The pointer's side of the thumb's edge (its start when paging back, its end
-            // otherwise): once the pointer or the thumb crosses it, the press follows as a drag.
+            // otherwise): once the pointer or the thumb crosses it, the press follows as a drag,
+            // whether it began on an arrow or beside the thumb.
             const int32 oldEdge = mode == kPageBackMode ? oldStart : oldEnd;
             const int32 newEdge = mode == kPageBackMode ? thumbStart : thumbStart + thumbLength;
             const bool wasBefore = oldAlong < oldEdge;
-            const bool paging = mode == kPageBackMode || mode == kPageForwardMode;
-            if (paging && !thumbHidden &&
+            if (!thumbHidden &&
                 (wasBefore != (along(pointer) < oldEdge) || wasBefore != (oldAlong < newEdge))) {
                 mode = kDrag;
                 pressedPart = kThumb;
@@ -274,6 +275,17 @@ bool UBitmapScrollBar::resized(const URect& oldClient) {
     return UView::resized(oldClient);
 }
 
+void UBitmapScrollBar::updateClientRect() {
+    const FRect& f = getFrameRect().rect;
+    const FRect track = frameRect(frameOf(kTrack)).rect;
+    if (track.isEmpty()) {
+        UControl::updateClientRect();
+        return;
+    }
+    clientRect.rect = vertical ? FRect(0, 0, track.getWidth(), f.getHeight())
+                               : FRect(0, 0, f.getWidth(), track.getHeight());
+}
+
 void UBitmapScrollBar::drawFrameInto(UDrawDevice& port, int32, const URect& source, const URect& target) {
     if (!bitmap || source.rect.isEmpty() || target.rect.isEmpty()) return;
     port.drawBitmap(bitmap->getStrip(), source, target, static_cast<int16>(drawMode));
@@ -284,7 +296,14 @@ void UBitmapScrollBar::drawFilled(UDrawDevice& port, int32 frame, const FRect& a
     const int32 length = vertical ? source.getHeight() : source.getWidth();
     if (length <= 0 || area.isEmpty()) return;
     if (!tileMiddle) {
-        drawFrameInto(port, frame, URect(source), URect(area));
+        // The track goes to the port's tiled fill, the thumb's middle is stretched.
+        if (frame == frameOf(kTrack)) {
+            if (bitmap)
+                port.drawBitmapFrameTiled(bitmap->getStrip(), URect(source), URect(area), URect(area),
+                                          static_cast<int16>(drawMode));
+        } else {
+            drawFrameInto(port, frame, URect(source), URect(area));
+        }
         return;
     }
     // Repeats the frame along the bar, the last piece cut to the rest.

@@ -56,7 +56,8 @@ public:
     static constexpr const char8* kScrollDoneMessage = "ScrollDone";
 
     // bitmap: a reference is taken (may be null: nothing is drawn); value: null makes a new
-    // `UScrollValue`. tileFlag false makes the bar repeat the track and thumb frames itself.
+    // `UScrollValue`. tileFlag false makes the bar repeat the track and thumb frames itself;
+    // true hands the track frame to the port's tiled fill and stretches the thumb's middle.
     UBitmapScrollBar(const URect& frame, UFilmStrip* bitmap, uint32 style, UValue* value, bool tileFlag,
                      int32 minThumbMiddle, int32 drawMode);
     UBitmapScrollBar(const UBitmapScrollBar& other);
@@ -73,6 +74,9 @@ public:
     bool drawSubViews(const URect& update) override;
     bool onMouseDown(const UPoint& where) override;
     bool resized(const URect& oldClient) override;
+    // The client area starts at (0, 0): the track frame's thickness across the bar, the view's
+    // length along it (the view's own size without a bitmap).
+    void updateClientRect() override;
 
     // The thumb's place from the value: start and length along the bar, or hidden (no room or
     // an empty range), when the length is the track's (plus 1 when that is odd).

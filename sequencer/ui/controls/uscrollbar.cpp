@@ -3,9 +3,12 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/values/uscrollvalue.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
+
+#include <algorithm>
 
 CMOBJECT_REGISTER(UScrollBar, UControl, 0)
 
@@ -23,6 +26,20 @@ UScrollBar::UScrollBar(const URect& frame, int32 orientation, UValue* value)
       vertical(orientation == kVertical) {
     // A bar given no value holds the only reference on the scroll value it made.
     if (!value) getValue()->release();
+    // A thickness the owner left unset (negative across the bar) is the scheme's
+    // "scrollbarwidth"; one it gave, 0 included, stays, as scroll views size their bars
+    // themselves.
+    const FRect& f = getFrameRect().rect;
+    if ((vertical ? f.getWidth() : f.getHeight()) >= 0) return;
+    const UScheme* scheme = getScheme();
+    if (!scheme) return;
+    FRect sized(f);
+    const int32 thickness = std::max(0, scheme->getMetric(UScheme::kScrollBarWidth));
+    if (vertical)
+        sized.right = sized.left + thickness;
+    else
+        sized.bottom = sized.top + thickness;
+    setSize(URect(sized), false);
 }
 
 UScrollBar::UScrollBar(const UScrollBar& other) : UControl(other), vertical(other.vertical) {}

@@ -17,7 +17,11 @@ public:
 
     enum Orientation : int32 { kHorizontal = 0, kVertical = 1 };
 
-    UScrollBar() : UScrollBar(URect(), kHorizontal, nullptr) {}
+    // A horizontal bar as thick as the scheme's scroll bars.
+    UScrollBar() : UScrollBar(URect(FRect(0, 0, 0, -1)), kHorizontal, nullptr) {}
+    // value null: the bar makes a `UScrollValue` of its own. A frame whose thickness across the
+    // bar is negative (unset) gets the scheme's "scrollbarwidth" (metric 6) from its top or left
+    // edge; a given thickness is kept.
     UScrollBar(const URect& frame, int32 orientation, UValue* value);
     // The orientation and the value; the copy makes its own platform bar when attached.
     UScrollBar(const UScrollBar& other);

@@ -12,12 +12,17 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/uscrollvalue.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
+#include "tests/support/ui/scopeddefaultscheme.h"
 #include "tests/support/ui/ucontrollertestclock.h"
 #include "tests/support/ui/valuetest.h"
 #include "tests/ui/graphics/gdiplusbitmapfixture.h"
+#include "tests/ui/graphics/piecerecorder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -33,13 +38,18 @@ constexpr int32 kStripFrames = 16;
 class HeldBar : public UBitmapScrollBar {
 public:
     using UBitmapScrollBar::UBitmapScrollBar;
-    int32 getMouseButtons() const override { return TestClock::now < releaseAt ? 1 : 0; }
+    int32 getMouseButtons() const override {
+        if (getPressedPart() == kThumb) dragged = true;
+        return TestClock::now < releaseAt ? 1 : 0;
+    }
     bool getMousePosition(UPoint& out) override {
         out = pointer;
         return true;
     }
     uint32 releaseAt = 0;
     UPoint pointer;
+    // Set once the press has turned into a thumb drag.
+    mutable bool dragged = false;
 };
 
 class EditTimes : public CmObject {
@@ -279,4 +289,176 @@ TEST_F(BitmapScrollBarTest, everyPressIsOneEditForTheValuesController) {
         bar->release();
         value->release();
     }
+}
+
+TEST_F(BitmapScrollBarTest, aHeldArrowTurnsIntoADragOnceThePointerCrossesTheThumb) {
+    // 1000 units with 100 visible on a 220 long bar: a thumb of 40 (its caps) on a track of 200,
+    // line steps of 5. Held for two seconds, an arrow alone would step about 75 times.
+    struct Case {
+        const char* name;
+        int32 start;
+        UPoint press;
+        UPoint held;
+        bool drags;
+    };
+    const Case cases[] = {
+        {"down arrow, pointer moved above the thumb's end", 0, UPoint(5, 215), UPoint(5, 30), true},
+        {"up arrow, pointer moved below the thumb's end", 500, UPoint(5, 3), UPoint(5, 150), true},
+        {"down arrow, pointer moved within the arrow", 0, UPoint(5, 215), UPoint(5, 212), false},
+        {"up arrow, pointer moved within the arrow", 500, UPoint(5, 3), UPoint(5, 8), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTestClock clock;
+        auto* value = new UScrollValue(0, 1000);
+        value->setVisibleSize(100);
+        value->setValue(c.start);
+        auto* bar =
+            new HeldBar(URect(FRect(0, 0, 30, 220)), strip, UBitmapScrollBar::kVertical, value, false, 0, 0);
+        const int32 line = bar->getLineStep();
+        bar->releaseAt = TestClock::now + 2000;
+        bar->pointer = c.held;
+        bar->onMouseDown(c.press);
+        EXPECT_EQ(bar->dragged, c.drags);
+        const int32 moved = std::abs(value->getValue() - c.start);
+        if (c.drags) {
+            EXPECT_LE(moved, 2 * line) << "the drag holds the thumb where the first step left it";
+        } else {
+            EXPECT_GT(moved, 20 * line) << "the arrow kept repeating";
+        }
+        EXPECT_EQ(bar->getPressedPart(), UBitmapScrollBar::kNone);
+        bar->release();
+        value->release();
+    }
+}
+
+TEST_F(BitmapScrollBarTest, theClientAreaIsTheTrackFramesThicknessAcrossAndTheViewsLengthAlong) {
+    // The strip's frames are 10 wide and 20 high: a vertical bar is 10 thick, a horizontal one 20.
+    struct Case {
+        const char* name;
+        bool vertical;
+        FRect frame;
+        FRect resizedTo; // then set to this frame
+        FRect client;
+        FRect clientAfter;
+    };
+    const Case cases[] = {
+        {"vertical, wider than the strip (narrowed)", true, FRect(0, 0, 30, 220), FRect(0, 0, 30, 300),
+         FRect(0, 0, 10, 220), FRect(0, 0, 10, 300)},
+        {"vertical, narrower than the strip", true, FRect(0, 0, 6, 220), FRect(0, 0, 6, 150),
+         FRect(0, 0, 10, 220), FRect(0, 0, 10, 150)},
+        {"horizontal, lower than the strip", false, FRect(0, 0, 220, 12), FRect(0, 0, 260, 12),
+         FRect(0, 0, 220, 20), FRect(0, 0, 260, 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* value = new UScrollValue(0, 1000);
+        auto* bar = new UBitmapScrollBar(
+            URect(c.frame), strip, c.vertical ? uint32(UBitmapScrollBar::kVertical) : 0u, value, false, 0, 0);
+        EXPECT_EQ(bar->getClientRect().rect, c.client);
+        EXPECT_EQ(bar->getTrackLength(),
+                  (c.vertical ? c.client.getHeight() : c.client.getWidth()) - 2 * bar->getArrowLength());
+        bar->setSize(URect(c.resizedTo), false);
+        EXPECT_EQ(bar->getClientRect().rect, c.clientAfter);
+        bar->release();
+        value->release();
+    }
+    auto* value = new UScrollValue(0, 1000);
+    auto* bare = new UBitmapScrollBar(URect(FRect(0, 0, 6, 220)), nullptr, UBitmapScrollBar::kVertical, value,
+                                      false, 0, 0);
+    EXPECT_EQ(bare->getClientRect().rect, FRect(0, 0, 6, 220)) << "without a bitmap the view's own size";
+    bare->release();
+    value->release();
+}
+
+TEST_F(BitmapScrollBarTest, anUntiledBarTilesItsTrackFrameAndStretchesItsThumbsMiddle) {
+    // A vertical bar 10 x 220 (narrowed): arrows of 10 and the track area from 10 to 211. The
+    // strip's frames are 10 x 20: the track frame is (0, 40, 10, 60), the thumb middle
+    // (0, 60, 10, 80). A disabled value shows the whole track and no thumb.
+    const std::string trackFrame = "0,40,10,";
+    struct Case {
+        const char* name;
+        bool tileFlag;
+        int32 drawMode;
+        std::vector<std::string> trackPieces; // the pieces drawn from the track frame
+    };
+    const auto tiles = [](int32 from, int32 to, int32 mode) {
+        std::vector<std::string> pieces;
+        const std::string suffix = mode ? " mode " + std::to_string(mode) : std::string();
+        for (int32 y = from; y < to; y += 20) {
+            const int32 n = std::min(20, to - y);
+            pieces.push_back("0,40,10," + std::to_string(40 + n) + " -> 0," + std::to_string(y) + ",10," +
+                             std::to_string(y + n) + suffix);
+        }
+        return pieces;
+    };
+    const Case cases[] = {
+        {"untiled: the port's tiled fill, in the draw mode", true, 2, tiles(10, 211, 2)},
+        {"tiled by the bar itself: the same copies", false, 0, tiles(10, 211, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* value = new UScrollValue(0, 1000);
+        value->plugSetEnabled(false);
+        auto* bar = new UBitmapScrollBar(URect(FRect(0, 0, 30, 220)), strip, UBitmapScrollBar::kVertical,
+                                         value, c.tileFlag, 0, c.drawMode);
+        auto* device = new PieceRecorder;
+        bar->setDrawDevice(device);
+        bar->drawSubViews(bar->getClientRect());
+        bar->setDrawDevice(nullptr);
+        std::vector<std::string> track;
+        for (const std::string& piece : device->pieces)
+            if (piece.rfind(trackFrame, 0) == 0) track.push_back(piece);
+        EXPECT_EQ(track, c.trackPieces);
+        device->release();
+        bar->release();
+        value->release();
+    }
+    // With a thumb whose middle is longer than one frame: stretched into one piece when untiled.
+    auto* value = new UScrollValue(0, 100);
+    value->setVisibleSize(100);
+    auto* bar = new UBitmapScrollBar(URect(FRect(0, 0, 30, 220)), strip, UBitmapScrollBar::kVertical, value,
+                                     true, 0, 0);
+    auto* device = new PieceRecorder;
+    bar->setDrawDevice(device);
+    bar->drawSubViews(bar->getClientRect());
+    bar->setDrawDevice(nullptr);
+    bar->computeThumb();
+    const int32 middleStart = bar->getThumbStart() + kFrameHeight;
+    const int32 middleEnd = bar->getThumbStart() + bar->getThumbLength() - kFrameHeight;
+    ASSERT_GT(middleEnd - middleStart, kFrameHeight);
+    const std::string stretched =
+        "0,60,10,80 -> 0," + std::to_string(middleStart) + ",10," + std::to_string(middleEnd);
+    EXPECT_NE(std::find(device->pieces.begin(), device->pieces.end(), stretched), device->pieces.end());
+    device->release();
+    bar->release();
+    value->release();
+}
+
+TEST(ScrollBarThickness, anUnsetThicknessIsTheSchemesScrollBarWidthAndAGivenOneStays) {
+    ScopedDefaultScheme scheme;
+    scheme.get().setMetric(UScheme::kScrollBarWidth, 24);
+    struct Case {
+        const char* name;
+        int32 orientation;
+        FRect frame;
+        FRect made;
+    };
+    const Case cases[] = {
+        {"vertical, unset", UScrollBar::kVertical, {5, 5, 4, 200}, {5, 5, 29, 200}},
+        {"horizontal, unset", UScrollBar::kHorizontal, {5, 5, 200, 4}, {5, 5, 200, 29}},
+        {"vertical, given", UScrollBar::kVertical, {5, 5, 21, 200}, {5, 5, 21, 200}},
+        {"horizontal, given", UScrollBar::kHorizontal, {5, 5, 200, 21}, {5, 5, 200, 21}},
+        {"vertical, given as 0", UScrollBar::kVertical, {5, 5, 5, 200}, {5, 5, 5, 200}},
+        {"horizontal: only the height counts", UScrollBar::kHorizontal, {5, 5, 4, 16}, {5, 5, 4, 16}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* bar = new UScrollBar(URect(c.frame), c.orientation, nullptr);
+        EXPECT_EQ(bar->getFrameRect().rect, c.made);
+        bar->release();
+    }
+    auto* plain = new UScrollBar;
+    EXPECT_EQ(plain->getFrameRect().rect.getHeight(), 24) << "a bar made by its class";
+    plain->release();
 }

@@ -166,7 +166,10 @@ void UCheckBoxBase::onFocusGained() {
 }
 
 void UCheckBoxBase::onFocusLost() {
+    // The focus ring goes at once, unless the window is collecting its updates.
     invalidate();
+    if (!isCollectingUpdates())
+        if (UWindow* window = getWindow()) window->drawNow();
 }
 
 bool UCheckBoxBase::onMouseDown(const UPoint& where) {

@@ -113,6 +113,11 @@ public:
     void drawBitmapMarginsV(UBitmap* bitmap, const URect& rect, const URect& clip, const URect& margins,
                             int32 partHeight = -1);
     void drawBitmapTiled(UBitmap* bitmap, const URect& rect, const URect& clip, const URect& margins);
+    // The tiled fill of one frame of the bitmap (a film strip's frame, in bitmap coordinates):
+    // copies of it on a grid from rect's top-left corner, the last ones cut at rect's far edges,
+    // those outside clip skipped; each drawn with drawBitmap in mode.
+    void drawBitmapFrameTiled(UBitmap* bitmap, const URect& frame, const URect& rect, const URect& clip,
+                              int16 mode);
     void drawBitmapTiledMargins(UBitmap* bitmap, const URect& rect, const URect& clip, const URect& margins);
     void drawBitmapTiledBorder(UBitmap* bitmap, const URect& rect, const URect& clip, const URect& margins);
     void drawBitmapStretchedMargins(UBitmap* bitmap, const URect& rect, const URect& clip,

@@ -27,8 +27,9 @@ int32 skipWholeSteps(int32 start, int32 limit, int32 step) {
     return start + distance - distance % step;
 }
 
-void drawPiece(UDrawDevice& device, UBitmap* bitmap, const FRect& source, const FRect& destination) {
-    device.drawBitmap(bitmap, URect(source), URect(destination), 0);
+void drawPiece(UDrawDevice& device, UBitmap* bitmap, const FRect& source, const FRect& destination,
+               int16 mode = 0) {
+    device.drawBitmap(bitmap, URect(source), URect(destination), mode);
 }
 
 // A fixed part (an end or a corner), skipped when it is empty or lies outside clip.
@@ -51,8 +52,8 @@ void repeatAlong(int32 start, int32 end, int32 step, int32 clipStart, int32 clip
 
 // Fills area with copies of cell (a part of the bitmap), the grid starting at area's top-left
 // corner, copies before clip skipped in whole steps and the last ones cut at area's far edges.
-void repeatCell(UDrawDevice& device, UBitmap* bitmap, const FRect& cell, const FRect& area,
-                const FRect& clip) {
+void repeatCell(UDrawDevice& device, UBitmap* bitmap, const FRect& cell, const FRect& area, const FRect& clip,
+                int16 mode = 0) {
     const int32 cw = cell.getWidth(), ch = cell.getHeight();
     if (cw <= 0 || ch <= 0 || area.isEmpty()) return;
     const int32 x0 = skipWholeSteps(area.left, clip.left, cw);
@@ -61,7 +62,7 @@ void repeatCell(UDrawDevice& device, UBitmap* bitmap, const FRect& cell, const F
         for (int32 x = x0; x < area.right && x < clip.right; x += cw) {
             const int32 w = std::min(cw, area.right - x);
             drawPiece(device, bitmap, FRect(cell.left, cell.top, cell.left + w, cell.top + h),
-                      FRect(x, y, x + w, y + h));
+                      FRect(x, y, x + w, y + h), mode);
         }
     }
 }
@@ -229,6 +230,12 @@ void UDrawDevice::drawBitmapTiled(UBitmap* bitmap, const URect& area, const URec
         const FRect row(cut.left, y, cut.right, std::min(y + h, cut.bottom));
         if (fillMeets(row, clipArea.rect)) drawBitmapRepeatH(bitmap, URect(row), clipArea, margins);
     }
+}
+
+void UDrawDevice::drawBitmapFrameTiled(UBitmap* bitmap, const URect& frame, const URect& area,
+                                       const URect& clipArea, int16 mode) {
+    if (!bitmap) return;
+    repeatCell(*this, bitmap, frame.rect, area.rect, clipArea.rect, mode);
 }
 
 namespace {

@@ -68,6 +68,16 @@ void setScript(const char8* kind, UCheckBoxBase* box, const std::deque<UPoint>& 
 
 class CheckBoxInWindow : public WindowTest {};
 
+// A window that counts its immediate updates and says whether it collects them.
+class UpdateCountingWindow : public JournalWindow {
+public:
+    using JournalWindow::JournalWindow;
+    bool isCollectingUpdates() const override { return collecting; }
+    void drawNow() override { ++updates; }
+    bool collecting = false;
+    int32 updates = 0;
+};
+
 } // namespace
 
 TEST(CheckBoxes, aClickTogglesAsAUserEditByKind) {
@@ -292,4 +302,25 @@ TEST(CheckBoxes, eachClassAnswersItsOwnNameAndItsBases) {
     EXPECT_NE(bitmap.getCheckFlags() & UCheckBoxBase::kRadio, 0);
     EXPECT_EQ(check.getCheckFlags() & UCheckBoxBase::kRadio, 0);
     value->release();
+}
+
+TEST_F(CheckBoxInWindow, losingTheFocusUpdatesTheWindowAtOnceUnlessItCollectsUpdates) {
+    struct Case {
+        const char* name;
+        bool collecting;
+        int32 updates;
+    };
+    const Case cases[] = {{"updating at once", false, 1}, {"collecting updates", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* value = new UIntValue(0, 1);
+        auto* box = new UCustomCheckBox(kBoxFrame, value, u"Loop");
+        auto* window = new UpdateCountingWindow("w", UWindow::kModal);
+        window->addSubView(box);
+        window->collecting = c.collecting;
+        box->onFocusLost();
+        EXPECT_EQ(window->updates, c.updates);
+        window->release();
+        value->release();
+    }
 }

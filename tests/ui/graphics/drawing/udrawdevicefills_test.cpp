@@ -150,6 +150,43 @@ TEST_F(BitmapFillTest, fillModesDrawTheirPieces) {
     }
 }
 
+TEST_F(BitmapFillTest, aFrameOfTheBitmapIsTiledFromTheRectsCornerInTheGivenMode) {
+    // Four frames of 10 x 10 one below the other; the second one is tiled.
+    struct Case {
+        const char* name;
+        FRect rect, clip;
+        FillsPieces pieces;
+    };
+    const Case cases[] = {
+        {"whole copies, then cut at the far edges",
+         {0, 0, 25, 15},
+         {0, 0, 25, 15},
+         {"0,10,10,20 -> 0,0,10,10 mode 3", "0,10,10,20 -> 10,0,20,10 mode 3",
+          "0,10,5,20 -> 20,0,25,10 mode 3", "0,10,10,15 -> 0,10,10,15 mode 3",
+          "0,10,10,15 -> 10,10,20,15 mode 3", "0,10,5,15 -> 20,10,25,15 mode 3"}},
+        {"copies before the clip skipped in whole steps",
+         {0, 0, 25, 10},
+         {12, 0, 25, 10},
+         {"0,10,10,20 -> 10,0,20,10 mode 3", "0,10,5,20 -> 20,0,25,10 mode 3"}},
+        {"the grid starts at the rect, not at 0",
+         {3, 4, 8, 30},
+         {0, 0, 100, 100},
+         {"0,10,5,20 -> 3,4,8,14 mode 3", "0,10,5,20 -> 3,14,8,24 mode 3", "0,10,5,16 -> 3,24,8,30 mode 3"}},
+        {"an empty rect draws nothing", {5, 5, 5, 20}, {0, 0, 100, 100}, {}},
+    };
+    UBitmap* strip = bitmap(10, 40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PieceRecorder device;
+        device.drawBitmapFrameTiled(strip, URect(FRect(0, 10, 10, 20)), URect(c.rect), URect(c.clip), 3);
+        EXPECT_EQ(device.pieces, c.pieces);
+    }
+    PieceRecorder device;
+    device.drawBitmapFrameTiled(nullptr, URect(FRect(0, 10, 10, 20)), URect(FRect(0, 0, 25, 15)),
+                                URect(FRect(0, 0, 25, 15)), 3);
+    EXPECT_TRUE(device.pieces.empty()) << "no bitmap, nothing drawn";
+}
+
 TEST_F(BitmapFillTest, patternGridIsAnchoredAtTheOriginAndContinuousAcrossZero) {
     struct Case {
         const char* name;
