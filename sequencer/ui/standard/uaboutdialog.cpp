@@ -28,6 +28,9 @@ UAboutDialog::UAboutDialog(bool splashMode, const char16* titleText, UBitmap* im
                    titleText ? titleText : u""),
       splash(splashMode), picture(image) {
     if (picture) picture->addRef();
+    // The splash is a bare picture on top while the program starts: no title, frame or close
+    // button, so the user cannot close it half-way. Its style replaces the dialog look.
+    if (splash) setStyleBeforeOpen(kAlwaysOnTop | kNoActivate);
 }
 
 UAboutDialog::~UAboutDialog() {

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -227,6 +228,40 @@ TEST_F(CommonPrompt, aTitleThatDoesNotFitWidensTheDialogSymmetrically) {
         if (std::u16string(title).size() > 10) {
             EXPECT_GT(more, 0) << "the long title needs more room";
         }
+        dialog->release();
+    }
+}
+
+// A dialog has the dialog look (title, frame, close button) and moves the focus with Tab, also
+// when its caller names a style of its own; a skin template's own window style is kept exactly
+// as the skin gives it.
+TEST_F(CommonPrompt, aDialogHasTheDialogLookUnlessTheSkinGivesItsOwnStyle) {
+    constexpr uint32 look = UWindow::kTitle | UWindow::kFrame | UWindow::kCloseButton;
+    struct Case {
+        const char* name;
+        const char* fixture; // the skin for a common dialog, null for a plain modal dialog
+        uint32 style;        // the style the caller passes
+        bool decorated;      // title, frame and close button
+        uint32 kept;         // bits that must stay set
+    };
+    const Case cases[] = {
+        {"a plain dialog", nullptr, 0, true, UWindow::kDialogStyle | UWindow::kFocusNavigation},
+        {"a dialog with a style of its own", nullptr, UWindow::kSizable, true,
+         UWindow::kSizable | UWindow::kDialogStyle | UWindow::kFocusNavigation},
+        {"a common dialog without a skin", "", 0, true, UWindow::kDialogStyle},
+        {"a skin look without a style", "commondialog.xml", 0, true, UWindow::kDialogStyle},
+        {"a skin look with its own style", "commondialog-styled.xml", 0, false, UWindow::kSkinStyle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<InstalledSkin> skin;
+        if (c.fixture && *c.fixture) skin = std::make_unique<InstalledSkin>(c.fixture);
+        UModalDialog* dialog = c.fixture ? new UCommonDialog(URect(FRect(0, 0, 350, 100)), u"Rename", c.style,
+                                                             UCommonDialog::kTextInput, u"New name:")
+                                         : new UModalDialog(URect(FRect(0, 0, 350, 100)), c.style, u"Rename");
+        EXPECT_EQ((dialog->getStyle() & look) == look, c.decorated);
+        if (!c.decorated) EXPECT_EQ(dialog->getStyle() & look, 0u);
+        EXPECT_EQ(dialog->getStyle() & c.kept, c.kept);
         dialog->release();
     }
 }

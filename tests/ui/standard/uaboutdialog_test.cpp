@@ -28,6 +28,8 @@ TEST_F(AboutDialog, theSplashStaysOpenOnTopAndShowsItsSteps) {
     splash->showDialog();
     EXPECT_TRUE(splash->isShowing());
     EXPECT_NE(splash->getStyle() & UWindow::kAlwaysOnTop, 0u);
+    // Undecorated: the user cannot close the splash while the program starts.
+    EXPECT_EQ(splash->getStyle() & (UWindow::kTitle | UWindow::kFrame | UWindow::kCloseButton), 0u);
     EXPECT_FALSE(splash->isModal());
     splash->setStatusText(u"Loading Skin");
     EXPECT_EQ(utf8(status->getName()), "Loading Skin");
