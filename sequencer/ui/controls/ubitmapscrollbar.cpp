@@ -221,7 +221,14 @@ bool UBitmapScrollBar::onMouseDown(const UPoint& where) {
     pressedPart = part == kThumb ? kNone : part;
     addRef();
     UWindow* window = getWindow();
+    // The press makes the bar's window the desktop's active one and gives the activation back
+    // afterwards. Both windows are held: the events of the loop may close either.
+    UDesktop* desktop = window ? UDesktop::instance() : nullptr;
+    UWindow* previous = desktop ? desktop->getActiveWindow() : nullptr;
+    if (window) window->addRef();
+    if (previous) previous->addRef();
     if (window) window->sendToController(vertical ? kVerticalScrollMessage : kHorizontalScrollMessage);
+    if (desktop) desktop->setActiveWindow(window);
     UController* ui = UController::instance();
     // The whole press is one edit for the value's controller, however many steps it takes.
     UValue* value = getValue();
@@ -266,6 +273,10 @@ bool UBitmapScrollBar::onMouseDown(const UPoint& where) {
     value->endEdit(true);
     value->release();
     if (window) window->sendToController(kScrollDoneMessage);
+    // A previous window closed meanwhile is no longer registered: none becomes active then.
+    if (desktop && UDesktop::instance() == desktop) desktop->setActiveWindow(previous);
+    if (previous) previous->release();
+    if (window) window->release();
     release();
     return true;
 }

@@ -11,7 +11,8 @@
 // with 0.002 of the range a unit while Shift is held. Each change is a user edit of the value.
 //
 // Owned like every view; main thread only. The tracking loop is modal and keeps the
-// controller's events running.
+// controller's events running; while it runs, the bar's window is the desktop's active window,
+// and the window active before gets the activation back when the button comes up.
 #pragma once
 
 #include "sequencer/base/values/upoint.h"

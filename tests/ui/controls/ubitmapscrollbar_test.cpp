@@ -1,7 +1,8 @@
 // The scroll bars: the bitmap bar's thumb from range, visible size and track, its parts under
 // the pointer, the arrow repeat (one step, 500 ms, then every 20 ms), and the wheel rule both bars
 // share (the axis across the bar ignored, vertical bars negated, 0.002 with Shift on the bitmap
-// bar, single steps below a range of 150).
+// bar, single steps below a range of 150), and the bar's window holding the activation while a
+// press lasts.
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
@@ -12,8 +13,10 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/uscrollvalue.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
+#include "tests/support/ui/fakewindowsystem.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
 #include "tests/support/ui/ucontrollertestclock.h"
+#include "tests/support/ui/uwindowfixture.h"
 #include "tests/support/ui/valuetest.h"
 #include "tests/ui/graphics/gdiplusbitmapfixture.h"
 #include "tests/ui/graphics/piecerecorder.h"
@@ -22,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +44,11 @@ public:
     using UBitmapScrollBar::UBitmapScrollBar;
     int32 getMouseButtons() const override {
         if (getPressedPart() == kThumb) dragged = true;
+        if (!heldOnce) {
+            heldOnce = true;
+            if (UDesktop* desktop = UDesktop::instance()) activeWhileHeld = desktop->getActiveWindow();
+            if (whileHeld) whileHeld();
+        }
         return TestClock::now < releaseAt ? 1 : 0;
     }
     bool getMousePosition(UPoint& out) override {
@@ -50,6 +59,23 @@ public:
     UPoint pointer;
     // Set once the press has turned into a thumb drag.
     mutable bool dragged = false;
+    // The desktop's active window when the button state was first read during the press, and
+    // what happens then.
+    mutable bool heldOnce = false;
+    mutable UWindow* activeWhileHeld = nullptr;
+    std::function<void()> whileHeld;
+};
+
+// A window controller that writes each message with the desktop's active window at that moment.
+class ActiveAtMessages : public FController {
+public:
+    int32 handleMessage(FMessage* message) override {
+        UWindow* active = UDesktop::instance() ? UDesktop::instance()->getActiveWindow() : nullptr;
+        journal.push_back(std::string(message->getID()) + " " +
+                          (active ? static_cast<JournalWindow*>(active)->label : std::string("none")));
+        return 0;
+    }
+    std::vector<std::string> journal;
 };
 
 class EditTimes : public CmObject {
@@ -461,4 +487,69 @@ TEST(ScrollBarThickness, anUnsetThicknessIsTheSchemesScrollBarWidthAndAGivenOneS
     auto* plain = new UScrollBar;
     EXPECT_EQ(plain->getFrameRect().rect.getHeight(), 24) << "a bar made by its class";
     plain->release();
+}
+
+TEST_F(BitmapScrollBarTest, aPressMakesTheBarsWindowActiveAndGivesTheActivationBackAfterwards) {
+    enum Before { kOther, kBarsOwn, kNone };
+    struct Case {
+        const char* name;
+        bool inWindow;
+        Before before;
+        bool otherClosesDuringPress;
+        const char* during; // the active window's label while the button is held
+        const char* after;
+        std::vector<std::string> messages; // what the bar's window controller hears
+    };
+    const Case cases[] = {
+        {"another window was active", true, kOther, false, "bar", "other",
+         {"VerticalScroll other", "ScrollDone bar"}},
+        {"the bar's own window was active", true, kBarsOwn, false, "bar", "bar",
+         {"VerticalScroll bar", "ScrollDone bar"}},
+        {"no window was active", true, kNone, false, "bar", "none", {"VerticalScroll none", "ScrollDone bar"}},
+        {"the window active before closes during the press", true, kOther, true, "bar", "none",
+         {"VerticalScroll other", "ScrollDone bar"}},
+        {"a bar in no window leaves the activation alone", false, kOther, false, "other", "other", {}},
+    };
+    const auto label = [](UWindow* window) {
+        return window ? static_cast<JournalWindow*>(window)->label : std::string("none");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeWindowSystem system;
+        ScopedTestClock clock;
+        UDesktop* desktop = UDesktop::instance();
+        ASSERT_NE(desktop, nullptr);
+        auto* other = new JournalWindow("other", UWindow::kDocument);
+        auto* barWindow = new JournalWindow("bar", UWindow::kDocument);
+        ASSERT_TRUE(other->open());
+        ASSERT_TRUE(barWindow->open());
+        ActiveAtMessages heard;
+        barWindow->setController(&heard);
+        auto* value = new UScrollValue(0, 1000);
+        value->setVisibleSize(100);
+        auto* bar =
+            new HeldBar(URect(FRect(0, 0, 30, 220)), strip, UBitmapScrollBar::kVertical, value, false, 0, 0);
+        if (c.inWindow) barWindow->addSubView(bar);
+        desktop->windowActivated(barWindow, false);
+        if (c.before == kOther) desktop->windowActivated(other, true);
+        if (c.before == kBarsOwn) desktop->windowActivated(barWindow, true);
+        bool otherOpen = true;
+        if (c.otherClosesDuringPress)
+            bar->whileHeld = [&] {
+                other->close();
+                otherOpen = false;
+            };
+        bar->releaseAt = TestClock::now + 100;
+        bar->pointer = UPoint(5, 215);
+        EXPECT_TRUE(bar->onMouseDown(bar->pointer));
+        EXPECT_TRUE(bar->heldOnce) << "the press tracked the button";
+        EXPECT_EQ(label(bar->activeWhileHeld), c.during);
+        EXPECT_EQ(label(desktop->getActiveWindow()), c.after);
+        EXPECT_EQ(heard.journal, c.messages);
+        barWindow->setController(nullptr);
+        if (!c.inWindow) bar->release();
+        barWindow->close();
+        if (otherOpen) other->close();
+        value->release();
+    }
 }

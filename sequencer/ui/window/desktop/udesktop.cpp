@@ -490,6 +490,10 @@ void UDesktop::windowActivated(UWindow* window, bool isActive) {
     }
 }
 
+void UDesktop::setActiveWindow(UWindow* window) {
+    active = window && hasWindow(window) ? window : nullptr;
+}
+
 void UDesktop::windowDestroyed(UWindow* window) {
     if (!window || window == this) return;
     auto inside = [window](const UView* view) {

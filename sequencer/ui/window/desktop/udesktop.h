@@ -139,6 +139,10 @@ public:
     // The last window activated that is neither a popup nor a full-screen window.
     UWindow* activeWindow() const { return active; }
     UWindow* getActiveWindow() const { return active; }
+    // Records the window as the active one without activating it or telling the dependents, as
+    // a press tracked inside a window does for its duration; a window that is not registered
+    // (closed or never opened) records none.
+    void setActiveWindow(UWindow* window);
     UWindow* getMainWindow() const { return mainWindow; }
     void setMainWindow(UWindow* window) { mainWindow = window; }
     UWindow* getMouseWindow() const { return mouseWindow; }
