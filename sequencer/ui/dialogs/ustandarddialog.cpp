@@ -4,6 +4,8 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/drawing/ubrush.h"
+#include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
@@ -33,6 +35,9 @@ std::string& lastTemplate() {
 }
 
 int32 runCount = 0;
+
+// The standard colour of a template background text that is no colour.
+constexpr int32 kTemplateBackgroundFallback = 7;
 
 struct RunningDialog {
     FController* controller;
@@ -264,6 +269,15 @@ UStandardDialog* UStandardDialog::buildDialog(const char8* templateName, FContro
                     element->getMaxHeight() > 0))
         dialog->setSizeLimits(URect(FRect(element->getMinWidth(), element->getMinHeight(),
                                           element->getMaxWidth(), element->getMaxHeight())));
+    // A skinned window shows the scheme's transparency colour as see-through.
+    if (style & UWindow::kSkinStyle) dialog->setTransparencyColorByName(UScheme::kWindowTransparencyColor);
+    // The template's background text paints the window; a text that is no colour gives the
+    // standard colour 7.
+    if (element && !element->getBackground().isEmpty()) {
+        UColor colour(kTemplateBackgroundFallback);
+        parseColorText(element->getBackground().text8(), colour);
+        dialog->setBackground(UBrush(colour));
+    }
     return dialog;
 }
 

@@ -412,7 +412,7 @@ UITemplateElement::~UITemplateElement() {
 
 void UITemplateElement::readAttributes(const UIAttributeList& attributes) {
     UIViewElement::readAttributes(attributes);
-    assignViewText(*background, attributes.getValue("background"));
+    assignViewText(*background, attributes.getValue(kBackgroundAttribute));
     assignViewText(*wallpaper, attributes.getValue("wallpaper"));
     assignViewText(*scheme, attributes.getValue("scheme"));
     buttons = static_cast<uint32>(parseFlagWords(attributes.getValue("buttons"), kTemplateButtonWords));

@@ -286,6 +286,8 @@ public:
     // Itself.
     UITemplateElement* getTemplate() const override { return const_cast<UITemplateElement*>(this); }
 
+    // The attribute naming the background: a bitmap, else a colour text.
+    static constexpr const char8* kBackgroundAttribute = "background";
     // Resource names as they stand: the background and wallpaper bitmaps, the colour scheme.
     const String& getBackground() const { return *background; }
     const String& getWallpaper() const { return *wallpaper; }

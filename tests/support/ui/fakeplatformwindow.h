@@ -10,6 +10,7 @@
 
 #include "sequencer/base/values/frect.h"
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/urect.h"
 #include "sequencer/win/window/iplatformwindow.h"
@@ -115,7 +116,10 @@ public:
         record("removeTooltip");
         return true;
     }
-    void setTransparencyColor(const UColor&) override { record("setTransparencyColor"); }
+    void setTransparencyColor(const UColor& colour) override {
+        record("setTransparencyColor");
+        transparencyARGB = colour.getARGB();
+    }
     bool getRestoredRect(FRect& out) override {
         if (!hasRestoredRect) return false;
         out = restoredRect;
@@ -158,6 +162,8 @@ public:
     float opacity = 1.0f;
     int32 showFlags = 0;
     int32 modalState = kNotModal;
+    // The packed colour of the last setTransparencyColor (0 before any).
+    uint32 transparencyARGB = 0;
     bool hasRestoredRect = false;
     FRect restoredRect;
     // Runs when the modal loop starts (a test ends it by changing the modal state or closing).

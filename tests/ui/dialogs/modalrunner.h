@@ -39,6 +39,13 @@ public:
     ModalUser& operator=(const ModalUser&) = delete;
 
     Action action;
+    // The fake platform window made last for the window, or null (a window made later may take
+    // the address of one that is gone).
+    FakePlatformWindow* fakeOf(const UWindow* window) const {
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            if ((*it)->window == window) return *it;
+        return nullptr;
+    }
     // The dialogs whose loops ran, by their titles, in order.
     std::vector<std::string> titles;
     std::vector<FakePlatformWindow*> made;

@@ -5,7 +5,9 @@
 #include "sequencer/ui/dialogs/udialogcontroller.h"
 #include "sequencer/ui/dialogs/ustandarddialog.h"
 
+#include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uidescriptionreader.h"
 #include "sequencer/ui/skin/uiwizard.h"
@@ -253,6 +255,79 @@ TEST_F(StandardDialogWindow, theTemplatesButtonsDecideTheRowTheDefaultAndTheAnsw
         EXPECT_EQ(UStandardDialog::runDialog(c.templateName, controller, 0, u"T"), c.confirmed);
         EXPECT_EQ(defaultName, std::u16string(c.defaultButton));
         EXPECT_EQ(firstName, std::u16string(c.firstInRow));
+        controller->release();
+    }
+}
+
+// The template's background text paints the window: a colour as it stands or as the scheme
+// names it, a text that is no colour as the standard colour 7; without one the window keeps the
+// scheme's dialog background.
+TEST_F(StandardDialogWindow, theTemplatesBackgroundTextPaintsTheWindow) {
+    ScopedDefaultScheme scheme;
+    scheme.get().setNamedColor("stageColour", UColor(0xFF102030u));
+    scheme.get().setColor(UScheme::getColorIndex(UModalDialog::kBackgroundColor), UColor(0xFF445566u));
+    DialogButtonsSkin skin;
+    struct Case {
+        const char8* templateName;
+        uint32 argb;
+    };
+    const Case cases[] = {
+        {"ColourBackground", 0xFF336699u},
+        {"NamedBackground", 0xFF102030u},
+        {"NoColourBackground", UColor(int32(7)).getARGB()},
+        {"OkCancel", 0xFF445566u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.templateName);
+        auto* controller = new SkinTestController;
+        UStandardDialog* dialog = UStandardDialog::buildDialog(c.templateName, controller, 0, u"T");
+        ASSERT_NE(dialog, nullptr);
+        const UBrush* brush = dialog->getBackgroundBrush(nullptr);
+        ASSERT_NE(brush, nullptr);
+        EXPECT_EQ(brush->getColor().getARGB(), c.argb);
+        dialog->release();
+        controller->release();
+    }
+}
+
+// A skinned dialog (any skinstyle bit in its style, the template's or the caller's) shows the
+// scheme's "windowTransparency" colour as see-through; other dialogs, and a scheme without that
+// colour, leave the window opaque.
+TEST_F(StandardDialogWindow, aSkinnedDialogTakesTheSchemesTransparencyColour) {
+    struct Case {
+        const char* name;
+        const char8* templateName;
+        uint32 style;
+        bool schemeKnows;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"skinned template", "Skinned", 0, true, true},
+        {"skinned template, scheme without the colour", "Skinned", 0, false, false},
+        {"plain template", "OkCancel", 0, true, false},
+        {"one skinstyle bit of the caller's style", "OkCancel", UWindow::kNoErase, true, true},
+        {"the other skinstyle bit", "OkCancel", UWindow::kClientMovable, true, true},
+    };
+    DialogButtonsSkin skin;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedDefaultScheme scheme;
+        if (c.schemeKnows) scheme.get().setNamedColor(UScheme::kWindowTransparencyColor, UColor(0xFF00FF00u));
+        auto* controller = new SkinTestController;
+        size_t calls = 0;
+        uint32 colour = 0;
+        user.action = [&](UModalDialog& dialog) {
+            if (FakePlatformWindow* fake = user.fakeOf(&dialog)) {
+                calls = fake->callsStartingWith("setTransparencyColor").size();
+                colour = fake->transparencyARGB;
+            }
+            press(UKeyCode::kEscape);
+        };
+        EXPECT_FALSE(UStandardDialog::runDialog(c.templateName, controller, c.style, u"T"));
+        EXPECT_EQ(calls, c.applied ? 1u : 0u);
+        if (c.applied) {
+            EXPECT_EQ(colour, 0xFF00FF00u);
+        }
         controller->release();
     }
 }

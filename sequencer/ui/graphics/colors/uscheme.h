@@ -174,6 +174,8 @@ public:
     void setStyleFlag(const char8* name, bool on);
     // The dialogs' standard buttons lie over the bottom of their content.
     static constexpr const char8* kButtonsOnContentFlag = "styleDialogButtonsOnContent";
+    // The named colour a skinned window (a skinstyle bit) shows as transparent.
+    static constexpr const char8* kWindowTransparencyColor = "windowTransparency";
 
     // The standard elements. Rectangles are right and bottom exclusive unless said otherwise.
     // A sunken two-ring frame; scrollCorner notches the bottom right around the scroll bar.
