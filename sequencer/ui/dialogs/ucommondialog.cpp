@@ -86,6 +86,9 @@ UCommonDialog::UCommonDialog(const URect& rect, const char16* title, uint32 styl
     templateBuilt = true;
     if (view->isTypeOf("UBaseView")) {
         auto* base = static_cast<UBaseView*>(view);
+        // A skinned look shows the scheme's transparency colour as see-through.
+        if (base->getWindowStyle() & UWindow::kSkinStyle)
+            setTransparencyColorByName(UScheme::kWindowTransparencyColor);
         if (const UBrush* brush = base->getBackgroundBrush(nullptr)) setBackground(*brush);
     }
     if (!addSubView(view)) {

@@ -12,6 +12,7 @@
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/ustringvalue.h"
+#include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 
@@ -157,6 +158,9 @@ void UProgressDialog::build(const char8* templateName, bool multiStep) {
     UView* view =
         wizard ? wizard->createViewFromTemplate(templateName, controller->getController()) : nullptr;
     if (view) {
+        // A skinned look shows the scheme's transparency colour as see-through.
+        if (view->isTypeOf("UBaseView") && (static_cast<UBaseView*>(view)->getWindowStyle() & kSkinStyle))
+            setTransparencyColorByName(UScheme::kWindowTransparencyColor);
         if (!addSubView(view)) view->release();
         sizeToContent(0, 0);
         center();

@@ -6,6 +6,8 @@
 
 #include "sequencer/ui/controls/displays/upassworddisplay.h"
 #include "sequencer/ui/dialogs/unumericinput.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/views/utextedit.h"
@@ -13,6 +15,7 @@
 #include "tests/support/text.h"
 #include "tests/support/ui/installedskin.h"
 #include "tests/support/ui/recordingdrawdevice.h"
+#include "tests/support/ui/scopeddefaultscheme.h"
 #include "tests/ui/dialogs/modalrunner.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +206,45 @@ TEST_F(CommonPrompt, theSkinsLookBindsTheInput) {
     }
 }
 
+// The skin's look with a skinstyle bit shows the scheme's "windowTransparency" colour as
+// see-through; a look without one, or a scheme without that colour, leaves the window opaque.
+TEST_F(CommonPrompt, aSkinnedLookTakesTheSchemesTransparencyColour) {
+    struct Case {
+        const char* fixture;
+        bool schemeKnows;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"commondialog-styled.xml", true, true},
+        {"commondialog-styled.xml", false, false},
+        {"commondialog.xml", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + (c.schemeKnows ? " with the colour" : " without the colour"));
+        ScopedDefaultScheme scheme;
+        if (c.schemeKnows) scheme.get().setNamedColor(UScheme::kWindowTransparencyColor, UColor(0xFF00FF00u));
+        InstalledSkin skin(c.fixture);
+        bool templated = false;
+        size_t calls = 0;
+        uint32 colour = 0;
+        user.action = [&](UModalDialog& dialog) {
+            templated = static_cast<UCommonDialog&>(dialog).hasTemplate();
+            if (FakePlatformWindow* fake = user.fakeOf(&dialog)) {
+                calls = fake->callsStartingWith("setTransparencyColor").size();
+                colour = fake->transparencyARGB;
+            }
+            press(UKeyCode::kEscape);
+        };
+        String out;
+        EXPECT_FALSE(askText(u"Name", u"Take name:", u"old", out));
+        EXPECT_TRUE(templated);
+        EXPECT_EQ(calls, c.applied ? 1u : 0u);
+        if (c.applied) {
+            EXPECT_EQ(colour, 0xFF00FF00u);
+        }
+    }
+}
+
 // A title that needs more room than its view has widens the dialog by the difference, half on
 // each side, once the dialog is attached.
 TEST_F(CommonPrompt, aTitleThatDoesNotFitWidensTheDialogSymmetrically) {
@@ -260,7 +302,9 @@ TEST_F(CommonPrompt, aDialogHasTheDialogLookUnlessTheSkinGivesItsOwnStyle) {
                                                              UCommonDialog::kTextInput, u"New name:")
                                          : new UModalDialog(URect(FRect(0, 0, 350, 100)), c.style, u"Rename");
         EXPECT_EQ((dialog->getStyle() & look) == look, c.decorated);
-        if (!c.decorated) EXPECT_EQ(dialog->getStyle() & look, 0u);
+        if (!c.decorated) {
+            EXPECT_EQ(dialog->getStyle() & look, 0u);
+        }
         EXPECT_EQ(dialog->getStyle() & c.kept, c.kept);
         dialog->release();
     }

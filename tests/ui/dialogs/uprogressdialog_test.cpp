@@ -5,11 +5,14 @@
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/displays/utextview.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ucontrol.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
 #include "tests/support/ui/ucontrollertestclock.h"
+#include "tests/ui/dialogs/modalrunner.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +229,49 @@ TEST(UProgressDialog, theSkinsTemplateGivesTheBarAndAnAbortControlThatWaitsForAC
         EXPECT_TRUE(flag.load()) << "the template's Abort sets the flag";
         CmArray lines;
         EXPECT_EQ(dialog.collectSubViewsOfClass("UTextView", lines, true), 0) << "no built-in lines";
+    }
+    UIWizard::setInstance(previous);
+}
+
+using ProgressDialogLook = DialogTest;
+
+// The skin's look with a skinstyle bit shows the scheme's "windowTransparency" colour as
+// see-through once the dialog opens; a look without one, or a scheme without that colour, leaves
+// the window opaque.
+TEST_F(ProgressDialogLook, aSkinnedLookTakesTheSchemesTransparencyColour) {
+    struct Case {
+        const char* name;
+        const char* style; // the template's "style" attribute
+        bool schemeKnows;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"skinned", R"( style="skinstyle")", true, true},
+        {"skinned, scheme without the colour", R"( style="skinstyle")", false, false},
+        {"plain", "", true, false},
+    };
+    UIWizard* previous = UIWizard::current();
+    if (previous) previous->addRef();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedDefaultScheme scheme;
+        if (c.schemeKnows) scheme.get().setNamedColor(UScheme::kWindowTransparencyColor, UColor(0xFF00FF00u));
+        auto* wizard = new UIWizard;
+        const std::string skin = std::string(R"(<skin><templates><template name="UProgressDialog")") +
+                                 c.style +
+                                 R"( size="0,0,300,100"><progressbar name="progress" size="10,30,280,20"/>)" +
+                                 "</template></templates></skin>";
+        ASSERT_TRUE(wizard->loadSkinText(skin.data(), int32(skin.size())));
+        UIWizard::setInstance(wizard);
+        auto* dialog = new UProgressDialog(u"Scanning", nullptr, 0);
+        ASSERT_TRUE(dialog->open());
+        FakePlatformWindow* fake = user.fakeOf(dialog);
+        ASSERT_NE(fake, nullptr);
+        EXPECT_EQ(fake->callsStartingWith("setTransparencyColor").size(), c.applied ? 1u : 0u);
+        if (c.applied) {
+            EXPECT_EQ(fake->transparencyARGB, 0xFF00FF00u);
+        }
+        dialog->closeNow();
     }
     UIWizard::setInstance(previous);
 }
