@@ -158,9 +158,14 @@ void UProgressDialog::build(const char8* templateName, bool multiStep) {
     UView* view =
         wizard ? wizard->createViewFromTemplate(templateName, controller->getController()) : nullptr;
     if (view) {
-        // A skinned look shows the scheme's transparency colour as see-through.
-        if (view->isTypeOf("UBaseView") && (static_cast<UBaseView*>(view)->getWindowStyle() & kSkinStyle))
-            setTransparencyColorByName(UScheme::kWindowTransparencyColor);
+        if (view->isTypeOf("UBaseView")) {
+            auto* base = static_cast<UBaseView*>(view);
+            // A skinned look shows the scheme's transparency colour as see-through.
+            if (base->getWindowStyle() & kSkinStyle)
+                setTransparencyColorByName(UScheme::kWindowTransparencyColor);
+            // The look's background fills the whole window, the margins around the view too.
+            if (const UBrush* brush = base->getBackgroundBrush(nullptr)) setBackground(*brush);
+        }
         if (!addSubView(view)) view->release();
         sizeToContent(0, 0);
         center();

@@ -7,6 +7,7 @@
 #include "sequencer/ui/controls/displays/utextview.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ucontrol.h"
@@ -273,6 +274,26 @@ TEST_F(ProgressDialogLook, aSkinnedLookTakesTheSchemesTransparencyColour) {
         }
         dialog->closeNow();
     }
+    UIWizard::setInstance(previous);
+}
+
+// The progress look's own background fills the whole window, its margins around the view too.
+TEST_F(ProgressDialogLook, theLooksOwnBackgroundFillsTheWindow) {
+    UIWizard* previous = UIWizard::current();
+    if (previous) previous->addRef();
+    ScopedDefaultScheme scheme;
+    auto* wizard = new UIWizard;
+    const std::string skin = R"(<skin><templates><template name="UProgressDialog" background="#336699")"
+                             R"( size="0,0,300,100"><progressbar name="progress" size="10,30,280,20"/>)"
+                             "</template></templates></skin>";
+    ASSERT_TRUE(wizard->loadSkinText(skin.data(), int32(skin.size())));
+    UIWizard::setInstance(wizard);
+    auto* dialog = new UProgressDialog(u"Scanning", nullptr, 0);
+    ASSERT_TRUE(dialog->open());
+    const UBrush* brush = dialog->getBackgroundBrush(nullptr);
+    ASSERT_NE(brush, nullptr);
+    EXPECT_EQ(brush->getColor().getARGB(), 0xFF336699u);
+    dialog->closeNow();
     UIWizard::setInstance(previous);
 }
 
