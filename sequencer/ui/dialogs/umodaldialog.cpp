@@ -46,9 +46,12 @@ UModalDialog::UModalDialog() = default;
 
 // Every dialog gets the dialog look (title, frame, close button) and moves the focus with Tab.
 // A window whose style is given elsewhere (a skin template's own "style", the splash) replaces
-// it with setStyleBeforeOpen.
+// it with setStyleBeforeOpen. It opens centred, also without a modal loop, unless its owner
+// places it first.
 UModalDialog::UModalDialog(const URect& frame, uint32 style, const char16* title)
-    : UWindow(frame, style | kDialogStyle | kFocusNavigation, title) {}
+    : UWindow(frame, style | kDialogStyle | kFocusNavigation, title) {
+    center();
+}
 
 UModalDialog::UModalDialog(const UModalDialog& other) : UWindow(other) {
     // The copy refers to the same default button with a reference of its own. The button still

@@ -60,6 +60,8 @@ public:
     static constexpr int32 kButtonMargin = 12;
 
     UModalDialog();
+    // The style gets the dialog look and Tab navigation; the dialog opens centred unless it is
+    // placed (setPosition) before it opens.
     UModalDialog(const URect& frame, uint32 style, const char16* title);
     // The window part and the default button: the copy refers to the source's default button
     // (with a reference of its own) and leaves its default look alone; it has no buttons of its

@@ -283,6 +283,32 @@ TEST_F(ModalDialogButtons, openingChoosesTheDefaultButtonAndGivesEveryButtonItsO
     EXPECT_EQ(desktop->getWindowCount(), 0);
 }
 
+// A dialog opens centred on the screen, also when it is shown without a modal loop; a place its
+// owner gives it before it opens wins.
+TEST_F(ModalDialogButtons, aDialogOpensCentredUnlessItsOwnerPlacesIt) {
+    struct Case {
+        const char* name;
+        bool placed;
+        bool centred;
+    };
+    const Case cases[] = {
+        {"shown as it was made", false, true},
+        {"moved by its owner first", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* dialog = new UModalDialog(URect(FRect(0, 0, 200, 100)), 0, u"Dialog");
+        if (c.placed) dialog->setPosition(UPoint(40, 30));
+        ASSERT_TRUE(dialog->open());
+        FakePlatformWindow* fake = user.fakeOf(dialog);
+        ASSERT_NE(fake, nullptr);
+        EXPECT_EQ(fake->callsStartingWith("center").empty(), !c.centred);
+        dialog->close();
+        FMessenger::instance()->dispatchMessages();
+    }
+    EXPECT_EQ(desktop->getWindowCount(), 0);
+}
+
 TEST_F(ModalDialogButtons, returnPressesTheDefaultButtonAndALetterItsButton) {
     struct Case {
         const char* name;
