@@ -68,9 +68,6 @@ int32 commonMetric(const UScheme* scheme, const char8* name, int32 fallback) {
 UCommonDialog::UCommonDialog(const URect& rect, const char16* title, uint32 style, int32 type,
                              const char16* prompt)
     : UModalDialog(rect, commonStyle(style), title ? title : u"") {
-    // A skin template that names its own window style keeps exactly that style.
-    if (const UITemplateElement* element = commonTemplate())
-        if (element->getWindowStyle()) setStyleBeforeOpen(commonStyle(style));
     controller = new Controller(this);
     values = controller;
     values->addStringValue(nullptr, kTitleTag, kTitleValue)->setString(title ? title : u"");

@@ -45,9 +45,8 @@ bool UModalDialog::showsWindows() {
 UModalDialog::UModalDialog() = default;
 
 // Every dialog gets the dialog look (title, frame, close button) and moves the focus with Tab.
-// A window whose style is given elsewhere (a skin template's own "style", the splash) replaces
-// it with setStyleBeforeOpen. It opens centred, also without a modal loop, unless its owner
-// places it first.
+// A window whose look is its own (the start-up splash) replaces the style with setStyleBeforeOpen.
+// It opens centred, also without a modal loop, unless its owner places it first.
 UModalDialog::UModalDialog(const URect& frame, uint32 style, const char16* title)
     : UWindow(frame, style | kDialogStyle | kFocusNavigation, title) {
     center();

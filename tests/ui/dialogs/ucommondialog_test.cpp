@@ -275,9 +275,8 @@ TEST_F(CommonPrompt, aTitleThatDoesNotFitWidensTheDialogSymmetrically) {
 }
 
 // A dialog has the dialog look (title, frame, close button) and moves the focus with Tab, also
-// when its caller names a style of its own; a skin template's own window style is kept exactly
-// as the skin gives it.
-TEST_F(CommonPrompt, aDialogHasTheDialogLookUnlessTheSkinGivesItsOwnStyle) {
+// when its caller or a skin template names a style of its own.
+TEST_F(CommonPrompt, aDialogHasTheDialogLookWhateverStyleItIsGiven) {
     constexpr uint32 look = UWindow::kTitle | UWindow::kFrame | UWindow::kCloseButton;
     struct Case {
         const char* name;
@@ -292,7 +291,8 @@ TEST_F(CommonPrompt, aDialogHasTheDialogLookUnlessTheSkinGivesItsOwnStyle) {
          UWindow::kSizable | UWindow::kDialogStyle | UWindow::kFocusNavigation},
         {"a common dialog without a skin", "", 0, true, UWindow::kDialogStyle},
         {"a skin look without a style", "commondialog.xml", 0, true, UWindow::kDialogStyle},
-        {"a skin look with its own style", "commondialog-styled.xml", 0, false, UWindow::kSkinStyle},
+        {"a skin look with its own style", "commondialog-styled.xml", 0, true,
+         UWindow::kSkinStyle | UWindow::kDialogStyle | UWindow::kFocusNavigation},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
