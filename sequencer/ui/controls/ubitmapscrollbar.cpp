@@ -11,6 +11,7 @@
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/windows/uwindow.h"
+#include "sequencer/win/window/mscontrol.h"
 
 #include <algorithm>
 
@@ -227,7 +228,9 @@ bool UBitmapScrollBar::onMouseDown(const UPoint& where) {
     UWindow* previous = desktop ? desktop->getActiveWindow() : nullptr;
     if (window) window->addRef();
     if (previous) previous->addRef();
-    if (window) window->sendToController(vertical ? kVerticalScrollMessage : kHorizontalScrollMessage);
+    if (window)
+        window->sendToController(vertical ? MsControl::kVerticalScrollMessage
+                                          : MsControl::kHorizontalScrollMessage);
     if (desktop) desktop->setActiveWindow(window);
     UController* ui = UController::instance();
     // The whole press is one edit for the value's controller, however many steps it takes.
@@ -272,7 +275,7 @@ bool UBitmapScrollBar::onMouseDown(const UPoint& where) {
     invalidate();
     value->endEdit(true);
     value->release();
-    if (window) window->sendToController(kScrollDoneMessage);
+    if (window) window->sendToController(MsControl::kScrollDoneMessage);
     // A previous window closed meanwhile is no longer registered: none becomes active then.
     if (desktop && UDesktop::instance() == desktop) desktop->setActiveWindow(previous);
     if (previous) previous->release();

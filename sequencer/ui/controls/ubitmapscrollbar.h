@@ -51,10 +51,6 @@ public:
     static constexpr int32 kMinFrames = 12;
     static constexpr int32 kFirstRepeatDelay = 500;
     static constexpr int32 kRepeatDelay = 20;
-    // Sent to the window's controller when tracking starts and when it ends.
-    static constexpr const char8* kVerticalScrollMessage = "VerticalScroll";
-    static constexpr const char8* kHorizontalScrollMessage = "HorizontalScroll";
-    static constexpr const char8* kScrollDoneMessage = "ScrollDone";
 
     // bitmap: a reference is taken (may be null: nothing is drawn); value: null makes a new
     // `UScrollValue`. tileFlag false makes the bar repeat the track and thumb frames itself;
