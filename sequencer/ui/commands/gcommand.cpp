@@ -46,16 +46,17 @@ bool isAlwaysOffered(const String& category, const String& name) {
 
 GCommand::GCommand() : category(""), name(""), title(u""), group("") {}
 
-GCommand::GCommand(const char8* categoryText, const char8* nameText, const char16* titleText, const UKeyCode*,
-                   const char8* groupText)
+GCommand::GCommand(const char8* categoryText, const char8* nameText, const char16* titleText,
+                   const UKeyCode* key, const char8* groupText)
     : category(categoryText ? categoryText : ""), name(nameText ? nameText : ""),
       title(titleText ? titleText : u""), group(groupText ? groupText : "") {
     if (title.isEmpty() && !name.isEmpty()) {
-        String key(name);
-        key.toWideString();
-        const char16* translated = FTranslator::instance()->translate(key.text16());
-        title.assign(translated ? translated : key.text16());
+        String wideName(name);
+        wideName.toWideString();
+        const char16* translated = FTranslator::instance()->translate(wideName.text16());
+        title.assign(translated ? translated : wideName.text16());
     }
+    if (key) addDefaultKey(*key);
 }
 
 GCommand::GCommand(const GCommand& other) : CmObject(other) {
@@ -68,7 +69,26 @@ void GCommand::assign(const GCommand& other) {
     name.assign(other.name);
     title.assign(other.title);
     group.assign(other.group);
+    defaultKeys = other.defaultKeys;
     flags = other.flags;
+}
+
+UKeyCode GCommand::getKey(int32 index) const {
+    if (index < 0 || index >= getKeyCount()) return UKeyCode();
+    return defaultKeys[static_cast<size_t>(index)];
+}
+
+void GCommand::addDefaultKey(const UKeyCode& key) {
+    if (key.toInt() != 0) defaultKeys.push_back(key);
+}
+
+bool GCommand::removeDefaultKey(const UKeyCode& key) {
+    for (auto it = defaultKeys.begin(); it != defaultKeys.end(); ++it)
+        if (UKeyCode::isEqual(*it, key)) {
+            defaultKeys.erase(it);
+            return true;
+        }
+    return false;
 }
 
 GCommand& GCommand::lastCommand() {
@@ -82,10 +102,6 @@ int32 GCommand::perform(int32 keyCode) {
         lastCommand().assign(*this);
     if (!isEnabled()) return -1;
     return GCommandManager::instance()->dispatch(*this, keyCode, true);
-}
-
-int32 GCommand::getKeyCount() const {
-    return GCommandManager::instance()->countKeys(category.text8(), name.text8());
 }
 
 bool GCommand::canPerform(FMessage* message) {

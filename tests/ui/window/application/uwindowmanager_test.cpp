@@ -775,7 +775,7 @@ TEST_F(WorkspaceCommandsTest, switchingOnRegistersTheWorkspaceKeys) {
     GAction action("Workspaces", "Workspace 2");
     FMessage message(GAction::kInterpretMessage);
     message.setObject(GAction::kActionAttribute, &action, false);
-    EXPECT_EQ(commands->handleMessage(&message), 1);
+    EXPECT_EQ(commands->sendToTargets(&message), 1);
     EXPECT_EQ(manager().getActiveWorkspaceIndex(), 1);
 }
 
