@@ -10,6 +10,7 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandcategory.h"
 #include "sequencer/ui/localization/ftranslator.h"
+#include "sequencer/ui/window/core/icommandwindows.h"
 
 #include <atomic>
 #include <cstring>
@@ -44,6 +45,10 @@ GCommandManager::DispatchHook GCommandManager::getDispatchHook() {
 
 void GCommandManager::setAlternateSetLoader(AlternateSetLoader loader) {
     alternateSetLoader = loader;
+}
+
+GCommandManager::AlternateSetLoader GCommandManager::getAlternateSetLoader() {
+    return alternateSetLoader;
 }
 
 GCommandManager::GCommandManager() {
@@ -321,21 +326,37 @@ void GCommandManager::renameCommand(const char8* category, const char8* name, co
     notifyChangedLater(1);
 }
 
-int32 GCommandManager::dispatch(GCommand& command, int32 keyCode, bool execute, CmObject* menuItem) {
-    if (DispatchHook hook = dispatchHook.load()) return hook(command, keyCode, execute);
-    auto* action = new GAction(command.category.text8(), command.name.text8());
-    if (keyCode != 0) action->setKeyCommand(static_cast<uint32>(keyCode));
-    if (menuItem) action->setObject(GAction::kMenuItemAttribute, menuItem, false);
-    FMessage message(execute ? GAction::kInterpretMessage : GAction::kCanInterpretMessage);
-    message.setObject(GAction::kActionAttribute, action, 0);
-    const int32 answer = dispatch(&message);
-    action->release();
-    return answer;
+namespace {
+
+// A window's answer to the message; 0 without a window.
+int32 askWindow(CmObject* window, FMessage* message) {
+    return window ? window->handleMessage(message) : 0;
 }
+
+} // namespace
 
 int32 GCommandManager::dispatch(FMessage* message) {
     if (!message) return 0;
-    return sendToTargets(message);
+    if (ICommandWindows* side = ICommandWindows::instance()) {
+        // A window running a modal loop has the last word.
+        if (CmObject* modal = side->findModalWindow()) return askWindow(modal, message);
+        CmObject* popup = side->findWindowOfType(kPopupWindow);
+        if (int32 answer = askWindow(popup, message)) return answer;
+        CmObject* floating = side->findWindowOfType(kFloatingWindow);
+        if (int32 answer = askWindow(floating, message)) return answer;
+        CmObject* window = nullptr;
+        if (side->getApplicationKind() == kActiveWindowApplicationKind) {
+            window = side->getActiveWindow();
+            if (!window) window = side->findWindowOfType(kChildWindow);
+            if (window == popup || window == floating) window = nullptr;
+        } else {
+            window = side->findWindowOfType(kDocumentWindow);
+        }
+        if (int32 answer = askWindow(window, message)) return answer;
+    }
+    if (int32 answer = sendToTargets(message)) return answer;
+    ICommandWindows* side = ICommandWindows::instance();
+    return askWindow(side ? side->getApplication() : nullptr, message);
 }
 
 int32 GCommandManager::sendToTargets(FMessage* message) {

@@ -71,6 +71,7 @@ public:
     // set was found. The key-command editor installs it; without one the action is refused.
     using AlternateSetLoader = bool (*)();
     static void setAlternateSetLoader(AlternateSetLoader loader);
+    static AlternateSetLoader getAlternateSetLoader();
 
     GCommandManager();
     GCommandManager(const GCommandManager& other);
@@ -133,11 +134,6 @@ public:
     int32 handleMessage(FMessage* message) override;
     // The dispatcher part the manager installs for `GAction::send`.
     CmObject* getDispatcher() { return &dispatcher; }
-
-    // Hands a performed command to the dispatch hook; without one, sends a `GAction` of the
-    // command's category and name (with the key code, when not 0, and the menu item it came
-    // from, when one is given) through the dispatcher.
-    int32 dispatch(GCommand& command, int32 keyCode, bool execute, CmObject* menuItem = nullptr);
 
     // Command targets answer "Interpret" and "CanInterpret" messages carrying a `GAction` under
     // "Action". The manager holds no reference; a target removes itself before it goes away.
