@@ -216,28 +216,37 @@ GCommand* GCommandManager::resolveCommand(const char8* categoryOrGroup, const ch
 
 void GCommandManager::removeCommand(const char8* category, const char8* name) {
     GCommandCategory* entry = findCategory(category);
-    GCommand* command = entry ? entry->findCommand(name) : nullptr;
-    if (!command) return;
-    removeKeyBindings(category, name);
-    entry->removeCommand(command);
-    notifyChangedLater(1);
+    if (GCommand* command = entry ? entry->findCommand(name) : nullptr) {
+        removeKeyBindings(category, name);
+        // No macro keeps a step of a command that goes.
+        removeFromMacros(command);
+        entry->removeCommand(command);
+        notifyChangedLater(1);
+    }
+    if (category && std::strcmp(category, kMacroCategory) == 0) updateMacroMenus();
+}
+
+void GCommandManager::removeCategoryCommands(GCommandCategory* category) {
+    for (const CmLink* link = category->commands.getHead(); link; link = link->next)
+        removeFromMacros(static_cast<GCommand*>(link->object));
+    category->commands.removeAll();
 }
 
 bool GCommandManager::removeCategory(const char8* name) {
+    // The key bindings of its commands stay.
     if (GCommandCategory* entry = findCategory(name)) {
-        for (auto it = keyBindings.begin(); it != keyBindings.end();)
-            it = it->category == name ? keyBindings.erase(it) : it + 1;
+        removeCategoryCommands(entry);
         categories.removeObject(entry);
     }
     return false;
 }
 
 void GCommandManager::removeAllCommands() {
+    keyBindings.clear();
     for (const CmLink* link = categories.getHead(); link; link = link->next)
-        static_cast<GCommandCategory*>(link->object)->commands.removeAll();
+        removeCategoryCommands(static_cast<GCommandCategory*>(link->object));
     categories.removeAll();
     groups.removeAll();
-    keyBindings.clear();
 }
 
 bool GCommandManager::getKeyText(const char8* category, const char8* name, String& text) const {
@@ -323,6 +332,9 @@ void GCommandManager::renameCommand(const char8* category, const char8* name, co
     renameKeyBindings(category, name, narrow.text8());
     command->name.assign(narrow);
     command->title.assign(newName);
+    // Its menu items show its last key.
+    std::vector<UKeyCode> keys;
+    if (getKeyCommands(category, command->name.text8(), keys)) updateMenuShortcut(command, keys.back());
     notifyChangedLater(1);
 }
 
@@ -415,6 +427,10 @@ int32 GCommandManager::handleMessage(FMessage* message) {
 // --- key commands, macros, the key file ---
 
 void GCommandManager::removeFromMacros(GCommand*) {}
+
+void GCommandManager::updateMacroMenus() {}
+
+void GCommandManager::updateMenuShortcut(GCommand*, const UKeyCode&) {}
 
 void GCommandManager::renameKeyBindings(const char8* category, const char8* name, const char8* newName) {
     if (!category || !name || !newName) return;

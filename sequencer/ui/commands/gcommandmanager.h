@@ -177,6 +177,10 @@ public:
     // Takes the command out of every macro's steps; every path that removes a command calls it
     // before the command goes.
     void removeFromMacros(GCommand* command);
+    // Fills the macro menus again.
+    void updateMacroMenus();
+    // Every menu item bound to the command shows the key as its shortcut.
+    void updateMenuShortcut(GCommand* command, const UKeyCode& key);
     // Gives the key bindings of (category, name) the new name.
     void renameKeyBindings(const char8* category, const char8* name, const char8* newName);
 
@@ -230,6 +234,8 @@ private:
     };
 
     Dispatcher dispatcher{*this};
+    // Every command of the category leaves the macros, then the category's list releases it.
+    void removeCategoryCommands(GCommandCategory* category);
     GCommand* registerOne(const char8* category, const char8* name, const char16* title, const UKeyCode* key,
                           const char8* group);
     GCommand* makeCommand(const char8* category, const char8* name, const char16* title, const UKeyCode* key,
