@@ -4,6 +4,7 @@
 // cross-hair (in the enclosing viewer when there is one) and leaves one it did not make.
 #include "sequencer/ui/tools/window/gmanipulationhooks.h"
 
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
@@ -167,6 +168,24 @@ TEST_F(HookTest, insideAnotherViewerTheCrossHairIsTheOuterOnesAtTheConvertedPoin
     manipulator.setPhase(GManipulator::kEnd);
     hook->onManipulate(&manipulator, UPoint(10, 10));
     EXPECT_EQ(viewer->getCrossHair(), nullptr);
+}
+
+TEST(ManipulationClasses, theFeedbackAndSizingClassesAreMadeByName) {
+    for (const char8* name : {"GDrawFeedbackManipHook", "GCrossHairCursorManipHook", "GDrawFeedbackEntry",
+                              "GSizeManipulator", "UOverlayDrawing"}) {
+        SCOPED_TRACE(name);
+        FUnknown* made = ClassFactory::instance()->createInstance(name);
+        ASSERT_NE(made, nullptr);
+        CmObject* object = castToCmObject(made);
+        ASSERT_NE(object, nullptr);
+        EXPECT_STREQ(object->getClassName(), name);
+        made->release();
+    }
+    // Tools are made by their owners only.
+    for (const char8* name : {"GTool", "GSelectTool", "GSizeTool", "GDrawTool", "GLineTool", "GToolOption"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ClassFactory::instance()->createInstance(name), nullptr);
+    }
 }
 
 } // namespace
