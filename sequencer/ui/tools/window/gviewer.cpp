@@ -403,10 +403,10 @@ void GViewer::scrollObjectIntoView(CmObject* object, bool horizontal, bool verti
     UView* found = findParentScrollView(3);
     if (!found) return;
     auto* scroller = static_cast<UScrollView*>(found);
-    if (horizontal && !insideX && scroller->getHorizontalBar()) {
+    if (horizontal && !insideX && scroller->getHScrollValue()) {
         scroller->setHScrollPos(corner.x - kScrollIntoViewMargin);
     }
-    if (vertical && !insideY && scroller->getVerticalBar())
+    if (vertical && !insideY && scroller->getVScrollValue())
         scroller->setVScrollPos(corner.y - kScrollIntoViewMargin);
 }
 

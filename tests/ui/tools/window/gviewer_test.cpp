@@ -3,13 +3,16 @@
 // elsewhere, and a mouse-down handed to the nested viewer under the mouse.
 #include "sequencer/ui/tools/window/gviewer.h"
 
+#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/tools/window/gmanipulator.h"
 #include "sequencer/ui/tools/window/gtool.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/dragdrop/udragpack.h"
+#include "sequencer/ui/window/scroll/uscrollview.h"
 #include "tests/support/ui/boxviewer.h"
 #include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/scopeddefaultscheme.h"
 #include "tests/ui/views/viewfixture.h"
 
 #include <gtest/gtest.h>
@@ -329,6 +332,66 @@ TEST(GViewerToolTest, aToolWhoseSelectionKindsExcludeTheSelectionReplacesIt) {
         range->release();
         object->release();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A viewer of 400 x 400 boxes as the client of a scroll view of 100 x 100 (with both bars),
+// scrolled to (100, 100).
+class ViewerScrollTest : public ViewTreeTest {
+protected:
+    void SetUp() override {
+        ViewTreeTest::SetUp();
+        viewer = new BoxViewer(FRect(0, 0, 400, 400));
+        scroll = new UScrollView(URect(FRect(0, 0, 120, 120)),
+                                 UScrollView::kHorizontalBar | UScrollView::kVerticalBar, viewer);
+        ASSERT_TRUE(window->addSubView(scroll));
+        scrollTo(100, 100);
+    }
+    void TearDown() override {
+        window->removeAllSubViews();
+        ViewTreeTest::TearDown();
+    }
+
+    // The client follows the scroll values once their changes are delivered.
+    void scrollTo(int32 x, int32 y) {
+        scroll->setHScrollPos(x);
+        scroll->setVScrollPos(y);
+        UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    }
+
+    ScopedDefaultScheme scheme;
+    BoxViewer* viewer = nullptr;
+    UScrollView* scroll = nullptr;
+};
+
+TEST_F(ViewerScrollTest, anObjectOutsideTheVisibleAreaIsScrolledTo20PixelsFromItsCorner) {
+    struct Case {
+        const char* what;
+        FRect box;
+        bool horizontal;
+        bool vertical;
+        int32 x; // the scroll positions afterwards
+        int32 y;
+    };
+    const Case cases[] = {
+        {"5 px left of the visible area", FRect(95, 120, 110, 130), true, true, 75, 100},
+        {"above it, vertical only", FRect(120, 60, 130, 70), true, true, 100, 40},
+        {"left of it, horizontal not asked", FRect(95, 120, 110, 130), false, true, 100, 100},
+        {"visible already", FRect(110, 110, 120, 120), true, true, 100, 100},
+    };
+    for (const Case& c : cases) {
+        scrollTo(100, 100);
+        Box* box = viewer->addBox(c.box);
+        viewer->scrollObjectIntoView(box, c.horizontal, c.vertical);
+        UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+        EXPECT_EQ(scroll->getHScrollPos(), c.x) << c.what;
+        EXPECT_EQ(scroll->getVScrollPos(), c.y) << c.what;
+    }
+    viewer->scrollObjectIntoView(nullptr, true, true); // no rect: nothing
+    EXPECT_EQ(scroll->getHScrollPos(), 100);
 }
 
 } // namespace
