@@ -31,7 +31,7 @@ TEST(GViewerTest, theSelectionIsMadeOnFirstUseAndATakenOverOneReplacesIt) {
     EXPECT_EQ(edit->getSelection(), first) << "the model reads the same selection";
     EXPECT_EQ(edit->getDocument(), nullptr);
     EXPECT_EQ(edit->findContext(nullptr, 0x80), nullptr);
-    auto* other = new GSelection;
+    auto* other = new GSelectionList;
     other->addRef();
     viewer->setSelection(other); // the viewer takes over one reference
     EXPECT_EQ(viewer->getSelection(), other);
@@ -315,7 +315,7 @@ TEST(GViewerToolTest, aToolWhoseSelectionKindsExcludeTheSelectionReplacesIt) {
     };
     for (const Case& c : cases) {
         auto* viewer = new GViewer;
-        auto* range = new GSelection(GSelection::kRange);
+        auto* range = new PRangeSelection(1.0, 2.0);
         auto* object = new CmObject;
         range->add(object);
         range->addRef();
