@@ -395,3 +395,111 @@ TEST_F(ViewerScrollTest, anObjectOutsideTheVisibleAreaIsScrolledTo20PixelsFromIt
 }
 
 } // namespace
+
+namespace {
+
+// A viewer that accepts the boxes a test names.
+class AcceptingViewer : public BoxViewer {
+public:
+    using BoxViewer::BoxViewer;
+    bool canAcceptObject(const UPoint&, CmObject* object) override {
+        asked.push_back(object);
+        return object == accepted;
+    }
+    CmObject* getDragObject(GSelection*) override { return stands; }
+    CmObject* accepted = nullptr;
+    CmObject* stands = nullptr; // what a drag of its selection carries instead
+    std::vector<CmObject*> asked;
+};
+
+// Two viewers side by side: a source with boxes A and B selected, and a target.
+class ForeignDragTest : public ViewTreeTest {
+protected:
+    void SetUp() override {
+        ViewTreeTest::SetUp();
+        source = new AcceptingViewer(FRect(0, 0, 100, 100));
+        a = source->addBox(FRect(10, 10, 20, 20));
+        b = source->addBox(FRect(30, 10, 40, 20));
+        source->getSelection()->add(a);
+        source->getSelection()->add(b);
+        target = new AcceptingViewer(FRect(100, 0, 200, 100));
+        ASSERT_TRUE(window->addSubView(source));
+        ASSERT_TRUE(window->addSubView(target));
+    }
+    void TearDown() override {
+        window->removeAllSubViews();
+        ViewTreeTest::TearDown();
+    }
+
+    // The pack's objects, first to last.
+    static std::vector<CmObject*> dragged(const UDragPack& pack) {
+        std::vector<CmObject*> out;
+        for (int32 i = 0; i < pack.getObjectCount(); ++i)
+            out.push_back(static_cast<CmObject*>(pack.getDragObject(i, "CmObject")));
+        return out;
+    }
+
+    UController ui;
+    FakeEventHandler events;
+    AcceptingViewer* source = nullptr;
+    AcceptingViewer* target = nullptr;
+    Box* a = nullptr;
+    Box* b = nullptr;
+};
+
+TEST_F(ForeignDragTest, anotherViewersSelectionIsAcceptedWhenAnyOfItsObjectsIs) {
+    UDragPack pack(source->getSelection(), source, 0);
+    EXPECT_TRUE(source->canAcceptDrag(UPoint(5, 5), &pack)) << "the own drag";
+    EXPECT_FALSE(target->canAcceptDrag(UPoint(5, 5), &pack));
+    EXPECT_EQ(target->asked, (std::vector<CmObject*>{a, b}));
+    target->accepted = b;
+    EXPECT_TRUE(target->canAcceptDrag(UPoint(5, 5), &pack));
+    EXPECT_EQ(dragged(pack), (std::vector<CmObject*>{source->getSelection()}))
+        << "the data stays the selection";
+    EXPECT_TRUE(target->onDragInside(UPoint(5, 5), &pack));
+    EXPECT_EQ(target->onDrop(UPoint(5, 5), &pack), UDragPack::kNothingDropped)
+        << "the base takes no foreign drop";
+}
+
+TEST_F(ForeignDragTest, aDragObjectStandsInForTheSelection) {
+    auto* standIn = new CmObject;
+    source->stands = standIn;
+    target->accepted = standIn;
+    UDragPack pack(source->getSelection(), source, 0);
+    EXPECT_TRUE(target->canAcceptDrag(UPoint(5, 5), &pack));
+    EXPECT_EQ(dragged(pack), (std::vector<CmObject*>{standIn})) << "the pack now carries the stand-in";
+    EXPECT_EQ(target->asked, (std::vector<CmObject*>{standIn}));
+    standIn->release();
+}
+
+TEST_F(ForeignDragTest, resolvingADragReplacesTheSelectionByItsObjects) {
+    struct Case {
+        const char* what;
+        bool fromTarget; // the drag started in the resolving viewer
+        uint32 packFlags;
+        bool empty; // the selection is empty
+        bool resolved;
+    };
+    const Case cases[] = {
+        {"another viewer's selection", false, 0, false, true},
+        {"its own drag", true, 0, false, false},
+        {"from another program", false, UDragPack::kExternal, false, false},
+        {"an empty selection", false, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        GSelection* selection = c.fromTarget ? target->getSelection() : source->getSelection();
+        selection->removeAll();
+        if (!c.empty) {
+            selection->add(a);
+            selection->add(b);
+        }
+        UDragPack pack(selection, c.fromTarget ? static_cast<UView*>(target) : source, 0);
+        pack.setFlags(pack.getFlags() | c.packFlags);
+        EXPECT_EQ(target->resolveSelectionDrag(&pack), c.resolved) << c.what;
+        const std::vector<CmObject*> expected =
+            c.resolved ? std::vector<CmObject*>{a, b} : std::vector<CmObject*>{selection};
+        EXPECT_EQ(dragged(pack), expected) << c.what;
+    }
+}
+
+} // namespace
