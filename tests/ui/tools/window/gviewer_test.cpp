@@ -4,10 +4,12 @@
 #include "sequencer/ui/tools/window/gviewer.h"
 
 #include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/tools/window/gmanipulator.h"
 #include "sequencer/ui/tools/window/gtool.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/dragdrop/udragpack.h"
 #include "sequencer/ui/window/scroll/uscrollview.h"
 #include "tests/support/ui/boxviewer.h"
@@ -500,6 +502,51 @@ TEST_F(ForeignDragTest, resolvingADragReplacesTheSelectionByItsObjects) {
             c.resolved ? std::vector<CmObject*>{a, b} : std::vector<CmObject*>{selection};
         EXPECT_EQ(dragged(pack), expected) << c.what;
     }
+}
+
+} // namespace
+
+namespace {
+
+class HoverTool : public GTool {
+public:
+    const char16* getTitle() override { return u"Hover"; }
+    const char8* getCommandName() override { return "Hover"; }
+    void mouseHover(const UPoint&, bool inside) override {
+        if (inside) ++hovers;
+    }
+    int32 hovers = 0;
+};
+
+TEST_F(ViewerDropTest, aModifierKeyUpdatesTheToolAtOnceOnlyWhileTheMouseIsOverTheWindow) {
+    auto* desktop = new UDesktop;
+    auto* tool = new HoverTool;
+    viewer->setTool(tool);
+    UPoint screen(70, 80);
+    viewer->clientToScreen(screen);
+    events.mouse = screen;
+    const UKeyCode control(0, UController::kControlKey, 0);
+    const UKeyCode shift(0, UController::kShiftKey, 0);
+
+    EXPECT_FALSE(viewer->followModifierKey(control, true)) << "the mouse is over no window of ours";
+    EXPECT_EQ(tool->getModifierState(), 0);
+    desktop->setMouseWindow(window);
+    UPoint inWindow(70, 80);
+    viewer->clientToWindow(inWindow);
+    window->handleMouseEvent(UWindow::kMouseMove, inWindow, 0, 0);
+    const int32 hovered = tool->hovers;
+    EXPECT_TRUE(viewer->followModifierKey(control, true));
+    EXPECT_EQ(tool->getModifierState(), 4);
+    EXPECT_EQ(tool->hovers, hovered + 1) << "the hover follows at once";
+    viewer->onKeyDown(shift);
+    EXPECT_EQ(tool->getModifierState(), 5);
+    EXPECT_FALSE(viewer->followModifierKey(UKeyCode(u'a', 0, 0), true)) << "a character key is no modifier";
+    desktop->setMouseWindow(nullptr);
+    EXPECT_FALSE(viewer->onKeyUp(control)) << "key-up answers false";
+    EXPECT_EQ(tool->getModifierState(), 1) << "and counts wherever the mouse is";
+    viewer->setTool(nullptr);
+    tool->release();
+    desktop->release();
 }
 
 } // namespace
