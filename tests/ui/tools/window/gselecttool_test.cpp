@@ -5,7 +5,7 @@
 
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gaction.h"
-#include "sequencer/ui/commands/geditmodifiers.h"
+#include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/tools/window/gmanipulator.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
