@@ -11,11 +11,11 @@ GManipulator* GSizeTool::createManipulator(GViewer* target, const UPoint& where)
     CmObject* object = target->findObjectAt(where);
     if (!sel || !object) return nullptr;
     if (!sel->contains(object)) {
-        sel->beginChange();
+        sel->setChangeNotification(false);
         target->beginSelectionChange(sel);
         sel->removeAll();
         sel->add(object);
-        sel->endChange();
+        sel->setChangeNotification(true);
         target->endSelectionChange(sel);
     }
     URect rect;
