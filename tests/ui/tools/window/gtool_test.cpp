@@ -5,7 +5,9 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/tools/window/gdrawtool.h"
+#include "sequencer/ui/tools/window/gmanipulator.h"
 #include "sequencer/ui/tools/window/gselecttool.h"
+#include "sequencer/ui/tools/window/gsizemanipulator.h"
 #include "sequencer/ui/tools/window/gsizetool.h"
 #include "tests/support/ui/boxviewer.h"
 
@@ -260,6 +262,51 @@ TEST(Tool, theSizeToolShowsTheSizingCursorOverASingleEdgeOnly) {
     }
     GSizeTool alone(5);
     EXPECT_EQ(ToolCursors::nameOf(alone.getCursor(UPoint(110, 60))), "arrow") << "no viewer";
+    viewer->release();
+}
+
+// A viewer whose cross-hair settings show the lines or not, as the test says.
+class CrossHairViewer : public BoxViewer {
+public:
+    CrossHairViewer() : BoxViewer(FRect(0, 0, 200, 100)) {}
+    bool isCrossHairEnabled() override { return enabled; }
+    bool enabled = false;
+};
+
+TEST(Tool, theDrawAndLineToolsMakeTheirManipulatorsWithTheCrossHairWhenBothWantIt) {
+    auto* viewer = new CrossHairViewer;
+    struct Case {
+        const char* name;
+        bool enabled;
+        bool toolWants;
+        int32 hooks;
+    };
+    const Case cases[] = {{"both", true, true, 1},
+                          {"settings off", false, true, 0},
+                          {"the tool does not want it", true, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        viewer->enabled = c.enabled;
+        GDrawTool draw;
+        draw.setCrossHair(c.toolWants);
+        GManipulator* made = draw.createManipulator(viewer, UPoint(5, 5));
+        ASSERT_NE(made, nullptr);
+        EXPECT_STREQ(made->getClassName(), "GDirectManipulator");
+        EXPECT_EQ(made->countHooks(), c.hooks);
+        if (c.hooks) {
+            EXPECT_STREQ(made->getHook(0)->getClassName(), "GCrossHairCursorManipHook");
+        }
+        made->release();
+        // The size manipulator asks the settings alone.
+        GSizeManipulator sizing(viewer, UPoint(5, 5), GSizeManipulator::kRightEdge, FRect(0, 0, 10, 10),
+                                FRect(), nullptr);
+        EXPECT_EQ(sizing.countHooks(), c.enabled ? 1 : 0);
+    }
+    GLineTool line;
+    GManipulator* made = line.createManipulator(viewer, UPoint(5, 5));
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->getClassName(), "GLineManipulator");
+    made->release();
     viewer->release();
 }
 
