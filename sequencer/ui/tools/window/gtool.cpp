@@ -32,7 +32,7 @@ bool perform(GManipulator* manipulator) {
     return manipulator && manipulator->perform();
 }
 void showPanelOption(GToolPanel*, int32) {}
-GToolPanel* openPanel(GTool*, GEditController*) {
+GToolPanel* openPanel(GTool*, CmObject*) {
     return nullptr;
 }
 void panelToolActivated(GToolPanel*, bool) {}
@@ -200,7 +200,7 @@ void GTool::setOption(int32 tag) {
     if (panel) toollink::showPanelOption(panel, getOptionIndex());
 }
 
-void GTool::openToolPanel(GEditController* controller) {
+void GTool::openToolPanel(CmObject* controller) {
     if (panel || options.count() == 0) return;
     if (GToolPanel* opened = toollink::openPanel(this, controller)) setPanel(opened);
 }
