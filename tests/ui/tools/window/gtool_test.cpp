@@ -2,13 +2,17 @@
 // fixed texts and the edge a size tool would take.
 #include "sequencer/ui/tools/window/gtool.h"
 
+#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/ui/controls/buttons/uradiogroup.h"
 #include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/tools/window/gdrawtool.h"
 #include "sequencer/ui/tools/window/gmanipulator.h"
 #include "sequencer/ui/tools/window/gselecttool.h"
 #include "sequencer/ui/tools/window/gsizemanipulator.h"
 #include "sequencer/ui/tools/window/gsizetool.h"
+#include "sequencer/ui/tools/window/gtoolpanel.h"
+#include "sequencer/ui/values/uvalue.h"
 #include "tests/support/ui/boxviewer.h"
 
 #include <gtest/gtest.h>
@@ -308,6 +312,26 @@ TEST(Tool, theDrawAndLineToolsMakeTheirManipulatorsWithTheCrossHairWhenBothWantI
     EXPECT_STREQ(made->getClassName(), "GLineManipulator");
     made->release();
     viewer->release();
+}
+
+TEST(Tool, aToolFollowsItsPaletteAndForgetsItWhenItGoes) {
+    ASSERT_NE(UpdateHandler::instance(true), nullptr);
+    GDrawTool tool;
+    for (int32 i = 0; i < 3; ++i) tool.addOption(u"option", 10 + i, nullptr, nullptr);
+    auto* panel = new GToolPanel(&tool, nullptr);
+    tool.setPanel(panel);
+    EXPECT_EQ(tool.getPanel(), panel);
+    tool.setOption(12);
+    UValue* choice = panel->getGroup() ? panel->getGroup()->getValue() : nullptr;
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->getValue(), 2) << "the palette shows the option's index";
+    tool.openToolPanel(nullptr);
+    EXPECT_EQ(tool.getPanel(), panel) << "one palette at a time";
+    panel->release();
+    EXPECT_EQ(tool.getPanel(), nullptr) << "the palette went away";
+    GLineTool bare;
+    bare.openToolPanel(nullptr);
+    EXPECT_EQ(bare.getPanel(), nullptr) << "no options, no palette";
 }
 
 } // namespace
