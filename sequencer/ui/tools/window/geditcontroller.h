@@ -86,7 +86,9 @@ public:
     // an option change: every viewer's tool of the same class takes the option; the tool cursor
     // follows.
     void notify(CmObject* sender, int32 message) override;
-    // The window controller first (and "MsgWindowSizeStart"/"MsgWindowSizeEnd"); "Interpret" and
+    // The window controller first (and "MsgWindowSizeStart"/"MsgWindowSizeEnd"); "ContextMenu"
+    // adds the command items (unless kNoCommandItems) and goes to the active unit (its -1 discards
+    // the menu, otherwise 1); "Interpret" and
     // "CanInterpret" of the tool commands; "Select Tool" ("Index"); "Begin Manipulation" / "End
     // Manipulation" and "Before Open" to every unit; window activation; the close request (-1
     // when a unit refuses); "MsgWindowized"; then the units, the active one first. A final 2 for
@@ -174,6 +176,14 @@ public:
     // A unit's window, else the desktop's window whose controller this is.
     UWindow* getWindow() const;
     UWindowController& getWindowController() { return windowController; }
+    // The context menu's command items: for every category of the command manager but "File",
+    // in the manager's order, the commands this controller can interpret now ("CanInterpret"
+    // answered above 0): one as an entry titled "<category> - <command>", several in a submenu
+    // titled with the category. separator: a "~-~" goes before the first entry. The count of
+    // commands added.
+    int32 addCommandItems(UMenu& menu, bool separator);
+    // Whether the controller answers "CanInterpret" of the command with more than 0.
+    bool canInterpretCommand(const char8* category, const char8* name);
 
     int32 getFlags() const { return flags; }
     void setFlags(int32 bits) { flags = bits; }
@@ -199,4 +209,7 @@ private:
     std::vector<GEditUnitController*> units;
     GEditUnitController* activeUnit = nullptr;
     WindowContext* context = nullptr;
+    // Set while a right click of this controller's window is turned into a context menu (the
+    // menu is then discarded in favour of the popup toolbox).
+    bool handlingRightClick = false;
 };
