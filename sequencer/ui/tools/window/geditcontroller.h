@@ -72,6 +72,11 @@ public:
     static constexpr int32 kDefaultMinimumWidth = 300;
     static constexpr int32 kMinimumHeightMargin = 150;
     static constexpr double kMaximumScreenFactor = 1.5;
+    // The window style of the editor's content view, and the height of a tool bar that has none.
+    static constexpr uint32 kContentWindowStyle = 0x31FD;
+    static constexpr int32 kDefaultToolbarHeight = 30;
+    // The tool bar's view name (a translated text: the lookup compares with the same text).
+    static constexpr const char16* kToolbarName = u"__Toolbar__";
 
     GEditController();
     GEditController(const GEditController&) = delete;
@@ -157,6 +162,19 @@ public:
     UIntValue* getToolIndexValue() const { return toolIndex; }
 
     // --- the window ---
+    // The editor window over rect (screen coordinates): a document window with this controller,
+    // named after getTitle (else the content's name), titled with getWindowTitle, holding the
+    // content view (attached to all edges) and kept within getSizeLimits. The caller's reference.
+    virtual UWindow* createWindow(const URect& rect, uint32 style);
+    // The content: a base view (window style kContentWindowStyle) with this controller, the tool
+    // bar on top (attachToolbar) and the unit's view below it over the rest.
+    virtual UView* createContentView(const URect& rect);
+    // Replaces the content's tool bar (the subview named "__Toolbar__") by toolbar, placed across
+    // the content's width at its own height (30 when it has none), attached left and right, as
+    // the first subview. None only removes the old one. True.
+    virtual bool attachToolbar(UView* toolbar, UView* content);
+    // The content's subview named "__Toolbar__", or none.
+    static UView* findToolbar(UView* content);
     // The active unit's tool bar when there is exactly one unit, else none.
     virtual UView* getToolbar();
     // The active unit's view over rect when there is exactly one unit (its frame from then on).

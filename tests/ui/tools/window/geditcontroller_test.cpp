@@ -20,6 +20,7 @@
 #include "sequencer/ui/tools/window/gviewer.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/views/ucontextmenu.h"
 #include "sequencer/ui/window/core/windowmessages.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
@@ -451,6 +452,80 @@ TEST(GEditFrameTest, aClickOnTheFrameActivatesItsUnitAndEitherGoingFirstIsClean)
     controller->release();
     EXPECT_EQ(kept->getUnit(), nullptr) << "the unit's going clears the frame's unit";
     kept->release();
+}
+
+// A unit with a tool bar of the given height and a view of its own.
+class ViewUnit : public GEditUnitController {
+public:
+    explicit ViewUnit(int32 toolbarHeight) : toolbarHeight(toolbarHeight) {}
+    UView* getToolbar() override { return new UView(URect(FRect(5, 5, 50, 5 + toolbarHeight)), u"bar"); }
+    UView* createView(const URect& rect) override { return new UView(rect, u"unit view"); }
+    bool getTitle(String& out) override {
+        out = String(u"Boxes");
+        return true;
+    }
+    int32 toolbarHeight;
+};
+
+TEST_F(GEditControllerWindowTest, theContentPutsTheToolBarOnTopAndTheUnitsViewBelowIt) {
+    struct Case {
+        int32 toolbarHeight;
+        int32 placedHeight;
+    };
+    const Case cases[] = {{0, GEditController::kDefaultToolbarHeight}, {24, 24}};
+    for (const Case& c : cases) {
+        auto* controller = new GEditController;
+        auto* unit = new ViewUnit(c.toolbarHeight);
+        controller->addUnit(unit);
+        UView* content = controller->createContentView(URect(FRect(0, 0, 400, 300)));
+        ASSERT_TRUE(content->isTypeOf("UBaseView"));
+        EXPECT_EQ(static_cast<UBaseView*>(content)->getWindowStyle(), GEditController::kContentWindowStyle);
+        ASSERT_EQ(content->countSubViews(), 2);
+        UView* toolbar = GEditController::findToolbar(content);
+        ASSERT_EQ(toolbar, content->getSubViewAt(0)) << "the tool bar comes first";
+        EXPECT_EQ(toolbar->getFrameRect().rect, FRect(0, 0, 400, c.placedHeight));
+        EXPECT_EQ(toolbar->getAttach(), uint32(UView::kAttachLeft | UView::kAttachRight));
+        UView* view = content->getSubViewAt(1);
+        EXPECT_EQ(view->getFrameRect().rect, FRect(0, c.placedHeight, 400, 300));
+        EXPECT_EQ(view->getAttach(), uint32(UView::kAttachAll));
+        EXPECT_EQ(unit->getFrame(), view) << "the unit's view is its frame";
+
+        auto* other = new UView(URect(FRect(0, 0, 10, 0)), nullptr);
+        EXPECT_TRUE(controller->attachToolbar(other, content));
+        EXPECT_EQ(GEditController::findToolbar(content), other) << "the old tool bar went";
+        EXPECT_EQ(content->countSubViews(), 2);
+        EXPECT_TRUE(controller->attachToolbar(nullptr, content));
+        EXPECT_EQ(GEditController::findToolbar(content), nullptr);
+        content->release();
+        EXPECT_EQ(unit->getFrame(), nullptr) << "the unit forgets a frame that went";
+        controller->release();
+    }
+}
+
+TEST_F(GEditControllerWindowTest, theWindowIsNamedAfterTheUnitAndKeepsToTheLimits) {
+    auto* controller = new GEditController;
+    controller->addUnit(new ViewUnit(0));
+    UWindow* window = controller->createWindow(URect(FRect(100, 200, 500, 500)), 0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getName(), String(u"Boxes"));
+    EXPECT_EQ(GEditController::fromUnknown(window->getController()), controller);
+    EXPECT_EQ(window->getFrameRect().rect.left, 100);
+    EXPECT_EQ(window->getFrameRect().rect.top, 200);
+    ASSERT_EQ(window->countSubViews(), 1);
+    EXPECT_EQ(window->getSubViewAt(0)->getAttach(), uint32(UView::kAttachAll));
+    URect limits;
+    window->getSizeLimits(limits);
+    EXPECT_EQ(limits.rect.left, GEditController::kDefaultMinimumWidth);
+    EXPECT_EQ(limits.rect.top, 300 - GEditController::kMinimumHeightMargin);
+    window->release();
+    EXPECT_EQ(controller->getActiveUnit()->getFrame(), nullptr);
+    EXPECT_EQ(controller->getWindow(), nullptr);
+    auto* lonely = new GEditController;
+    lonely->addUnit(new ViewUnit(0));
+    lonely->addUnit(new ViewUnit(0));
+    EXPECT_EQ(lonely->getToolbar(), nullptr) << "a tool bar only for a single unit";
+    lonely->release();
+    controller->release();
 }
 
 // A unit that can carry out the commands it is given (answering "CanInterpret" with 1).
