@@ -84,8 +84,7 @@ GToolPopup::GToolPopup(CmObject* controller, const std::vector<GTool*>& tools, b
 
 GToolPopup::~GToolPopup() {
     if (timer) {
-        UTimer::stop(timer);
-        timer->release();
+        UTimer::stop(timer); // and releases it
         timer = nullptr;
     }
     if (controller) storeRows(toolCount, rows);
@@ -175,8 +174,7 @@ void GToolPopup::arrangeButtons() {
 int32 GToolPopup::handleMessage(FMessage* message) {
     if (!message || !message->isMessage(UTimer::kTimerMessage)) return UPopupWindow::handleMessage(message);
     if (timer) {
-        UTimer::stop(timer);
-        timer->release();
+        UTimer::stop(timer); // and releases it
         timer = nullptr;
     }
     UDesktop* desktop = UDesktop::instance();
