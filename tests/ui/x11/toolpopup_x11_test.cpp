@@ -7,6 +7,8 @@
 #include "tests/win/x11/typedwindow.h"
 
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/tools/window/geditcontroller.h"
+#include "sequencer/ui/tools/window/geditunitcontroller.h"
 #include "sequencer/ui/tools/window/gtool.h"
 #include "sequencer/ui/tools/window/gtoolbutton.h"
 #include "sequencer/ui/tools/window/gtoolpopup.h"
@@ -14,23 +16,29 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 namespace {
 
+// A tool that stands for a class of its own name (the controller keeps one tool per class).
 class ScreenTool : public GTool {
 public:
+    explicit ScreenTool(const char8* name) : name(name) {}
     const char16* getTitle() override { return u"Screen Tool"; }
-    const char8* getCommandName() override { return "Screen Tool"; }
+    const char8* getCommandName() override { return name; }
+    const char8* getClassName() const override { return name; }
+    bool isA(const char8* other) const override { return isTypeOf(other, false); }
+    bool isTypeOf(const char8* other, bool checkBases = true) const override {
+        return FObject::classNameIs(other, name) || GTool::isTypeOf(other, checkBases);
+    }
+    const char8* name;
 };
 
-// The edit controller's side: the tool index it was asked to select.
-class PickedTool : public CmObject {
+// The edit controller, which notes the tool index it is asked to select.
+class PickingController : public GEditController {
 public:
     int32 handleMessage(FMessage* message) override {
-        if (!message || !message->isMessage(GToolPopup::kSelectToolMessage)) return 0;
-        picked = static_cast<int32>(message->getInt(GToolPopup::kIndexAttribute));
-        return 1;
+        if (message && message->isMessage(kSelectToolMessage))
+            picked = static_cast<int32>(message->getInt(kIndexAttribute));
+        return GEditController::handleMessage(message);
     }
     int32 picked = -1;
 };
@@ -42,12 +50,17 @@ protected:
     void SetUp() override {
         seamtest::SkinWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        for (int i = 0; i < 4; ++i) tools.push_back(new ScreenTool);
+        auto* unit = new GEditUnitController;
+        unit->addTool(new ScreenTool("ScreenTool0"));
+        unit->addTool(new ScreenTool("ScreenTool1"));
+        unit->addTool(new ScreenTool("ScreenTool2"));
+        unit->addTool(new ScreenTool("ScreenTool3"));
+        controller->addUnit(unit);
         GToolPopup::storeRows(4, 1);
     }
     void TearDown() override {
         if (tester) runXdotool({"mouseup", "3"});
-        for (GTool* tool : tools) tool->release();
+        controller->release();
         seamtest::SkinWindowTest::TearDown();
     }
     // The popup's window among the desktop's popups, or null once it closed.
@@ -56,14 +69,13 @@ protected:
         return desktop && desktop->findWindowOfType(UWindow::kPopup) == popup;
     }
 
-    std::vector<GTool*> tools;
-    PickedTool controller;
+    PickingController* controller = new PickingController;
 };
 
 TEST_F(ToolPopupOnScreen, releasingTheRightButtonOverAToolPicksItAndCloses) {
     ASSERT_TRUE(moveTo(plat::Point{200, 150}));
     ASSERT_TRUE(runXdotool({"mousedown", "3"}));
-    auto* popup = new GToolPopup(&controller, tools, true);
+    auto* popup = new GToolPopup(controller, true);
     ASSERT_TRUE(popup->isWindowOpen());
     settle(200);
     screenshot("toolpopup", popup);
@@ -73,14 +85,14 @@ TEST_F(ToolPopupOnScreen, releasingTheRightButtonOverAToolPicksItAndCloses) {
                             frame.top + popup->getCellHeight() / 2};
     ASSERT_TRUE(moveTo(third));
     ASSERT_TRUE(runXdotool({"mouseup", "3"}));
-    EXPECT_TRUE(pump([this] { return controller.picked >= 0; })) << "nothing was picked";
-    EXPECT_EQ(controller.picked, 2);
+    EXPECT_TRUE(pump([this] { return controller->picked >= 0; })) << "nothing was picked";
+    EXPECT_EQ(controller->picked, 2);
     EXPECT_TRUE(pump([&] { return !isOpen(popup); })) << "the popup stays open";
 }
 
 TEST_F(ToolPopupOnScreen, thePointerRestingTwoSecondsJumpsToTheCorner) {
     ASSERT_TRUE(moveTo(plat::Point{300, 200}));
-    auto* popup = new GToolPopup(&controller, tools, false);
+    auto* popup = new GToolPopup(controller, false);
     ASSERT_TRUE(popup->isWindowOpen());
     const FRect frame = popup->getFrameRect().rect;
     const plat::Point corner{frame.right - 4, frame.bottom - 4};

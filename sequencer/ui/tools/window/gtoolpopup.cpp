@@ -8,6 +8,7 @@
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/layout/usizehandle.h"
+#include "sequencer/ui/tools/window/geditcontroller.h"
 #include "sequencer/ui/tools/window/gtool.h"
 #include "sequencer/ui/tools/window/gtoolbutton.h"
 #include "sequencer/ui/values/uvalue.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 CMOBJECT_REGISTER(GToolPopup, UPopupWindow, 0)
 
@@ -32,11 +34,13 @@ constexpr int32 kToolPopupHandleSize = 10;
 
 GToolPopup::GToolPopup() = default;
 
-GToolPopup::GToolPopup(CmObject* controller, const std::vector<GTool*>& tools, bool fromMouse)
+GToolPopup::GToolPopup(GEditController* controller, bool fromMouse)
     : UPopupWindow(URect(FRect(0, 0, 100, 100)), kPopupStyle, nullptr), controller(controller),
       fromMouse(fromMouse) {
     setPopupFlag(kCloseOnDeactivate, true);
     if (!controller) return;
+    std::vector<GTool*> tools;
+    controller->collectTools(tools, true);
     for (GTool* tool : tools)
         if (tool && !(tool->getFlags() & GTool::kHidden)) ++toolCount;
     rows = storedRows(toolCount);
@@ -195,8 +199,8 @@ void GToolPopup::notify(CmObject* sender, int32 message) {
         auto* value = static_cast<UValue*>(sender);
         if (controller && value->getValue() != 0)
             if (FMessenger* messenger = FMessenger::instance()) {
-                auto* select = new FMessage(kSelectToolMessage);
-                select->setInt(kIndexAttribute, value->getTag());
+                auto* select = new FMessage(GEditController::kSelectToolMessage);
+                select->setInt(GEditController::kIndexAttribute, value->getTag());
                 messenger->postMessage(controller, select, false, 0);
             }
         return;

@@ -9,18 +9,18 @@
 // Settings: the group "GToolPopupDefaults" of the defaults pool keeps one integer per tool count,
 // "requiredRowsFor_<count>_Tools": the rows shown, or 1000 for a single column.
 //
-// The edit controller makes it over all its tools (the popup leaves the hidden ones out) and holds
-// no reference: an open popup holds itself and closes itself; one that could not open is released
-// by its creator. The popup holds a reference on each of its buttons' tools (the buttons do), and
-// posts "Select Tool" with "Index" (the picked tool's position among all the controller's tools)
-// to the controller, which it does not hold. Main thread only.
+// The edit controller makes it and holds no reference: an open popup holds itself and closes
+// itself; one that could not open is released by its creator. It shows the controller's tools but
+// the hidden ones; a reference on each is held by its button. Picking one posts "Select Tool" with
+// "Index" (the tool's position among all the controller's tools, as the controller reads it) to
+// the controller, which the popup does not hold. Main thread only.
 #pragma once
 
 #include "sequencer/ui/window/popups/upopupwindow.h"
 
 #include <string>
-#include <vector>
 
+class GEditController;
 class GTool;
 class USizeHandle;
 class UTimer;
@@ -37,14 +37,11 @@ public:
     static constexpr int32 kDefaultCellSize = 25;
     static constexpr int32 kPointerDelay = 2000;
     static constexpr uint32 kPopupStyle = 0x10200;
-    // What a picked button posts to the controller.
-    static constexpr const char8* kSelectToolMessage = "Select Tool";
-    static constexpr const char8* kIndexAttribute = "Index";
 
     GToolPopup();
-    // Opens at once under the mouse with one button per tool that is not hidden (each gets a
-    // reference of its button). Without a controller nothing opens.
-    GToolPopup(CmObject* controller, const std::vector<GTool*>& tools, bool fromMouse);
+    // Opens at once under the mouse with one button per tool of the controller that is not
+    // hidden. fromMouse: opened by a right click. Without a controller nothing opens.
+    GToolPopup(GEditController* controller, bool fromMouse);
     GToolPopup(const GToolPopup&) = delete;
     GToolPopup& operator=(const GToolPopup&) = delete;
     // Stops the timer, stores the rows setting for the tool count and gives the mouse capture up.
@@ -91,7 +88,7 @@ private:
     void arrangeButtons();
     static std::string rowsKey(int32 toolCount);
 
-    CmObject* controller = nullptr;
+    GEditController* controller = nullptr;
     bool fromMouse = false;
     int32 rows = 1;
     UTimer* timer = nullptr;

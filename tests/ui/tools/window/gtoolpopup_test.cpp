@@ -1,6 +1,8 @@
 #include "sequencer/ui/tools/window/gtoolpopup.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/ui/tools/window/geditcontroller.h"
+#include "sequencer/ui/tools/window/geditunitcontroller.h"
 #include "sequencer/ui/tools/window/gtool.h"
 #include "sequencer/ui/tools/window/gtoolbutton.h"
 #include "sequencer/ui/values/uvalue.h"
@@ -12,10 +14,33 @@
 
 namespace {
 
+// A tool that stands for a class of its own name (the controller keeps one tool per class).
 class PopupTool : public GTool {
 public:
+    explicit PopupTool(const char8* name) : name(name) {}
     const char16* getTitle() override { return u"Popup Tool"; }
-    const char8* getCommandName() override { return "Popup Tool"; }
+    const char8* getCommandName() override { return name; }
+    const char8* getClassName() const override { return name; }
+    bool isA(const char8* other) const override { return isTypeOf(other, false); }
+    bool isTypeOf(const char8* other, bool checkBases = true) const override {
+        return FObject::classNameIs(other, name) || GTool::isTypeOf(other, checkBases);
+    }
+    const char8* name;
+};
+
+// An edit controller with one unit of the five tools; the ones at hidden get the hidden flag.
+struct PopupController {
+    explicit PopupController(std::vector<int> hidden = {}) {
+        tools = {new PopupTool("PopupTool0"), new PopupTool("PopupTool1"), new PopupTool("PopupTool2"),
+                 new PopupTool("PopupTool3"), new PopupTool("PopupTool4")};
+        for (int index : hidden) tools[size_t(index)]->setFlags(GTool::kHidden);
+        auto* unit = new GEditUnitController;
+        for (GTool* tool : tools) unit->addTool(tool);
+        controller->addUnit(unit);
+    }
+    ~PopupController() { controller->release(); }
+    GEditController* controller = new GEditController;
+    std::vector<GTool*> tools;
 };
 
 } // namespace
@@ -57,10 +82,9 @@ TEST(GToolPopup, keepsItsLayoutPerToolCountAndShowsOneButtonPerTool) {
     EXPECT_EQ(GToolPopup::storedRows(5), 3);
     EXPECT_EQ(GToolPopup::storedRows(987), 1) << "nothing stored: one row";
 
-    CmObject controller;
-    std::vector<GTool*> tools;
-    for (int i = 0; i < 5; ++i) tools.push_back(new PopupTool);
-    auto* popup = new GToolPopup(&controller, tools, true);
+    PopupController edit;
+    std::vector<GTool*>& tools = edit.tools;
+    auto* popup = new GToolPopup(edit.controller, true);
     EXPECT_EQ(popup->getToolCount(), 5);
     EXPECT_EQ(popup->getRowsSetting(), 3);
     int32 buttons = 0;
@@ -73,7 +97,7 @@ TEST(GToolPopup, keepsItsLayoutPerToolCountAndShowsOneButtonPerTool) {
     EXPECT_EQ(popup->getClientWidth(), 2 * 25);
     EXPECT_EQ(popup->getClientHeight(), 3 * 25);
     EXPECT_NE(popup->getSizeHandle(), nullptr);
-    EXPECT_EQ(tools[0]->getRefCount(), 2) << "the button's reference";
+    const uint32 held = tools[0]->getRefCount();
 
     popup->setSize(URect(FRect(0, 0, 200, 25)), false);
     EXPECT_EQ(popup->getRowsSetting(), 1);
@@ -83,38 +107,29 @@ TEST(GToolPopup, keepsItsLayoutPerToolCountAndShowsOneButtonPerTool) {
     else
         popup->close();
     EXPECT_EQ(GToolPopup::storedRows(5), 1) << "stored as it goes";
-    for (GTool* tool : tools) {
-        EXPECT_EQ(tool->getRefCount(), 1);
-        tool->release();
-    }
+    EXPECT_EQ(tools[0]->getRefCount(), held - 1) << "the button's reference went with it";
     GToolPopup::storeRows(5, 1);
 }
 
 TEST(GToolPopup, hiddenToolsGetNoButtonAndTheOthersKeepTheirPlaceAmongAllTools) {
-    CmObject controller;
-    std::vector<GTool*> tools;
-    for (int i = 0; i < 3; ++i) tools.push_back(new PopupTool);
-    tools[1]->setFlags(GTool::kHidden);
-    auto* popup = new GToolPopup(&controller, tools, false);
-    EXPECT_EQ(popup->getToolCount(), 2);
+    PopupController edit({1, 3});
+    auto* popup = new GToolPopup(edit.controller, false);
+    EXPECT_EQ(popup->getToolCount(), 3);
     std::vector<int32> tags;
     for (UView* view = popup->getFirstSubView(); view; view = popup->getNextSubView(view))
         if (view->isA("GToolButton")) tags.push_back(static_cast<GToolButton*>(view)->getValue()->getTag());
-    EXPECT_EQ(tags, (std::vector<int32>{0, 2}));
+    EXPECT_EQ(tags, (std::vector<int32>{0, 2, 4}));
     if (!popup->isWindowOpen())
         popup->release();
     else
         popup->close();
-    for (GTool* tool : tools) tool->release();
 }
 
 TEST(GToolPopup, withoutAControllerNothingOpens) {
-    std::vector<GTool*> tools = {new PopupTool};
-    auto* popup = new GToolPopup(nullptr, tools, false);
+    auto* popup = new GToolPopup(nullptr, false);
     EXPECT_FALSE(popup->isWindowOpen());
     EXPECT_EQ(popup->getFirstSubView(), nullptr);
     popup->release();
-    tools[0]->release();
     CmObject* made = castToCmObject(ClassFactory::instance()->createInstance("GToolPopup"));
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->isA("GToolPopup"));
