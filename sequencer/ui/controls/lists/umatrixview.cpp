@@ -411,7 +411,11 @@ void UMatrixView::setColumnList(UColumnList* list) {
     columnList = list;
     columnList->addDependent(this);
     notify(columnList, UColumnList::kChangedMessage);
-    if (UView* header = getHeaderView()) header->invalidate();
+    if (UView* header = getHeaderView()) {
+        // The header shows the new columns, not the ones the view was made with.
+        if (header->isTypeOf("UColumnView")) static_cast<UColumnView*>(header)->setColumnList(columnList);
+        header->invalidate();
+    }
 }
 
 void UMatrixView::setEditControl(UView* control, bool takeFocus) {

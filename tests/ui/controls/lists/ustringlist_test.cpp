@@ -4,6 +4,7 @@
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/controls/lists/ucolumnview.h"
 #include "sequencer/ui/controls/lists/umatrixclient.h"
 #include "sequencer/ui/controls/lists/ustringlist.h"
 #include "sequencer/ui/values/columns/ucolumn.h"
@@ -176,6 +177,9 @@ TEST(UStringList, theFrameShowsWholeRowsAndATitleMakesOneHundredPixelColumn) {
         if (c.title) {
             ASSERT_EQ(list->getColumns()->getColumnCount(), 1);
             EXPECT_EQ(list->getColumns()->getColumn(0)->getWidth(), UStringList::kTitleColumnWidth);
+            ASSERT_TRUE(list->getHeaderView()->isTypeOf("UColumnView"));
+            EXPECT_EQ(static_cast<UColumnView*>(list->getHeaderView())->getColumnList(), list->getColumns())
+                << "the header shows the title's column";
         }
         list->release();
     }
