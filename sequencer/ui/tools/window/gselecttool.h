@@ -84,7 +84,12 @@ protected:
     // The steps of a press on an object.
     GManipulator* selectOrDrag(GViewer* viewer, CmObject* object, bool toggle);
     void toggleSelection(GViewer* viewer, CmObject* object);
+    // Drags the viewer's selection (a pack from makeDragPack) and lets the pack go.
     void dragSelection(GViewer* viewer, CmObject* object);
+    // A new pack of the viewer's selection (null without one): the axis may be held when a key
+    // of "Constraint Direction" is down, the "Drag & Drop" masks as its filter when the group
+    // exists, a range selection's rect as the drag rect.
+    UDragPack* makeDragPack(GViewer* viewer);
     bool selectOnlyIn(GViewer* viewer, CmObject* object, bool force);
 
     String name;

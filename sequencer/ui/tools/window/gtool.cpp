@@ -1,10 +1,13 @@
 #include "sequencer/ui/tools/window/gtool.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/tools/window/gmanipulator.h"
+#include "sequencer/ui/tools/window/gviewer.h"
 
 #include <memory>
 
@@ -18,9 +21,15 @@ namespace {
 // What the tool asks of its viewer, its manipulators and its palette.
 namespace toollink {
 
-void sendToolConfigure(GViewer*, GTool*, int32) {}
-bool perform(GManipulator*) {
-    return false;
+void sendToolConfigure(GViewer* viewer, GTool* tool, int32 option) {
+    auto* message = new FMessage(GTool::kToolConfigure);
+    message->setInt(GTool::kOptionTag, option);
+    message->setObject(GTool::kToolAttribute, tool, 0);
+    viewer->handleMessage(message);
+    message->release();
+}
+bool perform(GManipulator* manipulator) {
+    return manipulator && manipulator->perform();
 }
 void showPanelOption(GToolPanel*, int32) {}
 GToolPanel* openPanel(GTool*, GEditController*) {

@@ -7,10 +7,12 @@
 #include "sequencer/ui/tools/window/gdrawtool.h"
 #include "sequencer/ui/tools/window/gselecttool.h"
 #include "sequencer/ui/tools/window/gsizetool.h"
+#include "tests/support/ui/boxviewer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -197,6 +199,68 @@ TEST(Tool, theEdgeASizeToolTakesDependsOnWhichHalfOfTheObjectThePressIsIn) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(GSizeTool::edgesAt(c.edges, object, c.where), c.taken);
     }
+}
+
+// Records the "ToolConfigure" messages it gets: the option tag and whether the tool came along.
+class ConfiguredViewer : public BoxViewer {
+public:
+    ConfiguredViewer() : BoxViewer(FRect(0, 0, 200, 100)) {}
+    int32 handleMessage(FMessage* message) override {
+        if (std::string(message->getID()) == GTool::kToolConfigure) {
+            tags.push_back(int32(message->getInt(GTool::kOptionTag)));
+            tools.push_back(message->getObject(GTool::kToolAttribute));
+            return 1;
+        }
+        return BoxViewer::handleMessage(message);
+    }
+    std::vector<int32> tags;
+    std::vector<CmObject*> tools;
+};
+
+TEST(Tool, aToolAnnouncesItsOptionToTheViewerItIsGiven) {
+    auto* viewer = new ConfiguredViewer;
+    GLineTool tool;
+    tool.setViewer(viewer);
+    ASSERT_EQ(viewer->tags, std::vector<int32>{0}) << "even without options";
+    EXPECT_EQ(viewer->tools[0], &tool);
+    tool.addOption(u"Fine", 7, nullptr, nullptr);
+    tool.setOption(7);
+    EXPECT_EQ(viewer->tags, (std::vector<int32>{0, 7}));
+    tool.setOption(GTool::kNoOption);
+    EXPECT_EQ(viewer->tags, (std::vector<int32>{0, 7, -1}));
+    tool.setViewer(nullptr);
+    tool.setViewer(viewer);
+    EXPECT_EQ(viewer->tags.size(), 3u) << "no option: nothing is announced";
+    tool.setViewer(nullptr);
+    viewer->release();
+}
+
+TEST(Tool, theSizeToolShowsTheSizingCursorOverASingleEdgeOnly) {
+    ToolCursors cursors;
+    auto* viewer = new BoxViewer(FRect(0, 0, 300, 200));
+    viewer->addBox(FRect(100, 50, 201, 91));
+    struct Case {
+        const char* name;
+        int32 edges;
+        UPoint where;
+        std::string cursor;
+    };
+    const Case cases[] = {
+        {"left and right, left half", 5, UPoint(110, 60), "size-vertical"},
+        {"left and right, right half", 5, UPoint(190, 60), "size-vertical"},
+        {"top and bottom", 10, UPoint(190, 85), "size-vertical"},
+        {"all four: a corner everywhere", 15, UPoint(150, 60), "arrow"},
+        {"left with top: a corner", 3, UPoint(110, 60), "arrow"},
+        {"away from the box", 5, UPoint(20, 20), "arrow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GSizeTool tool(c.edges, viewer);
+        EXPECT_EQ(ToolCursors::nameOf(tool.getCursor(c.where)), c.cursor);
+    }
+    GSizeTool alone(5);
+    EXPECT_EQ(ToolCursors::nameOf(alone.getCursor(UPoint(110, 60))), "arrow") << "no viewer";
+    viewer->release();
 }
 
 } // namespace
