@@ -5,12 +5,13 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
-#include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/standard/crosshaircursor.h"
 #include "sequencer/ui/standard/viewerdragfeedback.h"
+#include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/tools/window/gmanipulator.h"
+#include "sequencer/ui/tools/window/gselecttool.h"
 #include "sequencer/ui/tools/window/gtool.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
@@ -29,10 +30,11 @@ GViewer* enclosingViewer(const UView* view) {
     return nullptr;
 }
 
-// The mask an edit function of the drag group is bound to, or fallback without the group.
+// The mask an edit function of the drop's group ("Drag & Drop", which the select tool registers)
+// is bound to, or fallback without the group.
 int32 dragModifier(const char8* function, int32 fallback) {
     GEditModifierPool* pool = GEditModifierPool::instance();
-    GEditModifiers* group = pool ? pool->getModifiers(GViewer::kDragModifiers) : nullptr;
+    GEditModifiers* group = pool ? pool->getModifiers(GSelectTool::kDragAndDropGroup) : nullptr;
     return group ? group->getModifier(function) : fallback;
 }
 
@@ -253,9 +255,12 @@ int32 GViewer::onDrop(const UPoint& where, UDragPack* drag) {
     const ViewerDragFeedback offsets(this, drag);
     if (!offsets.getViewer()) return UDragPack::kNothingDropped;
     const UPoint grab(offsets.getHorizontalOffset(), offsets.getVerticalOffset());
-    const int32 modifiers = currentModifiers() & ~dragModifier(kConstraintDirection, 4);
-    const bool shared = modifiers != 0 && modifiers == dragModifier(kSharedCopy, 1 | 2);
-    const bool copy = modifiers != 0 && (shared || modifiers == dragModifier(kCopy, 2));
+    const int32 modifiers = currentModifiers() & ~dragModifier(GSelectTool::kConstraintFunction,
+                                                               GSelectTool::kDefaultConstraintMask);
+    const bool shared = modifiers != 0 && modifiers == dragModifier(GSelectTool::kSharedCopyFunction,
+                                                                    GSelectTool::kDefaultSharedCopyMask);
+    const bool copy = modifiers != 0 && (shared || modifiers == dragModifier(GSelectTool::kCopyFunction,
+                                                                             GSelectTool::kDefaultCopyMask));
     auto* action = new GAction(GCommand::kEditCategory, copy ? kDuplicateAction : kMoveAction);
     if (shared) action->setInt(kLightCopy, 1);
 
