@@ -4,6 +4,7 @@
 // sends its ends left to right; the null manipulator reports its result.
 #include "sequencer/ui/tools/window/gmanipulator.h"
 
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
@@ -309,6 +310,24 @@ TEST(NullManipulatorTest, consumesTheClickWithTheResultItWasMadeWith) {
         EXPECT_EQ(copy->perform(), result) << "the copy answers through its own handler";
         copy->release();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The viewer, the manipulators and the cross-hair are made by name, each of its own class;
+// the hook base is found but never made.
+TEST(ManipulatorClassTest, theViewerAndTheManipulatorsAreMadeByName) {
+    for (const char8* name : {"GViewer", "GManipulator", "GNullManipulator", "GDirectManipulator",
+                              "GSelectManipulator", "GLineManipulator", "CrossHairCursor"}) {
+        CmObject* made = castToCmObject(ClassFactory::instance()->createInstance(name));
+        ASSERT_NE(made, nullptr) << name;
+        EXPECT_TRUE(made->isTypeOf(name, false)) << name;
+        made->release();
+    }
+    EXPECT_NE(ClassFactory::instance()->findByName("GManipulationHook"), nullptr);
+    EXPECT_EQ(ClassFactory::instance()->createInstance("GManipulationHook"), nullptr);
 }
 
 } // namespace
