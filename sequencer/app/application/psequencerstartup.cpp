@@ -7,6 +7,7 @@
 #include "sequencer/model/project/mroot.h"
 
 #include "sequencer/base/objects/diaglog.h"
+#include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/files/fnfileiterator.h"
@@ -198,7 +199,31 @@ void PSequencerApplication::copyEarlierSettings() {
     files->removeEmptyFolders(&settings);
 }
 
+void PSequencerApplication::registerStartupCommands(GCommandManager* manager) {
+    if (!manager) return;
+    int32 count = 0;
+    const GCommandRow* rows = GApplication::getCommandTable(count);
+    manager->registerCommands(rows, count);
+}
+
+namespace {
+
+// Registers the sequencer's start-up commands when the program's application object is of the
+// sequencer's family.
+bool registerSequencerStartupCommands() {
+    if (PSequencerApplication::instance())
+        PSequencerApplication::registerStartupCommands(GCommandManager::instance());
+    return true;
+}
+
+const OneTimeProcedure sequencerCommandsProcedure(true, &registerSequencerStartupCommands,
+                                                  PSequencerApplication::kCommandsProcedureName,
+                                                  PSequencerApplication::kCommandsProcedureLevel);
+
+} // namespace
+
 bool PSequencerApplication::startup() {
+    if (GCommandManager* commands = GCommandManager::instance()) commands->setMacrosEnabled(false);
     // Modules whose factories lack the Unicode flag are taken only when all their classes are
     // device detectors or remote devices; the console class is always read from its module.
     FComponentRegistry& registry = FComponentRegistry::instance();

@@ -9,8 +9,9 @@
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/ui/commands/ukeycode.h"
 
-class UKeyCode;
+#include <vector>
 
 class GCommand : public CmObject {
 public:
@@ -52,8 +53,9 @@ public:
 
     // An empty command (the registered creator's).
     GCommand();
-    // Without a title (null or empty) the title is the name translated. The command keeps no key:
-    // the command manager binds keys (`GCommandManager::registerCommand`).
+    // Without a title (null or empty) the title is the name translated. A key that is not empty
+    // becomes the first default key; the command manager binds keys
+    // (`GCommandManager::registerCommand`).
     GCommand(const char8* category, const char8* name, const char16* title = nullptr,
              const UKeyCode* key = nullptr, const char8* group = nullptr);
     GCommand(const GCommand& other);
@@ -82,10 +84,14 @@ public:
     bool isVisible() const { return (flags & kHiddenCommand) == 0; }
     // The enabled bit is cleared only when asked to and the command can be disabled.
     void setEnabled(bool enable);
-    // Copies category, name, title, group and flags.
+    // Copies category, name, title, group, the default keys and flags.
     void assign(const GCommand& other);
-    // The keys the process-wide command manager binds to this command.
-    int32 getKeyCount() const;
+    // The default keys: their count, one by index (an empty key out of range), appending one
+    // (an empty key is ignored) and removing the first equal to key by `UKeyCode::isEqual`.
+    int32 getKeyCount() const { return static_cast<int32>(defaultKeys.size()); }
+    UKeyCode getKey(int32 index) const;
+    void addDefaultKey(const UKeyCode& key);
+    bool removeDefaultKey(const UKeyCode& key);
 
     const String& getCategory() const { return category; }
     const String& getName() const { return name; }
@@ -100,5 +106,6 @@ public:
     String name;     // narrow
     String title;    // wide
     String group;    // narrow, empty when none
+    std::vector<UKeyCode> defaultKeys;
     int32 flags = kEnabled | kMayBeDisabled;
 };

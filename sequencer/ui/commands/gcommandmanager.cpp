@@ -10,6 +10,7 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandcategory.h"
 #include "sequencer/ui/localization/ftranslator.h"
+#include "sequencer/ui/window/core/icommandwindows.h"
 
 #include <atomic>
 #include <cstring>
@@ -19,6 +20,7 @@ CMOBJECT_REGISTER(GCommandManager, CmObject, 0)
 namespace {
 
 std::atomic<GCommandManager::DispatchHook> dispatchHook{nullptr};
+GCommandManager::AlternateSetLoader alternateSetLoader = nullptr;
 
 bool isBlankText(const char8* text) {
     return !text || !*text;
@@ -37,22 +39,42 @@ void GCommandManager::setDispatchHook(DispatchHook hook) {
     dispatchHook.store(hook);
 }
 
+GCommandManager::DispatchHook GCommandManager::getDispatchHook() {
+    return dispatchHook.load();
+}
+
+void GCommandManager::setAlternateSetLoader(AlternateSetLoader loader) {
+    alternateSetLoader = loader;
+}
+
+GCommandManager::AlternateSetLoader GCommandManager::getAlternateSetLoader() {
+    return alternateSetLoader;
+}
+
 GCommandManager::GCommandManager() {
+    targets.setOwnership(CmContainer::kNotOwning);
     categories.setOwnership(CmContainer::kOwning);
     groups.setOwnership(CmContainer::kOwning);
+    // The manager is its own first command target.
+    targets.append(this);
 }
 
 GCommandManager::GCommandManager(const GCommandManager& other)
     : CmObject(other), categories(other.categories), groups(other.groups), flags(other.flags),
-      keyBindings(other.keyBindings), keyCommandsFile(other.keyCommandsFile) {}
+      keyBindings(other.keyBindings), keyCommandsFile(other.keyCommandsFile) {
+    targets.setOwnership(CmContainer::kNotOwning);
+    targets.append(this);
+    for (const CmLink* link = other.targets.getHead(); link; link = link->next)
+        if (link->object != &other) targets.append(link->object);
+}
 
 GCommandManager::~GCommandManager() {
-    if (GAction::getDispatcher() == this) GAction::setDispatcher(nullptr);
+    if (GAction::getDispatcher() == &dispatcher) GAction::setDispatcher(nullptr);
 }
 
 GCommandManager* GCommandManager::instance() {
     static GCommandManager manager;
-    static const bool registered = (GAction::setDispatcher(&manager), true);
+    static const bool registered = (GAction::setDispatcher(manager.getDispatcher()), true);
     (void)registered;
     return &manager;
 }
@@ -72,6 +94,13 @@ void GCommandManager::setLocked(bool state) {
         flags |= kLocked;
     else
         flags &= ~kLocked;
+}
+
+void GCommandManager::setMacrosEnabled(bool state) {
+    if (state)
+        flags |= kMacrosEnabled;
+    else
+        flags &= ~kMacrosEnabled;
 }
 
 GCommand* GCommandManager::makeCommand(const char8* category, const char8* name, const char16* title,
@@ -101,26 +130,33 @@ void GCommandManager::registerCommands(const GCommandRow* rows, int32 count) {
         if (row.title)
             title = FTranslator::instance()->translate(WideLiteralCache::instance()->wideString(row.title));
         const UKeyCode key(static_cast<char16>(row.keyCharacter), row.virtualKey, row.modifiers);
-        // A row of a known command only adds its key.
-        if (!findCommand(row.category, row.name)) {
-            GCommand* added = addCommand(makeCommand(row.category, row.name, title, nullptr, row.group));
-            if (!added) continue;
-            if (!isBlankText(row.group)) addToGroup(row.category, row.name, title, nullptr, row.group);
-        }
-        bindKey(row.category, row.name, key);
+        registerOne(row.category, row.name, title, &key, row.group);
     }
+}
+
+GCommand* GCommandManager::registerOne(const char8* category, const char8* name, const char16* title,
+                                       const UKeyCode* key, const char8* group) {
+    const bool withKey = key && !key->isEmpty();
+    // A known command only takes the key as a further default key; title and group are ignored.
+    if (GCommand* known = findCommand(category, name)) {
+        if (withKey) {
+            known->addDefaultKey(*key);
+            bindKey(category, name, *key);
+        }
+        return known;
+    }
+    GCommand* added = addCommand(makeCommand(category, name, title, withKey ? key : nullptr, group));
+    if (!added) return nullptr;
+    if (!isBlankText(group)) addToGroup(category, name, title, withKey ? key : nullptr, group);
+    // A key another command holds does not stay among the new command's defaults.
+    if (withKey && !bindKey(category, name, *key)) added->removeDefaultKey(*key);
+    return added;
 }
 
 GCommand* GCommandManager::registerCommand(const char8* category, const char8* name, const char16* title,
                                            const UKeyCode* key, const char8* group) {
     if (isBlankText(category) || isBlankText(name)) return nullptr;
-    GCommand* command = findCommand(category, name);
-    if (!command) {
-        command = addCommand(makeCommand(category, name, title, key, group));
-        if (command && !isBlankText(group)) addToGroup(category, name, title, key, group);
-    }
-    if (command && key) bindKey(category, name, *key);
-    return command;
+    return registerOne(category, name, title, key, group);
 }
 
 GCommand* GCommandManager::addCommand(GCommand* command) {
@@ -180,28 +216,37 @@ GCommand* GCommandManager::resolveCommand(const char8* categoryOrGroup, const ch
 
 void GCommandManager::removeCommand(const char8* category, const char8* name) {
     GCommandCategory* entry = findCategory(category);
-    GCommand* command = entry ? entry->findCommand(name) : nullptr;
-    if (!command) return;
-    removeKeyBindings(category, name);
-    entry->removeCommand(command);
-    notifyChangedLater(1);
+    if (GCommand* command = entry ? entry->findCommand(name) : nullptr) {
+        removeKeyBindings(category, name);
+        // No macro keeps a step of a command that goes.
+        removeFromMacros(command);
+        entry->removeCommand(command);
+        notifyChangedLater(1);
+    }
+    if (category && std::strcmp(category, kMacroCategory) == 0) updateMacroMenus();
+}
+
+void GCommandManager::removeCategoryCommands(GCommandCategory* category) {
+    for (const CmLink* link = category->commands.getHead(); link; link = link->next)
+        removeFromMacros(static_cast<GCommand*>(link->object));
+    category->commands.removeAll();
 }
 
 bool GCommandManager::removeCategory(const char8* name) {
+    // The key bindings of its commands stay.
     if (GCommandCategory* entry = findCategory(name)) {
-        for (auto it = keyBindings.begin(); it != keyBindings.end();)
-            it = it->category == name ? keyBindings.erase(it) : it + 1;
+        removeCategoryCommands(entry);
         categories.removeObject(entry);
     }
     return false;
 }
 
 void GCommandManager::removeAllCommands() {
+    keyBindings.clear();
     for (const CmLink* link = categories.getHead(); link; link = link->next)
-        static_cast<GCommandCategory*>(link->object)->commands.removeAll();
+        removeCategoryCommands(static_cast<GCommandCategory*>(link->object));
     categories.removeAll();
     groups.removeAll();
-    keyBindings.clear();
 }
 
 bool GCommandManager::getKeyText(const char8* category, const char8* name, String& text) const {
@@ -279,47 +324,118 @@ UKeyCode GCommandManager::unpackKey(int64 code) {
                     static_cast<uint8>(bits >> 24));
 }
 
-int32 GCommandManager::dispatch(GCommand& command, int32 keyCode, bool execute, CmObject* menuItem) {
-    if (DispatchHook hook = dispatchHook.load()) return hook(command, keyCode, execute);
-    auto* action = new GAction(command.category.text8(), command.name.text8());
-    if (keyCode != 0) action->setKeyCommand(static_cast<uint32>(keyCode));
-    if (menuItem) action->setObject(GAction::kMenuItemAttribute, menuItem, false);
-    FMessage message(execute ? GAction::kInterpretMessage : GAction::kCanInterpretMessage);
-    message.setObject(GAction::kActionAttribute, action, 0);
-    const int32 answer = handleMessage(&message);
-    action->release();
-    return answer;
+void GCommandManager::renameCommand(const char8* category, const char8* name, const char16* newName) {
+    GCommand* command = findCommand(category, name);
+    if (!command || !newName || !*newName) return;
+    String narrow(newName);
+    narrow.toMultiByte();
+    renameKeyBindings(category, name, narrow.text8());
+    command->name.assign(narrow);
+    command->title.assign(newName);
+    // Its menu items show its last key.
+    std::vector<UKeyCode> keys;
+    if (getKeyCommands(category, command->name.text8(), keys)) updateMenuShortcut(command, keys.back());
+    notifyChangedLater(1);
 }
 
-void GCommandManager::addCommandTarget(CmObject* target) {
-    if (!target) return;
-    for (CmObject* known : commandTargets)
-        if (known == target) return;
-    commandTargets.push_back(target);
+namespace {
+
+// A window's answer to the message; 0 without a window.
+int32 askWindow(CmObject* window, FMessage* message) {
+    return window ? window->handleMessage(message) : 0;
 }
 
-void GCommandManager::removeCommandTarget(CmObject* target) {
-    for (auto it = commandTargets.begin(); it != commandTargets.end(); ++it)
-        if (*it == target) {
-            commandTargets.erase(it);
-            return;
+} // namespace
+
+int32 GCommandManager::dispatch(FMessage* message) {
+    if (!message) return 0;
+    if (ICommandWindows* side = ICommandWindows::instance()) {
+        // A window running a modal loop has the last word.
+        if (CmObject* modal = side->findModalWindow()) return askWindow(modal, message);
+        CmObject* popup = side->findWindowOfType(kPopupWindow);
+        if (int32 answer = askWindow(popup, message)) return answer;
+        CmObject* floating = side->findWindowOfType(kFloatingWindow);
+        if (int32 answer = askWindow(floating, message)) return answer;
+        CmObject* window = nullptr;
+        if (side->getApplicationKind() == kActiveWindowApplicationKind) {
+            window = side->getActiveWindow();
+            if (!window) window = side->findWindowOfType(kChildWindow);
+            if (window == popup || window == floating) window = nullptr;
+        } else {
+            window = side->findWindowOfType(kDocumentWindow);
         }
+        if (int32 answer = askWindow(window, message)) return answer;
+    }
+    if (int32 answer = sendToTargets(message)) return answer;
+    ICommandWindows* side = ICommandWindows::instance();
+    return askWindow(side ? side->getApplication() : nullptr, message);
 }
 
-int32 GCommandManager::handleMessage(FMessage* message) {
-    if (!message || !(message->isMessage(GAction::kInterpretMessage) ||
-                      message->isMessage(GAction::kCanInterpretMessage)))
-        return CmObject::handleMessage(message);
+int32 GCommandManager::sendToTargets(FMessage* message) {
+    if (!message) return 0;
     // A target may remove itself or others while it answers: walk a copy, skipping the removed.
-    const std::vector<CmObject*> snapshot = commandTargets;
+    std::vector<CmObject*> snapshot;
+    snapshot.reserve(static_cast<size_t>(targets.count()));
+    for (const CmLink* link = targets.getHead(); link; link = link->next) snapshot.push_back(link->object);
     for (CmObject* target : snapshot) {
-        bool present = false;
-        for (CmObject* known : commandTargets)
-            if (known == target) present = true;
-        if (!present) continue;
+        if (!targets.containsIdentical(target)) continue;
         if (int32 answer = target->handleMessage(message)) return answer;
     }
     return 0;
+}
+
+bool GCommandManager::interpretForEditor(int32, FMessage* message) {
+    CmObject* action = message ? message->getObject(GAction::kActionAttribute) : nullptr;
+    if (!action) return false;
+    FMessage probe(kEditorCanInterpretMessage);
+    probe.setObject(GAction::kActionAttribute, action, 0);
+    std::vector<CmObject*> snapshot;
+    for (const CmLink* link = targets.getHead(); link; link = link->next) snapshot.push_back(link->object);
+    for (CmObject* target : snapshot) {
+        if (!targets.containsIdentical(target)) continue;
+        if (target->handleMessage(&probe) > 0) return target->handleMessage(message) > 0;
+    }
+    return false;
+}
+
+void GCommandManager::addCommandTarget(CmObject* target) {
+    if (!target || targets.containsIdentical(target)) return;
+    targets.append(target);
+}
+
+void GCommandManager::removeCommandTarget(CmObject* target) {
+    if (target) targets.removeObject(target);
+}
+
+int32 GCommandManager::handleMessage(FMessage* message) {
+    if (!message) return 0;
+    if (message->isMessage(GAction::kInterpretMessage) || message->isMessage(GAction::kCanInterpretMessage)) {
+        auto* action = static_cast<GAction*>(message->getObject(GAction::kActionAttribute));
+        if (!action || !action->isTypeOf("GAction")) return 0;
+        if (!(action->getName() == kToggleAlternateKeyCommandsName)) return 0;
+        if (message->isMessage(GAction::kCanInterpretMessage)) return 1;
+        return alternateSetLoader && alternateSetLoader() ? 1 : -1;
+    }
+    if (message->isMessage(kPerformActionMessage)) {
+        auto* action = static_cast<GAction*>(message->getObject(GAction::kActionAttribute));
+        if (action && action->isTypeOf("GAction")) GAction::send(action, true);
+        return 1;
+    }
+    return 0;
+}
+
+// --- key commands, macros, the key file ---
+
+void GCommandManager::removeFromMacros(GCommand*) {}
+
+void GCommandManager::updateMacroMenus() {}
+
+void GCommandManager::updateMenuShortcut(GCommand*, const UKeyCode&) {}
+
+void GCommandManager::renameKeyBindings(const char8* category, const char8* name, const char8* newName) {
+    if (!category || !name || !newName) return;
+    for (KeyBinding& binding : keyBindings)
+        if (binding.category == category && binding.name == name) binding.name = newName;
 }
 
 // ---- the user's key commands

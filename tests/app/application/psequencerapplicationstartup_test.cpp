@@ -1,10 +1,13 @@
 #include "sequencer/app/application/psequencerapplication.h"
 #include "sequencer/app/project/popendocumentoptions.h"
 
+#include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/ui/commands/gcommand.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/buttons/utextcontrol.h"
 #include "sequencer/ui/controls/lists/ustringlist.h"
@@ -15,6 +18,7 @@
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ucontrol.h"
+#include "sequencer/ui/window/application/gapplication.h"
 #include "sequencer/ui/window/application/gdocument.h"
 #include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "sequencer/ui/window/application/uhelpcontrols.h"
@@ -221,6 +225,46 @@ TEST_F(SequencerStartupTest, blockedStartLoadsOnlyTheEditionTable) {
     EXPECT_FALSE(app->startup());
     EXPECT_EQ(app->editionLoads, 1);
     EXPECT_EQ(app->getHelpUrlMenu(), nullptr) << "nothing after the edition table";
+}
+
+// The start-up switches the macros off, also when it is blocked.
+TEST_F(SequencerStartupTest, theStartSwitchesTheMacrosOff) {
+    GCommandManager* commands = GCommandManager::instance();
+    const int32 flags = commands->flags;
+    commands->setMacrosEnabled(true);
+    app->setStartBlocked(true);
+    EXPECT_FALSE(app->startup());
+    EXPECT_FALSE(commands->areMacrosEnabled());
+    commands->flags = flags;
+}
+
+// The start-up procedure registers the frame's standard table before the application's own;
+// while the manager is locked (the live application's start-up) it registers nothing.
+TEST(SequencerStartup, theStartupProcedureRegistersTheStandardTableUnlessLocked) {
+    EXPECT_EQ(countProcedures(true, PSequencerApplication::kCommandsProcedureName,
+                              PSequencerApplication::kCommandsProcedureLevel),
+              1);
+    int32 rows = 0;
+    GApplication::getCommandTable(rows);
+    struct Case {
+        bool locked;
+        int32 categories;
+        bool saveNewVersion;
+    };
+    const Case cases[] = {{false, 3, true}, {true, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locked ? "locked" : "unlocked");
+        GCommandManager manager;
+        manager.setLocked(c.locked);
+        PSequencerApplication::registerStartupCommands(&manager);
+        EXPECT_EQ(manager.categories.count(), c.categories);
+        GCommand* command = manager.findCommand("File", "Save New Version");
+        EXPECT_EQ(command != nullptr, c.saveNewVersion);
+        if (command) {
+            EXPECT_EQ(manager.findCommandForKey(UKeyCode(u'S', 0, UKeyCode::kControl | UKeyCode::kAlternate)),
+                      command);
+        }
+    }
 }
 
 TEST_F(SequencerStartupTest, startWithoutSkinIsBlocked) {

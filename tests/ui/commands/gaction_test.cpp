@@ -279,7 +279,7 @@ TEST(Action, sendAsksCommandTargetsInRegistrationOrder) {
     std::vector<std::string> log;
     Answering quiet("q", 0, log), taker("t", 1, log), late("l", 1, log);
     GCommandManager& manager = *GCommandManager::instance();
-    ASSERT_EQ(GAction::getDispatcher(), &manager);
+    ASSERT_EQ(GAction::getDispatcher(), manager.getDispatcher());
     GAction action("Edit", "Copy");
 
     EXPECT_EQ(GAction::send(&action, true), 0);
@@ -298,7 +298,7 @@ TEST(Action, sendAsksCommandTargetsInRegistrationOrder) {
 
     GAction::setDispatcher(nullptr);
     EXPECT_EQ(GAction::send(&action, true), -1);
-    GAction::setDispatcher(&manager);
+    GAction::setDispatcher(manager.getDispatcher());
 }
 
 TEST(Action, keepsAttributesAndCopiesThemWithTheTargets) {

@@ -775,7 +775,7 @@ TEST_F(WorkspaceCommandsTest, switchingOnRegistersTheWorkspaceKeys) {
     GAction action("Workspaces", "Workspace 2");
     FMessage message(GAction::kInterpretMessage);
     message.setObject(GAction::kActionAttribute, &action, false);
-    EXPECT_EQ(commands->handleMessage(&message), 1);
+    EXPECT_EQ(commands->sendToTargets(&message), 1);
     EXPECT_EQ(manager().getActiveWorkspaceIndex(), 1);
 }
 
@@ -803,7 +803,7 @@ TEST_F(WorkspaceCommandsTest, theApplicationBindsTheItemsToTheirKeyCommands) {
 
     // Performing the bound command activates the workspace of that ID.
     auto* command = static_cast<GCommand*>(menu->getItem(6)->getTarget());
-    GCommandManager::instance()->dispatch(*command, 0, true);
+    command->perform(0);
     EXPECT_EQ(manager().getActiveWorkspaceIndex(), 2);
 
     manager().removeWorkspacesMenu(menu);
