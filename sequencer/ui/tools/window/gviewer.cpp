@@ -10,6 +10,9 @@
 #include "sequencer/ui/standard/viewerdragfeedback.h"
 #include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/tools/gselection.h"
+#include "sequencer/ui/tools/window/geditcontroller.h"
+#include "sequencer/ui/tools/window/geditframe.h"
+#include "sequencer/ui/tools/window/geditunitcontroller.h"
 #include "sequencer/ui/tools/window/gmanipulator.h"
 #include "sequencer/ui/tools/window/gselecttool.h"
 #include "sequencer/ui/tools/window/gtool.h"
@@ -109,7 +112,12 @@ bool GViewer::onMouseDown(const UPoint& where) {
     // whatever happens to them meanwhile.
     addRef();
     current->addRef();
+    GEditController* controller = getEditController();
+    if (editUnit) editUnit->manipulationStarted(manipulator);
+    const bool bracket = controller && (manipulator->getFlags() & GManipulator::kSuspendsAutoScroll);
+    if (bracket) controller->beginEndManipulation(true);
     const bool ok = manipulator->run();
+    if (bracket) controller->beginEndManipulation(false);
     GViewer* target = manipulator->getViewer() ? manipulator->getViewer() : this;
     target->addRef();
     bool result = true;
@@ -222,6 +230,10 @@ bool GViewer::onKeyUp(const UKeyCode& key) {
 }
 
 void GViewer::onFocusGained() {
+    if (editUnit) {
+        editUnit->activate();
+        editUnit->setActiveViewer(this);
+    }
     UView::onFocusGained();
 }
 
@@ -232,6 +244,7 @@ bool GViewer::onDragEnter(const UPoint& where, UDragPack* drag) {
     URect rect;
     String text;
     if (own || getDragInfo(where, drag, text) || getObjectRect(drag, rect)) {
+        if (GEditController* controller = getEditController()) controller->beginEndManipulation(true);
         auto* feedback = new ViewerDragFeedback(this, drag);
         if (crossHairDuringDrag()) feedback->setOptions(ViewerDragFeedback::kShowCrossHair);
         drag->setFeedback(feedback);
@@ -241,6 +254,7 @@ bool GViewer::onDragEnter(const UPoint& where, UDragPack* drag) {
 }
 
 bool GViewer::onDragLeave(const UPoint&, UDragPack*) {
+    if (GEditController* controller = getEditController()) controller->beginEndManipulation(false);
     return true;
 }
 
@@ -302,7 +316,17 @@ void GViewer::removed(UView* oldParent) {
 
 void GViewer::attached(UView* newParent) {
     if (!editUnit) {
-        if (GViewer* outer = enclosingViewer(this)) editUnit = outer->getEditUnit();
+        if (GViewer* outer = enclosingViewer(this)) {
+            editUnit = outer->getEditUnit();
+        } else {
+            for (UView* up = getParent(); up; up = up->getParent()) {
+                if (!up->isTypeOf("GEditFrame")) continue;
+                // The unit calls setEditUnit and hands out its tool.
+                if (GEditUnitController* unit = static_cast<GEditFrame*>(up)->getUnit())
+                    unit->addViewer(this);
+                break;
+            }
+        }
     }
     UView::attached(newParent);
 }
@@ -316,7 +340,7 @@ void GViewer::setEditUnit(GEditUnitController* unit) {
 }
 
 GEditController* GViewer::getEditController() const {
-    return nullptr;
+    return editUnit ? editUnit->getEditController() : nullptr;
 }
 
 void GViewer::setSelection(GSelection* newSelection) {
@@ -420,6 +444,10 @@ void GViewer::scrollObjectIntoView(CmObject* object, bool horizontal, bool verti
     auto* scroller = static_cast<UScrollView*>(found);
     if (horizontal && !insideX && scroller->getHScrollValue()) {
         scroller->setHScrollPos(corner.x - kScrollIntoViewMargin);
+        if (GEditController* controller = getEditController()) {
+            FMessage suspend(kSuspendAutoScroll);
+            controller->handleMessage(&suspend);
+        }
     }
     if (vertical && !insideY && scroller->getVScrollValue())
         scroller->setVScrollPos(corner.y - kScrollIntoViewMargin);
@@ -571,7 +599,7 @@ bool GViewer::showCrossHair(const UPoint& where, CmObject* source, bool noHorizo
     }
     moveCrossHair(where, source, true);
     const bool shown = crossHair->show();
-    (void)local; // the edit unit's other viewers follow once viewers share one
+    if (!local && editUnit) editUnit->crossHairShown(where, source, this);
     return shown;
 }
 
@@ -580,6 +608,7 @@ void GViewer::moveCrossHair(const UPoint& where, CmObject* source, bool local) {
     UPoint point(where);
     adjustCrossHairPoint(point, source, local);
     crossHair->moveTo(point);
+    if (!local && editUnit) editUnit->crossHairMoved(where, source, this);
 }
 
 void GViewer::hideCrossHair(bool local) {
@@ -597,7 +626,8 @@ GViewer* GViewer::getParentViewer() const {
 }
 
 bool GViewer::isActiveViewer() const {
-    return true;
+    GViewer* active = editUnit ? editUnit->getActiveViewer() : nullptr;
+    return !active || active == this;
 }
 
 void GViewer::dropCrossHair(bool hide, bool tellUnit) {
@@ -606,7 +636,7 @@ void GViewer::dropCrossHair(bool hide, bool tellUnit) {
     crossHair = nullptr;
     if (hide) old->hide();
     old->release();
-    (void)tellUnit;
+    if (tellUnit && editUnit) editUnit->crossHairHidden(this);
 }
 
 int32 GViewer::currentModifiers() {
