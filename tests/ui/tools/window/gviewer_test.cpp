@@ -330,7 +330,7 @@ TEST(GViewerToolTest, aToolWhoseSelectionKindsExcludeTheSelectionReplacesIt) {
     };
     for (const Case& c : cases) {
         auto* viewer = new GViewer;
-        auto* range = new PRangeSelection(1.0, 2.0);
+        auto* range = new PRangeSelection(1.0, 2.0, viewer);
         auto* object = new CmObject;
         range->add(object);
         range->addRef();
@@ -340,6 +340,8 @@ TEST(GViewerToolTest, aToolWhoseSelectionKindsExcludeTheSelectionReplacesIt) {
         viewer->setTool(tool);
         EXPECT_EQ(viewer->getSelection() != range, c.replaced) << c.what;
         EXPECT_EQ(range->isEmpty(), c.replaced) << c.what << ": the old selection is emptied";
+        EXPECT_EQ(range->isDiscarded(), c.replaced) << c.what << ": and marked discarded";
+        EXPECT_EQ(range->getOwner(), c.replaced ? nullptr : static_cast<CmObject*>(viewer)) << c.what;
         EXPECT_EQ(range->getRefCount(), c.replaced ? 1 : 2) << c.what << ": and let go";
         EXPECT_NE(viewer->getSelection(), nullptr) << c.what;
         viewer->release();
