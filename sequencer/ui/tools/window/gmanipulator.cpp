@@ -8,6 +8,7 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/graphics/drawing/urubberband.h"
 #include "sequencer/ui/tools/gselection.h"
+#include "sequencer/ui/tools/window/gmanipulationhooks.h"
 #include "sequencer/ui/tools/window/gmanipulatortracking.h"
 #include "sequencer/ui/tools/window/gviewer.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
@@ -26,9 +27,8 @@ CMOBJECT_REGISTER(GLineManipulator, GManipulator, 0)
 
 namespace {
 
+// Control held: the modifier mask is exactly Control, as masks are compared everywhere.
 constexpr int32 kControlMask = 4;
-// The hooks that draw feedback answer to this class name.
-constexpr const char8* kDrawFeedbackHookClass = "GDrawFeedbackManipHook";
 
 bool insideRect(const FRect& rect, const UPoint& point) {
     return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
@@ -103,7 +103,8 @@ void GManipulator::drawFeedback(bool show, const UPoint& where) {
     phase = show ? kMove : kEnd;
     for (int32 i = 0; i < hooks->count(); ++i) {
         GManipulationHook* hook = getHook(i);
-        if (hook && hook->isTypeOf(kDrawFeedbackHookClass)) hook->onManipulate(this, where);
+        if (hook && hook->isTypeOf(GDrawFeedbackManipHook::metaClass.getClassName()))
+            hook->onManipulate(this, where);
     }
     phase = previous;
 }
@@ -202,8 +203,7 @@ bool GDirectManipulator::moveTo(const UPoint& where) {
 bool GDirectManipulator::run() {
     if (!viewer) return false;
     const bool tell = (options & kTrackInViewer) != 0;
-    const bool alwaysLocked =
-        (options & kAxisLock) && (Tracking::heldModifiers() & kControlMask) == kControlMask;
+    const bool alwaysLocked = (options & kAxisLock) && Tracking::heldModifiers() == kControlMask;
 
     UPoint begin(start.x + offset.x, start.y + offset.y);
     if (options & kSnap) viewer->snapPoint(begin, this);
@@ -227,7 +227,7 @@ bool GDirectManipulator::run() {
         if (options & kSnap) viewer->snapPoint(position, this);
 
         if (options & kAxisLock) {
-            const bool control = (Tracking::heldModifiers() & kControlMask) == kControlMask;
+            const bool control = Tracking::heldModifiers() == kControlMask;
             if (alwaysLocked || (control && axis == 0)) {
                 const int32 dx = std::abs(begin.x - position.x);
                 const int32 dy = std::abs(begin.y - position.y);
@@ -332,7 +332,7 @@ bool GSelectManipulator::perform() {
     CmLinkedList list;
     if (!viewer->collectObjectsInRect(rect, list) || !chosen) return false;
 
-    if ((Tracking::heldModifiers() & kControlMask) == kControlMask) {
+    if (Tracking::heldModifiers() == kControlMask) {
         UWindow* window = viewer->getWindow();
         const bool wasCollecting = window && window->isCollectingUpdates();
         if (window) window->collectUpdates(true);
