@@ -56,7 +56,12 @@ std::string treeStoreBytes(GTree* tree) {
     return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
 }
 
-GTree* treeStoreReadBytes(const std::string& bytes) {
+// The classes the sample's entries carry, as the owner of such a tree names them.
+const std::vector<const char8*> kTreeStoreSampleClasses = {"CmString", "CmDate"};
+
+GTree* treeStoreReadBytes(const std::string& bytes,
+                          const std::vector<const char8*>& classes = kTreeStoreSampleClasses) {
+    GTree::DataClassScope scope(classes);
     FMemoryStream stream;
     if (!bytes.empty()) stream.writeRaw(bytes.data(), int64(bytes.size()));
     stream.rewind();
@@ -64,7 +69,9 @@ GTree* treeStoreReadBytes(const std::string& bytes) {
     return static_cast<GTree*>(reader.readObject("GTree"));
 }
 
-GTree* treeStoreReadAttributes(GTree* tree) {
+GTree* treeStoreReadAttributes(GTree* tree,
+                               const std::vector<const char8*>& classes = kTreeStoreSampleClasses) {
+    GTree::DataClassScope scope(classes);
     auto* attributes = new FAttributes;
     attributes->setObject(kTreeStoreHolderKey, tree, false);
     FAttributes* read = throughStoredForm(attributes);
@@ -80,23 +87,28 @@ TEST(TreeStore, EntriesWithObjectsOfOtherClassesAreLeftOutWhereTheOwnerSaysSo) {
         std::vector<const char8*> classes;
         const char8* expect;
     } cases[] = {
-        {{}, "Media Audio one date two Trash old"},
+        {{}, "Media Audio Trash"},
         {{"CmString"}, "Media Audio one two Trash old"},
         {{"CmDate", "CmString"}, "Media Audio one date two Trash old"},
         {{"CmDate"}, "Media Audio date Trash"},
     };
     for (const Case& c : cases) {
         for (bool binary : {true, false}) {
-            GTree::DataClassScope scope(c.classes);
-            GTree* read = binary ? treeStoreReadBytes(bytes) : treeStoreReadAttributes(tree);
+            GTree* read =
+                binary ? treeStoreReadBytes(bytes, c.classes) : treeStoreReadAttributes(tree, c.classes);
             ASSERT_NE(read, nullptr) << binary;
             EXPECT_EQ(treeStoreNames(read), c.expect) << binary;
             read->release();
         }
     }
-    // A tree read outside the scope accepts everything again.
-    GTree* read = treeStoreReadBytes(bytes);
-    EXPECT_EQ(treeStoreNames(read), "Media Audio one date two Trash old");
+    // A tree whose owner named no classes reads no data objects either.
+    FMemoryStream stream;
+    stream.writeRaw(bytes.data(), int64(bytes.size()));
+    stream.rewind();
+    CmBinaryArchive reader(&stream, false);
+    auto* read = static_cast<GTree*>(reader.readObject("GTree"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(treeStoreNames(read), "Media Audio Trash");
     read->release();
     tree->release();
 }
@@ -178,10 +190,10 @@ TEST(TreeStore, ContentsMadeOnDemandAreNotStored) {
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(treeStoreNames(read), "Media Audio Trash old") << binary;
         GTreeEntry* readAudio = read->findEntryByID(1);
-        // The binary form makes them again on the next opening.
-        if (binary) {
-            EXPECT_FALSE(readAudio->hasFlag(GTreeEntry::kContentsFetched) || readAudio->isExpanded());
-        }
+        // Both forms make them again on the next opening: a folder still marked fetched would
+        // never be filled again and show empty.
+        EXPECT_FALSE(readAudio->hasFlag(GTreeEntry::kContentsFetched)) << binary;
+        EXPECT_FALSE(readAudio->isExpanded()) << binary;
         read->release();
     }
     // A root made on demand is stored only by a tree that keeps such contents.
