@@ -328,8 +328,14 @@ bool GTree::fetchContents(GTreeEntry* entry) {
     const bool keepOrder = (options & GTreeInformer::kKeepOrder) != 0;
     entry->setFlag(GTreeEntry::kSorted, sorted && !keepOrder);
     CmIterator* walk = objects.newIterator();
-    while (!walk->isDone())
-        if (CmObject* object = walk->next()) entry->addSubEntry(this, nullptr, object, -1);
+    while (!walk->isDone()) {
+        CmObject* object = walk->next();
+        if (!object) continue;
+        // The informer's list hands over no references: a tree whose entries take over the
+        // caller's takes one of its own for each.
+        if (flags & kOwnsObjects) object->addRef();
+        entry->addSubEntry(this, nullptr, object, -1);
+    }
     delete walk;
     if (keepOrder) entry->setFlag(GTreeEntry::kSorted, sorted);
     return true;
@@ -361,14 +367,17 @@ bool GTree::refetchContents(GTreeEntry* entry) {
 }
 
 void GTree::discardFetchedContents() {
+    // Only the outermost ones: the contents inside them go with theirs.
     std::vector<GTreeEntry*> fetched;
     for (GTreeIterator it(this, GTreeIterator::kAllRecursive); !it.done();) {
         GTreeEntry* entry = it.next();
-        if (entry->hasFlag(GTreeEntry::kContentsFetched)) fetched.push_back(entry);
+        if (!entry->hasFlag(GTreeEntry::kContentsFetched)) continue;
+        bool inside = false;
+        for (GTreeEntry* up = entry->getParentEntry(); up && !inside; up = up->getParentEntry())
+            inside = up->hasFlag(GTreeEntry::kContentsFetched);
+        if (!inside) fetched.push_back(entry);
     }
-    // Outer entries first: the inner ones go with their parent's contents.
     for (GTreeEntry* entry : fetched) {
-        if (entry->getTree() != this) continue;
         entry->removeAllSubEntries();
         entry->setFlag(GTreeEntry::kExpanded, false);
         for (GTreeEntry* up = entry; up; up = up->getParentEntry()) up->setCachedRow(-1);

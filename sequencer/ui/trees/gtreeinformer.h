@@ -160,6 +160,8 @@ public:
     // The filter of GTreeIterator::kFiltered and of collectSelection.
     virtual bool accept(GTreeEntry* entry);
     // On-demand contents: objects in the order wanted; options kInvertSorting and kKeepOrder.
+    // The list hands over no references: the entries hold their objects as the tree's flags
+    // say, and objects they do not hold must outlive them.
     virtual bool getSubObjects(CmObject* object, CmContainer& objects, int32& options);
     virtual bool getSubEntries(GTreeEntry* entry, CmContainer& objects, int32& options);
     // 1 or 0 answers GTree::hasChildren without fetching; -1: unknown.

@@ -47,8 +47,9 @@ public:
 
 private:
     bool passes(const GTreeEntry* candidate) const;
-    bool mayDescend(const GTreeEntry* candidate) const;
-    GTreeEntry* step(GTreeEntry* from);
+    // passed: 1 or 0 when the filter's answer for candidate is known, -1 to ask.
+    bool mayDescend(const GTreeEntry* candidate, int32 passed) const;
+    GTreeEntry* step(GTreeEntry* from, bool passed);
     GTreeEntry* stepBack(GTreeEntry* from);
     GTreeEntry* deepestLast(GTreeEntry* from);
 

@@ -275,9 +275,33 @@ TEST_F(InformedTree, FetchingFillsAFolderOnceInTheOrderAsked) {
     EXPECT_EQ(informer->fetches, 1);
     EXPECT_EQ(drumsEntry->subEntryCount(), 2);
     EXPECT_TRUE(drumsEntry->isExpanded());
+    // Contents fetched inside fetched contents go with the outer ones.
+    GTreeEntry* snare = drumsEntry->getFirstSubEntry();
+    informer->children[snare->getObject()] = {text(u"inner")};
+    snare->setFlag(GTreeEntry::kExpandable, true);
+    ASSERT_TRUE(tree->setExpanded(snare, true));
     tree->discardFetchedContents();
     EXPECT_EQ(drumsEntry->subEntryCount(), 0);
     EXPECT_FALSE(drumsEntry->isExpanded() || drumsEntry->hasFlag(GTreeEntry::kContentsFetched));
+}
+
+// The informer's list hands over no references; a tree whose entries own their objects takes
+// one for each fetched entry and lets it go with the entry.
+TEST(TreeInformer, FetchedObjectsOfAnOwningTreeAreHeldOnceAndLetGo) {
+    GTree tree(u"Root", nullptr, GTree::kOwnsObjects);
+    auto* informer = new TextInformer(&tree);
+    auto* folderText = new CmString(u"Folder");
+    auto* child = new CmString(u"child");
+    informer->children[folderText] = {child};
+    folderText->addRef(); // the entry takes this one over
+    GTreeEntry* folder = tree.addEntry(nullptr, folderText, nullptr, -1);
+    ASSERT_TRUE(tree.setExpanded(folder, true));
+    EXPECT_EQ(child->getRefCount(), 2);
+    tree.discardFetchedContents();
+    EXPECT_EQ(child->getRefCount(), 1);
+    informer->release();
+    child->release();
+    folderText->release();
 }
 
 TEST_F(InformedTree, RemovalsAndMovesOfEntriesWithObjectsWaitForTheModel) {
