@@ -78,8 +78,10 @@ GTreeInformer::GTreeInformer(GTree* informed, int32 informerFlags) : tree(inform
 }
 
 GTreeInformer::GTreeInformer(const GTreeInformer& other)
-    : CmObject(other), tree(other.tree), dropTarget(other.dropTarget), flags(other.flags), views(other.views),
+    : CmObject(other), tree(other.tree), dropTarget(other.dropTarget), flags(other.flags),
       appearance(other.appearance) {
+    // The views stay with the informer they attached to: they detach only from that one, so a
+    // copy of the list would outlive them.
     if (tree) tree->addRef();
 }
 

@@ -104,8 +104,9 @@ public:
     GTreeInformer();
     // Holds tree (one reference) and becomes its informer when it has none.
     GTreeInformer(GTree* tree, int32 flags);
-    // The same tree with a reference of its own, the same drop target, flags, views and
-    // appearance; the copy does not become the tree's informer.
+    // The same tree with a reference of its own, the same drop target, flags and appearance,
+    // no views (they detach only from the informer they attached to); the copy does not become
+    // the tree's informer.
     GTreeInformer(const GTreeInformer& other);
     GTreeInformer& operator=(const GTreeInformer&) = delete;
     // The tree loses its informer, whichever it has, and this one's reference.

@@ -185,9 +185,13 @@ TEST(TreeInformer, TwoInformersOverOneTreeAndTheirRegisteredClasses) {
 TEST(TreeInformer, ACloneHoldsTheTreeOfItsOwn) {
     auto* tree = new GTree;
     auto* informer = new GTreeInformer(tree, GTreeInformer::kNoMoves);
+    RecordingView view;
+    informer->addView(&view);
     auto* copy = static_cast<GTreeInformer*>(informer->clone());
     EXPECT_EQ(copy->getTree(), tree);
     EXPECT_EQ(copy->getFlags(), GTreeInformer::kNoMoves);
+    EXPECT_EQ(copy->countViews(), 0) << "a view detaches only from the informer it attached to";
+    informer->removeView(&view);
     informer->release();
     EXPECT_EQ(tree->getRefCount(), 2) << "the test's and the copy's";
     copy->release();
@@ -209,6 +213,34 @@ TEST_F(InformedTree, TitlesFoldersAndPathsComeFromTheInformer) {
     ASSERT_NE(kick, nullptr);
     EXPECT_EQ(kick->getParentEntry(), drumsEntry);
     EXPECT_EQ(tree->findEntryByPath(String(u"Root/Library/drums"), u'/'), nullptr) << "case-sensitive";
+}
+
+TEST_F(InformedTree, AFilteredWalkNeitherListsNorEntersWhatTheInformerRefuses) {
+    ASSERT_TRUE(tree->setExpanded(tree->getRoot(), true));
+    struct Case {
+        const char* refused;
+        int32 flags;
+        std::vector<std::string> expect;
+    } cases[] = {
+        // A folders-only walk reaches the folder inside a refused one unless it is filtered.
+        {"Library", 0x0A, {"Root", "Library", "Drums"}},
+        {"Library", 0x2A, {"Root"}},
+        {"notes", 0x29, {"Root", "Library", "Drums"}},
+        {"notes", 0x09, {"Root", "Library", "Drums", "notes"}},
+        // Visible rows: only expanded entries are entered.
+        {"notes", 0x39, {"Root", "Library"}},
+        {"Drums", 0x3A, {"Root", "Library"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.refused) + " " + std::to_string(c.flags));
+        for (GTreeEntry* entry : {libraryEntry, drumsEntry, notesEntry})
+            entry->setFlag(GTreeEntry::kMark, String(tree->getEntryTitle(entry)) == String(c.refused));
+        std::vector<std::string> walked;
+        for (GTreeIterator it(tree, c.flags); !it.done();)
+            walked.push_back(String(tree->getEntryTitle(it.next())).text8());
+        EXPECT_EQ(walked, c.expect);
+        EXPECT_EQ(tree->countEntries(c.flags), int32(c.expect.size()));
+    }
 }
 
 TEST_F(InformedTree, HasChildrenAsksTheInformerBeforeItFetches) {
