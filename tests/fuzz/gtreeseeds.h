@@ -2,11 +2,14 @@
 // shaped like the media pool's (folders with fixed IDs, nested folders, items whose data objects
 // are texts, an expanded and a fixed folder, a sorted parent), an empty tree, and an entry whose
 // contents were made on demand. Each in the binary archive as an object, as the tree's own data
-// (what `GTree::load` reads), and as an XML document holding the tree under "Tree". The
-// first byte is the harness's choice (gtree_fuzz.cpp). Included by the seed generator, which
-// passes its writer of one seed file.
+// (what `GTree::load` reads), and as an XML document holding the tree under "Tree". A tree
+// whose entries carry texts and a date is also read with the texts as the only named class, so
+// the class rule meets a class it refuses, and the pool tree with an informer. The first byte is
+// the harness's choice (gtree_fuzz.cpp). Included by the seed generator, which passes its writer
+// of one seed file.
 #pragma once
 
+#include "sequencer/base/time/cmdate.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/archives/fxmlrootarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
@@ -28,7 +31,23 @@ enum Choice : uint8_t {
     kBinaryData = 0x01,   // the tree's own data, read by a tree that accepts only texts
     kAttributes = 0x02,   // an XML document with the tree under kHolderKey
     kVersionShift = 2,    // bits 2-3: 0 the stored class versions, else that version for all
+    kNamedClasses = 0x10, // a tree the archive makes reads with texts named as its data classes
+    kInformer = 0x20,     // the tree read gets an informer and is fetched, expanded and searched
 };
+
+// The one class the harness's owners name for their trees' data objects.
+constexpr const char8* kNamedClass = "CmString";
+
+// Texts and a date as data objects: read with only the texts named, the date's entry goes.
+inline GTree* mixedTree() {
+    auto* tree = new GTree(u"Mixed", nullptr, GTree::kOwnsObjects);
+    GTreeEntry* folder = tree->addEntry(nullptr, u"Folder", -1);
+    tree->addEntry(folder, new CmString(u"text"), u"text", -1);
+    GTreeEntry* dated = tree->addEntry(folder, new CmDate(24, 12, 2025), u"date", -1);
+    tree->addEntry(dated, new CmString(u"below the date"), u"below", -1);
+    tree->addEntry(nullptr, new CmString(u"top"), u"top", -1);
+    return tree;
+}
 
 inline GTree* poolLikeTree() {
     auto* tree = new GTree(u"Media", nullptr, GTree::kOwnsObjects | GTree::kSorted);
@@ -100,6 +119,24 @@ template <typename Seed> void write(Seed seed) {
     seed("gtree", "pool-object-version1",
          std::string(1, char(kBinaryObject | (1 << kVersionShift))) + object);
     tree->release();
+    // The class rule: a tree whose owner names texts meets a date, and a tree whose owner names
+    // nothing meets texts.
+    GTree* mixed = mixedTree();
+    for (uint8_t named : {uint8_t(0), uint8_t(kNamedClasses)}) {
+        const std::string suffix = named ? "-named" : "";
+        seed("gtree", "mixed-object" + suffix,
+             std::string(1, char(kBinaryObject | named)) + binaryObject(mixed));
+        seed("gtree", "mixed-xml" + suffix, std::string(1, char(kAttributes | named)) + xmlDocument(mixed));
+    }
+    seed("gtree", "mixed-data", std::string(1, char(kBinaryData)) + binaryData(mixed));
+    mixed->release();
+    GTree* informed = poolLikeTree();
+    informed->findEntryByID(1)->setFlag(GTreeEntry::kContentsFetched, true);
+    seed("gtree", "pool-object-informer",
+         std::string(1, char(kBinaryObject | kNamedClasses | kInformer)) + binaryObject(informed));
+    seed("gtree", "pool-xml-informer",
+         std::string(1, char(kAttributes | kNamedClasses | kInformer)) + xmlDocument(informed));
+    informed->release();
 }
 
 } // namespace gtreeseeds

@@ -2,6 +2,7 @@
 
 #include "sequencer/ui/trees/gtree.h"
 #include "sequencer/ui/trees/gtreeentry.h"
+#include "sequencer/ui/trees/gtreeinformer.h"
 
 GTreeIterator::GTreeIterator(const GTree* tree, int32 flags)
     : tree(tree), flags(flags), start(tree ? tree->getRoot() : nullptr), childrenOnly(false) {
@@ -14,22 +15,25 @@ GTreeIterator::GTreeIterator(const GTree* tree, GTreeEntry* start, int32 flags)
 }
 
 bool GTreeIterator::passes(const GTreeEntry* candidate) const {
-    // kFiltered asks the tree's owner, which accepts every entry here.
     if ((flags & kFoldersOnly) && !candidate->isExpandable()) return false;
     if ((flags & kWithObject) && !candidate->getObject()) return false;
+    if (flags & kFiltered) {
+        GTreeInformer* informer = tree ? tree->getInformer() : nullptr;
+        if (informer && !informer->accept(const_cast<GTreeEntry*>(candidate))) return false;
+    }
     return true;
 }
 
-bool GTreeIterator::mayDescend(const GTreeEntry* candidate) const {
+bool GTreeIterator::mayDescend(const GTreeEntry* candidate, int32 passed) const {
     if (!(flags & kRecursive) || candidate->subEntryCount() == 0) return false;
     if ((flags & kExpandedOnly) && !candidate->isExpanded()) return false;
-    if ((flags & kFiltered) && !passes(candidate)) return false;
+    if ((flags & kFiltered) && !(passed < 0 ? passes(candidate) : passed > 0)) return false;
     return true;
 }
 
-GTreeEntry* GTreeIterator::step(GTreeEntry* from) {
+GTreeEntry* GTreeIterator::step(GTreeEntry* from, bool passed) {
     // The start entry itself (iterating from the root) is left through its sub-entries only.
-    if (mayDescend(from)) {
+    if (mayDescend(from, passed ? 1 : 0)) {
         stack.push_back(from);
         return from->getFirstSubEntry();
     }
@@ -56,21 +60,22 @@ void GTreeIterator::first() {
         // The walk below start stays below it: start counts as descended into.
         stack.push_back(start);
     }
-    while (candidate && !passes(candidate)) candidate = step(candidate);
+    while (candidate && !passes(candidate)) candidate = step(candidate, false);
     entry = candidate;
 }
 
 GTreeEntry* GTreeIterator::next() {
     GTreeEntry* answer = entry;
     if (!entry) return nullptr;
-    GTreeEntry* candidate = step(entry);
-    while (candidate && !passes(candidate)) candidate = step(candidate);
+    // The current entry passed the filter; a candidate that is skipped did not.
+    GTreeEntry* candidate = step(entry, true);
+    while (candidate && !passes(candidate)) candidate = step(candidate, false);
     entry = candidate;
     return answer;
 }
 
 GTreeEntry* GTreeIterator::deepestLast(GTreeEntry* from) {
-    while (mayDescend(from)) {
+    while (mayDescend(from, -1)) {
         stack.push_back(from);
         from = from->getLastSubEntry();
     }

@@ -22,7 +22,7 @@ public:
         kWithObject = 0x04,   // entries with a data object only
         kRecursive = 0x08,    // descend into sub-entries
         kExpandedOnly = 0x10, // descend only into expanded entries
-        kFiltered = 0x20,     // the tree's owner must accept an entry (all are accepted here)
+        kFiltered = 0x20,     // the tree's informer must accept an entry
         kAllRecursive = kAll | kRecursive,
         kObjectsRecursive = kWithObject | kRecursive,
     };
@@ -47,8 +47,9 @@ public:
 
 private:
     bool passes(const GTreeEntry* candidate) const;
-    bool mayDescend(const GTreeEntry* candidate) const;
-    GTreeEntry* step(GTreeEntry* from);
+    // passed: 1 or 0 when the filter's answer for candidate is known, -1 to ask.
+    bool mayDescend(const GTreeEntry* candidate, int32 passed) const;
+    GTreeEntry* step(GTreeEntry* from, bool passed);
     GTreeEntry* stepBack(GTreeEntry* from);
     GTreeEntry* deepestLast(GTreeEntry* from);
 
