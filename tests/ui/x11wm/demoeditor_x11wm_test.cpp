@@ -122,6 +122,17 @@ protected:
             << error;
     }
 
+    // The colour at the point once it is the expected one (the other program may still be
+    // painting), or the last one read after 3 s.
+    uint32 colourSettledAt(int view, int x, int y, uint32 expected) {
+        uint32 seen = colourAt(view, x, y);
+        for (int i = 0; i < 60 && seen != expected; ++i) {
+            usleep(50000);
+            seen = colourAt(view, x, y);
+        }
+        return seen;
+    }
+
     TempFolder settings{"demoeditor"};
     std::unique_ptr<SpineProgram> demo;
     unsigned long window = 0;
@@ -172,8 +183,28 @@ TEST_F(DemoEditorX11Wm, aRubberBandSelectsTheBoxesItTouchesAndADraggedBoxMovesTh
     drag(0, {{50, 40}, {60, 40}, {70, 40}, {80, 40}, {90, 40}});
     EXPECT_TRUE(demo->waitForLine("box 0 1 60 20 120 60"));
     EXPECT_TRUE(demo->waitForLine("box 0 2 160 30 240 70"));
-    EXPECT_EQ(colourAt(0, 100, 40), 0xD03030u) << "box 1 shows at its new place";
+    EXPECT_EQ(colourSettledAt(0, 100, 40, 0xD03030u), 0xD03030u) << "box 1 shows at its new place";
     screenshot("moved");
+}
+
+TEST_F(DemoEditorX11Wm, withControlTheBandTogglesAndADragKeepsToOneAxis) {
+    start();
+    if (HasFatalFailure()) return;
+    drag(0, {{10, 10}, {80, 40}, {150, 50}});
+    ASSERT_TRUE(demo->waitForLine("selection 0 1 2"));
+    // With Control the band over boxes 2 and 3 takes 2 out and 3 in, in one change.
+    xdotool({"keydown", "ctrl"});
+    drag(0, {{100, 10}, {180, 30}, {250, 50}});
+    xdotool({"keyup", "ctrl"});
+    ASSERT_TRUE(demo->waitForLine("selection 0 1 3"));
+    screenshot("toggled");
+    // A drag of box 1 by (40, 25) with Control held keeps to the horizontal axis.
+    xdotool({"keydown", "ctrl"});
+    drag(0, {{50, 30}, {70, 40}, {90, 55}});
+    xdotool({"keyup", "ctrl"});
+    EXPECT_TRUE(demo->waitForLine("box 0 1 60 20 120 60"));
+    EXPECT_TRUE(demo->waitForLine("box 0 3 280 20 340 90"));
+    screenshot("constrained");
 }
 
 } // namespace
