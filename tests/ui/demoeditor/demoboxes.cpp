@@ -8,6 +8,7 @@
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
+#include "sequencer/ui/layout/usizehandle.h"
 #include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/tools/window/gdrawtool.h"
 #include "sequencer/ui/tools/window/geditframe.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr const char16* kDemoTitle = u"Demo Editor";
 constexpr int32 kDemoToolbarHeight = 30;
+constexpr int32 kGripSize = 16;
 
 UColor opaque(uint32 rgb) {
     return UColor(0xFF000000u | rgb);
@@ -220,6 +222,13 @@ UView* DemoUnit::createView(const URect& rect) {
                                      UScrollView::kHorizontalBar | UScrollView::kVerticalBar, content);
     scroller->setAttach(UView::kAttachAll);
     frame->addSubView(scroller);
+    // The grip in the corner between the scroll bars resizes the window.
+    const int32 width = rect.rect.getWidth();
+    const int32 height = rect.rect.getHeight();
+    auto* grip =
+        new USizeHandle(URect(FRect(width - kGripSize, height - kGripSize, width, height)), 1, 1, false);
+    grip->setAttach(UView::kAttachRight | UView::kAttachBottom);
+    frame->addSubView(grip);
     return frame;
 }
 

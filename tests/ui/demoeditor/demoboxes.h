@@ -84,8 +84,9 @@ private:
     Report report;
 };
 
-// The demo's edit unit: its two viewers inside a scroll view (its frame) and the four standard
-// tools (select, size, draw, line) in this order.
+// The demo's edit unit: its two viewers inside a scroll view (its frame, with the window's size
+// handle in the corner between the bars) and the four standard tools (select, size, draw, line)
+// in this order.
 class DemoUnit : public GEditUnitController {
 public:
     explicit DemoUnit(Report report);

@@ -133,6 +133,46 @@ protected:
         return seen;
     }
 
+    // The program window's client size as the server has it.
+    std::pair<int, int> clientSize() {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(tester, window, &attributes);
+        return {attributes.width, attributes.height};
+    }
+    // The client size once it is the expected one, or the last one read after 3 s.
+    std::pair<int, int> clientSizeSettled(std::pair<int, int> expected) {
+        std::pair<int, int> seen = clientSize();
+        for (int i = 0; i < 60 && seen != expected; ++i) {
+            usleep(50000);
+            seen = clientSize();
+        }
+        return seen;
+    }
+    // A press on the size handle in the window's bottom-right corner, moves by the offsets, and
+    // (unless escape) the release; with escape, Escape is pressed before the release.
+    void dragGrip(const std::vector<std::pair<int, int>>& offsets, bool escape) {
+        const auto [width, height] = clientSize();
+        const std::string target = std::to_string(window);
+        const int x = width - 6;
+        const int y = height - 6;
+        xdotool({"mousemove", "--sync", "--window", target, std::to_string(x), std::to_string(y)});
+        xdotool({"mousedown", "1"});
+        usleep(200000);
+        for (const auto& [dx, dy] : offsets) {
+            xdotool({"mousemove", "--window", target, std::to_string(x + dx), std::to_string(y + dy)});
+            usleep(80000);
+        }
+        duringDrag = clientSize();
+        if (escape) {
+            xdotool({"key", "Escape"});
+            usleep(200000);
+        }
+        xdotool({"mouseup", "1"});
+        usleep(300000);
+    }
+
+    // The client size just before the end of the last grip drag.
+    std::pair<int, int> duringDrag;
     TempFolder settings{"demoeditor"};
     std::unique_ptr<SpineProgram> demo;
     unsigned long window = 0;
@@ -205,6 +245,20 @@ TEST_F(DemoEditorX11Wm, withControlTheBandTogglesAndADragKeepsToOneAxis) {
     EXPECT_TRUE(demo->waitForLine("box 0 1 60 20 120 60"));
     EXPECT_TRUE(demo->waitForLine("box 0 3 280 20 340 90"));
     screenshot("constrained");
+}
+
+TEST_F(DemoEditorX11Wm, theSizeHandleResizesTheWindowDownToItsMinimumAndEscapeRestoresIt) {
+    start();
+    if (HasFatalFailure()) return;
+    const std::pair<int, int> original = clientSize();
+    // The editor's limits: 300 wide, and the window's own height less 150.
+    const std::pair<int, int> minimum{300, original.second - 150};
+    dragGrip({{-100, -50}, {-300, -200}, {-600, -600}}, false);
+    EXPECT_EQ(clientSizeSettled(minimum), minimum);
+    screenshot("sizehandle-minimum");
+    dragGrip({{40, 30}, {80, 60}}, true);
+    EXPECT_EQ(duringDrag, std::make_pair(minimum.first + 80, minimum.second + 60)) << "the window followed";
+    EXPECT_EQ(clientSizeSettled(minimum), minimum) << "Escape puts the frame from before the drag back";
 }
 
 } // namespace
