@@ -6,6 +6,7 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/preferences/gpreference.h"
@@ -341,6 +342,17 @@ void GEditController::updateToolCursor() {
     }
 }
 
+int32 GEditController::getToolMenuItems(UMenu& menu) {
+    std::vector<GTool*> tools;
+    if (!collectTools(tools, true) || tools.size() < 2) return 0;
+    int32 added = 0;
+    for (GTool* tool : tools) {
+        if (tool->getFlags() & GTool::kHidden) continue;
+        if (menu.insertCommandItem(GTool::kToolCategory, tool->getCommandName(), tool->getTitle())) ++added;
+    }
+    return added;
+}
+
 // --- messages ----------------------------------------------------------------------------------
 
 int32 GEditController::routeToUnits(FMessage* message) {
@@ -528,6 +540,16 @@ UWindow* GEditController::getWindow() const {
         if (UWindow* window = unit->getWindow()) return window;
     UDesktop* desktop = UDesktop::instance();
     return desktop ? desktop->findWindowByController(const_cast<GEditController*>(this)) : nullptr;
+}
+
+FDefaults* GEditController::getSettingsGroup() {
+    FDefaultPool* pool = FDefaultPool::instance();
+    if (!pool) return nullptr;
+    String key;
+    int32 index = 0;
+    if (getWindowKey(key, index) || (activeUnit && activeUnit->getWindowKey(key, index)))
+        return key.isEmpty() ? nullptr : pool->getDefaults(key.text8(), index, true);
+    return nullptr;
 }
 
 // --- the preference ----------------------------------------------------------------------------

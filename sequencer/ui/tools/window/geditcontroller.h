@@ -21,6 +21,7 @@
 #include <vector>
 
 class FAttributes;
+class FDefaults;
 class GAction;
 class GActionProcessorBase;
 class GEditUnitController;
@@ -160,6 +161,9 @@ public:
     bool restoreToolConfiguration(FAttributes& attributes);
     // The desktop cursor of the tool of the first viewer under the mouse, whose hover follows.
     void updateToolCursor();
+    // With more than one tool: one command entry per tool that is not hidden, in list order
+    // (category "Tool", the tool's command name and title). The count added.
+    int32 getToolMenuItems(UMenu& menu);
     UIntValue* getToolIndexValue() const { return toolIndex; }
 
     // --- the window ---
@@ -194,6 +198,9 @@ public:
     virtual void updateWindowTitle();
     // A unit's window, else the desktop's window whose controller this is.
     UWindow* getWindow() const;
+    // The settings group of the defaults pool named by getWindowKey (its index as version), else
+    // the active unit's; made when missing, none without a key or a pool.
+    FDefaults* getSettingsGroup();
     UWindowController& getWindowController() { return windowController; }
     // The context menu's command items: for every category of the command manager but "File",
     // in the manager's order, the commands this controller can interpret now ("CanInterpret"

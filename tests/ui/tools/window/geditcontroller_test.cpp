@@ -6,6 +6,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
@@ -550,6 +551,43 @@ TEST_F(GEditControllerWindowTest, theWindowIsNamedAfterTheUnitAndKeepsToTheLimit
     lonely->addUnit(new ViewUnit(0));
     EXPECT_EQ(lonely->getToolbar(), nullptr) << "a tool bar only for a single unit";
     lonely->release();
+    controller->release();
+}
+
+TEST(GEditControllerTest, theToolMenuOffersTheVisibleToolsOnlyWhenThereIsAChoice) {
+    auto* hidden = new GDrawTool;
+    hidden->setFlags(hidden->getFlags() | GTool::kHidden);
+    auto* select = new GSelectTool;
+    auto* line = new GLineTool;
+    auto* controller = new GEditController;
+    controller->addUnit(new ToolUnit({select, hidden, line}));
+    auto* menu = new UMenu(String(u"tools"));
+    EXPECT_EQ(controller->getToolMenuItems(*menu), 2) << "the hidden tool is left out";
+    ASSERT_EQ(menu->countItems(), 2);
+    EXPECT_EQ(String(menu->getItem(0)->getTitle()), String(select->getTitle()));
+    EXPECT_EQ(String(menu->getItem(1)->getTitle()), String(line->getTitle()));
+    menu->release();
+    controller->release();
+
+    auto* single = new GEditController;
+    single->addUnit(new ToolUnit({new GSelectTool}));
+    auto* empty = new UMenu(String(u"tools"));
+    EXPECT_EQ(single->getToolMenuItems(*empty), 0) << "a single tool offers no choice";
+    EXPECT_EQ(empty->countItems(), 0);
+    empty->release();
+    single->release();
+}
+
+TEST_F(GEditControllerWindowTest, theSettingsGroupIsNamedByTheWindowKey) {
+    auto* controller = new GEditController;
+    EXPECT_EQ(controller->getSettingsGroup(), nullptr) << "no unit: no key";
+    auto* unit = new ToolUnit({});
+    controller->addUnit(unit);
+    ASSERT_NE(FDefaultPool::instance(), nullptr);
+    FDefaults* group = controller->getSettingsGroup();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group, FDefaultPool::instance()->getDefaults(unit->getClassName(), 0, false))
+        << "the unit's class name, version 0";
     controller->release();
 }
 
