@@ -123,3 +123,7 @@ UView* GCommandEditController::createView(const char8* name, UIViewElement* elem
     }
     return FController::createView(name, element);
 }
+
+bool GCommandEditController::loadNextAlternateSet() {
+    return false;
+}

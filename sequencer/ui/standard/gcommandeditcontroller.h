@@ -53,6 +53,10 @@ public:
     // The list view over the rows in the rectangle (a new view for the caller).
     UView* createListView(const URect& frame);
 
+    // Loads the next of the user's alternate key command sets; true when one was found. No
+    // alternate sets are kept yet, so it finds none.
+    static bool loadNextAlternateSet();
+
 private:
     GCommandManager* manager;
     std::vector<Row> rows;

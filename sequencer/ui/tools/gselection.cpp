@@ -1,62 +1,106 @@
 #include "sequencer/ui/tools/gselection.h"
 
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/updatehandler.h"
+
 #include <algorithm>
 
-CMOBJECT_REGISTER(GSelection, CmObject, 0)
-CMOBJECT_REGISTER(PRangeSelection, GSelection, 0)
+CMOBJECT_REGISTER_ABSTRACT(GSelection, CmContainer, 0)
+CMOBJECT_REGISTER(GSelectionList, GSelection, 0)
+CMOBJECT_REGISTER(PRangeSelection, GSelectionList, 0)
 
-GSelection::GSelection(int32 kind) : kind(kind) {}
+GSelection::GSelection(CmObject* owner) : owner(owner) {}
 
-GSelection::GSelection(const GSelection& other) : CmObject(other), kind(other.kind), objects(other.objects) {
-    for (CmObject* object : objects) object->addRef();
+GSelection::GSelection(const GSelection& other) : CmContainer(other), owner(other.owner), flags(other.flags) {
+    sizeField = other.sizeField;
+    ownership = other.ownership;
 }
 
 GSelection::~GSelection() {
-    removeAll();
+    if (UpdateHandler* handler = UpdateHandler::instance(false)) handler->cancelDeferedChanges(this);
 }
 
-CmObject* GSelection::at(int32 index) const {
-    if (index < 0 || index >= count()) return nullptr;
-    return objects[static_cast<size_t>(index)];
+void GSelection::onChangeDelivered(int32 message) {
+    if (owner) owner->notify(this, message);
 }
 
-bool GSelection::contains(const CmObject* object) const {
-    return object && std::find(objects.begin(), objects.end(), object) != objects.end();
+bool GSelection::removeAtIndex(int32) {
+    return false;
 }
 
-bool GSelection::add(CmObject* object) {
-    if (!object || contains(object)) return false;
-    object->addRef();
-    objects.push_back(object);
-    return true;
+void GSelection::setChangeNotification(bool on) {
+    if (on == isNotifying()) return;
+    if (on) {
+        flags |= kNotify;
+        notifyChanged(kChanged);
+    } else {
+        flags &= ~kNotify;
+    }
 }
 
-bool GSelection::remove(CmObject* object) {
-    auto it = std::find(objects.begin(), objects.end(), object);
-    if (it == objects.end()) return false;
-    objects.erase(it);
-    object->release();
-    return true;
-}
-
-void GSelection::removeAll() {
-    std::vector<CmObject*> old;
-    old.swap(objects);
-    for (CmObject* object : old) object->release();
+void GSelection::markDiscarded() {
+    flags |= kDiscarded;
 }
 
 void GSelection::replace(const std::vector<CmObject*>& replacement) {
-    beginChange();
-    // The new content takes its references before the old one lets go: an object in both lists
-    // must not go away in between.
-    std::vector<CmObject*> old;
-    old.swap(objects);
+    const bool wasNotifying = isNotifying();
+    setChangeNotification(false);
+    removeAll();
     for (CmObject* object : replacement) add(object);
-    for (CmObject* object : old) object->release();
-    endChange();
+    if (wasNotifying) setChangeNotification(true);
 }
 
-PRangeSelection::PRangeSelection(double start, double end) : GSelection(kRange), start(0.0), end(0.0) {
+void GSelection::changed() {
+    if (isNotifying()) notifyChangedLater(kChanged);
+}
+
+GSelectionList::GSelectionList(CmObject* owner) : GSelection(owner) {}
+
+GSelectionList::GSelectionList(const GSelectionList& other) : GSelection(other), objects(other.objects) {
+    sizeField = objects.count();
+}
+
+GSelectionList::~GSelectionList() {
+    // Nothing is announced while the list goes.
+    flags &= ~kNotify;
+}
+
+bool GSelectionList::add(CmObject* object) {
+    if (!object || contains(object)) return false;
+    const bool added = objects.append(object);
+    if (added) {
+        sizeField = objects.count();
+        changed();
+    }
+    return added;
+}
+
+bool GSelectionList::remove(CmIterator& iterator) {
+    const bool removed = objects.remove(iterator);
+    if (removed) {
+        sizeField = objects.count();
+        changed();
+    }
+    return removed;
+}
+
+bool GSelectionList::remove(CmObject* object) {
+    const bool removed = objects.remove(object);
+    if (removed) {
+        sizeField = objects.count();
+        changed();
+    }
+    return removed;
+}
+
+void GSelectionList::removeAll() {
+    objects.removeAll();
+    sizeField = 0;
+    changed();
+}
+
+PRangeSelection::PRangeSelection(double start, double end, CmObject* owner)
+    : GSelectionList(owner), start(0.0), end(0.0) {
     setRange(start, end);
 }
 

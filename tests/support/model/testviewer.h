@@ -19,7 +19,7 @@ public:
     explicit TestViewer(CmObject* document = nullptr, MContext* active = nullptr) {
         setDocument(document);
         setActiveContext(active);
-        useSelection(new GSelection(GSelection::kEvents));
+        useSelection(new GSelectionList(this));
     }
     ~TestViewer() override {
         if (selectionWatched) selectionWatched->removeDependent(&notices);
@@ -84,11 +84,9 @@ public:
         uint32 addRef() override { return 1; }
         uint32 release() override { return 1; }
         void update(FUnknown*, int32 message) override {
-            if (message == GSelection::kBeginChange) ++begins;
-            if (message == GSelection::kEndChange) ++ends;
+            if (message == GSelection::kChanged) ++changes;
         }
-        int32 begins = 0;
-        int32 ends = 0;
+        int32 changes = 0;
     } notices;
     int32 lastLookupFlags = -1;
 

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 void AudioEventCandidates::setRange(double start, double end) {
     rangeSet = true;
@@ -76,7 +77,8 @@ bool collectAudioEvents(IEditViewer* viewer, AudioEventCandidates& list, bool ch
 
     GSelection* selection = viewer->getSelection();
     if (!selection) return false;
-    if ((flags & AudioEventCandidates::kNoRangeSelection) != 0 && selection->isRangeSelection()) return false;
+    if ((flags & AudioEventCandidates::kNoRangeSelection) != 0 && selection->getKind() == GSelection::kRange)
+        return false;
 
     list.clearRange();
     if (selection->isTypeOf("PRangeSelection")) {
@@ -85,16 +87,17 @@ bool collectAudioEvents(IEditViewer* viewer, AudioEventCandidates& list, bool ch
     }
 
     const int32 fallback = AudioEventCandidates::kNoFallback | AudioEventCandidates::kCurrentPartFallback;
-    if ((flags & fallback) == AudioEventCandidates::kCurrentPartFallback && !selection->isRangeSelection() &&
-        selection->isEmpty()) {
+    if ((flags & fallback) == AudioEventCandidates::kCurrentPartFallback &&
+        selection->getKind() != GSelection::kRange && selection->isEmpty()) {
         CmObject* current = viewer->getCurrentObject();
         if (current && current->isTypeOf("MEvent") &&
             collectFromCurrentPart(viewer, static_cast<MEvent*>(current), list, checkOnly) && checkOnly)
             return true;
     }
 
-    for (int32 i = 0; i < selection->count(); ++i) {
-        CmObject* object = selection->at(i);
+    const std::unique_ptr<CmIterator> walk(selection->newSelectionIterator());
+    while (!walk->isDone()) {
+        CmObject* object = walk->next();
         if (!object || !object->isTypeOf("MEvent")) continue;
         auto* event = static_cast<MEvent*>(object);
         if ((event->getFlags() & MEvent::kFullEditLock) != 0) continue;

@@ -173,7 +173,7 @@ bool applyFadeCurve(IEditViewer* viewer, GAction* action, bool checkOnly) {
 bool stepEventValue(IEditViewer* viewer, GAction*, bool checkOnly, const char8* name, int32 step) {
     GSelection* selection = viewer ? viewer->getSelection() : nullptr;
     if (!selection) return false;
-    MAudioEvent* first = castToMAudioEvent(selection->getFirst());
+    MAudioEvent* first = castToMAudioEvent(selection->at(0));
     if (!first) return false;
     if (checkOnly) return true;
     FUnknown* made = FComponentRegistry::instance().createComponentFor(first, "MultiEventController");

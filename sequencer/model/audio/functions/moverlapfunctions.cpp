@@ -166,7 +166,7 @@ MEvent* audioKindOf(CmObject* object) {
 bool deleteOverlaps(IEditViewer* viewer, GAction* action, bool checkOnly) {
     MRoot* document = viewerDocument(viewer);
     GSelection* selection = viewer ? viewer->getSelection() : nullptr;
-    if (!document || !selection || selection->getKind() != GSelection::kEvents) return false;
+    if (!document || !selection || selection->getKind() != GSelection::kObjects) return false;
 
     struct Candidate {
         MEvent* event;
@@ -190,7 +190,7 @@ bool deleteOverlaps(IEditViewer* viewer, GAction* action, bool checkOnly) {
 
     MCommandBuilder builder(document);
     std::vector<CmObject*> results;
-    // The pieces stay alive until the selection holds them.
+    // The pieces stay alive until the commands hold them.
     std::vector<OverlapCutter*> cutters;
     bool failed = false;
     for (const Candidate& c : candidates) {

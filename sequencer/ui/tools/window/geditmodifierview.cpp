@@ -178,7 +178,7 @@ void GEditModifierView::build() {
     const int32 buttonLeft = width - kPageMargin - kAssignButtonWidth;
     modifierDisplay =
         new UTextDisplay(URect(FRect(kPageMargin, rowTop, buttonLeft - kPageMargin, rowTop + kPageRowHeight)),
-                         0, nullptr, String(kDisplayName).text16());
+                         0, nullptr, nullptr);
     modifierDisplay->setAttach(kAttachLeft | kAttachRight | kAttachBottom);
     if (!addSubView(modifierDisplay)) {
         modifierDisplay->release();

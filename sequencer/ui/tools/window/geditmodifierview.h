@@ -64,7 +64,6 @@ public:
     // The views' names.
     static constexpr const char8* kCategoriesName = "Categories";
     static constexpr const char8* kTableName = "Modifiers";
-    static constexpr const char8* kDisplayName = "Held Modifiers";
     static constexpr const char8* kAssignName = "Assign";
     // The English texts of the page and of its question, translated when shown.
     static constexpr const char16* kCategoriesText = u"Categories";

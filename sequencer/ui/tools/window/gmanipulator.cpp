@@ -336,7 +336,7 @@ bool GSelectManipulator::perform() {
         UWindow* window = viewer->getWindow();
         const bool wasCollecting = window && window->isCollectingUpdates();
         if (window) window->collectUpdates(true);
-        chosen->beginChange();
+        chosen->setChangeNotification(false);
         viewer->beginSelectionChange(chosen);
         for (int32 i = 0; i < list.count(); ++i) {
             CmObject* object = list.at(i);
@@ -345,16 +345,16 @@ bool GSelectManipulator::perform() {
             else
                 chosen->add(object);
         }
-        chosen->endChange();
+        chosen->setChangeNotification(true);
         viewer->endSelectionChange(chosen);
         if (window) {
             window->collectUpdates(wasCollecting);
             if (!wasCollecting) window->redraw();
         }
     } else {
-        chosen->beginChange();
+        chosen->setChangeNotification(false);
         for (int32 i = 0; i < list.count(); ++i) chosen->add(list.at(i));
-        chosen->endChange();
+        chosen->setChangeNotification(true);
         viewer->endSelectionChange(chosen);
     }
     if (list.count() == 1) viewer->focusObject(list.at(0), false);

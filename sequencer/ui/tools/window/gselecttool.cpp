@@ -135,12 +135,12 @@ bool GSelectTool::selectOnlyIn(GViewer* target, CmObject* object, bool force) {
     const bool contained = sel->contains(object);
     if (contained && (!force || sel->count() < 2)) return false;
     // One change announcement for the whole replacement.
-    sel->beginChange();
+    sel->setChangeNotification(false);
     if (contained) sel->remove(object);
     target->beginSelectionChange(sel);
     sel->removeAll();
     sel->add(object);
-    sel->endChange();
+    sel->setChangeNotification(true);
     return target->endSelectionChange(sel);
 }
 
@@ -148,10 +148,10 @@ void GSelectTool::toggleSelection(GViewer* target, CmObject* object) {
     GSelection* sel = target ? target->getSelection() : nullptr;
     if (!sel) return;
     if (sel->contains(object)) {
-        sel->beginChange();
+        sel->setChangeNotification(false);
         target->beginSelectionChange(sel);
         sel->remove(object);
-        sel->endChange();
+        sel->setChangeNotification(true);
     } else {
         sel->add(object);
     }

@@ -1,10 +1,29 @@
 #include "sequencer/ui/tools/window/gsizetool.h"
 
+#include "sequencer/ui/tools/gselection.h"
+#include "sequencer/ui/tools/window/gsizemanipulator.h"
 #include "sequencer/ui/tools/window/gviewer.h"
 #include "sequencer/win/urect.h"
 
-GManipulator* GSizeTool::createManipulator(GViewer*, const UPoint&) {
-    return nullptr;
+GManipulator* GSizeTool::createManipulator(GViewer* target, const UPoint& where) {
+    if (!target) return nullptr;
+    GSelection* sel = target->getSelection();
+    CmObject* object = target->findObjectAt(where);
+    if (!sel || !object) return nullptr;
+    if (!sel->contains(object)) {
+        sel->setChangeNotification(false);
+        target->beginSelectionChange(sel);
+        sel->removeAll();
+        sel->add(object);
+        sel->setChangeNotification(true);
+        target->endSelectionChange(sel);
+    }
+    URect rect;
+    target->getObjectRect(object, rect);
+    const FRect limit(0, 0, target->getClientWidth(), target->getClientHeight());
+    // The manipulator moves the edge (or corner) the cursor showed: of two opposite edges the
+    // one on the half that was pressed.
+    return new GSizeManipulator(target, where, edgesAt(edges, rect.rect, where), rect.rect, limit, object);
 }
 
 UCursor* GSizeTool::getCursor(const UPoint& where) {

@@ -44,8 +44,18 @@ void replaceDragData(UDragPack* drag, CmContainer& list) {
 }
 
 // The viewer a selection belongs to, or none.
-GViewer* selectionOwner(GSelection*) {
-    return nullptr;
+GViewer* selectionOwner(GSelection* selection) {
+    CmObject* owner = selection ? selection->getOwner() : nullptr;
+    return owner && owner->isTypeOf("GViewer") ? static_cast<GViewer*>(owner) : nullptr;
+}
+
+// Lets go of a selection the viewer held: it announces nothing more and names no owner, in case
+// another holder keeps it.
+void letGoOfSelection(GSelection* selection) {
+    if (!selection) return;
+    selection->setChangeNotification(false);
+    selection->setOwner(nullptr);
+    selection->release();
 }
 
 // The dragged selection with an owner viewer, or none.
@@ -311,7 +321,7 @@ void GViewer::setSelection(GSelection* newSelection) {
     }
     GSelection* old = selection;
     selection = newSelection;
-    if (old) old->release();
+    letGoOfSelection(old);
 }
 
 GSelection* GViewer::getSelection() {
@@ -320,7 +330,7 @@ GSelection* GViewer::getSelection() {
 }
 
 GSelection* GViewer::createSelection() {
-    return new GSelection;
+    return new GSelectionList(this);
 }
 
 CmObject* GViewer::getDragObject(GSelection*) {
@@ -403,10 +413,10 @@ void GViewer::scrollObjectIntoView(CmObject* object, bool horizontal, bool verti
     UView* found = findParentScrollView(3);
     if (!found) return;
     auto* scroller = static_cast<UScrollView*>(found);
-    if (horizontal && !insideX && scroller->getHorizontalBar()) {
+    if (horizontal && !insideX && scroller->getHScrollValue()) {
         scroller->setHScrollPos(corner.x - kScrollIntoViewMargin);
     }
-    if (vertical && !insideY && scroller->getVerticalBar())
+    if (vertical && !insideY && scroller->getVScrollValue())
         scroller->setVScrollPos(corner.y - kScrollIntoViewMargin);
 }
 
@@ -493,6 +503,7 @@ void GViewer::setTool(GTool* newTool) {
     bool replace = false;
     if (selection && newTool && newTool->getSelectionKinds() != 0 &&
         (selection->getKind() & newTool->getSelectionKinds()) == 0) {
+        selection->markDiscarded();
         beginSelectionChange(selection);
         selection->removeAll();
         replace = true;
@@ -507,7 +518,7 @@ void GViewer::setTool(GTool* newTool) {
     if (replace) {
         GSelection* old = selection;
         selection = nullptr;
-        old->release();
+        letGoOfSelection(old);
     }
     if (newTool) {
         setFocusable(true);

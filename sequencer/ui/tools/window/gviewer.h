@@ -88,6 +88,10 @@ public:
     // Shift, Control and Alt update the tool's modifier state (and the cursor at once).
     bool onKeyDown(const UKeyCode& key) override;
     bool onKeyUp(const UKeyCode& key) override;
+    // A key that is Shift, Control or Alt alone changes the own tool's modifier state; when the
+    // mouse is inside, hover and cursor follow at once. Key-down counts only while the mouse is
+    // over the viewer's window. True when the state changed.
+    bool followModifierKey(const UKeyCode& key, bool down);
     // Makes the viewer the active one of its edit unit.
     void onFocusGained() override;
     bool onDragEnter(const UPoint& where, UDragPack* drag) override;
@@ -193,10 +197,6 @@ public:
     void setViewerFlags(int32 flags) { viewerFlags = flags; }
 
 private:
-    // A key that is Shift, Control or Alt alone changes the own tool's modifier state; when the
-    // mouse is inside, hover and cursor follow at once. Key-down counts only while the mouse is
-    // over the viewer's window. True when the state changed.
-    bool followModifierKey(const UKeyCode& key, bool down);
     // Releases the cross-hair; with hide it is taken off the screen first and the unit told.
     void dropCrossHair(bool hide, bool tellUnit);
     // The modifier keys held now (1 Shift, 2 Alt, 4 Control).

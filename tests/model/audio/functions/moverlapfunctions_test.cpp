@@ -74,9 +74,8 @@ TEST_F(OverlapFunctions, eventsThatDoNotOverlapOnlyMoveToTheSmallestLane) {
     EXPECT_EQ(entries(), 1);
     EXPECT_EQ(lastTitle(), String(u"Delete Overlaps"));
     EXPECT_EQ(viewer->getSelection()->count(), 3);
-    // The selection's owner heard the replacement begin and end once.
-    EXPECT_EQ(viewer->notices.begins, 1);
-    EXPECT_EQ(viewer->notices.ends, 1);
+    // The selection's dependents heard the replacement as one change.
+    EXPECT_EQ(viewer->notices.changes, 1);
     expectUndoGivesBack(
         history(), [this] { return form(); }, was);
 }

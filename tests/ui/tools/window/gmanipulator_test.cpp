@@ -24,7 +24,7 @@ struct SelectionNotices : public IDependent {
     uint32 addRef() override { return 1; }
     uint32 release() override { return 1; }
     void update(FUnknown*, int32 message) override {
-        if (message == GSelection::kEndChange) ++changes;
+        if (message == GSelection::kChanged) ++changes;
     }
     int32 changes = 0;
 };
@@ -132,6 +132,7 @@ TEST_F(ManipulatorTest, aRubberBandSelectsTheBoxesItTouchesAndTogglesThemWithCon
         for (Box* box : k.before) selection->add(box);
         viewer->focused.clear();
         viewer->selectionBegins = viewer->selectionEnds = 0;
+        UpdateHandler::instance(true)->deliverDeferedChanges(nullptr); // the set-up's own notices
         SelectionNotices notices;
         selection->addDependent(&notices);
 
@@ -139,6 +140,7 @@ TEST_F(ManipulatorTest, aRubberBandSelectsTheBoxesItTouchesAndTogglesThemWithCon
         EXPECT_TRUE(track(band, k.from, k.modifiers, {{UPoint(20, 20), k.modifiers}, {k.to, k.modifiers}}))
             << k.what;
         EXPECT_TRUE(band.perform()) << k.what;
+        UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
         selection->removeDependent(&notices);
 
         std::vector<Box*> selected;

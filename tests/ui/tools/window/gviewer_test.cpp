@@ -3,13 +3,18 @@
 // elsewhere, and a mouse-down handed to the nested viewer under the mouse.
 #include "sequencer/ui/tools/window/gviewer.h"
 
+#include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/tools/window/gmanipulator.h"
 #include "sequencer/ui/tools/window/gtool.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/dragdrop/udragpack.h"
+#include "sequencer/ui/window/scroll/uscrollview.h"
 #include "tests/support/ui/boxviewer.h"
 #include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/scopeddefaultscheme.h"
 #include "tests/ui/views/viewfixture.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +33,7 @@ TEST(GViewerTest, theSelectionIsMadeOnFirstUseAndATakenOverOneReplacesIt) {
     EXPECT_EQ(edit->getSelection(), first) << "the model reads the same selection";
     EXPECT_EQ(edit->getDocument(), nullptr);
     EXPECT_EQ(edit->findContext(nullptr, 0x80), nullptr);
-    auto* other = new GSelection;
+    auto* other = new GSelectionList;
     other->addRef();
     viewer->setSelection(other); // the viewer takes over one reference
     EXPECT_EQ(viewer->getSelection(), other);
@@ -312,7 +317,7 @@ TEST(GViewerToolTest, aToolWhoseSelectionKindsExcludeTheSelectionReplacesIt) {
     };
     for (const Case& c : cases) {
         auto* viewer = new GViewer;
-        auto* range = new GSelection(GSelection::kRange);
+        auto* range = new PRangeSelection(1.0, 2.0);
         auto* object = new CmObject;
         range->add(object);
         range->addRef();
@@ -329,6 +334,219 @@ TEST(GViewerToolTest, aToolWhoseSelectionKindsExcludeTheSelectionReplacesIt) {
         range->release();
         object->release();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A viewer of 400 x 400 boxes as the client of a scroll view of 100 x 100 (with both bars),
+// scrolled to (100, 100).
+class ViewerScrollTest : public ViewTreeTest {
+protected:
+    void SetUp() override {
+        ViewTreeTest::SetUp();
+        viewer = new BoxViewer(FRect(0, 0, 400, 400));
+        scroll = new UScrollView(URect(FRect(0, 0, 120, 120)),
+                                 UScrollView::kHorizontalBar | UScrollView::kVerticalBar, viewer);
+        ASSERT_TRUE(window->addSubView(scroll));
+        scrollTo(100, 100);
+    }
+    void TearDown() override {
+        window->removeAllSubViews();
+        ViewTreeTest::TearDown();
+    }
+
+    // The client follows the scroll values once their changes are delivered.
+    void scrollTo(int32 x, int32 y) {
+        scroll->setHScrollPos(x);
+        scroll->setVScrollPos(y);
+        UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    }
+
+    ScopedDefaultScheme scheme;
+    BoxViewer* viewer = nullptr;
+    UScrollView* scroll = nullptr;
+};
+
+TEST_F(ViewerScrollTest, anObjectOutsideTheVisibleAreaIsScrolledTo20PixelsFromItsCorner) {
+    struct Case {
+        const char* what;
+        FRect box;
+        bool horizontal;
+        bool vertical;
+        int32 x; // the scroll positions afterwards
+        int32 y;
+    };
+    const Case cases[] = {
+        {"5 px left of the visible area", FRect(95, 120, 110, 130), true, true, 75, 100},
+        {"above it, vertical only", FRect(120, 60, 130, 70), true, true, 100, 40},
+        {"left of it, horizontal not asked", FRect(95, 120, 110, 130), false, true, 100, 100},
+        {"visible already", FRect(110, 110, 120, 120), true, true, 100, 100},
+    };
+    for (const Case& c : cases) {
+        scrollTo(100, 100);
+        Box* box = viewer->addBox(c.box);
+        viewer->scrollObjectIntoView(box, c.horizontal, c.vertical);
+        UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+        EXPECT_EQ(scroll->getHScrollPos(), c.x) << c.what;
+        EXPECT_EQ(scroll->getVScrollPos(), c.y) << c.what;
+    }
+    viewer->scrollObjectIntoView(nullptr, true, true); // no rect: nothing
+    EXPECT_EQ(scroll->getHScrollPos(), 100);
+}
+
+} // namespace
+
+namespace {
+
+// A viewer that accepts the boxes a test names.
+class AcceptingViewer : public BoxViewer {
+public:
+    using BoxViewer::BoxViewer;
+    bool canAcceptObject(const UPoint&, CmObject* object) override {
+        asked.push_back(object);
+        return object == accepted;
+    }
+    CmObject* getDragObject(GSelection*) override { return stands; }
+    CmObject* accepted = nullptr;
+    CmObject* stands = nullptr; // what a drag of its selection carries instead
+    std::vector<CmObject*> asked;
+};
+
+// Two viewers side by side: a source with boxes A and B selected, and a target.
+class ForeignDragTest : public ViewTreeTest {
+protected:
+    void SetUp() override {
+        ViewTreeTest::SetUp();
+        source = new AcceptingViewer(FRect(0, 0, 100, 100));
+        a = source->addBox(FRect(10, 10, 20, 20));
+        b = source->addBox(FRect(30, 10, 40, 20));
+        source->getSelection()->add(a);
+        source->getSelection()->add(b);
+        target = new AcceptingViewer(FRect(100, 0, 200, 100));
+        ASSERT_TRUE(window->addSubView(source));
+        ASSERT_TRUE(window->addSubView(target));
+    }
+    void TearDown() override {
+        window->removeAllSubViews();
+        ViewTreeTest::TearDown();
+    }
+
+    // The pack's objects, first to last.
+    static std::vector<CmObject*> dragged(const UDragPack& pack) {
+        std::vector<CmObject*> out;
+        for (int32 i = 0; i < pack.getObjectCount(); ++i)
+            out.push_back(static_cast<CmObject*>(pack.getDragObject(i, "CmObject")));
+        return out;
+    }
+
+    UController ui;
+    FakeEventHandler events;
+    AcceptingViewer* source = nullptr;
+    AcceptingViewer* target = nullptr;
+    Box* a = nullptr;
+    Box* b = nullptr;
+};
+
+TEST_F(ForeignDragTest, anotherViewersSelectionIsAcceptedWhenAnyOfItsObjectsIs) {
+    UDragPack pack(source->getSelection(), source, 0);
+    EXPECT_TRUE(source->canAcceptDrag(UPoint(5, 5), &pack)) << "the own drag";
+    EXPECT_FALSE(target->canAcceptDrag(UPoint(5, 5), &pack));
+    EXPECT_EQ(target->asked, (std::vector<CmObject*>{a, b}));
+    target->accepted = b;
+    EXPECT_TRUE(target->canAcceptDrag(UPoint(5, 5), &pack));
+    EXPECT_EQ(dragged(pack), (std::vector<CmObject*>{source->getSelection()}))
+        << "the data stays the selection";
+    EXPECT_TRUE(target->onDragInside(UPoint(5, 5), &pack));
+    EXPECT_EQ(target->onDrop(UPoint(5, 5), &pack), UDragPack::kNothingDropped)
+        << "the base takes no foreign drop";
+}
+
+TEST_F(ForeignDragTest, aDragObjectStandsInForTheSelection) {
+    auto* standIn = new CmObject;
+    source->stands = standIn;
+    target->accepted = standIn;
+    UDragPack pack(source->getSelection(), source, 0);
+    EXPECT_TRUE(target->canAcceptDrag(UPoint(5, 5), &pack));
+    EXPECT_EQ(dragged(pack), (std::vector<CmObject*>{standIn})) << "the pack now carries the stand-in";
+    EXPECT_EQ(target->asked, (std::vector<CmObject*>{standIn}));
+    standIn->release();
+}
+
+TEST_F(ForeignDragTest, resolvingADragReplacesTheSelectionByItsObjects) {
+    struct Case {
+        const char* what;
+        bool fromTarget; // the drag started in the resolving viewer
+        uint32 packFlags;
+        bool empty; // the selection is empty
+        bool resolved;
+    };
+    const Case cases[] = {
+        {"another viewer's selection", false, 0, false, true},
+        {"its own drag", true, 0, false, false},
+        {"from another program", false, UDragPack::kExternal, false, false},
+        {"an empty selection", false, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        GSelection* selection = c.fromTarget ? target->getSelection() : source->getSelection();
+        selection->removeAll();
+        if (!c.empty) {
+            selection->add(a);
+            selection->add(b);
+        }
+        UDragPack pack(selection, c.fromTarget ? static_cast<UView*>(target) : source, 0);
+        pack.setFlags(pack.getFlags() | c.packFlags);
+        EXPECT_EQ(target->resolveSelectionDrag(&pack), c.resolved) << c.what;
+        const std::vector<CmObject*> expected =
+            c.resolved ? std::vector<CmObject*>{a, b} : std::vector<CmObject*>{selection};
+        EXPECT_EQ(dragged(pack), expected) << c.what;
+    }
+}
+
+} // namespace
+
+namespace {
+
+class HoverTool : public GTool {
+public:
+    const char16* getTitle() override { return u"Hover"; }
+    const char8* getCommandName() override { return "Hover"; }
+    void mouseHover(const UPoint&, bool inside) override {
+        if (inside) ++hovers;
+    }
+    int32 hovers = 0;
+};
+
+TEST_F(ViewerDropTest, aModifierKeyUpdatesTheToolAtOnceOnlyWhileTheMouseIsOverTheWindow) {
+    auto* desktop = new UDesktop;
+    auto* tool = new HoverTool;
+    viewer->setTool(tool);
+    UPoint screen(70, 80);
+    viewer->clientToScreen(screen);
+    events.mouse = screen;
+    const UKeyCode control(0, UController::kControlKey, 0);
+    const UKeyCode shift(0, UController::kShiftKey, 0);
+
+    EXPECT_FALSE(viewer->followModifierKey(control, true)) << "the mouse is over no window of ours";
+    EXPECT_EQ(tool->getModifierState(), 0);
+    desktop->setMouseWindow(window);
+    UPoint inWindow(70, 80);
+    viewer->clientToWindow(inWindow);
+    window->handleMouseEvent(UWindow::kMouseMove, inWindow, 0, 0);
+    const int32 hovered = tool->hovers;
+    EXPECT_TRUE(viewer->followModifierKey(control, true));
+    EXPECT_EQ(tool->getModifierState(), 4);
+    EXPECT_EQ(tool->hovers, hovered + 1) << "the hover follows at once";
+    viewer->onKeyDown(shift);
+    EXPECT_EQ(tool->getModifierState(), 5);
+    EXPECT_FALSE(viewer->followModifierKey(UKeyCode(u'a', 0, 0), true)) << "a character key is no modifier";
+    desktop->setMouseWindow(nullptr);
+    EXPECT_FALSE(viewer->onKeyUp(control)) << "key-up answers false";
+    EXPECT_EQ(tool->getModifierState(), 1) << "and counts wherever the mouse is";
+    viewer->setTool(nullptr);
+    tool->release();
+    desktop->release();
 }
 
 } // namespace
