@@ -168,6 +168,17 @@ public:
     static void registerStartupCommands(GCommandManager* manager);
     static constexpr const char8* kCommandsProcedureName = "PSequencerApplication";
     static constexpr int32 kCommandsProcedureLevel = 50;
+    // The tool registrations of the start-up: the edit-modifier page's registration switched on,
+    // the groups "Drag & Drop" (Alt copies, Shift+Alt copies shared, Ctrl keeps the direction)
+    // and "Select Tool", the "Popup Toolbox" preference, and the key commands of the category
+    // "Tool" (the editors' tool switches and the tools' own) with the manager, which refuses
+    // them while it is locked.
+    static void registerToolSettings(GCommandManager* manager);
+    // The select tool's edit functions the application binds, and the range tool's command.
+    static constexpr const char8* kSplitEventFunction = "Split Event";
+    static constexpr const char8* kSlipEventFunction = "Slip Event";
+    static constexpr const char8* kEditVelocityFunction = "Edit Velocity";
+    static constexpr const char8* kRangeToolCommand = "Range Tool";
     // The run loop's finish of the start-up: postStartup.
     void finishStartup() override;
     // Applies the defaults, reads the user's key commands while their file is switched on,

@@ -23,9 +23,16 @@
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/skin/fskinmanager.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/tools/geditmodifiers.h"
+#include "sequencer/ui/tools/window/gdrawtool.h"
+#include "sequencer/ui/tools/window/geditcontroller.h"
+#include "sequencer/ui/tools/window/gselecttool.h"
+#include "sequencer/ui/tools/window/gsizetool.h"
+#include "sequencer/ui/tools/window/gtool.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 #include "sequencer/win/edition/editionstore.h"
 #include "sequencer/win/window/platforminfo.h"
 
@@ -206,6 +213,28 @@ void PSequencerApplication::registerStartupCommands(GCommandManager* manager) {
     manager->registerCommands(rows, count);
 }
 
+void PSequencerApplication::registerToolSettings(GCommandManager* manager) {
+    GEditModifierPool::enablePreferencePage(true);
+    GSelectTool::registerDragAndDropModifiers(GSelectTool::kDefaultCopyMask,
+                                              GSelectTool::kDefaultSharedCopyMask,
+                                              GSelectTool::kDefaultConstraintMask);
+    GSelectTool::registerModifier(kSplitEventFunction, IMainLoop::kAlt);
+    GSelectTool::registerModifier(kSlipEventFunction, IMainLoop::kControl | IMainLoop::kAlt);
+    GSelectTool::registerModifier(kEditVelocityFunction, IMainLoop::kShift | IMainLoop::kControl);
+    GEditController::registerPopupToolboxPreference();
+    if (!manager) return;
+    // The editors' tool switches and the tools' own commands; the keys are the user's to bind.
+    const char8* const toolCommands[] = {GEditController::kNextTool, GEditController::kPreviousTool,
+                                         GSelectTool::kCommandName,  kRangeToolCommand,
+                                         GSizeTool::kCommandName,    GDrawTool::kCommandName,
+                                         GLineTool::kCommandName};
+    for (const char8* name : toolCommands) manager->registerCommand(GTool::kToolCategory, name);
+    for (int32 number = 1; number <= GEditController::kToolNumbers; ++number) {
+        const std::string name = GEditController::kToolNumberPrefix + std::to_string(number);
+        manager->registerCommand(GTool::kToolCategory, name.c_str());
+    }
+}
+
 namespace {
 
 // Registers the sequencer's start-up commands when the program's application object is of the
@@ -232,6 +261,7 @@ bool PSequencerApplication::startup() {
     registry.addAlwaysLoadClass(u"EuCon");
     loadEditionTable();
     if (startBlocked) return false;
+    registerToolSettings(GCommandManager::instance());
     // A project's name is its file's without the extension of the program's own project files.
     MRoot::setDocumentFileType(&getDocumentFileType());
     loadHelpMap();

@@ -173,6 +173,7 @@ GCommand* GCommandManager::addCommand(GCommand* command) {
         return nullptr;
     }
     if (!category->addCommand(command)) return nullptr;
+    takePendingKeys(command);
     notifyChangedLater(1);
     return command;
 }
@@ -431,6 +432,8 @@ void GCommandManager::removeFromMacros(GCommand*) {}
 void GCommandManager::updateMacroMenus() {}
 
 void GCommandManager::updateMenuShortcut(GCommand*, const UKeyCode&) {}
+
+void GCommandManager::takePendingKeys(GCommand*) {}
 
 void GCommandManager::renameKeyBindings(const char8* category, const char8* name, const char8* newName) {
     if (!category || !name || !newName) return;

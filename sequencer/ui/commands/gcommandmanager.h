@@ -181,6 +181,8 @@ public:
     void updateMacroMenus();
     // Every menu item bound to the command shows the key as its shortcut.
     void updateMenuShortcut(GCommand* command, const UKeyCode& key);
+    // Binds the keys read earlier for the command, which has just been added.
+    void takePendingKeys(GCommand* command);
     // Gives the key bindings of (category, name) the new name.
     void renameKeyBindings(const char8* category, const char8* name, const char8* newName);
 

@@ -15,6 +15,7 @@
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/skin/fskinmanager.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ucontrol.h"
@@ -264,6 +265,45 @@ TEST(SequencerStartup, theStartupProcedureRegistersTheStandardTableUnlessLocked)
             EXPECT_EQ(manager.findCommandForKey(UKeyCode(u'S', 0, UKeyCode::kControl | UKeyCode::kAlternate)),
                       command);
         }
+    }
+}
+
+// The tool registrations bind the drag and select functions and offer the tools' key commands,
+// which a locked manager refuses.
+TEST(SequencerStartup, theToolRegistrationsBindTheDragAndSelectFunctions) {
+    struct Case {
+        bool locked;
+        bool commands;
+    };
+    for (const Case& c : {Case{false, true}, Case{true, false}}) {
+        SCOPED_TRACE(c.locked ? "locked" : "unlocked");
+        GCommandManager manager;
+        manager.setLocked(c.locked);
+        PSequencerApplication::registerToolSettings(&manager);
+        for (const char8* name : {"Next Tool", "Previous Tool", "Select Tool", "Range Tool", "Size Tool",
+                                  "Draw Tool", "Curve Tool", "Tool 1", "Tool 10"})
+            EXPECT_EQ(manager.findCommand("Tool", name) != nullptr, c.commands) << name;
+        EXPECT_EQ(manager.findCommand("Tool", "Tool 11"), nullptr);
+    }
+    EXPECT_TRUE(GEditModifierPool::isPreferencePageEnabled());
+    struct Binding {
+        const char8* group;
+        const char8* function;
+        int32 mask;
+    };
+    const Binding bindings[] = {
+        {"Drag & Drop", "Copy", 2},
+        {"Drag & Drop", "Shared Copy", 3},
+        {"Drag & Drop", "Constraint Direction", 4},
+        {"Select Tool", "Split Event", 2},
+        {"Select Tool", "Slip Event", 6},
+        {"Select Tool", "Edit Velocity", 5},
+    };
+    for (const Binding& b : bindings) {
+        SCOPED_TRACE(std::string(b.group) + "/" + b.function);
+        GEditModifiers* group = GEditModifierPool::instance()->getModifiers(b.group);
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->getModifier(b.function), b.mask);
     }
 }
 

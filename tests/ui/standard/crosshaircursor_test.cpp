@@ -3,30 +3,16 @@
 // viewer of a nesting, following its tool on enter, move and leave.
 #include "sequencer/ui/standard/crosshaircursor.h"
 
-#include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/ui/tools/window/gtool.h"
 #include "sequencer/ui/tools/window/gviewer.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "tests/support/ui/crosshairsettings.h"
 #include "tests/support/ui/fakeeventhandler.h"
 #include "tests/ui/views/viewfixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Sets the two switches for a test and takes them away afterwards (-1: absent).
-class CrossHairSettings {
-public:
-    CrossHairSettings(int32 vertical, int32 horizontal) {
-        FDefaultPool* pool = FDefaultPool::instance();
-        pool->removeDefaults(CrossHairCursor::kSettingsSection);
-        if (vertical >= 0)
-            pool->setInt(CrossHairCursor::kSettingsSection, CrossHairCursor::kShowVertical, vertical);
-        if (horizontal >= 0)
-            pool->setInt(CrossHairCursor::kSettingsSection, CrossHairCursor::kShowHorizontal, horizontal);
-    }
-    ~CrossHairSettings() { FDefaultPool::instance()->removeDefaults(CrossHairCursor::kSettingsSection); }
-};
 
 TEST(CrossHairCursorTest, theSettingsAndTheOptionsChooseTheLines) {
     struct Case {

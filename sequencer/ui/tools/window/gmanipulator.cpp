@@ -8,6 +8,7 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/graphics/drawing/urubberband.h"
 #include "sequencer/ui/tools/gselection.h"
+#include "sequencer/ui/tools/window/gmanipulationhooks.h"
 #include "sequencer/ui/tools/window/gmanipulatortracking.h"
 #include "sequencer/ui/tools/window/gviewer.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
@@ -27,8 +28,6 @@ CMOBJECT_REGISTER(GLineManipulator, GManipulator, 0)
 namespace {
 
 constexpr int32 kControlMask = 4;
-// The hooks that draw feedback answer to this class name.
-constexpr const char8* kDrawFeedbackHookClass = "GDrawFeedbackManipHook";
 
 bool insideRect(const FRect& rect, const UPoint& point) {
     return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
@@ -103,7 +102,8 @@ void GManipulator::drawFeedback(bool show, const UPoint& where) {
     phase = show ? kMove : kEnd;
     for (int32 i = 0; i < hooks->count(); ++i) {
         GManipulationHook* hook = getHook(i);
-        if (hook && hook->isTypeOf(kDrawFeedbackHookClass)) hook->onManipulate(this, where);
+        if (hook && hook->isTypeOf(GDrawFeedbackManipHook::metaClass.getClassName()))
+            hook->onManipulate(this, where);
     }
     phase = previous;
 }

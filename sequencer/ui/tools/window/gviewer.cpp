@@ -10,7 +10,11 @@
 #include "sequencer/ui/standard/viewerdragfeedback.h"
 #include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/tools/gselection.h"
+#include "sequencer/ui/tools/window/geditcontroller.h"
+#include "sequencer/ui/tools/window/geditframe.h"
+#include "sequencer/ui/tools/window/geditunitcontroller.h"
 #include "sequencer/ui/tools/window/gmanipulator.h"
+#include "sequencer/ui/tools/window/gselecttool.h"
 #include "sequencer/ui/tools/window/gtool.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
@@ -29,10 +33,11 @@ GViewer* enclosingViewer(const UView* view) {
     return nullptr;
 }
 
-// The mask an edit function of the drag group is bound to, or fallback without the group.
+// The mask an edit function of the drop's group ("Drag & Drop", which the select tool registers)
+// is bound to, or fallback without the group.
 int32 dragModifier(const char8* function, int32 fallback) {
     GEditModifierPool* pool = GEditModifierPool::instance();
-    GEditModifiers* group = pool ? pool->getModifiers(GViewer::kDragModifiers) : nullptr;
+    GEditModifiers* group = pool ? pool->getModifiers(GSelectTool::kDragAndDropGroup) : nullptr;
     return group ? group->getModifier(function) : fallback;
 }
 
@@ -107,7 +112,12 @@ bool GViewer::onMouseDown(const UPoint& where) {
     // whatever happens to them meanwhile.
     addRef();
     current->addRef();
+    GEditController* controller = getEditController();
+    if (editUnit) editUnit->manipulationStarted(manipulator);
+    const bool bracket = controller && (manipulator->getFlags() & GManipulator::kSuspendsAutoScroll);
+    if (bracket) controller->beginEndManipulation(true);
     const bool ok = manipulator->run();
+    if (bracket) controller->beginEndManipulation(false);
     GViewer* target = manipulator->getViewer() ? manipulator->getViewer() : this;
     target->addRef();
     bool result = true;
@@ -220,6 +230,10 @@ bool GViewer::onKeyUp(const UKeyCode& key) {
 }
 
 void GViewer::onFocusGained() {
+    if (editUnit) {
+        editUnit->activate();
+        editUnit->setActiveViewer(this);
+    }
     UView::onFocusGained();
 }
 
@@ -230,6 +244,7 @@ bool GViewer::onDragEnter(const UPoint& where, UDragPack* drag) {
     URect rect;
     String text;
     if (own || getDragInfo(where, drag, text) || getObjectRect(drag, rect)) {
+        if (GEditController* controller = getEditController()) controller->beginEndManipulation(true);
         auto* feedback = new ViewerDragFeedback(this, drag);
         if (crossHairDuringDrag()) feedback->setOptions(ViewerDragFeedback::kShowCrossHair);
         drag->setFeedback(feedback);
@@ -239,6 +254,7 @@ bool GViewer::onDragEnter(const UPoint& where, UDragPack* drag) {
 }
 
 bool GViewer::onDragLeave(const UPoint&, UDragPack*) {
+    if (GEditController* controller = getEditController()) controller->beginEndManipulation(false);
     return true;
 }
 
@@ -253,9 +269,12 @@ int32 GViewer::onDrop(const UPoint& where, UDragPack* drag) {
     const ViewerDragFeedback offsets(this, drag);
     if (!offsets.getViewer()) return UDragPack::kNothingDropped;
     const UPoint grab(offsets.getHorizontalOffset(), offsets.getVerticalOffset());
-    const int32 modifiers = currentModifiers() & ~dragModifier(kConstraintDirection, 4);
-    const bool shared = modifiers != 0 && modifiers == dragModifier(kSharedCopy, 1 | 2);
-    const bool copy = modifiers != 0 && (shared || modifiers == dragModifier(kCopy, 2));
+    const int32 modifiers = currentModifiers() & ~dragModifier(GSelectTool::kConstraintFunction,
+                                                               GSelectTool::kDefaultConstraintMask);
+    const bool shared = modifiers != 0 && modifiers == dragModifier(GSelectTool::kSharedCopyFunction,
+                                                                    GSelectTool::kDefaultSharedCopyMask);
+    const bool copy = modifiers != 0 && (shared || modifiers == dragModifier(GSelectTool::kCopyFunction,
+                                                                             GSelectTool::kDefaultCopyMask));
     auto* action = new GAction(GCommand::kEditCategory, copy ? kDuplicateAction : kMoveAction);
     if (shared) action->setInt(kLightCopy, 1);
 
@@ -297,7 +316,17 @@ void GViewer::removed(UView* oldParent) {
 
 void GViewer::attached(UView* newParent) {
     if (!editUnit) {
-        if (GViewer* outer = enclosingViewer(this)) editUnit = outer->getEditUnit();
+        if (GViewer* outer = enclosingViewer(this)) {
+            editUnit = outer->getEditUnit();
+        } else {
+            for (UView* up = getParent(); up; up = up->getParent()) {
+                if (!up->isTypeOf("GEditFrame")) continue;
+                // The unit calls setEditUnit and hands out its tool.
+                if (GEditUnitController* unit = static_cast<GEditFrame*>(up)->getUnit())
+                    unit->addViewer(this);
+                break;
+            }
+        }
     }
     UView::attached(newParent);
 }
@@ -311,7 +340,7 @@ void GViewer::setEditUnit(GEditUnitController* unit) {
 }
 
 GEditController* GViewer::getEditController() const {
-    return nullptr;
+    return editUnit ? editUnit->getEditController() : nullptr;
 }
 
 void GViewer::setSelection(GSelection* newSelection) {
@@ -415,6 +444,10 @@ void GViewer::scrollObjectIntoView(CmObject* object, bool horizontal, bool verti
     auto* scroller = static_cast<UScrollView*>(found);
     if (horizontal && !insideX && scroller->getHScrollValue()) {
         scroller->setHScrollPos(corner.x - kScrollIntoViewMargin);
+        if (GEditController* controller = getEditController()) {
+            FMessage suspend(kSuspendAutoScroll);
+            controller->handleMessage(&suspend);
+        }
     }
     if (vertical && !insideY && scroller->getVScrollValue())
         scroller->setVScrollPos(corner.y - kScrollIntoViewMargin);
@@ -566,7 +599,7 @@ bool GViewer::showCrossHair(const UPoint& where, CmObject* source, bool noHorizo
     }
     moveCrossHair(where, source, true);
     const bool shown = crossHair->show();
-    (void)local; // the edit unit's other viewers follow once viewers share one
+    if (!local && editUnit) editUnit->crossHairShown(where, source, this);
     return shown;
 }
 
@@ -575,6 +608,7 @@ void GViewer::moveCrossHair(const UPoint& where, CmObject* source, bool local) {
     UPoint point(where);
     adjustCrossHairPoint(point, source, local);
     crossHair->moveTo(point);
+    if (!local && editUnit) editUnit->crossHairMoved(where, source, this);
 }
 
 void GViewer::hideCrossHair(bool local) {
@@ -592,7 +626,8 @@ GViewer* GViewer::getParentViewer() const {
 }
 
 bool GViewer::isActiveViewer() const {
-    return true;
+    GViewer* active = editUnit ? editUnit->getActiveViewer() : nullptr;
+    return !active || active == this;
 }
 
 void GViewer::dropCrossHair(bool hide, bool tellUnit) {
@@ -601,7 +636,7 @@ void GViewer::dropCrossHair(bool hide, bool tellUnit) {
     crossHair = nullptr;
     if (hide) old->hide();
     old->release();
-    (void)tellUnit;
+    if (tellUnit && editUnit) editUnit->crossHairHidden(this);
 }
 
 int32 GViewer::currentModifiers() {

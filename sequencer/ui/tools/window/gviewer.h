@@ -53,12 +53,6 @@ public:
     static constexpr const char8* kDestinationAttribute = "Destination";
     static constexpr const char8* kPackSizeAttribute = "Pack Size";
     static constexpr const char8* kRefObjectAttribute = "RefObject";
-    // The edit modifiers of a drop: the group and its functions (Control, Alt and Shift+Alt
-    // while the group is not registered).
-    static constexpr const char8* kDragModifiers = "Drag & Drop";
-    static constexpr const char8* kConstraintDirection = "Constraint Direction";
-    static constexpr const char8* kCopy = "Copy";
-    static constexpr const char8* kSharedCopy = "Shared Copy";
 
     GViewer();
     explicit GViewer(const URect& size);

@@ -4,12 +4,16 @@
 // sends its ends left to right; the null manipulator reports its result.
 #include "sequencer/ui/tools/window/gmanipulator.h"
 
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/ui/tools/gselection.h"
+#include "sequencer/ui/tools/window/gmanipulationhooks.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/scroll/uscrollview.h"
 #include "tests/support/ui/boxviewer.h"
 #include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/scopeddefaultscheme.h"
 #include "tests/ui/views/viewfixture.h"
 
 #include <gtest/gtest.h>
@@ -309,6 +313,109 @@ TEST(NullManipulatorTest, consumesTheClickWithTheResultItWasMadeWith) {
         EXPECT_EQ(copy->perform(), result) << "the copy answers through its own handler";
         copy->release();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The viewer, the manipulators and the cross-hair are made by name, each of its own class;
+// the hook base is found but never made.
+TEST(ManipulatorClassTest, theViewerAndTheManipulatorsAreMadeByName) {
+    for (const char8* name : {"GViewer", "GManipulator", "GNullManipulator", "GDirectManipulator",
+                              "GSelectManipulator", "GLineManipulator", "CrossHairCursor"}) {
+        CmObject* made = castToCmObject(ClassFactory::instance()->createInstance(name));
+        ASSERT_NE(made, nullptr) << name;
+        EXPECT_TRUE(made->isTypeOf(name, false)) << name;
+        made->release();
+    }
+    EXPECT_NE(ClassFactory::instance()->findByName("GManipulationHook"), nullptr);
+    EXPECT_EQ(ClassFactory::instance()->createInstance("GManipulationHook"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Notes the phases it is told of; a draw-feedback hook, so the scroll steps reach it too.
+class PhaseFeedbackHook : public GDrawFeedbackManipHook {
+public:
+    explicit PhaseFeedbackHook(std::vector<int32>& heard) : heard(heard) {}
+    void onManipulate(GManipulator* manipulator, const UPoint&) override {
+        heard.push_back(manipulator->getPhase());
+    }
+    std::vector<int32>& heard;
+};
+
+// A viewer of 400 x 400 as the client of a scroll view of 120 x 120 with both bars.
+class ScrollingManipulatorTest : public ViewTreeTest {
+protected:
+    void SetUp() override {
+        ViewTreeTest::SetUp();
+        viewer = new BoxViewer(FRect(0, 0, 400, 400));
+        scroll = new UScrollView(URect(FRect(0, 0, 120, 120)),
+                                 UScrollView::kHorizontalBar | UScrollView::kVerticalBar, viewer);
+        ASSERT_TRUE(window->addSubView(scroll));
+    }
+    void TearDown() override {
+        window->removeAllSubViews();
+        ViewTreeTest::TearDown();
+    }
+
+    // A drag from press through the points (viewer coordinates at the press), the scroll values'
+    // changes delivered on every flush.
+    void drag(GManipulator& manipulator, const UPoint& press, const std::vector<UPoint>& path) {
+        UPoint screen(press);
+        viewer->clientToScreen(screen);
+        events.mouse = screen;
+        events.buttons = 1;
+        size_t next = 0;
+        events.onFlush = [&] {
+            UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+            if (next < path.size()) {
+                UPoint p(path[next++]);
+                viewer->clientToScreen(p);
+                events.mouse = p;
+            } else {
+                events.buttons = 0;
+            }
+        };
+        manipulator.run();
+        events.onFlush = nullptr;
+        events.buttons = 0;
+    }
+
+    ScopedDefaultScheme scheme;
+    UController ui;
+    FakeEventHandler events;
+    BoxViewer* viewer = nullptr;
+    UScrollView* scroll = nullptr;
+};
+
+TEST_F(ScrollingManipulatorTest, autoScrollErasesTheFeedbackBeforeEachStepAndRedrawsItAfter) {
+    std::vector<int32> heard;
+    GDirectManipulator drag(viewer, UPoint(50, 50), GDirectManipulator::kAutoScroll, nullptr);
+    drag.addHook(new PhaseFeedbackHook(heard));
+    this->drag(drag, UPoint(50, 50), {UPoint(150, 50)});
+    EXPECT_GT(scroll->getHScrollPos(), 0) << "the view scrolled";
+    ASSERT_GE(heard.size(), 5u);
+    EXPECT_EQ(heard[0], GManipulator::kBegin);
+    EXPECT_EQ(heard[1], GManipulator::kEnd) << "erased before the scroll";
+    EXPECT_EQ(heard[2], GManipulator::kMove) << "drawn again after it";
+    EXPECT_EQ(heard[3], GManipulator::kMove) << "then the move itself";
+    EXPECT_EQ(heard.back(), GManipulator::kEnd);
+}
+
+TEST_F(ScrollingManipulatorTest, withoutAutoScrollADragBeyondTheVisibleRectIsClampedAndNeverScrolls) {
+    GDirectManipulator drag(viewer, UPoint(50, 50), 0, nullptr);
+    this->drag(drag, UPoint(50, 50), {UPoint(150, 300)});
+    EXPECT_EQ(scroll->getHScrollPos(), 0);
+    EXPECT_EQ(scroll->getVScrollPos(), 0);
+    URect visible;
+    viewer->getVisibleClientRect(visible);
+    ASSERT_FALSE(viewer->moves.empty());
+    EXPECT_EQ(viewer->moves.back().x, visible.rect.right);
+    EXPECT_EQ(viewer->moves.back().y, visible.rect.bottom);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/tools/window/gmanipulator.h"
+#include "sequencer/ui/tools/window/gselecttool.h"
 #include "sequencer/ui/tools/window/gtool.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
@@ -43,7 +44,7 @@ TEST(GViewerTest, theSelectionIsMadeOnFirstUseAndATakenOverOneReplacesIt) {
     other->release();
 }
 
-TEST(GViewerTest, aCloneKeepsTheFlagsButNoSelection) {
+TEST(GViewerTest, aCloneKeepsTheFlagsAndACopyOfTheToolButNoSelection) {
     GViewer viewer;
     viewer.setViewerFlags(GViewer::kMovesVertically);
     GSelection* original = viewer.getSelection();
@@ -52,6 +53,18 @@ TEST(GViewerTest, aCloneKeepsTheFlagsButNoSelection) {
     EXPECT_NE(copy->getSelection(), original);
     EXPECT_EQ(copy->getOwnTool(), nullptr);
     copy->release();
+
+    auto* tool = new GSelectTool;
+    viewer.setTool(tool);
+    copy = static_cast<GViewer*>(viewer.clone());
+    ASSERT_NE(copy->getOwnTool(), nullptr);
+    EXPECT_NE(copy->getOwnTool(), tool) << "a tool of its own";
+    EXPECT_TRUE(copy->getOwnTool()->isTypeOf("GSelectTool"));
+    EXPECT_EQ(copy->getOwnTool()->getViewer(), copy);
+    EXPECT_EQ(tool->getViewer(), &viewer);
+    copy->release();
+    viewer.setTool(nullptr);
+    tool->release();
 }
 
 // A viewer of 200 x 200 filling the test window with one selected box (40, 40, 60, 60); drags
@@ -317,7 +330,7 @@ TEST(GViewerToolTest, aToolWhoseSelectionKindsExcludeTheSelectionReplacesIt) {
     };
     for (const Case& c : cases) {
         auto* viewer = new GViewer;
-        auto* range = new PRangeSelection(1.0, 2.0);
+        auto* range = new PRangeSelection(1.0, 2.0, viewer);
         auto* object = new CmObject;
         range->add(object);
         range->addRef();
@@ -327,6 +340,8 @@ TEST(GViewerToolTest, aToolWhoseSelectionKindsExcludeTheSelectionReplacesIt) {
         viewer->setTool(tool);
         EXPECT_EQ(viewer->getSelection() != range, c.replaced) << c.what;
         EXPECT_EQ(range->isEmpty(), c.replaced) << c.what << ": the old selection is emptied";
+        EXPECT_EQ(range->isDiscarded(), c.replaced) << c.what << ": and marked discarded";
+        EXPECT_EQ(range->getOwner(), c.replaced ? nullptr : static_cast<CmObject*>(viewer)) << c.what;
         EXPECT_EQ(range->getRefCount(), c.replaced ? 1 : 2) << c.what << ": and let go";
         EXPECT_NE(viewer->getSelection(), nullptr) << c.what;
         viewer->release();

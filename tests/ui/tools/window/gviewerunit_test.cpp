@@ -1,0 +1,167 @@
+// Viewers in an edit unit: a viewer attached inside the unit's frame joins the unit (a nested
+// one only follows its outer viewer), focus makes a viewer the active one, a cross-hair shown in
+// one viewer shows in the others with its vertical line only and goes with it, a manipulation
+// that suspends auto-scrolling is bracketed by the edit controller, and scrolling an object into
+// view tells the controller when it scrolled horizontally.
+#include "sequencer/ui/tools/window/gviewer.h"
+
+#include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/standard/crosshaircursor.h"
+#include "sequencer/ui/tools/window/geditcontroller.h"
+#include "sequencer/ui/tools/window/geditframe.h"
+#include "sequencer/ui/tools/window/geditunitcontroller.h"
+#include "sequencer/ui/tools/window/gmanipulator.h"
+#include "sequencer/ui/tools/window/gtool.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/scroll/uscrollview.h"
+#include "tests/support/ui/boxviewer.h"
+#include "tests/support/ui/crosshairsettings.h"
+#include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/scopeddefaultscheme.h"
+#include "tests/ui/views/viewfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Notes the manipulation brackets and the messages it is sent.
+class NotingEditController : public GEditController {
+public:
+    void beginEndManipulation(bool begin) override { brackets.push_back(begin); }
+    int32 handleMessage(FMessage* message) override {
+        heard.push_back(message->getID());
+        return GEditController::handleMessage(message);
+    }
+    std::vector<bool> brackets;
+    std::vector<std::string> heard;
+};
+
+// Hands out a null manipulator of the result a test sets.
+class NullTool : public GTool {
+public:
+    const char16* getTitle() override { return u"Null"; }
+    const char8* getCommandName() override { return "Null"; }
+    GManipulator* createManipulator(GViewer*, const UPoint&) override { return new GNullManipulator(result); }
+    bool result = true;
+};
+
+// A controller with one unit whose frame fills the window and holds viewers A (0, 0, 100, 200)
+// and B (100, 0, 200, 200).
+class ViewerUnitTest : public ViewTreeTest {
+protected:
+    void SetUp() override {
+        ViewTreeTest::SetUp();
+        controller = new NotingEditController;
+        unit = new GEditUnitController;
+        ASSERT_TRUE(controller->addUnit(unit));
+        frame = new GEditFrame(URect(FRect(0, 0, 200, 200)), unit);
+        ASSERT_TRUE(window->addSubView(frame));
+        a = new BoxViewer(FRect(0, 0, 100, 200));
+        b = new BoxViewer(FRect(100, 0, 200, 200));
+        ASSERT_TRUE(frame->addSubView(a));
+        ASSERT_TRUE(frame->addSubView(b));
+    }
+    void TearDown() override {
+        window->removeAllSubViews();
+        controller->release();
+        ViewTreeTest::TearDown();
+    }
+
+    UController ui;
+    FakeEventHandler events;
+    NotingEditController* controller = nullptr;
+    GEditUnitController* unit = nullptr;
+    GEditFrame* frame = nullptr;
+    BoxViewer* a = nullptr;
+    BoxViewer* b = nullptr;
+};
+
+TEST_F(ViewerUnitTest, viewersJoinTheUnitOfTheirFrameAndNestedOnesFollowTheirViewer) {
+    EXPECT_EQ(unit->countViewers(), 2);
+    EXPECT_EQ(a->getEditUnit(), unit);
+    EXPECT_EQ(b->getEditController(), controller);
+    auto* nested = new GViewer(URect(FRect(10, 10, 50, 50)));
+    ASSERT_TRUE(a->addSubView(nested));
+    EXPECT_EQ(nested->getEditUnit(), unit) << "the outer viewer's unit";
+    EXPECT_EQ(unit->countViewers(), 2) << "without joining it";
+    GViewer alone;
+    EXPECT_TRUE(alone.isActiveViewer()) << "without a unit";
+    EXPECT_EQ(alone.getEditController(), nullptr);
+}
+
+TEST_F(ViewerUnitTest, focusMakesAViewerTheActiveOne) {
+    auto* tool = new NullTool;
+    a->setTool(tool); // focusable
+    b->setTool(tool);
+    b->onFocusGained();
+    EXPECT_TRUE(b->isActiveViewer());
+    EXPECT_FALSE(a->isActiveViewer());
+    a->onFocusGained();
+    EXPECT_TRUE(a->isActiveViewer());
+    EXPECT_FALSE(b->isActiveViewer());
+    a->setTool(nullptr);
+    b->setTool(nullptr);
+    tool->release();
+}
+
+TEST_F(ViewerUnitTest, aCrossHairShowsInTheUnitsOtherViewersWithItsVerticalLineOnly) {
+    CrossHairSettings settings(1, 1);
+    EXPECT_TRUE(a->showCrossHair(UPoint(30, 40), nullptr, false, false, false));
+    ASSERT_NE(b->getCrossHair(), nullptr) << "mirrored";
+    EXPECT_TRUE(b->getCrossHair()->drawsVerticalLine());
+    EXPECT_FALSE(b->getCrossHair()->drawsHorizontalLine());
+    a->moveCrossHair(UPoint(60, 40), nullptr, false);
+    UPoint there;
+    ASSERT_TRUE(b->getCrossHairPosition(there));
+    EXPECT_EQ(there.x, -40) << "the same window point in B's coordinates";
+    b->moveCrossHair(UPoint(5, 5), nullptr, true);
+    UPoint here;
+    ASSERT_TRUE(a->getCrossHairPosition(here));
+    EXPECT_EQ(here.x, 60) << "a local move is not relayed back";
+    a->hideCrossHair(false);
+    EXPECT_EQ(a->getCrossHair(), nullptr);
+    EXPECT_EQ(b->getCrossHair(), nullptr) << "and goes with it";
+}
+
+TEST_F(ViewerUnitTest, aManipulationThatSuspendsAutoScrollIsBracketedByTheController) {
+    auto* tool = new NullTool;
+    a->setTool(tool);
+    EXPECT_TRUE(a->onMouseDown(UPoint(10, 10)));
+    EXPECT_EQ(controller->brackets, (std::vector<bool>{true, false}));
+    controller->brackets.clear();
+    tool->result = false; // no flag, no phase
+    EXPECT_FALSE(a->onMouseDown(UPoint(10, 10)));
+    EXPECT_TRUE(controller->brackets.empty());
+    a->setTool(nullptr);
+    tool->release();
+}
+
+TEST_F(ViewerUnitTest, aDragEnteringAndLeavingTheViewerIsBracketedToo) {
+    UDragPack pack(a->getSelection(), a, 0);
+    EXPECT_TRUE(a->onDragEnter(UPoint(10, 10), &pack));
+    EXPECT_TRUE(a->onDragLeave(UPoint(10, 10), &pack));
+    EXPECT_EQ(controller->brackets, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ViewerUnitTest, scrollingAnObjectIntoViewHorizontallyTellsTheController) {
+    ScopedDefaultScheme scheme;
+    auto* inner = new BoxViewer(FRect(0, 0, 400, 400));
+    auto* scroll = new UScrollView(URect(FRect(0, 0, 100, 100)),
+                                   UScrollView::kHorizontalBar | UScrollView::kVerticalBar, inner);
+    ASSERT_TRUE(frame->addSubView(scroll));
+    ASSERT_EQ(inner->getEditController(), controller);
+    Box* below = inner->addBox(FRect(10, 300, 20, 310));
+    inner->scrollObjectIntoView(below, true, true);
+    EXPECT_TRUE(controller->heard.empty()) << "a vertical scroll sends nothing";
+    Box* right = inner->addBox(FRect(300, 10, 310, 20));
+    inner->scrollObjectIntoView(right, true, true);
+    ASSERT_FALSE(controller->heard.empty());
+    EXPECT_EQ(controller->heard.back(), GViewer::kSuspendAutoScroll);
+    UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+}
+
+} // namespace
