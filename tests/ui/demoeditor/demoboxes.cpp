@@ -11,6 +11,7 @@
 #include "sequencer/ui/layout/usizehandle.h"
 #include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/tools/window/gdrawtool.h"
+#include "sequencer/ui/tools/window/geditcontroller.h"
 #include "sequencer/ui/tools/window/geditframe.h"
 #include "sequencer/ui/tools/window/gselecttool.h"
 #include "sequencer/ui/tools/window/gsizetool.h"
@@ -26,6 +27,7 @@ namespace {
 constexpr const char16* kDemoTitle = u"Demo Editor";
 constexpr int32 kDemoToolbarHeight = 30;
 constexpr int32 kGripSize = 16;
+constexpr int32 kToolGroupLeft = 4;
 
 UColor opaque(uint32 rgb) {
     return UColor(0xFF000000u | rgb);
@@ -233,7 +235,12 @@ UView* DemoUnit::createView(const URect& rect) {
 }
 
 UView* DemoUnit::getToolbar() {
-    return new UView(URect(FRect(0, 0, 0, kDemoToolbarHeight)), u"toolbar");
+    auto* row = new UView(URect(FRect(0, 0, 0, kDemoToolbarHeight)), u"toolbar");
+    // The edit controller's tool group from the skin's "ToolBarSwitches".
+    if (GEditController* controller = getEditController())
+        if (UView* group = controller->buildToolGroup(URect(FRect(kToolGroupLeft, 0, kToolGroupLeft, 0))))
+            row->addSubView(group);
+    return row;
 }
 
 bool DemoUnit::getTitle(String& out) {

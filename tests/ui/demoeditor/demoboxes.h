@@ -92,7 +92,7 @@ public:
     explicit DemoUnit(Report report);
     // The frame over rect: the scroll view over both viewers, which join the unit.
     UView* createView(const URect& rect) override;
-    // The tool bar row (the tool group from "ToolBarSwitches" goes into it).
+    // The tool bar row with the edit controller's tool group from "ToolBarSwitches".
     UView* getToolbar() override;
     bool getTitle(String& out) override;
 

@@ -71,6 +71,13 @@ protected:
                 ReportedView view;
                 in >> number >> view.x >> view.y >> view.width >> view.height;
                 if (number >= 0 && number < 2) views[number] = view;
+            } else if (word == "toolbar") {
+                std::string next;
+                in >> next;
+                if (next != "switches") {
+                    toolbar.x = std::stoi(next);
+                    in >> toolbar.y >> toolbar.width >> toolbar.height;
+                }
             } else if (word == "box") {
                 ReportedBox box;
                 in >> box.view >> box.id >> box.left >> box.top >> box.right >> box.bottom;
@@ -122,6 +129,24 @@ protected:
             << error;
     }
 
+    // The colour the screen shows at a point of the program window's client area.
+    uint32 colourAtWindow(int x, int y) {
+        Window child = 0;
+        int rootX = 0, rootY = 0;
+        XTranslateCoordinates(tester, window, DefaultRootWindow(tester), x, y, &rootX, &rootY, &child);
+        const std::vector<uint32> pixel =
+            seamtest::readPixels(tester, DefaultRootWindow(tester), rootX, rootY, 1, 1);
+        return pixel.empty() ? 0xFFFFFFFF : pixel.front();
+    }
+    // A click on the n-th switch of the tool bar.
+    void clickSwitch(int n) {
+        const int x = toolbar.x + n * 30 + 15;
+        const int y = toolbar.y + 15;
+        xdotool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x),
+                 std::to_string(y)});
+        xdotool({"click", "1"});
+        usleep(200000);
+    }
     // The colour at the point once it is the expected one (the other program may still be
     // painting), or the last one read after 3 s.
     uint32 colourSettledAt(int view, int x, int y, uint32 expected) {
@@ -177,6 +202,7 @@ protected:
     std::unique_ptr<SpineProgram> demo;
     unsigned long window = 0;
     ReportedView views[2];
+    ReportedView toolbar;
     std::vector<ReportedBox> boxes;
 };
 
@@ -259,6 +285,28 @@ TEST_F(DemoEditorX11Wm, theSizeHandleResizesTheWindowDownToItsMinimumAndEscapeRe
     dragGrip({{40, 30}, {80, 60}}, true);
     EXPECT_EQ(duringDrag, std::make_pair(minimum.first + 80, minimum.second + 60)) << "the window followed";
     EXPECT_EQ(clientSizeSettled(minimum), minimum) << "Escape puts the frame from before the drag back";
+}
+
+TEST_F(DemoEditorX11Wm, theToolBarsSwitchesSelectTheToolAndShowWhichIsCurrent) {
+    start();
+    if (HasFatalFailure()) return;
+    ASSERT_GT(toolbar.width, 0) << "the tool group was built from \"ToolBarSwitches\"";
+    EXPECT_EQ(toolbar.width, 4 * 30) << "one 30-pixel switch per tool";
+    // The skin's strips: frame 0 (off) 0x505050, frame 2 (on) 0x3070D0.
+    constexpr uint32 kOff = 0x505050;
+    constexpr uint32 kOn = 0x3070D0;
+    auto switchColour = [&](int n) { return colourAtWindow(toolbar.x + n * 30 + 15, toolbar.y + 10); };
+    for (int i = 0; i < 60 && switchColour(0) != kOn; ++i) usleep(50000);
+    EXPECT_EQ(switchColour(0), kOn) << "the select tool is current";
+    EXPECT_EQ(switchColour(2), kOff);
+    clickSwitch(2);
+    EXPECT_TRUE(demo->waitForLine("tool GDrawTool"));
+    for (int i = 0; i < 60 && switchColour(2) != kOn; ++i) usleep(50000);
+    EXPECT_EQ(switchColour(2), kOn) << "the draw tool's switch is on";
+    EXPECT_EQ(switchColour(0), kOff);
+    screenshot("toolbar-draw");
+    clickSwitch(0);
+    EXPECT_TRUE(demo->waitForLine("tool GSelectTool"));
 }
 
 } // namespace
