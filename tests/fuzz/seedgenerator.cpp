@@ -84,6 +84,7 @@
 #include "sequencer/ui/graphics/colors/ucolorset.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/upen.h"
+#include "sequencer/ui/tools/geditmodifierpreference.h"
 #include "sequencer/ui/values/graphic/ucolorvalue.h"
 #include "sequencer/ui/values/text/utexteditorbuffer.h"
 #include "sequencer/ui/values/udatevalue.h"
@@ -108,6 +109,7 @@
 #include "tests/fuzz/foldertrackseeds.h"
 #include "tests/fuzz/frameseeds.h"
 #include "tests/fuzz/freezeplayerseeds.h"
+#include "tests/fuzz/editmodifierseeds.h"
 #include "tests/fuzz/gtreeseeds.h"
 #include "tests/fuzz/interpolatorseeds.h"
 #include "tests/fuzz/keytextseeds.h"
@@ -372,6 +374,17 @@ void settingsSeeds(TempFolder& temp) {
     if (saveSettingsTree(u"Fuzz", "Settings", tree, false))
         seed("settingsfile", "rich", temp.readFile(folder + "Fuzz.xml"));
     tree->release();
+
+    // The "Tool Modifiers" page's file, written by the page from the global pool.
+    if (GEditModifierPool* modifiers = GEditModifierPool::instance()) {
+        for (const char* name : editmodifierseeds::kSeedNames) {
+            editmodifierseeds::registerAll(*modifiers);
+            editmodifierseeds::bindForSeed(*modifiers, name);
+            GEditModifierPreference page;
+            if (page.save()) seed("editmodifiers", name, temp.readFile(folder + "Edit Modifiers.xml"));
+        }
+        editmodifierseeds::registerAll(*modifiers);
+    }
 
     FDefaultPool pool;
     FDefaults* record = pool.getDefaults("Record", 0, true);

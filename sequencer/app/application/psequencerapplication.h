@@ -30,6 +30,7 @@ class FNPath;
 class FRootArchive;
 class FWorkerThread;
 class FXmlRootArchive;
+class GCommandManager;
 class GDocument;
 class LinkCollectionMenuController;
 class MProject;
@@ -155,11 +156,28 @@ public:
     static void setSettingsName();
     static String getSettingsName();
 
-    // Loads the edition table, then, unless blocked: the help map, settings of an earlier
-    // version on a first start, the defaults file, the frame's level-0 procedures, the skin
-    // conditions and the GUI resources. False when blocked or when a step failed; a failed
+    // Switches the command manager's macros off (nothing switches them on again in this
+    // product), loads the edition table, then, unless blocked: the help map, settings of an
+    // earlier version on a first start, the defaults file, the frame's level-0 procedures, the
+    // skin conditions and the GUI resources. False when blocked or when a step failed; a failed
     // GUI load shows "Could not load GUI Resources!" and blocks the start.
     bool startup() override;
+    // The commands the sequencer's start-up procedure (kCommandsProcedureName, level 50)
+    // registers with the manager before any table of its own: the frame's standard table. All
+    // of it is refused while the manager is locked, as the live application keeps it then.
+    static void registerStartupCommands(GCommandManager* manager);
+    static constexpr const char8* kCommandsProcedureName = "PSequencerApplication";
+    static constexpr int32 kCommandsProcedureLevel = 50;
+    // The tool registrations of the start-up: the edit-modifier page's registration switched on,
+    // the groups "Drag & Drop" (Alt copies, Shift+Alt copies shared, Ctrl keeps the direction)
+    // and "Select Tool", and the key commands of the category "Tool" with the manager (refused
+    // while it is locked).
+    static void registerToolSettings(GCommandManager* manager);
+    // The select tool's edit functions the application binds, and the range tool's command.
+    static constexpr const char8* kSplitEventFunction = "Split Event";
+    static constexpr const char8* kSlipEventFunction = "Slip Event";
+    static constexpr const char8* kEditVelocityFunction = "Edit Velocity";
+    static constexpr const char8* kRangeToolCommand = "Range Tool";
     // The run loop's finish of the start-up: postStartup.
     void finishStartup() override;
     // Applies the defaults, reads the user's key commands while their file is switched on,

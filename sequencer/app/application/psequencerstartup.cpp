@@ -7,6 +7,7 @@
 #include "sequencer/model/project/mroot.h"
 
 #include "sequencer/base/objects/diaglog.h"
+#include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/files/fnfileiterator.h"
@@ -22,9 +23,15 @@
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/skin/fskinmanager.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/tools/geditmodifiers.h"
+#include "sequencer/ui/tools/window/gdrawtool.h"
+#include "sequencer/ui/tools/window/gselecttool.h"
+#include "sequencer/ui/tools/window/gsizetool.h"
+#include "sequencer/ui/tools/window/gtool.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 #include "sequencer/win/edition/editionstore.h"
 #include "sequencer/win/window/platforminfo.h"
 
@@ -198,7 +205,47 @@ void PSequencerApplication::copyEarlierSettings() {
     files->removeEmptyFolders(&settings);
 }
 
+void PSequencerApplication::registerStartupCommands(GCommandManager* manager) {
+    if (!manager) return;
+    int32 count = 0;
+    const GCommandRow* rows = GApplication::getCommandTable(count);
+    manager->registerCommands(rows, count);
+}
+
+void PSequencerApplication::registerToolSettings(GCommandManager* manager) {
+    GEditModifierPool::enablePreferencePage(true);
+    GSelectTool::registerDragAndDropModifiers(GSelectTool::kDefaultCopyMask,
+                                              GSelectTool::kDefaultSharedCopyMask,
+                                              GSelectTool::kDefaultConstraintMask);
+    GSelectTool::registerModifier(kSplitEventFunction, IMainLoop::kAlt);
+    GSelectTool::registerModifier(kSlipEventFunction, IMainLoop::kControl | IMainLoop::kAlt);
+    GSelectTool::registerModifier(kEditVelocityFunction, IMainLoop::kShift | IMainLoop::kControl);
+    if (!manager) return;
+    // The tools' own commands; the keys are the user's to bind.
+    const char8* const toolCommands[] = {GSelectTool::kCommandName, kRangeToolCommand,
+                                         GSizeTool::kCommandName, GDrawTool::kCommandName,
+                                         GLineTool::kCommandName};
+    for (const char8* name : toolCommands) manager->registerCommand(GTool::kToolCategory, name);
+}
+
+namespace {
+
+// Registers the sequencer's start-up commands when the program's application object is of the
+// sequencer's family.
+bool registerSequencerStartupCommands() {
+    if (PSequencerApplication::instance())
+        PSequencerApplication::registerStartupCommands(GCommandManager::instance());
+    return true;
+}
+
+const OneTimeProcedure sequencerCommandsProcedure(true, &registerSequencerStartupCommands,
+                                                  PSequencerApplication::kCommandsProcedureName,
+                                                  PSequencerApplication::kCommandsProcedureLevel);
+
+} // namespace
+
 bool PSequencerApplication::startup() {
+    if (GCommandManager* commands = GCommandManager::instance()) commands->setMacrosEnabled(false);
     // Modules whose factories lack the Unicode flag are taken only when all their classes are
     // device detectors or remote devices; the console class is always read from its module.
     FComponentRegistry& registry = FComponentRegistry::instance();
@@ -207,6 +254,7 @@ bool PSequencerApplication::startup() {
     registry.addAlwaysLoadClass(u"EuCon");
     loadEditionTable();
     if (startBlocked) return false;
+    registerToolSettings(GCommandManager::instance());
     // A project's name is its file's without the extension of the program's own project files.
     MRoot::setDocumentFileType(&getDocumentFileType());
     loadHelpMap();

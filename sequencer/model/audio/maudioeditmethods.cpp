@@ -10,7 +10,7 @@
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
-#include "sequencer/ui/tools/gviewer.h"
+#include "sequencer/ui/tools/ieditviewer.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/menus/umenuvalue.h"
 
@@ -103,7 +103,7 @@ void MAudioEditMethods::setLocalPreviewToggle(bool on) {
     localPreviewToggle = on;
 }
 
-int32 MAudioEditMethods::interpretAction(GViewer* viewer, GAction* action, bool checkOnly) {
+int32 MAudioEditMethods::interpretAction(IEditViewer* viewer, GAction* action, bool checkOnly) {
     if (!action) return kNotMine;
     const ConstString category = action->getCategory();
     const ConstString name = action->getName();
@@ -129,7 +129,7 @@ int32 MAudioEditMethods::interpretAction(GViewer* viewer, GAction* action, bool 
     return kNotMine;
 }
 
-int32 MAudioEditMethods::interpretAudioAction(GViewer* viewer, GAction* action, bool checkOnly) {
+int32 MAudioEditMethods::interpretAudioAction(IEditViewer* viewer, GAction* action, bool checkOnly) {
     using namespace AudioEditFunctions;
     const ConstString name = action->getName();
     // In the order of the table of names; the first match decides.

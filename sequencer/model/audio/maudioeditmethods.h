@@ -35,7 +35,7 @@ public:
 
     static MAudioEditMethods& instance();
 
-    int32 interpretAction(GViewer* viewer, GAction* action, bool checkOnly) override;
+    int32 interpretAction(IEditViewer* viewer, GAction* action, bool checkOnly) override;
 
     // --- placing, copying and timing events (maudioeventmethods.cpp) ---
 
@@ -101,5 +101,5 @@ public:
     static void setLocalPreviewToggle(bool on);
 
 private:
-    int32 interpretAudioAction(GViewer* viewer, GAction* action, bool checkOnly);
+    int32 interpretAudioAction(IEditViewer* viewer, GAction* action, bool checkOnly);
 };

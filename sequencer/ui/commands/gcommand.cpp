@@ -2,10 +2,13 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/window/core/icommandwindows.h"
 
 #include <cstring>
 
@@ -101,13 +104,43 @@ int32 GCommand::perform(int32 keyCode) {
     if (!equalsLiteral(category, kFileCategory) && !equalsLiteral(name, kKeyCommandsName))
         lastCommand().assign(*this);
     if (!isEnabled()) return -1;
-    return GCommandManager::instance()->dispatch(*this, keyCode, true);
+    ICommandWindows* side = ICommandWindows::instance();
+    if (side) side->commandPerformed(category.text8(), name.text8(), title.text16());
+    if (GCommandManager::DispatchHook hook = GCommandManager::getDispatchHook())
+        return hook(*this, keyCode, true);
+    auto* action = new GAction(category.text8(), name.text8());
+    if (!title.isEmpty()) {
+        action->setTitle(title.text16());
+    } else {
+        String wideName(name);
+        wideName.toWideString();
+        action->setTitle(wideName.text16());
+    }
+    if (keyCode != 0) action->setKeyCommand(static_cast<uint32>(keyCode));
+    // No action runs inside the idle step: it is posted to the manager for the next delivery.
+    if (side && side->isIdling()) {
+        if (FMessenger* messenger = FMessenger::instance()) {
+            auto* message = new FMessage(GCommandManager::kPerformActionMessage);
+            message->setObject(GAction::kActionAttribute, action, 1);
+            messenger->postMessage(GCommandManager::instance(), message, false, 1);
+            return 1;
+        }
+    }
+    const int32 answer = GAction::send(action, true);
+    action->release();
+    return answer;
 }
 
 bool GCommand::canPerform(FMessage* message) {
+    if (GCommandManager::DispatchHook hook = GCommandManager::getDispatchHook())
+        return hook(*this, 0, false) > 0;
+    auto* action = new GAction(category.text8(), name.text8());
     // A menu's refresh names its item, whose title or check mark the answer may set.
-    CmObject* item = message ? message->getObject(UMenuItem::kItemAttribute) : nullptr;
-    return GCommandManager::instance()->dispatch(*this, 0, false, item) > 0;
+    if (CmObject* item = message ? message->getObject(UMenuItem::kItemAttribute) : nullptr)
+        action->setObject(GAction::kMenuItemAttribute, item, false);
+    const bool possible = GAction::send(action, false) > 0;
+    action->release();
+    return possible;
 }
 
 bool GCommand::isStandardCommand() const {

@@ -10,6 +10,7 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandcategory.h"
 #include "sequencer/ui/localization/ftranslator.h"
+#include "sequencer/ui/window/core/icommandwindows.h"
 
 #include <atomic>
 #include <cstring>
@@ -40,6 +41,10 @@ GCommandManager::DispatchHook GCommandManager::getDispatchHook() {
 
 void GCommandManager::setAlternateSetLoader(AlternateSetLoader loader) {
     alternateSetLoader = loader;
+}
+
+GCommandManager::AlternateSetLoader GCommandManager::getAlternateSetLoader() {
+    return alternateSetLoader;
 }
 
 GCommandManager::GCommandManager() {
@@ -209,9 +214,9 @@ GCommand* GCommandManager::resolveCommand(const char8* categoryOrGroup, const ch
 
 void GCommandManager::removeCommand(const char8* category, const char8* name) {
     GCommandCategory* entry = findCategory(category);
-    GCommand* command = entry ? entry->findCommand(name) : nullptr;
-    if (command) {
+    if (GCommand* command = entry ? entry->findCommand(name) : nullptr) {
         unbindKeys(category, name);
+        // No macro keeps a step of a command that goes.
         removeFromMacros(command);
         entry->removeCommand(command);
         notifyChangedLater(1);
@@ -219,10 +224,16 @@ void GCommandManager::removeCommand(const char8* category, const char8* name) {
     if (category && std::strcmp(category, kMacroCategory) == 0) updateMacroMenus();
 }
 
+void GCommandManager::removeCategoryCommands(GCommandCategory* category) {
+    for (const CmLink* link = category->commands.getHead(); link; link = link->next)
+        removeFromMacros(static_cast<GCommand*>(link->object));
+    category->commands.removeAll();
+}
+
 bool GCommandManager::removeCategory(const char8* name) {
-    // The key entries of its commands stay; the macros lose them as steps first.
+    // The key entries of its commands stay.
     if (GCommandCategory* entry = findCategory(name)) {
-        removeCategoryFromMacros(entry);
+        removeCategoryCommands(entry);
         categories.removeObject(entry);
     }
     return false;
@@ -230,11 +241,15 @@ bool GCommandManager::removeCategory(const char8* name) {
 
 void GCommandManager::removeAllCommands() {
     clearKeys();
-    // Every macro loses its steps before any command goes.
+    // Every command leaves the macros before any goes, so a macro held elsewhere keeps no step of
+    // a command released here, whichever category comes first.
+    for (const CmLink* link = categories.getHead(); link; link = link->next) {
+        auto* category = static_cast<GCommandCategory*>(link->object);
+        for (const CmLink* command = category->commands.getHead(); command; command = command->next)
+            removeFromMacros(static_cast<GCommand*>(command->object));
+    }
     for (const CmLink* link = categories.getHead(); link; link = link->next)
-        removeCategoryFromMacros(static_cast<GCommandCategory*>(link->object));
-    for (const CmLink* link = categories.getHead(); link; link = link->next)
-        static_cast<GCommandCategory*>(link->object)->commands.removeAll();
+        removeCategoryCommands(static_cast<GCommandCategory*>(link->object));
     categories.removeAll();
     groups.removeAll();
 }
@@ -247,24 +262,43 @@ void GCommandManager::renameCommand(const char8* category, const char8* name, co
     renameKeyBindings(category, name, narrow.text8());
     command->name.assign(narrow);
     command->title.assign(newName);
+    // Its menu items show its last key.
+    UKeyCode last;
+    if (getLastKey(category, command->name.text8(), last)) updateMenuShortcut(command, last);
     notifyChangedLater(1);
 }
 
-int32 GCommandManager::dispatch(GCommand& command, int32 keyCode, bool execute, CmObject* menuItem) {
-    if (DispatchHook hook = dispatchHook.load()) return hook(command, keyCode, execute);
-    auto* action = new GAction(command.category.text8(), command.name.text8());
-    if (keyCode != 0) action->setKeyCommand(static_cast<uint32>(keyCode));
-    if (menuItem) action->setObject(GAction::kMenuItemAttribute, menuItem, false);
-    FMessage message(execute ? GAction::kInterpretMessage : GAction::kCanInterpretMessage);
-    message.setObject(GAction::kActionAttribute, action, 0);
-    const int32 answer = dispatch(&message);
-    action->release();
-    return answer;
+namespace {
+
+// A window's answer to the message; 0 without a window.
+int32 askWindow(CmObject* window, FMessage* message) {
+    return window ? window->handleMessage(message) : 0;
 }
+
+} // namespace
 
 int32 GCommandManager::dispatch(FMessage* message) {
     if (!message) return 0;
-    return sendToTargets(message);
+    if (ICommandWindows* side = ICommandWindows::instance()) {
+        // A window running a modal loop has the last word.
+        if (CmObject* modal = side->findModalWindow()) return askWindow(modal, message);
+        CmObject* popup = side->findWindowOfType(kPopupWindow);
+        if (int32 answer = askWindow(popup, message)) return answer;
+        CmObject* floating = side->findWindowOfType(kFloatingWindow);
+        if (int32 answer = askWindow(floating, message)) return answer;
+        CmObject* window = nullptr;
+        if (side->getApplicationKind() == kActiveWindowApplicationKind) {
+            window = side->getActiveWindow();
+            if (!window) window = side->findWindowOfType(kChildWindow);
+            if (window == popup || window == floating) window = nullptr;
+        } else {
+            window = side->findWindowOfType(kDocumentWindow);
+        }
+        if (int32 answer = askWindow(window, message)) return answer;
+    }
+    if (int32 answer = sendToTargets(message)) return answer;
+    ICommandWindows* side = ICommandWindows::instance();
+    return askWindow(side ? side->getApplication() : nullptr, message);
 }
 
 int32 GCommandManager::sendToTargets(FMessage* message) {

@@ -77,6 +77,7 @@ public:
     // set was found. The key-command editor installs it; without one the action is refused.
     using AlternateSetLoader = bool (*)();
     static void setAlternateSetLoader(AlternateSetLoader loader);
+    static AlternateSetLoader getAlternateSetLoader();
 
     GCommandManager();
     GCommandManager(const GCommandManager& other);
@@ -139,11 +140,6 @@ public:
     int32 handleMessage(FMessage* message) override;
     // The dispatcher part the manager installs for `GAction::send`.
     CmObject* getDispatcher() { return &dispatcher; }
-
-    // Hands a performed command to the dispatch hook; without one, sends a `GAction` of the
-    // command's category and name (with the key code, when not 0, and the menu item it came
-    // from, when one is given) through the dispatcher.
-    int32 dispatch(GCommand& command, int32 keyCode, bool execute, CmObject* menuItem = nullptr);
 
     // Command targets answer "Interpret" and "CanInterpret" messages carrying a `GAction` under
     // "Action". The manager holds no reference; a target removes itself before it goes away.
@@ -284,8 +280,6 @@ private:
     void initKeyLists(const GCommandManager* other);
     // Inserts entry into keyCommands (no lock check), first removing the entry holding its key.
     void insertKeyCommand(GKeyCommand* entry);
-    // Takes every command of the category out of the macros (before the category goes).
-    void removeCategoryFromMacros(GCommandCategory* category);
     void restoreMacros(FAttributes& attributes);
 
     // --- end of the key commands, macros and key file ---
@@ -303,6 +297,8 @@ private:
     };
 
     Dispatcher dispatcher{*this};
+    // Every command of the category leaves the macros, then the category's list releases it.
+    void removeCategoryCommands(GCommandCategory* category);
     GCommand* registerOne(const char8* category, const char8* name, const char16* title, const UKeyCode* key,
                           const char8* group);
     GCommand* makeCommand(const char8* category, const char8* name, const char16* title, const UKeyCode* key,

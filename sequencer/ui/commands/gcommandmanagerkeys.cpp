@@ -268,11 +268,6 @@ void GCommandManager::removeFromMacros(GCommand* command) {
         }
 }
 
-void GCommandManager::removeCategoryFromMacros(GCommandCategory* category) {
-    if (!category) return;
-    for (int32 i = 0; i < category->countCommands(); ++i) removeFromMacros(category->getCommand(i));
-}
-
 GMacroCommand* GCommandManager::addMacro(const char8* name, const char16* title) {
     if (isLocked() || !areMacrosEnabled() || findCommand(kMacroCategory, name)) return nullptr;
     auto* macro = static_cast<GMacroCommand*>(addCommand(new GMacroCommand(name, title)));

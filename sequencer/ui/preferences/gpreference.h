@@ -16,6 +16,7 @@
 
 class FAttributes;
 class UValue;
+class URect;
 class UView;
 
 class GPreference : public CmObject {
@@ -35,15 +36,25 @@ public:
     virtual void resetToDefaults() {}
     // Hands the preference's state to the program.
     virtual void apply() {}
-    // The page view; null until skins exist.
-    virtual UView* createView() { return nullptr; }
+    // The page view in the frame; null by default.
+    virtual UView* createView(const URect& frame) {
+        (void)frame;
+        return nullptr;
+    }
     // The dialog closed the page the view was on.
-    virtual void markPageClosed() {}
+    virtual void closeView() {}
+    // The key the manager stores the preference's attributes under among the preferences; null:
+    // not stored there.
+    virtual const char8* getStorageKey() const { return nullptr; }
     // Writes the state to the settings; true when nothing failed.
     virtual bool save() { return true; }
     // Reads the state from the settings and applies it; true when nothing failed (a missing
     // entry is no failure).
     virtual bool load() { return true; }
+    // Whether the manager loads the preference as it is added; one that reads a settings file of
+    // its own after every component has registered answers false and is loaded by
+    // `GPreferenceManager::loadAll`.
+    virtual bool loadsWhenAdded() const { return true; }
 
 private:
     String title;

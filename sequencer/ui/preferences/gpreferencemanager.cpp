@@ -4,6 +4,7 @@
 #include "sequencer/ui/preferences/gpreference.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 
 #include <vector>
 
@@ -54,7 +55,7 @@ bool GPreferenceManager::addPreference(GPreference* preference, const char16* pa
     }
     Entry entry{preference, String(path ? path : u""), String(name), flags};
     entries.push_back(entry);
-    preference->load();
+    if (preference->loadsWhenAdded()) preference->load();
     return true;
 }
 
@@ -99,4 +100,22 @@ bool GPreferenceManager::saveAll() {
     bool ok = true;
     for (Entry& entry : entries) ok = entry.preference->save() && ok;
     return ok;
+}
+
+bool GPreferenceManager::loadAll() {
+    bool ok = true;
+    for (Entry& entry : entries) ok = entry.preference->load() && ok;
+    return ok;
+}
+
+void GPreferenceManager::storePreferences(FAttributes& attributes) {
+    for (Entry& entry : entries)
+        if (const char8* key = entry.preference->getStorageKey())
+            attributes.storeObject(key, entry.preference);
+}
+
+void GPreferenceManager::restorePreferences(FAttributes& attributes) {
+    for (Entry& entry : entries)
+        if (const char8* key = entry.preference->getStorageKey())
+            attributes.restoreObject(key, entry.preference);
 }

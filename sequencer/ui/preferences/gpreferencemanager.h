@@ -3,7 +3,8 @@
 // manager exists: the program makes one, and `instance` answers null until then.
 //
 // A preference is loaded from the settings when it is added, so the program's flags take their
-// stored state at once. Main thread only.
+// stored state at once; a page that reads a settings file of its own is loaded by `loadAll`. Main thread
+// only.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
@@ -11,6 +12,7 @@
 
 #include <vector>
 
+class FAttributes;
 class GPreference;
 
 class GPreferenceManager : public CmObject {
@@ -46,6 +48,13 @@ public:
 
     // Every preference's save; true when all succeeded.
     bool saveAll();
+    // Every preference's load (after the program's defaults were read); true when all succeeded.
+    bool loadAll();
+    // Each preference with a storage key stores its attributes as a sub-set under that key.
+    void storePreferences(FAttributes& attributes);
+    // Each preference with a storage key restores itself from the sub-set under that key; a
+    // preference without one keeps its state.
+    void restorePreferences(FAttributes& attributes);
 
 private:
     struct Entry {

@@ -1,5 +1,7 @@
 #include "sequencer/ui/tools/gselection.h"
 
+#include "sequencer/base/objects/metaclass.h"
+
 #include <algorithm>
 
 CMOBJECT_REGISTER(GSelection, CmObject, 0)

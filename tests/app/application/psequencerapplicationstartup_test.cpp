@@ -1,10 +1,13 @@
 #include "sequencer/app/application/psequencerapplication.h"
 #include "sequencer/app/project/popendocumentoptions.h"
 
+#include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/ui/commands/gcommand.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/buttons/utextcontrol.h"
 #include "sequencer/ui/controls/lists/ustringlist.h"
@@ -12,9 +15,11 @@
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/skin/fskinmanager.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ucontrol.h"
+#include "sequencer/ui/window/application/gapplication.h"
 #include "sequencer/ui/window/application/gdocument.h"
 #include "sequencer/ui/window/application/grecentdocumentpaths.h"
 #include "sequencer/ui/window/application/uhelpcontrols.h"
@@ -24,6 +29,7 @@
 #include "tests/app/psequencerapplicationtesting.h"
 #include "tests/support/stagedskin.h"
 #include "tests/support/standardfolders.h"
+#include "tests/support/ui/commandkeys.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +227,83 @@ TEST_F(SequencerStartupTest, blockedStartLoadsOnlyTheEditionTable) {
     EXPECT_FALSE(app->startup());
     EXPECT_EQ(app->editionLoads, 1);
     EXPECT_EQ(app->getHelpUrlMenu(), nullptr) << "nothing after the edition table";
+}
+
+// The start-up switches the macros off, also when it is blocked.
+TEST_F(SequencerStartupTest, theStartSwitchesTheMacrosOff) {
+    GCommandManager* commands = GCommandManager::instance();
+    const int32 flags = commands->flags;
+    commands->setMacrosEnabled(true);
+    app->setStartBlocked(true);
+    EXPECT_FALSE(app->startup());
+    EXPECT_FALSE(commands->areMacrosEnabled());
+    commands->flags = flags;
+}
+
+// The start-up procedure registers the frame's standard table before the application's own;
+// while the manager is locked (the live application's start-up) it registers nothing.
+TEST(SequencerStartup, theStartupProcedureRegistersTheStandardTableUnlessLocked) {
+    EXPECT_EQ(countProcedures(true, PSequencerApplication::kCommandsProcedureName,
+                              PSequencerApplication::kCommandsProcedureLevel),
+              1);
+    int32 rows = 0;
+    GApplication::getCommandTable(rows);
+    struct Case {
+        bool locked;
+        int32 categories;
+        bool saveNewVersion;
+    };
+    const Case cases[] = {{false, 3, true}, {true, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locked ? "locked" : "unlocked");
+        GCommandManager manager;
+        manager.setLocked(c.locked);
+        PSequencerApplication::registerStartupCommands(&manager);
+        EXPECT_EQ(manager.categories.count(), c.categories);
+        GCommand* command = manager.findCommand("File", "Save New Version");
+        EXPECT_EQ(command != nullptr, c.saveNewVersion);
+        if (command) {
+            EXPECT_EQ(commandForKey(manager, UKeyCode(u'S', 0, UKeyCode::kControl | UKeyCode::kAlternate)),
+                      command);
+        }
+    }
+}
+
+// The tool registrations bind the drag and select functions and offer the tools' key commands,
+// which a locked manager refuses.
+TEST(SequencerStartup, theToolRegistrationsBindTheDragAndSelectFunctions) {
+    struct Case {
+        bool locked;
+        bool commands;
+    };
+    for (const Case& c : {Case{false, true}, Case{true, false}}) {
+        SCOPED_TRACE(c.locked ? "locked" : "unlocked");
+        GCommandManager manager;
+        manager.setLocked(c.locked);
+        PSequencerApplication::registerToolSettings(&manager);
+        for (const char8* name : {"Select Tool", "Range Tool", "Size Tool", "Draw Tool", "Curve Tool"})
+            EXPECT_EQ(manager.findCommand("Tool", name) != nullptr, c.commands) << name;
+    }
+    EXPECT_TRUE(GEditModifierPool::isPreferencePageEnabled());
+    struct Binding {
+        const char8* group;
+        const char8* function;
+        int32 mask;
+    };
+    const Binding bindings[] = {
+        {"Drag & Drop", "Copy", 2},
+        {"Drag & Drop", "Shared Copy", 3},
+        {"Drag & Drop", "Constraint Direction", 4},
+        {"Select Tool", "Split Event", 2},
+        {"Select Tool", "Slip Event", 6},
+        {"Select Tool", "Edit Velocity", 5},
+    };
+    for (const Binding& b : bindings) {
+        SCOPED_TRACE(std::string(b.group) + "/" + b.function);
+        GEditModifiers* group = GEditModifierPool::instance()->getModifiers(b.group);
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->getModifier(b.function), b.mask);
+    }
 }
 
 TEST_F(SequencerStartupTest, startWithoutSkinIsBlocked) {

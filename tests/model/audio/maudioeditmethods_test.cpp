@@ -13,7 +13,7 @@ namespace {
 
 using AudioEditDispatch = AudioFunctionProject;
 
-int32 ask(GViewer* viewer, const char8* category, const char8* name, bool checkOnly) {
+int32 ask(IEditViewer* viewer, const char8* category, const char8* name, bool checkOnly) {
     auto* action = new GAction(category, name);
     const int32 answer = MAudioEditMethods::instance().interpretAction(viewer, action, checkOnly);
     action->release();

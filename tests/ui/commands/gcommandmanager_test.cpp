@@ -510,21 +510,23 @@ public:
 
 TEST_F(Commands, withoutHookAPerformedCommandReachesTheCommandTargetsAsAnAction) {
     GCommandManager::setDispatchHook(nullptr);
+    GCommandManager* shared = GCommandManager::instance();
     CommandManagerTarget target;
-    manager.addCommandTarget(&target);
+    shared->addCommandTarget(&target);
     const GCommandRow rows[] = {{"Transport", "Stop", 0, 24, 0, nullptr, nullptr},
                                 {"Edit", "Copy", 'C', 0, 4, nullptr, nullptr}};
     manager.registerCommands(rows, 2);
 
     GCommand* stop = manager.findCommand("Transport", "Stop");
     ASSERT_NE(stop, nullptr);
-    EXPECT_EQ(manager.dispatch(*stop, 0, true), 1);
-    EXPECT_EQ(manager.dispatch(*stop, 0, false), 1);
-    EXPECT_EQ(manager.dispatch(*stop, static_cast<int32>(UKeyCode(0, 24, 0).toInt()), true), 1);
+    EXPECT_EQ(stop->perform(0), 1);
+    EXPECT_TRUE(stop->canPerform(nullptr));
+    EXPECT_EQ(stop->perform(static_cast<int32>(UKeyCode(0, 24, 0).toInt())), 1);
     target.answer = -1;
-    EXPECT_EQ(manager.dispatch(*stop, 0, true), -1);
+    EXPECT_EQ(stop->perform(0), -1);
+    shared->removeCommandTarget(&target);
     GCommand* copy = manager.findCommand("Edit", "Copy");
-    EXPECT_EQ(manager.dispatch(*copy, 0, true), 0) << "no target takes it";
+    EXPECT_EQ(copy->perform(0), 0) << "no target takes it";
 
     ASSERT_EQ(target.asked.size(), 4u);
     EXPECT_TRUE(target.asked[0].execute);
@@ -532,7 +534,6 @@ TEST_F(Commands, withoutHookAPerformedCommandReachesTheCommandTargetsAsAnAction)
     EXPECT_EQ(target.asked[0].key, 0);
     EXPECT_FALSE(target.asked[1].execute);
     EXPECT_EQ(target.asked[2].key, static_cast<int64>(UKeyCode(0, 24, 0).toInt()));
-    manager.removeCommandTarget(&target);
 }
 
 namespace {

@@ -3,7 +3,6 @@
 // it names and finds contexts in its active one.
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/ui/tools/gselection.h"
-#include "sequencer/ui/tools/gviewer.h"
 
 #include <gtest/gtest.h>
 
@@ -52,24 +51,6 @@ TEST(GSelectionTest, aRangeSelectionIsOfTheRangeKindWithOrderedEnds) {
     EXPECT_DOUBLE_EQ(range.getStart(), 3.0);
     EXPECT_DOUBLE_EQ(range.getEnd(), 8.0);
     EXPECT_FALSE(GSelection().isRangeSelection());
-}
-
-TEST(GViewerTest, holdsWhatItNamesAndFindsContextsInTheActiveOne) {
-    auto* context = new CmObject;
-    auto* viewer = new GViewer;
-    EXPECT_EQ(viewer->getSelection(), nullptr);
-    viewer->setActiveContext(context);
-    auto* selection = new GSelection;
-    auto* editor = new GEditor(selection);
-    selection->release();
-    viewer->setEditor(editor);
-    editor->release();
-    EXPECT_EQ(viewer->getSelection(), selection);
-    EXPECT_EQ(viewer->findContext(nullptr, 0x80), context);
-    EXPECT_EQ(context->getRefCount(), 2);
-    viewer->release();
-    EXPECT_EQ(context->getRefCount(), 1);
-    context->release();
 }
 
 } // namespace

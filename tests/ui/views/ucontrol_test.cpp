@@ -10,7 +10,7 @@
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
-#include "sequencer/ui/commands/geditmodifiers.h"
+#include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/skin/uidescription.h"

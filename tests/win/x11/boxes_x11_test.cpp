@@ -12,7 +12,7 @@
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
-#include "sequencer/ui/commands/geditmodifiers.h"
+#include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/buttons/ucustomcheckbox.h"
 #include "sequencer/ui/controls/ubitmapscrollbar.h"

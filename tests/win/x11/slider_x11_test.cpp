@@ -12,7 +12,7 @@
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/commands/geditmodifiers.h"
+#include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/controls/sliders/ubitmapslider.h"
 #include "sequencer/ui/controls/sliders/upopupslider.h"
 #include "sequencer/ui/controls/sliders/uslider.h"

@@ -3,14 +3,14 @@
 #pragma once
 
 class GAction;
-class GViewer;
+class IEditViewer;
 class MCommandBuilder;
 class MRoot;
 
 namespace AudioEditFunctions {
 
 // The viewer's document as a project root, or null.
-MRoot* viewerDocument(GViewer* viewer);
+MRoot* viewerDocument(IEditViewer* viewer);
 // Commits through action (a new one without it) under the translated title; true when commands
 // were handed on.
 bool commitEdit(MCommandBuilder& builder, GAction* action, const char16* title);

@@ -9,7 +9,7 @@
 #include "sequencer/base/objects/ftypes.h"
 
 class GAction;
-class GViewer;
+class IEditViewer;
 
 namespace AudioEditFunctions {
 
@@ -32,15 +32,15 @@ inline constexpr const char8* kListRegionsAttribute = "ListRegions";
 inline constexpr const char8* kAddAsEventsAttribute = "AddAsEvents";
 
 // "Fade In to Cursor" (fadeIn) and "Fade Out to Cursor".
-bool fadeToCursor(GViewer* viewer, GAction* action, bool checkOnly, bool fadeIn);
-bool applyFadeCurve(GViewer* viewer, GAction* action, bool checkOnly);
+bool fadeToCursor(IEditViewer* viewer, GAction* action, bool checkOnly, bool fadeIn);
+bool applyFadeCurve(IEditViewer* viewer, GAction* action, bool checkOnly);
 // Steps the named value of the selected events through their multi-event controller (the value
 // names are the audio event controller's fields).
-bool stepEventValue(GViewer* viewer, GAction* action, bool checkOnly, const char8* name, int32 step);
-bool removeFades(GViewer* viewer, GAction* action, bool checkOnly);
-bool deleteOverlaps(GViewer* viewer, GAction* action, bool checkOnly);
-bool closeGapsCrossfade(GViewer* viewer, GAction* action, bool checkOnly);
+bool stepEventValue(IEditViewer* viewer, GAction* action, bool checkOnly, const char8* name, int32 step);
+bool removeFades(IEditViewer* viewer, GAction* action, bool checkOnly);
+bool deleteOverlaps(IEditViewer* viewer, GAction* action, bool checkOnly);
+bool closeGapsCrossfade(IEditViewer* viewer, GAction* action, bool checkOnly);
 // "Strip Silence" and "Events+Regions from Detect Silence".
-bool eventsFromDetectedSilence(GViewer* viewer, GAction* action, bool checkOnly);
+bool eventsFromDetectedSilence(IEditViewer* viewer, GAction* action, bool checkOnly);
 
 } // namespace AudioEditFunctions

@@ -14,7 +14,7 @@
 #include "sequencer/model/media/pmediadescriptor.h"
 #include "sequencer/model/project/mtrackevent.h"
 #include "sequencer/ui/tools/gselection.h"
-#include "sequencer/ui/tools/gviewer.h"
+#include "sequencer/ui/tools/ieditviewer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +29,7 @@ MContext* asContext(CmObject* object) {
     return object && object->isTypeOf("MContext") ? static_cast<MContext*>(object) : nullptr;
 }
 
-MContext* findViewerContext(GViewer* viewer, MEvent* event, int32 flags) {
+MContext* findViewerContext(IEditViewer* viewer, MEvent* event, int32 flags) {
     if (!viewer) return nullptr;
     return asContext(viewer->findContext(event, flags & AudioEventCandidates::kContextLookupFlag));
 }
@@ -42,7 +42,7 @@ bool isTrackLocked(MContext* context) {
 namespace {
 
 // The audio events with a clip inside a part, with the viewer's context.
-bool collectFromCurrentPart(GViewer* viewer, MEvent* part, AudioEventCandidates& list, bool checkOnly) {
+bool collectFromCurrentPart(IEditViewer* viewer, MEvent* part, AudioEventCandidates& list, bool checkOnly) {
     MDataNode* content = part ? part->getDataNode() : nullptr;
     MContext* context = asContext(viewer->getActiveContext());
     // The events are placed by the active context: without one none can be measured.
@@ -58,7 +58,7 @@ bool collectFromCurrentPart(GViewer* viewer, MEvent* part, AudioEventCandidates&
 
 } // namespace
 
-bool collectAudioEvents(GViewer* viewer, AudioEventCandidates& list, bool checkOnly, int32 flags) {
+bool collectAudioEvents(IEditViewer* viewer, AudioEventCandidates& list, bool checkOnly, int32 flags) {
     if (!viewer) return false;
     CmObject* shown = viewer->getShownObject();
     if (shown && shown->isTypeOf("PAudioClip")) {
@@ -118,7 +118,7 @@ bool collectAudioEvents(GViewer* viewer, AudioEventCandidates& list, bool checkO
     return list.count() > 0;
 }
 
-bool collectAudioClips(GViewer* viewer, std::vector<PAudioClip*>& clips, bool checkOnly, int32 flags) {
+bool collectAudioClips(IEditViewer* viewer, std::vector<PAudioClip*>& clips, bool checkOnly, int32 flags) {
     clips.clear();
     AudioEventCandidates list;
     collectAudioEvents(viewer, list, checkOnly, flags);

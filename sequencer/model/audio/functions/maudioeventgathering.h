@@ -19,7 +19,7 @@
 #include <vector>
 
 class FAttributes;
-class GViewer;
+class IEditViewer;
 class MContext;
 class MInterpolator;
 class PAudioClip;
@@ -59,13 +59,13 @@ private:
 // The context behind a viewer's object, or null.
 MContext* asContext(CmObject* object);
 // The viewer's context for event (flags: those of collectAudioEvents).
-MContext* findViewerContext(GViewer* viewer, MEvent* event, int32 flags);
+MContext* findViewerContext(IEditViewer* viewer, MEvent* event, int32 flags);
 // Whether the context's track is locked against edits.
 bool isTrackLocked(MContext* context);
 
-bool collectAudioEvents(GViewer* viewer, AudioEventCandidates& list, bool checkOnly, int32 flags);
+bool collectAudioEvents(IEditViewer* viewer, AudioEventCandidates& list, bool checkOnly, int32 flags);
 // The clips are not retained: they live while their events do.
-bool collectAudioClips(GViewer* viewer, std::vector<PAudioClip*>& clips, bool checkOnly, int32 flags);
+bool collectAudioClips(IEditViewer* viewer, std::vector<PAudioClip*>& clips, bool checkOnly, int32 flags);
 
 struct CrossfadePreset {
     static constexpr const char8* kGroup = "Crossfade Settings";

@@ -20,11 +20,11 @@
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/tools/gselection.h"
-#include "sequencer/ui/tools/gviewer.h"
+#include "sequencer/ui/tools/ieditviewer.h"
 
 namespace AudioEditFunctions {
 
-MRoot* viewerDocument(GViewer* viewer) {
+MRoot* viewerDocument(IEditViewer* viewer) {
     CmObject* document = viewer ? viewer->getDocument() : nullptr;
     return document && document->isTypeOf("MRoot") ? static_cast<MRoot*>(document) : nullptr;
 }
@@ -49,16 +49,16 @@ double oneTimecodeFrame() {
 // The context's events as the multi-event controller asks for them.
 class ViewerContexts : public MEventContextProvider {
 public:
-    explicit ViewerContexts(GViewer* viewer) : viewer(viewer) {}
+    explicit ViewerContexts(IEditViewer* viewer) : viewer(viewer) {}
     MContext* getEventContext(MEvent* event) override { return findViewerContext(viewer, event, 0); }
 
 private:
-    GViewer* viewer;
+    IEditViewer* viewer;
 };
 
 } // namespace
 
-bool fadeToCursor(GViewer* viewer, GAction* action, bool checkOnly, bool fadeIn) {
+bool fadeToCursor(IEditViewer* viewer, GAction* action, bool checkOnly, bool fadeIn) {
     AudioEventCandidates list;
     // The full list also when checking: the check looks for an event under the cursor.
     if (!collectAudioEvents(viewer, list, false, kFadeCollectFlags)) return false;
@@ -91,7 +91,7 @@ bool fadeToCursor(GViewer* viewer, GAction* action, bool checkOnly, bool fadeIn)
     return true;
 }
 
-bool applyFadeCurve(GViewer* viewer, GAction* action, bool checkOnly) {
+bool applyFadeCurve(IEditViewer* viewer, GAction* action, bool checkOnly) {
     if (!viewer || !viewer->getSelection() || !action) return false;
     bool fadeOut = false;
     if (action->hasAttribute(kFadeOutAttribute))
@@ -170,7 +170,7 @@ bool applyFadeCurve(GViewer* viewer, GAction* action, bool checkOnly) {
     return true;
 }
 
-bool stepEventValue(GViewer* viewer, GAction*, bool checkOnly, const char8* name, int32 step) {
+bool stepEventValue(IEditViewer* viewer, GAction*, bool checkOnly, const char8* name, int32 step) {
     GSelection* selection = viewer ? viewer->getSelection() : nullptr;
     if (!selection) return false;
     MAudioEvent* first = castToMAudioEvent(selection->getFirst());

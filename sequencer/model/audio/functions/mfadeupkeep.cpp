@@ -199,7 +199,7 @@ int32 checkFadeConstraints(MContext* context, GAction* action, MDataNode* contai
     return 1;
 }
 
-bool removeFades(GViewer* viewer, GAction* action, bool checkOnly) {
+bool removeFades(IEditViewer* viewer, GAction* action, bool checkOnly) {
     AudioEventCandidates list;
     if (!collectAudioEvents(viewer, list, false, 0)) return false;
     const bool ranged = list.hasRange();

@@ -17,7 +17,7 @@
 
 class CmContainer;
 class GAction;
-class GViewer;
+class IEditViewer;
 class MAudioEvent;
 class MContext;
 class MDataNode;

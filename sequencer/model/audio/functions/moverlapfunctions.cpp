@@ -16,7 +16,7 @@
 #include "sequencer/model/edit/context/mrange.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/tools/gselection.h"
-#include "sequencer/ui/tools/gviewer.h"
+#include "sequencer/ui/tools/ieditviewer.h"
 
 #include <algorithm>
 #include <climits>
@@ -163,7 +163,7 @@ MEvent* audioKindOf(CmObject* object) {
 
 } // namespace
 
-bool deleteOverlaps(GViewer* viewer, GAction* action, bool checkOnly) {
+bool deleteOverlaps(IEditViewer* viewer, GAction* action, bool checkOnly) {
     MRoot* document = viewerDocument(viewer);
     GSelection* selection = viewer ? viewer->getSelection() : nullptr;
     if (!document || !selection || selection->getKind() != GSelection::kEvents) return false;
@@ -219,7 +219,7 @@ bool deleteOverlaps(GViewer* viewer, GAction* action, bool checkOnly) {
     return !failed;
 }
 
-bool closeGapsCrossfade(GViewer* viewer, GAction* action, bool checkOnly) {
+bool closeGapsCrossfade(IEditViewer* viewer, GAction* action, bool checkOnly) {
     if (!viewer || !viewer->getSelection()) return false;
     AudioEventCandidates list;
     const int32 flags = AudioEventCandidates::kCurrentPartFallback | AudioEventCandidates::kNoShownClip;
@@ -288,7 +288,7 @@ bool closeGapsCrossfade(GViewer* viewer, GAction* action, bool checkOnly) {
     return true;
 }
 
-bool eventsFromDetectedSilence(GViewer* viewer, GAction* action, bool checkOnly) {
+bool eventsFromDetectedSilence(IEditViewer* viewer, GAction* action, bool checkOnly) {
     if (checkOnly || !action) return false;
     MAudioEvent* event = castToMAudioEvent(action->getObject(kAudioEventAttribute));
     CmObject* listed = action->getObject(kListRegionsAttribute);

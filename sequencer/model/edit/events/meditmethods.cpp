@@ -13,7 +13,7 @@ MEditMethods& MEditMethods::getDefault() {
     return methods;
 }
 
-int32 MEditMethods::interpretAction(GViewer*, GAction*, bool) {
+int32 MEditMethods::interpretAction(IEditViewer*, GAction*, bool) {
     return kNotMine;
 }
 

@@ -13,7 +13,7 @@
 class CmContainer;
 class FObject;
 class GAction;
-class GViewer;
+class IEditViewer;
 class MCommandBuilder;
 class MContext;
 class MDataNode;
@@ -43,7 +43,7 @@ public:
     static MEditMethods& getDefault();
 
     // Runs (or, with checkOnly, tests) the action on the viewer's events.
-    virtual int32 interpretAction(GViewer* viewer, GAction* action, bool checkOnly);
+    virtual int32 interpretAction(IEditViewer* viewer, GAction* action, bool checkOnly);
     // Whether container takes the dragged events.
     virtual bool acceptsDraggedEvents(MEvent* container, CmContainer* events, MContext* context);
     // Whether object may be dropped onto target (flags: the drop's).

@@ -158,5 +158,5 @@ void TTempoController::openTempoTrack() {
     GCommandManager* manager = GCommandManager::instance();
     if (!manager) return;
     if (GCommand* command = manager->findCommand(GCommand::kProjectCategory, "Open Tempo Track"))
-        manager->dispatch(*command, 0, true);
+        command->perform(0);
 }

@@ -47,8 +47,8 @@ public:
     // The device takes the chosen mode and factors.
     void apply() override;
     // No skins yet: no view, and the page stays unbuilt.
-    UView* createView() override { return nullptr; }
-    void markPageClosed() override { pageBuilt = false; }
+    UView* createView(const URect&) override { return nullptr; }
+    void closeView() override { pageBuilt = false; }
     bool save() override;
     bool load() override;
 

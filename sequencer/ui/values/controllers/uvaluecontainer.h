@@ -18,6 +18,7 @@ class FAttributes;
 class FDefaults;
 class String;
 class UAliasValue;
+class UBitmapValue;
 class UFloatDefValue;
 class UFloatValue;
 class UIntDefValue;
@@ -51,6 +52,9 @@ public:
     UValue* addBoolValue(CmObject* controller, int32 tag, const char8* name);
     UStringValue* addStringValue(CmObject* controller, int32 tag, const char8* name);
     UStringListValue* addStringListValue(CmObject* controller, int32 tag, const char8* name);
+    // Without a bitmap. The bitmap value belongs to the window side's graphic values, which
+    // define this beside it (uvaluecontainerbitmap.cpp).
+    UBitmapValue* addBitmapValue(CmObject* controller, int32 tag, const char8* name);
     // Without target.
     UValueProxy* addValueProxy(CmObject* controller, int32 tag, const char8* name);
     UAliasValue* addAliasValue(CmObject* controller, int32 tag, const char8* name);

@@ -167,13 +167,9 @@ GApplication::GApplication(int32 applicationMode, const char16* name) : UApplica
         ownDefaultProcessor = new GActionProcessor;
         GActionProcessorBase::setDefaultProcessor(ownDefaultProcessor);
     }
-    // The File commands performed by keys and menu items reach the application as command
-    // target.
-    GCommandManager::instance()->addCommandTarget(this);
 }
 
 GApplication::~GApplication() {
-    GCommandManager::instance()->removeCommandTarget(this);
     // Documents going away call documentDestroyed: take the list first.
     std::vector<GDocument*> open;
     open.swap(documents);

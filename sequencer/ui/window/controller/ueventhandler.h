@@ -32,6 +32,13 @@ class UWindow;
 class UEventHandler {
 public:
     UEVENT_HANDLER_OPS(FDECLARE_PURE)
+    // The command observer's notice: a command was performed (before it is carried out). Nothing
+    // unless a handler wants it.
+    virtual void onCommandPerformed(const char8* category, const char8* name, const char16* title) {
+        (void)category;
+        (void)name;
+        (void)title;
+    }
 
 protected:
     ~UEventHandler() = default;

@@ -23,6 +23,17 @@ URect UOverlayWindow::coveredArea(const UWindow* parent) {
                        frame.top + client.bottom));
 }
 
+URect UOverlayWindow::ownerArea(const UView* owner) {
+    // An owner in no window lies nowhere on the screen.
+    if (!owner || !owner->getWindow()) return URect();
+    URect visible;
+    if (!owner->getVisibleClientRect(visible)) return URect();
+    UPoint topLeft(visible.rect.left, visible.rect.top);
+    owner->clientToScreen(topLeft);
+    return URect(FRect(topLeft.x, topLeft.y, topLeft.x + visible.rect.getWidth(),
+                       topLeft.y + visible.rect.getHeight()));
+}
+
 UOverlayWindow::UOverlayWindow() = default;
 
 UOverlayWindow::UOverlayWindow(UWindow* parent, uint32 style)
@@ -33,8 +44,15 @@ UOverlayWindow::UOverlayWindow(UWindow* parent, uint32 style)
 
 UOverlayWindow::UOverlayWindow(const URect& frame, uint32 style) : UWindow(frame, style, nullptr) {}
 
+UOverlayWindow::UOverlayWindow(UView* owner, uint32 style)
+    : UWindow(ownerArea(owner), style, nullptr), parentWindow(owner ? owner->getWindow() : nullptr),
+      targetView(owner), overOwner(owner != nullptr) {
+    follow(true);
+}
+
 UOverlayWindow::UOverlayWindow(const UOverlayWindow& other)
-    : UWindow(other), parentWindow(other.parentWindow), targetView(other.targetView) {
+    : UWindow(other), parentWindow(other.parentWindow), targetView(other.targetView),
+      overOwner(other.overOwner) {
     follow(true);
 }
 
@@ -43,9 +61,24 @@ UOverlayWindow::~UOverlayWindow() {
 }
 
 void UOverlayWindow::reposition() {
+    if (overOwner) {
+        repositionOverOwner(false);
+        return;
+    }
     if (!parentWindow) return;
     const URect covered = coveredArea(parentWindow);
     if (covered.rect != getFrameRect().rect) setSize(covered, false);
+}
+
+void UOverlayWindow::repositionOverOwner(bool layout) {
+    if (!overOwner || !targetView) return;
+    const URect area = ownerArea(targetView);
+    if (!targetView->getWindow() || area.rect == getFrameRect().rect) return;
+    setSize(area, layout);
+}
+
+void UOverlayWindow::eraseRect(UDrawPort& port, const URect& rect) {
+    port.clearRect(rect);
 }
 
 void UOverlayWindow::follow(bool on) {
@@ -54,6 +87,11 @@ void UOverlayWindow::follow(bool on) {
             followedParent = parentWindow;
             followedParent->addDependent(this);
         }
+        // An owner that is its own window is heard as the parent already.
+        if (overOwner && targetView && targetView != parentWindow && !followedOwner) {
+            followedOwner = targetView;
+            followedOwner->addDependent(this);
+        }
         if (targetView && !followedScrollView) {
             followedScrollView = targetView->findParentScrollView(3);
             if (followedScrollView) followedScrollView->addDependent(this);
@@ -61,23 +99,35 @@ void UOverlayWindow::follow(bool on) {
         return;
     }
     if (followedParent) followedParent->removeDependent(this);
+    if (followedOwner) followedOwner->removeDependent(this);
     if (followedScrollView) followedScrollView->removeDependent(this);
     followedParent = nullptr;
+    followedOwner = nullptr;
     followedScrollView = nullptr;
 }
 
 bool UOverlayWindow::open() {
-    if (!isWindowOpen() && parentWindow) {
-        reposition();
-        setStyleBeforeOpen((getStyle() & ~kInheritedStyle) | (parentWindow->getStyle() & kInheritedStyle));
+    if (!isWindowOpen()) {
+        // Over an owner: the owner's window (found now, the owner may have moved into one since)
+        // is the parent.
+        // What is followed is looked up again: the owner may have moved since.
+        follow(false);
+        if (overOwner && targetView) parentWindow = targetView->getWindow();
+        if (parentWindow) {
+            reposition();
+            setStyleBeforeOpen((getStyle() & ~kInheritedStyle) |
+                               (parentWindow->getStyle() & kInheritedStyle));
+        }
         follow(true);
+        reposition();
     }
     return UWindow::open();
 }
 
 void UOverlayWindow::close() {
     if (getStateFlags() & (kOpening | kClosing)) return;
-    follow(false);
+    // A closed overlay moves no more but still hears when what it covers goes, so that it never
+    // keeps a parent or owner that is gone.
     UWindow::close();
 }
 
@@ -116,14 +166,29 @@ void UOverlayWindow::redrawArea(const URect& rect) {
 
 void UOverlayWindow::notify(CmObject* sender, int32 message) {
     if (sender && sender == followedParent && message == 2) {
-        // The parent goes away: nothing to follow any more.
+        // The parent goes away: nothing to follow any more (an owner in it goes with it).
         follow(false);
         parentWindow = nullptr;
+        if (overOwner) targetView = nullptr;
+        return;
+    }
+    if (sender && message == 2 && sender == followedOwner) {
+        // The owner goes away while the window stays: nothing to cover or follow but the parent.
+        followedOwner->removeDependent(this);
+        followedOwner = nullptr;
+        targetView = nullptr;
+        if (followedScrollView) followedScrollView->removeDependent(this);
+        followedScrollView = nullptr;
+        return;
+    }
+    if (sender && message == 2 && sender == followedScrollView) {
+        followedScrollView->removeDependent(this);
+        followedScrollView = nullptr;
         return;
     }
     if ((message == kResized || message == kMoved) && sender &&
-        (sender == followedParent || sender == followedScrollView)) {
-        reposition();
+        (sender == followedParent || sender == followedOwner || sender == followedScrollView)) {
+        if (isOpen()) reposition();
         return;
     }
     UWindow::notify(sender, message);

@@ -116,11 +116,18 @@ int32 UWindow::handleMessage(FMessage* message) {
         if (answer != 0) return answer;
     }
     if (message->isMessage(GAction::kInterpretMessage)) {
+        // The action names its command by category and name; a command itself may stand in for it.
         CmObject* action = message->getObject(GAction::kActionAttribute);
-        if (action && action->isTypeOf("GCommand")) {
-            auto* command = static_cast<GCommand*>(action);
-            const String& category = command->getCategory();
-            const String& name = command->getName();
+        String category;
+        String name;
+        if (action && action->isTypeOf("GAction")) {
+            category.assign(static_cast<GAction*>(action)->getCategory().text8());
+            name.assign(static_cast<GAction*>(action)->getName().text8());
+        } else if (action && action->isTypeOf("GCommand")) {
+            category.assign(static_cast<GCommand*>(action)->getCategory());
+            name.assign(static_cast<GCommand*>(action)->getName());
+        }
+        if (!category.isEmpty()) {
             if (category == "Focus") {
                 if (int32 answer = sendToController(message)) return answer;
                 auto feed = [this](const char8* focusMessage, uint8 virtualKey) -> int32 {
@@ -138,13 +145,16 @@ int32 UWindow::handleMessage(FMessage* message) {
                 if (name == "Hit") return feed(UControl::kFocusHitMessage, UKeyCode::kReturn);
                 return 0;
             }
+            // The inline popups' commands go to the command targets (the dispatch that asked this
+            // window asks them later as well, but a refusal here ends it).
             if (category == "Windows" && name.contains(String("Inline")))
                 if (GCommandManager* commands = GCommandManager::instance()) {
-                    int32 answer = commands->dispatch(*command, 0, true);
+                    int32 answer = commands->sendToTargets(message);
                     if (answer == 1 || answer == -1) return answer;
                 }
         }
     }
+
     if (controller) return sendToController(message);
     if (!message->isMessage(kContextMenuMessage))
         if (UView* base = getBaseViewContent()) return base->handleMessage(message);

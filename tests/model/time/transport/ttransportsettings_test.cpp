@@ -518,7 +518,7 @@ TEST_F(TransportPreferencesTest, WindSpeedPageReadsAppliesAndKeepsTheDevice) {
     FAttributes fromPage;
     page.storeAttributes(fromPage);
     EXPECT_EQ(fromPage.getIntValue("FixSpeed"), 8);
-    page.markPageClosed();
+    page.closeView();
     EXPECT_FALSE(page.isPageBuilt());
 
     // Choosing one choice switches the other off.

@@ -7,7 +7,7 @@
 #include "sequencer/ui/controls/knobs/uknob.h"
 
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/commands/geditmodifiers.h"
+#include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/controls/sliders/upopupslider.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/values/uintvalue.h"

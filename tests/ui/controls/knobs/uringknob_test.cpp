@@ -7,7 +7,7 @@
 
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/commands/geditmodifiers.h"
+#include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/application/gapplication.h"
 #include "tests/support/ui/heldbutton.h"

@@ -7,7 +7,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/commands/geditmodifiers.h"
+#include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/values/graphic/ucolorvalue.h"

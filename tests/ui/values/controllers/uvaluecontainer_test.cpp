@@ -7,6 +7,7 @@
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/values/graphic/ubitmapvalue.h"
 #include "sequencer/ui/values/ufloatvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
@@ -239,6 +240,7 @@ TEST_F(UValueContainerTest, addingBindsControllerAndTagOrOnlyTheTag) {
          "UFloatDefValue"},
         {"proxy", container.addValueProxy(&container, 17, "proxy"), "UValueProxy"},
         {"alias", container.addAliasValue(&container, 18, "alias"), "UAliasValue"},
+        {"bitmap", container.addBitmapValue(&container, 19, "bitmap"), "UBitmapValue"},
     };
     for (const Case& c : cases) {
         ASSERT_NE(c.made, nullptr) << c.what;

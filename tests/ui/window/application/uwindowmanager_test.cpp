@@ -804,7 +804,7 @@ TEST_F(WorkspaceCommandsTest, theApplicationBindsTheItemsToTheirKeyCommands) {
 
     // Performing the bound command activates the workspace of that ID.
     auto* command = static_cast<GCommand*>(menu->getItem(6)->getTarget());
-    GCommandManager::instance()->dispatch(*command, 0, true);
+    command->perform(0);
     EXPECT_EQ(manager().getActiveWorkspaceIndex(), 2);
 
     manager().removeWorkspacesMenu(menu);

@@ -1,6 +1,8 @@
 // The event handler registry's fan-out and lifetime, and the event service's registration,
 // bridge and observer broadcast.
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/ui/commands/gcommand.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/controller/ieventservice.h"
@@ -38,6 +40,9 @@ public:
     void onWindowResized(UWindow*) override { record("resized"); }
     void onWindowOpened(UWindow*, bool opened) override { record(opened ? "opened" : "closing"); }
     void onApplicationActivated(bool active) override { record(active ? "active" : "inactive"); }
+    void onCommandPerformed(const char8* category, const char8* command, const char16*) override {
+        record(std::string("command ") + category + "/" + command);
+    }
 
     bool record(const std::string& what) {
         calls.push_back(name + " " + what);
@@ -415,4 +420,39 @@ TEST_F(EventRegistry, aDestroyedViewsHandlersAreDroppedAndHearNothingMore) {
     auto* alone = new ListeningView;
     alone->release();
     EXPECT_EQ(UEventHandlerRegistry::getCurrent(), nullptr) << "no handler is left for an event";
+}
+
+namespace {
+
+int32 eventRegistryTakeCommand(GCommand&, int32, bool) {
+    return 1;
+}
+
+} // namespace
+
+// The registry is the command observer: every handler hears of a performed command that is
+// enabled, and a handler leaving while it is told ends the notice safely.
+TEST_F(EventRegistry, everyHandlerHearsOfAPerformedCommand) {
+    GCommandManager::setDispatchHook(&eventRegistryTakeCommand);
+    GCommand command("Observer Test", "Run");
+    EXPECT_EQ(command.perform(0), 1) << "without a registry nothing is told";
+    EXPECT_TRUE(calls.empty());
+
+    RecordingHandler first("first", false), second("second", false);
+    UEventHandlerRegistry::addHandler(&first);
+    UEventHandlerRegistry::addHandler(&second);
+    EXPECT_EQ(command.perform(0), 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first command Observer Test/Run",
+                                               "second command Observer Test/Run"}));
+
+    calls.clear();
+    command.setEnabled(false);
+    EXPECT_EQ(command.perform(0), -1);
+    EXPECT_TRUE(calls.empty()) << "a disabled command is not performed";
+
+    command.setEnabled(true);
+    first.onCall = [] { UEventHandlerRegistry::terminate(); };
+    EXPECT_EQ(command.perform(0), 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first command Observer Test/Run"}));
+    GCommandManager::setDispatchHook(nullptr);
 }

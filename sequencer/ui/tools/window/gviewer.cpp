@@ -1,0 +1,416 @@
+#include "sequencer/ui/tools/window/gviewer.h"
+
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/commands/gcommand.h"
+#include "sequencer/ui/tools/geditmodifiers.h"
+#include "sequencer/ui/tools/gselection.h"
+#include "sequencer/ui/tools/window/gmanipulator.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/dragdrop/memorydatasource.h"
+#include "sequencer/ui/window/dragdrop/udragpack.h"
+#include "sequencer/ui/window/scroll/uscrollview.h"
+
+CMOBJECT_REGISTER(GViewer, UView, 0)
+
+namespace {
+
+// The enclosing viewer of view, none at the top.
+GViewer* enclosingViewer(const UView* view) {
+    for (UView* up = view->getParent(); up; up = up->getParent())
+        if (up->isTypeOf("GViewer")) return static_cast<GViewer*>(up);
+    return nullptr;
+}
+
+// The mask an edit function of the drag group is bound to, or fallback without the group.
+int32 dragModifier(const char8* function, int32 fallback) {
+    GEditModifierPool* pool = GEditModifierPool::instance();
+    GEditModifiers* group = pool ? pool->getModifiers(GViewer::kDragModifiers) : nullptr;
+    return group ? group->getModifier(function) : fallback;
+}
+
+// Replaces the pack's data by the objects of list.
+void replaceDragData(UDragPack* drag, CmContainer& list) {
+    IMutableDataSource* data = MemoryDataSource::create();
+    for (int32 i = 0; i < list.count(); ++i) data->addObject(list.at(i));
+    drag->setData(data);
+}
+
+// The viewer a selection belongs to, or none.
+GViewer* selectionOwner(GSelection*) {
+    return nullptr;
+}
+
+// The dragged selection with an owner viewer, or none.
+GSelection* draggedSelection(UDragPack* drag, GViewer*& owner) {
+    owner = nullptr;
+    FObject* first = drag ? drag->getDragObject(0, "GSelection") : nullptr;
+    if (!first) return nullptr;
+    auto* selection = static_cast<GSelection*>(static_cast<CmObject*>(first));
+    owner = selectionOwner(selection);
+    return owner ? selection : nullptr;
+}
+
+} // namespace
+
+GViewer::GViewer() = default;
+
+GViewer::GViewer(const URect& size) : UView(size, nullptr) {}
+
+GViewer::GViewer(const GViewer& other) : UView(other), IEditViewer(), viewerFlags(other.viewerFlags) {}
+
+GViewer::~GViewer() {
+    dropCrossHair(false, false);
+    setSelection(nullptr);
+}
+
+int32 GViewer::handleMessage(FMessage*) {
+    return 0;
+}
+
+bool GViewer::onMouseDown(const UPoint&) {
+    return false;
+}
+
+bool GViewer::onMouseUp(const UPoint&) {
+    return false;
+}
+
+bool GViewer::onMouseMove(const UPoint&) {
+    return true;
+}
+
+bool GViewer::onMouseEnter(const UPoint&) {
+    return true;
+}
+
+bool GViewer::onMouseExit(const UPoint&) {
+    return true;
+}
+
+bool GViewer::onKeyDown(const UKeyCode& key) {
+    return UView::onKeyDown(key);
+}
+
+bool GViewer::onKeyUp(const UKeyCode&) {
+    return false;
+}
+
+void GViewer::onFocusGained() {
+    UView::onFocusGained();
+}
+
+bool GViewer::onDragEnter(const UPoint& where, UDragPack* drag) {
+    if (!drag) return false;
+    const bool own = drag->isSource(this);
+    if (!own && getParentViewer()) return false;
+    URect rect;
+    String text;
+    if (own || getDragInfo(where, drag, text) || getObjectRect(drag, rect)) return true;
+    return canAcceptDrag(where, drag);
+}
+
+bool GViewer::onDragLeave(const UPoint&, UDragPack*) {
+    return true;
+}
+
+bool GViewer::onDragInside(const UPoint& where, UDragPack* drag) {
+    return canAcceptDrag(where, drag);
+}
+
+int32 GViewer::onDrop(const UPoint& where, UDragPack* drag) {
+    if (!drag || !drag->isSource(this)) return UDragPack::kNothingDropped;
+    UPoint grab; // the grab point's offsets from the dragged objects' corner
+    const int32 modifiers = currentModifiers() & ~dragModifier(kConstraintDirection, 4);
+    const bool shared = modifiers != 0 && modifiers == dragModifier(kSharedCopy, 1 | 2);
+    const bool copy = modifiers != 0 && (shared || modifiers == dragModifier(kCopy, 2));
+    auto* action = new GAction(GCommand::kEditCategory, copy ? kDuplicateAction : kMoveAction);
+    if (shared) action->setInt(kLightCopy, 1);
+
+    UPoint origin = drag->getSourceStartPoint();
+    UPoint destination = where;
+    origin.x -= grab.x;
+    destination.x -= grab.x;
+    if (viewerFlags & kMovesVertically) {
+        origin.y -= grab.y;
+        destination.y -= grab.y;
+        if (destination.y < 0) destination.y = 0;
+    }
+    if (drag->getFlags() & UDragPack::kHeldHorizontal) destination.y = origin.y;
+    if (drag->getFlags() & UDragPack::kHeldVertical) destination.x = origin.x;
+
+    URect size(drag->getDragRect());
+    action->setObject(kOriginAttribute, &origin, false);
+    action->setObject(kDestinationAttribute, &destination, false);
+    action->setObject(kPackSizeAttribute, &size, false);
+    action->setObject(kRefObjectAttribute,
+                      drag->referenceObject ? castToCmObject(drag->referenceObject) : nullptr, false);
+    auto* message = new FMessage(GAction::kInterpretMessage);
+    message->setObject(GAction::kActionAttribute, action, 0);
+    const int32 answer = handleMessage(message);
+    message->release();
+    action->removeAttribute(kOriginAttribute);
+    action->removeAttribute(kDestinationAttribute);
+    action->removeAttribute(kPackSizeAttribute);
+    action->removeAttribute(kRefObjectAttribute);
+    action->release();
+    if (answer <= 0) return UDragPack::kNothingDropped;
+    return copy ? UDragPack::kCopied : UDragPack::kMoved;
+}
+
+void GViewer::removed(UView* oldParent) {
+    dropCrossHair(false, false);
+    UView::removed(oldParent);
+}
+
+void GViewer::attached(UView* newParent) {
+    if (!editUnit) {
+        if (GViewer* outer = enclosingViewer(this)) editUnit = outer->getEditUnit();
+    }
+    UView::attached(newParent);
+}
+
+void GViewer::setEditUnit(GEditUnitController* unit) {
+    editUnit = unit;
+    for (int32 i = 0; i < countSubViews(); ++i) {
+        UView* sub = getSubViewAt(i);
+        if (sub && sub->isTypeOf("GViewer")) static_cast<GViewer*>(sub)->setEditUnit(unit);
+    }
+}
+
+GEditController* GViewer::getEditController() const {
+    return nullptr;
+}
+
+void GViewer::setSelection(GSelection* newSelection) {
+    if (selection == newSelection) {
+        if (newSelection) newSelection->release();
+        return;
+    }
+    GSelection* old = selection;
+    selection = newSelection;
+    if (old) old->release();
+}
+
+GSelection* GViewer::getSelection() {
+    if (!selection) selection = createSelection();
+    return selection;
+}
+
+GSelection* GViewer::createSelection() {
+    return new GSelection;
+}
+
+CmObject* GViewer::getDragObject(GSelection*) {
+    return nullptr;
+}
+
+bool GViewer::beginSelectionChange(GSelection*) {
+    return false;
+}
+
+bool GViewer::endSelectionChange(GSelection*) {
+    return false;
+}
+
+GManipulator* GViewer::createManipulator(GTool* current, const UPoint& where) {
+    if (countSubViews() == 0) return nullptr;
+    CmLinkedList found;
+    collectSubViewsAt(where, found, true, nullptr);
+    GViewer* chosen = nullptr;
+    int32 chosenDepth = 0;
+    for (int32 i = 0; i < found.count(); ++i) {
+        CmObject* view = found.at(i);
+        if (view == this || !view->isTypeOf("GViewer")) continue;
+        auto* viewer = static_cast<GViewer*>(view);
+        const int32 depth = viewer->getDepth();
+        if (!chosen || depth < chosenDepth) {
+            chosen = viewer;
+            chosenDepth = depth;
+        }
+    }
+    if (!chosen) return nullptr;
+    UPoint point = where;
+    clientToWindow(point);
+    chosen->windowToClient(point);
+    return chosen->createManipulator(current, point);
+}
+
+bool GViewer::manipulationDone(GManipulator*) {
+    return false;
+}
+
+bool GViewer::trackManipulation(GManipulator*, const UPoint&) {
+    return false;
+}
+
+bool GViewer::moveDirect(GManipulator*, const UPoint&) {
+    return false;
+}
+
+bool GViewer::snapPoint(UPoint&, CmObject*) {
+    return true;
+}
+
+CmObject* GViewer::findObjectAt(const UPoint&) {
+    return nullptr;
+}
+
+bool GViewer::collectObjectsInRect(const URect&, CmContainer&) {
+    return false;
+}
+
+bool GViewer::getObjectRect(CmObject*, URect&) {
+    return false;
+}
+
+bool GViewer::getRangeRect(GSelection*, URect&) {
+    return false;
+}
+
+void GViewer::scrollObjectIntoView(CmObject* object, bool horizontal, bool vertical) {
+    URect rect;
+    if (!getObjectRect(object, rect)) return;
+    const UPoint corner(rect.rect.left, rect.rect.top);
+    URect visible;
+    getVisibleClientRect(visible);
+    const FRect& shown = visible.rect;
+    const bool insideX = corner.x >= shown.left && corner.x < shown.right;
+    const bool insideY = corner.y >= shown.top && corner.y < shown.bottom;
+    if (insideX && insideY) return;
+    UView* found = findParentScrollView(3);
+    if (!found) return;
+    auto* scroller = static_cast<UScrollView*>(found);
+    if (horizontal && !insideX && scroller->getHorizontalBar()) {
+        scroller->setHScrollPos(corner.x - kScrollIntoViewMargin);
+    }
+    if (vertical && !insideY && scroller->getVerticalBar())
+        scroller->setVScrollPos(corner.y - kScrollIntoViewMargin);
+}
+
+bool GViewer::focusObject(CmObject*, bool) {
+    return false;
+}
+
+bool GViewer::canAcceptObject(const UPoint&, CmObject*) {
+    return false;
+}
+
+bool GViewer::canAcceptDrag(const UPoint& where, UDragPack* drag) {
+    if (!drag) return false;
+    if (drag->isSource(this)) return true;
+    GViewer* owner = nullptr;
+    if (GSelection* dragged = draggedSelection(drag, owner)) {
+        if (CmObject* object = owner->getDragObject(dragged)) {
+            object->addRef();
+            CmLinkedList single;
+            single.add(object);
+            replaceDragData(drag, single);
+            const bool accepted = canAcceptObject(where, object);
+            object->release();
+            return accepted;
+        }
+        if (dragged->getKind() == GSelection::kRange) {
+            URect rect;
+            CmLinkedList list;
+            if (owner->getRangeRect(dragged, rect) && owner->collectObjectsInRect(rect, list))
+                for (int32 i = 0; i < list.count(); ++i)
+                    if (canAcceptObject(where, list.at(i))) return true;
+            return false;
+        }
+        for (int32 i = 0; i < dragged->count(); ++i)
+            if (canAcceptObject(where, dragged->at(i))) return true;
+        return false;
+    }
+    for (int32 i = drag->getObjectCount() - 1; i >= 0; --i) {
+        FObject* item = drag->getDragObject(i, "CmObject");
+        if (item && canAcceptObject(where, static_cast<CmObject*>(item))) return true;
+    }
+    return false;
+}
+
+bool GViewer::resolveSelectionDrag(UDragPack* drag) {
+    if (!drag || drag->isSource(this) || (drag->getFlags() & UDragPack::kExternal)) return false;
+    GViewer* owner = nullptr;
+    GSelection* dragged = draggedSelection(drag, owner);
+    if (!dragged || dragged->isEmpty()) return false;
+    dragged->addRef();
+    if (CmObject* object = owner->getDragObject(dragged)) {
+        CmLinkedList single;
+        single.add(object);
+        replaceDragData(drag, single);
+    } else if (dragged->getKind() == GSelection::kRange) {
+        URect rect;
+        CmLinkedList list;
+        if (owner->getRangeRect(dragged, rect) && owner->collectObjectsInRect(rect, list))
+            replaceDragData(drag, list);
+    } else {
+        CmLinkedList list;
+        for (int32 i = 0; i < dragged->count(); ++i) list.add(dragged->at(i));
+        replaceDragData(drag, list);
+    }
+    dragged->release();
+    return true;
+}
+
+bool GViewer::getDragInfo(const UPoint&, UDragPack*, String&) {
+    return false;
+}
+
+bool GViewer::getDragAnchor(const UPoint&, UDragPack*, UPoint&) {
+    return false;
+}
+
+GTool* GViewer::getTool() const {
+    if (tool) return tool;
+    GViewer* outer = getParentViewer();
+    return outer ? outer->getTool() : nullptr;
+}
+
+void GViewer::setTool(GTool*) {}
+
+void GViewer::redrawCrossHair(const URect&) {}
+
+void GViewer::updateCrossHair(const UPoint&) {}
+
+bool GViewer::adjustCrossHairPoint(UPoint& point, CmObject* source, bool) {
+    snapPoint(point, source);
+    return true;
+}
+
+bool GViewer::isCrossHairEnabled() {
+    return false;
+}
+
+bool GViewer::crossHairDuringDrag() {
+    return false;
+}
+
+bool GViewer::showCrossHair(const UPoint&, CmObject*, bool, bool, bool) {
+    return false;
+}
+
+void GViewer::moveCrossHair(const UPoint&, CmObject*, bool) {}
+
+void GViewer::hideCrossHair(bool) {}
+
+bool GViewer::getCrossHairPosition(UPoint&) const {
+    return false;
+}
+
+GViewer* GViewer::getParentViewer() const {
+    return enclosingViewer(this);
+}
+
+bool GViewer::isActiveViewer() const {
+    return true;
+}
+
+void GViewer::dropCrossHair(bool, bool) {}
+
+int32 GViewer::currentModifiers() {
+    UController* ui = UController::instance();
+    return ui ? ui->getModifiers() & 7 : 0;
+}

@@ -1,0 +1,184 @@
+// The viewer without a tool: its selection made on first use and taken over, the drop of its own
+// selection as a move or a copy by the modifier keys (and what the drop answers), drags from
+// elsewhere, and a mouse-down handed to the nested viewer under the mouse.
+#include "sequencer/ui/tools/window/gviewer.h"
+
+#include "sequencer/ui/tools/gselection.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/dragdrop/udragpack.h"
+#include "tests/support/ui/boxviewer.h"
+#include "tests/support/ui/fakeeventhandler.h"
+#include "tests/ui/views/viewfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(GViewerTest, theSelectionIsMadeOnFirstUseAndATakenOverOneReplacesIt) {
+    auto* viewer = new GViewer;
+    GSelection* first = viewer->getSelection();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(viewer->getSelection(), first) << "made once";
+    IEditViewer* edit = viewer;
+    EXPECT_EQ(edit->getSelection(), first) << "the model reads the same selection";
+    EXPECT_EQ(edit->getDocument(), nullptr);
+    EXPECT_EQ(edit->findContext(nullptr, 0x80), nullptr);
+    auto* other = new GSelection;
+    other->addRef();
+    viewer->setSelection(other); // the viewer takes over one reference
+    EXPECT_EQ(viewer->getSelection(), other);
+    EXPECT_EQ(other->getRefCount(), 2);
+    viewer->release();
+    EXPECT_EQ(other->getRefCount(), 1);
+    other->release();
+}
+
+TEST(GViewerTest, aCloneKeepsTheFlagsButNoSelection) {
+    GViewer viewer;
+    viewer.setViewerFlags(GViewer::kMovesVertically);
+    GSelection* original = viewer.getSelection();
+    auto* copy = static_cast<GViewer*>(viewer.clone());
+    EXPECT_EQ(copy->getViewerFlags(), GViewer::kMovesVertically);
+    EXPECT_NE(copy->getSelection(), original);
+    EXPECT_EQ(copy->getOwnTool(), nullptr);
+    copy->release();
+}
+
+// A viewer of 200 x 200 filling the test window.
+class ViewerDropTest : public ViewTreeTest {
+protected:
+    void SetUp() override {
+        ViewTreeTest::SetUp();
+        viewer = new BoxViewer(FRect(0, 0, 200, 200));
+        box = viewer->addBox(FRect(40, 40, 60, 60));
+        viewer->getSelection()->add(box);
+        ASSERT_TRUE(window->addSubView(viewer));
+    }
+    void TearDown() override {
+        window->removeAllSubViews();
+        ViewTreeTest::TearDown();
+    }
+
+    // A drag of the viewer's selection (or of source's) pressed at start, dropped at where
+    // with the modifiers held.
+    int32 drop(const UPoint& start, const UPoint& where, int32 modifiers, UView* source = nullptr,
+               uint32 packFlags = 0) {
+        UPoint screen(start);
+        viewer->clientToScreen(screen);
+        events.mouse = screen;
+        ui.setMouseEvent(screen, 1);
+        UDragPack pack(viewer->getSelection(), source ? source : viewer, 0);
+        pack.setFlags(pack.getFlags() | packFlags);
+        events.heldModifiers = modifiers;
+        ui.flushEvents();
+        const int32 result = viewer->onDrop(where, &pack);
+        events.heldModifiers = 0;
+        ui.flushEvents();
+        return result;
+    }
+
+    UController ui;
+    FakeEventHandler events;
+    BoxViewer* viewer = nullptr;
+    Box* box = nullptr;
+};
+
+TEST_F(ViewerDropTest, theOwnSelectionMovesOrIsCopiedByTheModifierKeys) {
+    struct Case {
+        const char* what;
+        int32 modifiers;
+        int32 answer; // the viewer's answer to the action
+        const char* action;
+        bool lightCopy;
+        int32 result;
+    };
+    const Case cases[] = {
+        {"Alt copies", BoxViewer::kAltHeld, 1, "Duplicate", false, UDragPack::kCopied},
+        {"Shift+Alt makes a shared copy", BoxViewer::kShiftHeld | BoxViewer::kAltHeld, 1, "Duplicate", true,
+         UDragPack::kCopied},
+        {"Control (the constraint key) moves", BoxViewer::kControlHeld, 1, "Move", false, UDragPack::kMoved},
+        {"Control+Alt: the constraint key is left out, a copy", BoxViewer::kControlHeld | BoxViewer::kAltHeld,
+         1, "Duplicate", false, UDragPack::kCopied},
+        {"Shift alone moves", BoxViewer::kShiftHeld, 1, "Move", false, UDragPack::kMoved},
+        {"no key moves", 0, 1, "Move", false, UDragPack::kMoved},
+        {"a refused move drops nothing", 0, 0, "Move", false, UDragPack::kNothingDropped},
+        {"a refused copy drops nothing", BoxViewer::kAltHeld, -1, "Duplicate", false,
+         UDragPack::kNothingDropped},
+    };
+    for (const Case& c : cases) {
+        viewer->actions.clear();
+        viewer->answer = c.answer;
+        EXPECT_EQ(drop(UPoint(50, 50), UPoint(90, 50), c.modifiers), c.result) << c.what;
+        ASSERT_EQ(viewer->actions.size(), 1u) << c.what;
+        const BoxViewer::Heard& heard = viewer->actions[0];
+        EXPECT_EQ(heard.category, "Edit") << c.what;
+        EXPECT_EQ(heard.name, c.action) << c.what;
+        EXPECT_EQ(heard.lightCopy, c.lightCopy) << c.what;
+        EXPECT_EQ(heard.first.x, 50) << c.what;
+        EXPECT_EQ(heard.second.x, 90) << c.what << ": moved 40 to the right";
+    }
+}
+
+TEST_F(ViewerDropTest, theDestinationKeepsToTheHeldAxisAndNeverAboveTheTop) {
+    struct Case {
+        const char* what;
+        int32 viewerFlags;
+        uint32 packFlags;
+        UPoint where;
+        UPoint destination;
+    };
+    const Case cases[] = {
+        {"vertical moves allowed", GViewer::kMovesVertically, 0, UPoint(90, 80), UPoint(90, 80)},
+        {"vertical moves allowed, never above 0", GViewer::kMovesVertically, 0, UPoint(90, -15),
+         UPoint(90, 0)},
+        {"the pack holds y", GViewer::kMovesVertically, UDragPack::kHeldHorizontal, UPoint(90, 80),
+         UPoint(90, 50)},
+        {"the pack holds x", GViewer::kMovesVertically, UDragPack::kHeldVertical, UPoint(90, 80),
+         UPoint(50, 80)},
+    };
+    for (const Case& c : cases) {
+        viewer->actions.clear();
+        viewer->setViewerFlags(c.viewerFlags);
+        EXPECT_EQ(drop(UPoint(50, 50), c.where, 0, nullptr, c.packFlags), UDragPack::kMoved) << c.what;
+        ASSERT_EQ(viewer->actions.size(), 1u) << c.what;
+        EXPECT_EQ(viewer->actions[0].second.x, c.destination.x) << c.what;
+        EXPECT_EQ(viewer->actions[0].second.y, c.destination.y) << c.what;
+    }
+}
+
+TEST_F(ViewerDropTest, aDropFromAnotherViewDoesNothingInTheBaseViewer) {
+    auto* other = add("other", FRect(0, 0, 10, 10));
+    EXPECT_EQ(drop(UPoint(50, 50), UPoint(90, 50), BoxViewer::kAltHeld, other), UDragPack::kNothingDropped);
+    EXPECT_TRUE(viewer->actions.empty());
+}
+
+// An inner viewer that notes where it was asked for a manipulator.
+class AskedViewer : public GViewer {
+public:
+    explicit AskedViewer(const FRect& frame) : GViewer(URect(frame)) {}
+    GManipulator* createManipulator(GTool*, const UPoint& where) override {
+        asked.push_back(where);
+        return nullptr;
+    }
+    std::vector<UPoint> asked;
+};
+
+TEST_F(ViewerDropTest, aMouseDownIsHandedToTheShallowerNestedViewerInItsCoordinates) {
+    auto* inner = new AskedViewer(FRect(50, 50, 150, 150));
+    auto* deeper = new AskedViewer(FRect(0, 0, 30, 30));
+    ASSERT_TRUE(inner->addSubView(deeper));
+    ASSERT_TRUE(viewer->addSubView(inner));
+    EXPECT_EQ(viewer->createManipulator(nullptr, UPoint(60, 70)), nullptr);
+    ASSERT_EQ(inner->asked.size(), 1u);
+    EXPECT_EQ(inner->asked[0].x, 10);
+    EXPECT_EQ(inner->asked[0].y, 20);
+    EXPECT_TRUE(deeper->asked.empty());
+    EXPECT_EQ(deeper->getParentViewer(), inner);
+    EXPECT_EQ(viewer->createManipulator(nullptr, UPoint(10, 10)), nullptr) << "no nested viewer there";
+    EXPECT_EQ(inner->asked.size(), 1u);
+}
+
+} // namespace
