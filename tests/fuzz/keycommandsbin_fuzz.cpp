@@ -1,7 +1,8 @@
 // The legacy key commands file "Key Commands.bin", imported once while there is no settings file.
 // Whatever it holds, reading stops at the first record that does not read, makes nothing ahead by
 // the stored count, binds every key to at most one command, and writes out again into a file that
-// reads back the same.
+// reads back the same into the same commands without their default keys (a record adds a key to
+// the ones a command has, so defaults that the first file took away would come back).
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
@@ -50,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     output.seek(0, FStreamer::kSeekSet);
     GCommandManager again;
-    again.registerCommands(kRows, 5);
+    for (const GCommandRow& row : kRows)
+        again.registerCommand(row.category, row.name, nullptr, nullptr, row.group);
     {
         CmBinaryArchive reader(&output, false);
         if (!again.load(reader)) fuzz::fail("written key commands do not read back");
