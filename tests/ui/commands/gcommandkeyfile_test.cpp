@@ -3,6 +3,7 @@
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gkeycommand.h"
@@ -451,6 +452,46 @@ TEST_F(KeyCommandsFile, theLegacyFormWritesEveryBindingAndEveryKeylessCommand) {
         EXPECT_EQ(boundPackedKeys(fresh, category, name), boundPackedKeys(manager, category, name));
     }
     EXPECT_EQ(boundPackedKeys(fresh, "File", "Save"), packs({kF7, kCtrlS}));
+}
+
+// The defaults' hooks read the file after the defaults load and write it before they are saved,
+// for the process-wide manager and only while its switch is on (the live product clears it).
+TEST(KeyCommandsDefaultsHooks, readAndWriteTheFileOnlyWhileTheSwitchIsOn) {
+    KeyCommandsFolders folders;
+    GCommandManager* process = GCommandManager::instance();
+    const bool wasOn = process->usesDefaultsHooks();
+    const UKeyCode f8(0, UKeyCode::kF1 + 7, 0);
+    process->registerCommand("Hook Test", "Mark", nullptr, &f8);
+    const std::string file = folders.settingsFile("Key Commands.xml");
+
+    process->setUsesDefaultsHooks(false);
+    {
+        FDefaultPool pool;
+        pool.afterLoad();
+        EXPECT_TRUE(pool.save(true));
+    }
+    EXPECT_FALSE(folders.temp.exists(file)) << "switched off, the hook writes nothing";
+
+    process->setUsesDefaultsHooks(true);
+    {
+        FDefaultPool pool;
+        pool.afterLoad();
+        EXPECT_TRUE(pool.save(true));
+    }
+    ASSERT_TRUE(folders.temp.exists(file));
+    EXPECT_NE(folders.temp.readFile(file).find("value=\"Mark\""), std::string::npos);
+
+    // The file names the command without a key: the after-load hook takes its key away.
+    process->unbindKeys("Hook Test", "Mark");
+    ASSERT_TRUE(process->saveKeyCommandsFile());
+    process->bindKey("Hook Test", "Mark", f8);
+    {
+        FDefaultPool pool;
+        pool.afterLoad();
+    }
+    EXPECT_FALSE(process->hasKeys("Hook Test", "Mark"));
+    process->removeCommand("Hook Test", "Mark");
+    process->setUsesDefaultsHooks(wasOn);
 }
 
 TEST_F(KeyCommandsFile, withTheSwitchOffNothingIsRead) {
