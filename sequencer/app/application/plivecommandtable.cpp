@@ -8,6 +8,8 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/tools/window/gselecttool.h"
+#include "sequencer/ui/tools/window/gtool.h"
 
 namespace {
 
@@ -49,7 +51,7 @@ constexpr const char8* kProject = GCommand::kProjectCategory;
 constexpr const char8* kZoom = "Zoom";
 constexpr const char8* kNavigate = "Navigate";
 constexpr const char8* kTransport = TransportDevice::kCommandCategory;
-constexpr const char8* kTool = "Tool";
+constexpr const char8* kTool = GTool::kToolCategory;
 
 // A character key, a virtual key and a command without a key.
 constexpr GCommandRow key(const char8* category, const char8* name, char8 character, uint8 modifiers = 0,
@@ -193,8 +195,8 @@ const GCommandRow kRows[] = {
     key(kTransport, "Locators to Selection", 'P'),
     key(kTransport, "Locate Selection", 'L'),
 
-    key(kTool, "Select Tool", '1'),
-    key(kTool, "Range Tool", '2'),
+    key(kTool, GSelectTool::kCommandName, '1'),
+    key(kTool, PSequencerApplication::kRangeToolCommand, '2'),
 
     vkey(kProject, PLiveCommandTable::kSettings, kF2),
     key(kProject, PLiveCommandTable::kSelectRecordFolder, 'O', kCtrl | kShift),

@@ -170,8 +170,9 @@ public:
     static constexpr int32 kCommandsProcedureLevel = 50;
     // The tool registrations of the start-up: the edit-modifier page's registration switched on,
     // the groups "Drag & Drop" (Alt copies, Shift+Alt copies shared, Ctrl keeps the direction)
-    // and "Select Tool", and the key commands of the category "Tool" with the manager (refused
-    // while it is locked).
+    // and "Select Tool", the "Popup Toolbox" preference, and the key commands of the category
+    // "Tool" (the editors' tool switches and the tools' own) with the manager, which refuses
+    // them while it is locked.
     static void registerToolSettings(GCommandManager* manager);
     // The select tool's edit functions the application binds, and the range tool's command.
     static constexpr const char8* kSplitEventFunction = "Split Event";

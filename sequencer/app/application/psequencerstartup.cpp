@@ -25,6 +25,7 @@
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/tools/window/gdrawtool.h"
+#include "sequencer/ui/tools/window/geditcontroller.h"
 #include "sequencer/ui/tools/window/gselecttool.h"
 #include "sequencer/ui/tools/window/gsizetool.h"
 #include "sequencer/ui/tools/window/gtool.h"
@@ -220,12 +221,18 @@ void PSequencerApplication::registerToolSettings(GCommandManager* manager) {
     GSelectTool::registerModifier(kSplitEventFunction, IMainLoop::kAlt);
     GSelectTool::registerModifier(kSlipEventFunction, IMainLoop::kControl | IMainLoop::kAlt);
     GSelectTool::registerModifier(kEditVelocityFunction, IMainLoop::kShift | IMainLoop::kControl);
+    GEditController::registerPopupToolboxPreference();
     if (!manager) return;
-    // The tools' own commands; the keys are the user's to bind.
-    const char8* const toolCommands[] = {GSelectTool::kCommandName, kRangeToolCommand,
-                                         GSizeTool::kCommandName, GDrawTool::kCommandName,
+    // The editors' tool switches and the tools' own commands; the keys are the user's to bind.
+    const char8* const toolCommands[] = {GEditController::kNextTool, GEditController::kPreviousTool,
+                                         GSelectTool::kCommandName,  kRangeToolCommand,
+                                         GSizeTool::kCommandName,    GDrawTool::kCommandName,
                                          GLineTool::kCommandName};
     for (const char8* name : toolCommands) manager->registerCommand(GTool::kToolCategory, name);
+    for (int32 number = 1; number <= GEditController::kToolNumbers; ++number) {
+        const std::string name = GEditController::kToolNumberPrefix + std::to_string(number);
+        manager->registerCommand(GTool::kToolCategory, name.c_str());
+    }
 }
 
 namespace {

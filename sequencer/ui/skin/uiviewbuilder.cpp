@@ -41,6 +41,7 @@
 #include "sequencer/ui/graphics/images/uimage.h"
 #include "sequencer/ui/layout/ualignview.h"
 #include "sequencer/ui/layout/uextensibleview.h"
+#include "sequencer/ui/layout/usizehandle.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
@@ -96,7 +97,6 @@ FObject* theAccessor = nullptr;
 // The kinds built as plain views until their own classes come (docs/architecture.md lists
 // them; each line goes when its class lands).
 constexpr int32 kStandInKinds[] = {
-    UIElement::kSizeHandle,
     UIElement::kExpandable,
     UIElement::kCustomView,
     UIElement::kAlternative,
@@ -975,6 +975,9 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
     }
     case UIElement::kMultiPane:
         return new UValueSwitchView(frame, value);
+    case UIElement::kSizeHandle:
+        // A bottom-right grip that resizes the window.
+        return new USizeHandle(frame, 1, 1, false);
     case UIElement::kAlign: {
         // The block of children goes right, else to the centre across, else left.
         auto& align = static_cast<UIAlignElement&>(element);

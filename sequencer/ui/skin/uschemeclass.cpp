@@ -2,6 +2,8 @@
 
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/ui/layout/uoffsetview.h"
+#include "sequencer/ui/layout/ustretchview.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
 
 namespace {
@@ -46,15 +48,12 @@ struct LinkedControl {
     const char8* name;
     UControlClass::CreateFunction create;
 };
-const LinkedControl kLinkedControls[] = {{nullptr, nullptr}};
+const LinkedControl kLinkedControls[] = {
+    {UOffsetView::kControlClass, &UOffsetView::createFromSkin},
+    {UStretchView::kControlClass, &UStretchView::createFromSkin},
+};
 
-bool registerLinkedControls() {
-    for (const LinkedControl& control : kLinkedControls)
-        if (control.name) UControlClass::registerClass(control.name, control.create);
-    return true;
-}
-
-OneTimeProcedure linkerHelper(true, &registerLinkedControls, "UIWizardLinkerHelper", 50);
+OneTimeProcedure linkerHelper(true, &UControlClass::registerLinkedClasses, "UIWizardLinkerHelper", 50);
 
 } // namespace
 
@@ -109,6 +108,15 @@ UControlClass::UControlClass(const UControlClass& other)
 
 UControlClass::~UControlClass() {
     delete name;
+}
+
+bool UControlClass::registerLinkedClasses() {
+    static const bool registered = [] {
+        for (const LinkedControl& control : kLinkedControls)
+            if (control.name) registerClass(control.name, control.create);
+        return true;
+    }();
+    return registered;
 }
 
 bool UControlClass::registerClass(const char8* name, CreateFunction create) {

@@ -87,6 +87,9 @@ public:
 
     // Appends an entry; false for a null name or function.
     static bool registerClass(const char8* name, CreateFunction create);
+    // Registers the control classes of the UI framework (the start-up procedure
+    // "UIWizardLinkerHelper" calls it); a second call adds nothing. True.
+    static bool registerLinkedClasses();
     // The first entry of that exact name, or null.
     static UControlClass* lookup(const char8* name);
     // The control the first entry of that name makes for the element; null without one.

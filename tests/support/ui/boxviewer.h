@@ -1,9 +1,9 @@
 // `BoxViewer`: a viewer of coloured boxes for the viewer and manipulator tests. Each `Box` is an
 // object with a rectangle in the viewer's coordinates; the viewer finds boxes under a point and
-// inside a rect, gives their rects, records the moves of direct manipulators, what it was told
-// about selection changes and focus, and every action that reached it as "Interpret" (category,
-// name and the points and flags the drop and line actions carry), answering a test's value.
-// Main (test) thread only.
+// inside a rect, gives their rects (a drag pack's: the selected boxes together), records the moves of direct
+// manipulators, what it was told about selection changes and focus, and every action that reached it as
+// "Interpret" (category, name and the points and flags the drop and line actions carry), answering a test's
+// value. Main (test) thread only.
 #pragma once
 
 #include "sequencer/base/values/frect.h"
@@ -11,6 +11,7 @@
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/tools/window/gviewer.h"
 #include "sequencer/win/urect.h"
 
@@ -82,7 +83,23 @@ public:
             }
         return any;
     }
+    // A drag pack's rect is that of the selected boxes together.
     bool getObjectRect(CmObject* object, URect& rect) override {
+        if (object && object->isTypeOf("UDragPack")) {
+            GSelection* selection = getSelection();
+            bool any = false;
+            for (int32 i = 0; selection && i < selection->count(); ++i) {
+                URect one;
+                if (!getObjectRect(selection->at(i), one)) continue;
+                rect.rect = any ? FRect(std::min(rect.rect.left, one.rect.left),
+                                        std::min(rect.rect.top, one.rect.top),
+                                        std::max(rect.rect.right, one.rect.right),
+                                        std::max(rect.rect.bottom, one.rect.bottom))
+                                : one.rect;
+                any = true;
+            }
+            return any;
+        }
         for (Box* box : boxes)
             if (box == object) {
                 rect.rect = box->rect;

@@ -29,7 +29,7 @@ void ControlWindowTest::SetUp() {
     if (IsSkipped()) return;
     ModalWindowStack::reset();
     controller = new UController(1);
-    window = new TypedWindow(UWindow::kDocument, 0, FRect(100, 100, 460, 330));
+    window = new TypedWindow(UWindow::kDocument, windowStyle(), FRect(100, 100, 460, 330));
     ASSERT_TRUE(window->open());
     window->addRef();
     ASSERT_TRUE(pump([this] { return window->draws > 0; })) << "the window was never painted";

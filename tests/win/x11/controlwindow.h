@@ -42,6 +42,8 @@ protected:
 
     // Adds the test's controls to window(), before it is focused and the journal is cleared.
     virtual void addControls() = 0;
+    // The window's style (a sizable window for the tests that resize it).
+    virtual uint32 windowStyle() const { return 0; }
 
     // The value starts at start and reports its edits to the journal (tag 7); the fixture keeps
     // a reference until the test ends.

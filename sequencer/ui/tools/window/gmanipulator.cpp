@@ -8,6 +8,7 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/graphics/drawing/urubberband.h"
 #include "sequencer/ui/tools/gselection.h"
+#include "sequencer/ui/tools/window/gmanipulatortracking.h"
 #include "sequencer/ui/tools/window/gviewer.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
@@ -33,71 +34,7 @@ bool insideRect(const FRect& rect, const UPoint& point) {
     return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
 }
 
-int32 heldModifiers() {
-    UController* ui = UController::instance();
-    return ui ? ui->getModifiers() : 0;
-}
-
-bool escapeHeld() {
-    UController* ui = UController::instance();
-    return ui && ui->isEscapePressed();
-}
-
 } // namespace
-
-// The frame every tracking run shares: the viewer's window captures the mouse for as long as the
-// run lasts (the previous capture window comes back at the end), the viewer and its window stay
-// alive while events are pumped, and each pass lets the UI controller read the modifiers and flush
-// the platform's events before the mouse is read in the viewer's coordinates.
-class GManipulator::Tracking {
-public:
-    explicit Tracking(GViewer* viewer) : viewer(viewer) {
-        viewer->addRef();
-        window = viewer->getWindow();
-        if (window) {
-            window->addRef();
-            desktop = UDesktop::instance();
-            if (desktop) {
-                previousCapture = desktop->getCaptureWindow();
-                if (previousCapture) previousCapture->addRef();
-                desktop->setCaptureWindow(window);
-            }
-        }
-        readVisible();
-    }
-    ~Tracking() {
-        if (desktop) desktop->setCaptureWindow(previousCapture);
-        if (previousCapture) previousCapture->release();
-        if (window) window->release();
-        viewer->release();
-    }
-    Tracking(const Tracking&) = delete;
-    Tracking& operator=(const Tracking&) = delete;
-
-    void readVisible() {
-        URect rect;
-        viewer->getVisibleClientRect(rect);
-        visible = rect.rect;
-    }
-    // Pumps once; false when the button is up.
-    bool buttonDown() {
-        if (UController* ui = UController::instance()) ui->flushEvents();
-        return viewer->getMouseButtons() != 0;
-    }
-    // The mouse in the viewer's coordinates; last when it cannot be read.
-    UPoint mouse(const UPoint& last) {
-        UPoint point;
-        return viewer->getMousePosition(point) ? point : last;
-    }
-
-    FRect visible;
-
-private:
-    GViewer* viewer;
-    UWindow* window = nullptr;
-    UDesktop* desktop = nullptr;
-    UWindow* previousCapture = nullptr;
-};
 
 // --- GManipulator ---
 
@@ -114,7 +51,7 @@ GManipulator::GManipulator(GViewer* viewer, const UPoint& start, GSelection* sel
 GManipulator::GManipulator(const GManipulator& other)
     : CmObject(other), subject(other.subject), viewer(other.viewer), completion(other.completion),
       selection(other.selection), start(other.start), hooks(new CmArray(0, 10)), phase(other.phase),
-      flags(other.flags) {
+      flags(other.flags), overlayDrawing(other.overlayDrawing) {
     if (subject) subject->addRef();
     hooks->setOwnership(other.hooks->getOwnership());
 }
@@ -171,9 +108,63 @@ void GManipulator::drawFeedback(bool show, const UPoint& where) {
     phase = previous;
 }
 
-void GManipulator::beginOverlayDraw(UView*) {}
+UDrawPort* GManipulator::beginOverlayDraw(UView* view) {
+    return overlayDrawing.beginDraw(view ? view : viewer);
+}
 
-void GManipulator::invalidateOverlay(const URect&, UView*) {}
+void GManipulator::invalidateOverlay(const URect& rect, UView* view, bool now) {
+    overlayDrawing.invalidateFeedback(rect, view ? view : viewer, now);
+}
+
+// --- GManipulator::Tracking ---
+
+GManipulator::Tracking::Tracking(GViewer* viewer) : viewer(viewer) {
+    viewer->addRef();
+    window = viewer->getWindow();
+    if (window) {
+        window->addRef();
+        desktop = UDesktop::instance();
+        if (desktop) {
+            previousCapture = desktop->getCaptureWindow();
+            if (previousCapture) previousCapture->addRef();
+            desktop->setCaptureWindow(window);
+        }
+    }
+    readVisible();
+}
+
+GManipulator::Tracking::~Tracking() {
+    if (desktop) desktop->setCaptureWindow(previousCapture);
+    if (previousCapture) previousCapture->release();
+    if (window) window->release();
+    viewer->release();
+}
+
+void GManipulator::Tracking::readVisible() {
+    URect rect;
+    viewer->getVisibleClientRect(rect);
+    visible = rect.rect;
+}
+
+bool GManipulator::Tracking::buttonDown() {
+    if (UController* ui = UController::instance()) ui->flushEvents();
+    return viewer->getMouseButtons() != 0;
+}
+
+UPoint GManipulator::Tracking::mouse(const UPoint& last) {
+    UPoint point;
+    return viewer->getMousePosition(point) ? point : last;
+}
+
+int32 GManipulator::Tracking::heldModifiers() {
+    UController* ui = UController::instance();
+    return ui ? ui->getModifiers() : 0;
+}
+
+bool GManipulator::Tracking::escapeHeld() {
+    UController* ui = UController::instance();
+    return ui && ui->isEscapePressed();
+}
 
 void GManipulator::setSubject(CmObject* object) {
     if (subject == object) return;
@@ -211,7 +202,8 @@ bool GDirectManipulator::moveTo(const UPoint& where) {
 bool GDirectManipulator::run() {
     if (!viewer) return false;
     const bool tell = (options & kTrackInViewer) != 0;
-    const bool alwaysLocked = (options & kAxisLock) && (heldModifiers() & kControlMask) == kControlMask;
+    const bool alwaysLocked =
+        (options & kAxisLock) && (Tracking::heldModifiers() & kControlMask) == kControlMask;
 
     UPoint begin(start.x + offset.x, start.y + offset.y);
     if (options & kSnap) viewer->snapPoint(begin, this);
@@ -226,7 +218,7 @@ bool GDirectManipulator::run() {
     // With Control pressed during the drag: 0 no axis, 1 horizontal, 2 vertical.
     int32 axis = 0;
     while (tracking.buttonDown()) {
-        if (!(options & kEscapeDoesNotCancel) && escapeHeld()) {
+        if (!(options & kEscapeDoesNotCancel) && Tracking::escapeHeld()) {
             cancelled = true;
             break;
         }
@@ -235,7 +227,7 @@ bool GDirectManipulator::run() {
         if (options & kSnap) viewer->snapPoint(position, this);
 
         if (options & kAxisLock) {
-            const bool control = (heldModifiers() & kControlMask) == kControlMask;
+            const bool control = (Tracking::heldModifiers() & kControlMask) == kControlMask;
             if (alwaysLocked || (control && axis == 0)) {
                 const int32 dx = std::abs(begin.x - position.x);
                 const int32 dy = std::abs(begin.y - position.y);
@@ -307,7 +299,7 @@ bool GSelectManipulator::run() {
     UPoint position = start;
     bool cancelled = false;
     while (tracking.buttonDown()) {
-        if (escapeHeld()) {
+        if (Tracking::escapeHeld()) {
             cancelled = true;
             break;
         }
@@ -340,7 +332,7 @@ bool GSelectManipulator::perform() {
     CmLinkedList list;
     if (!viewer->collectObjectsInRect(rect, list) || !chosen) return false;
 
-    if ((heldModifiers() & kControlMask) == kControlMask) {
+    if ((Tracking::heldModifiers() & kControlMask) == kControlMask) {
         UWindow* window = viewer->getWindow();
         const bool wasCollecting = window && window->isCollectingUpdates();
         if (window) window->collectUpdates(true);

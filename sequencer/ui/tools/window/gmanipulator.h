@@ -17,12 +17,14 @@
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/ui/tools/window/uoverlaydrawing.h"
 #include "sequencer/win/urect.h"
 
 class CmArray;
 class GManipulator;
 class GSelection;
 class GViewer;
+class UDrawPort;
 class URubberBand;
 class UView;
 
@@ -87,9 +89,13 @@ public:
     // Lets the draw-feedback hooks draw (show) or erase under phase 2 or 3, then restores the
     // phase.
     void drawFeedback(bool show, const UPoint& where);
-    // The overlay drawing for view (none: the viewer).
-    void beginOverlayDraw(UView* view);
-    void invalidateOverlay(const URect& rect, UView* view);
+    // A new port of the overlay drawing for view (none: the viewer), which the caller releases;
+    // null without a view.
+    UDrawPort* beginOverlayDraw(UView* view);
+    // Erases rect (view coordinates) of view (none: the viewer) in the overlay drawing.
+    void invalidateOverlay(const URect& rect, UView* view, bool now = true);
+    // Where the feedback hooks draw.
+    UOverlayDrawing& getOverlayDrawing() { return overlayDrawing; }
 
     // The object manipulated; a reference is taken.
     CmObject* getSubject() const { return subject; }
@@ -105,8 +111,7 @@ public:
 protected:
     // Every hook's onManipulate, the count read anew after each.
     void callHooks(const UPoint& where);
-    // The common frame of a tracking run: the window's capture while it lives, the visible
-    // client rect and the mouse read through the viewer's window.
+    // The common frame of a tracking run (gmanipulatortracking.h).
     class Tracking;
 
     CmObject* subject = nullptr;
@@ -117,6 +122,7 @@ protected:
     CmArray* hooks = nullptr;
     int32 phase = kNoPhase;
     int32 flags = 0;
+    UOverlayDrawing overlayDrawing;
 };
 
 // Consumes a mouse-down without tracking; perform answers the result it was made with.

@@ -5,10 +5,15 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
+#include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/standard/crosshaircursor.h"
+#include "sequencer/ui/standard/viewerdragfeedback.h"
 #include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/tools/window/gmanipulator.h"
+#include "sequencer/ui/tools/window/gtool.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/dragdrop/memorydatasource.h"
 #include "sequencer/ui/window/dragdrop/udragpack.h"
 #include "sequencer/ui/window/scroll/uscrollview.h"
@@ -59,9 +64,20 @@ GViewer::GViewer() = default;
 
 GViewer::GViewer(const URect& size) : UView(size, nullptr) {}
 
-GViewer::GViewer(const GViewer& other) : UView(other), IEditViewer(), viewerFlags(other.viewerFlags) {}
+GViewer::GViewer(const GViewer& other) : UView(other), IEditViewer(), viewerFlags(other.viewerFlags) {
+    if (other.tool) {
+        tool = static_cast<GTool*>(other.tool->clone());
+        if (tool) tool->setViewer(this);
+    }
+}
 
 GViewer::~GViewer() {
+    // A tool held elsewhere (by the edit unit) must not reach this viewer any more.
+    if (tool) {
+        tool->setViewer(nullptr);
+        tool->release();
+        tool = nullptr;
+    }
     dropCrossHair(false, false);
     setSelection(nullptr);
 }
@@ -70,31 +86,126 @@ int32 GViewer::handleMessage(FMessage*) {
     return 0;
 }
 
-bool GViewer::onMouseDown(const UPoint&) {
-    return false;
+bool GViewer::onMouseDown(const UPoint& where) {
+    GTool* current = getTool();
+    if (!current) return false;
+    GManipulator* manipulator = createManipulator(current, where);
+    if (!manipulator) manipulator = current->createManipulator(this, where);
+    if (!manipulator) return false;
+
+    // The run pumps events: the viewer and the tool stay alive until the manipulation is over,
+    // whatever happens to them meanwhile.
+    addRef();
+    current->addRef();
+    const bool ok = manipulator->run();
+    GViewer* target = manipulator->getViewer() ? manipulator->getViewer() : this;
+    target->addRef();
+    bool result = true;
+    if (ok) {
+        if (GManipulator::CompletionHandler* handler = manipulator->getCompletionHandler())
+            result = handler->perform(manipulator);
+        else
+            result = target->manipulationDone(manipulator) || current->completeManipulation(manipulator);
+    }
+    manipulator->release();
+    FMessage finished(kManipulatorFinished);
+    target->handleMessage(&finished);
+    target->release();
+    current->release();
+    release();
+    return result;
 }
 
 bool GViewer::onMouseUp(const UPoint&) {
     return false;
 }
 
-bool GViewer::onMouseMove(const UPoint&) {
+bool GViewer::onMouseMove(const UPoint& where) {
+    if (GTool* current = getTool()) {
+        current->mouseHover(where, true);
+        if (current->hasCrossHair()) moveCrossHair(where, nullptr, false);
+    }
     return true;
 }
 
-bool GViewer::onMouseEnter(const UPoint&) {
+bool GViewer::onMouseEnter(const UPoint& where) {
+    if (getParentViewer()) return false;
+    GTool* current = getTool();
+    if (!current) return true;
+    current->setModifierState(currentModifiers());
+    if (UCursor* cursor = current->getCursor(where))
+        setCursor(cursor);
+    else
+        resetCursor();
+    if (current->hasCrossHair() && isCrossHairEnabled())
+        showCrossHair(where, nullptr, !current->showsHorizontalLine(), false, !current->showsVerticalLine());
+    else if (crossHair)
+        hideCrossHair(false);
     return true;
 }
 
-bool GViewer::onMouseExit(const UPoint&) {
+bool GViewer::onMouseExit(const UPoint& where) {
+    if (getParentViewer()) return true;
+    GTool* current = getTool();
+    if (!current || UDragPack::getCurrent()) return true;
+    current->setModifierState(0);
+    current->setTransientCrossHair(false);
+    current->mouseHover(where, false);
+    dropCrossHair(true, true);
+    resetCursor();
+    return true;
+}
+
+bool GViewer::onSetCursor(const UPoint& where) {
+    GTool* current = getTool();
+    UCursor* cursor = current ? current->getCursor(where) : nullptr;
+    return cursor ? setCursor(cursor) : false;
+}
+
+bool GViewer::followModifierKey(const UKeyCode& key, bool down) {
+    if (key.character != 0) return false;
+    int32 bit = 0;
+    switch (key.virtualKey) {
+    case UController::kShiftKey:
+        bit = 1;
+        break;
+    case UController::kControlKey:
+        bit = 4;
+        break;
+    case UController::kAltKey:
+        bit = 2;
+        break;
+    default:
+        return false;
+    }
+    if (down) {
+        UDesktop* desktop = UDesktop::instance();
+        if (!desktop || !desktop->getMouseWindow() || desktop->getMouseWindow() != getWindow()) return false;
+    }
+    if (!tool) return false;
+    const int32 state = tool->getModifierState();
+    const int32 changed = down ? state | bit : state & ~bit;
+    if (changed == state) return false;
+    tool->setModifierState(changed);
+    URect visible;
+    UPoint mouse;
+    if (getVisibleClientRect(visible) && getMousePosition(mouse)) {
+        const FRect& r = visible.rect;
+        if (mouse.x >= r.left && mouse.x < r.right && mouse.y >= r.top && mouse.y < r.bottom) {
+            onMouseMove(mouse);
+            onSetCursor(mouse);
+        }
+    }
     return true;
 }
 
 bool GViewer::onKeyDown(const UKeyCode& key) {
+    followModifierKey(key, true);
     return UView::onKeyDown(key);
 }
 
-bool GViewer::onKeyUp(const UKeyCode&) {
+bool GViewer::onKeyUp(const UKeyCode& key) {
+    followModifierKey(key, false);
     return false;
 }
 
@@ -108,7 +219,12 @@ bool GViewer::onDragEnter(const UPoint& where, UDragPack* drag) {
     if (!own && getParentViewer()) return false;
     URect rect;
     String text;
-    if (own || getDragInfo(where, drag, text) || getObjectRect(drag, rect)) return true;
+    if (own || getDragInfo(where, drag, text) || getObjectRect(drag, rect)) {
+        auto* feedback = new ViewerDragFeedback(this, drag);
+        if (crossHairDuringDrag()) feedback->setOptions(ViewerDragFeedback::kShowCrossHair);
+        drag->setFeedback(feedback);
+        return true;
+    }
     return canAcceptDrag(where, drag);
 }
 
@@ -121,8 +237,12 @@ bool GViewer::onDragInside(const UPoint& where, UDragPack* drag) {
 }
 
 int32 GViewer::onDrop(const UPoint& where, UDragPack* drag) {
+    if (GTool* current = getTool()) current->setModifierState(currentModifiers());
     if (!drag || !drag->isSource(this)) return UDragPack::kNothingDropped;
-    UPoint grab; // the grab point's offsets from the dragged objects' corner
+    // The grab point's offsets from the dragged objects' corner.
+    const ViewerDragFeedback offsets(this, drag);
+    if (!offsets.getViewer()) return UDragPack::kNothingDropped;
+    const UPoint grab(offsets.getHorizontalOffset(), offsets.getVerticalOffset());
     const int32 modifiers = currentModifiers() & ~dragModifier(kConstraintDirection, 4);
     const bool shared = modifiers != 0 && modifiers == dragModifier(kSharedCopy, 1 | 2);
     const bool copy = modifiers != 0 && (shared || modifiers == dragModifier(kCopy, 2));
@@ -369,11 +489,48 @@ GTool* GViewer::getTool() const {
     return outer ? outer->getTool() : nullptr;
 }
 
-void GViewer::setTool(GTool*) {}
+void GViewer::setTool(GTool* newTool) {
+    bool replace = false;
+    if (selection && newTool && newTool->getSelectionKinds() != 0 &&
+        (selection->getKind() & newTool->getSelectionKinds()) == 0) {
+        beginSelectionChange(selection);
+        selection->removeAll();
+        replace = true;
+    }
+    if (GTool* old = tool) {
+        if (old->hasCrossHair() && crossHair) dropCrossHair(true, true);
+        old->setViewer(nullptr);
+        tool = nullptr;
+        old->release();
+    }
+    tool = newTool;
+    if (replace) {
+        GSelection* old = selection;
+        selection = nullptr;
+        old->release();
+    }
+    if (newTool) {
+        setFocusable(true);
+        newTool->addRef();
+        newTool->setViewer(this);
+    }
+    if (replace) selection = createSelection();
+}
 
-void GViewer::redrawCrossHair(const URect&) {}
+void GViewer::redrawCrossHair(const URect& rect) {
+    if (crossHair) crossHair->redraw(rect);
+}
 
-void GViewer::updateCrossHair(const UPoint&) {}
+void GViewer::updateCrossHair(const UPoint& where) {
+    if (tool && tool->hasCrossHair() && isCrossHairEnabled()) {
+        if (crossHair)
+            moveCrossHair(where, nullptr, false);
+        else
+            showCrossHair(where, nullptr, !tool->showsHorizontalLine(), false, !tool->showsVerticalLine());
+    } else if (crossHair) {
+        hideCrossHair(false);
+    }
+}
 
 bool GViewer::adjustCrossHairPoint(UPoint& point, CmObject* source, bool) {
     snapPoint(point, source);
@@ -381,23 +538,42 @@ bool GViewer::adjustCrossHairPoint(UPoint& point, CmObject* source, bool) {
 }
 
 bool GViewer::isCrossHairEnabled() {
-    return false;
+    return CrossHairCursor::isEnabled();
 }
 
 bool GViewer::crossHairDuringDrag() {
     return false;
 }
 
-bool GViewer::showCrossHair(const UPoint&, CmObject*, bool, bool, bool) {
-    return false;
+bool GViewer::showCrossHair(const UPoint& where, CmObject* source, bool noHorizontalLine, bool local,
+                            bool noVerticalLine) {
+    if (getParentViewer()) return false;
+    if (!crossHair) {
+        const int32 options = (noHorizontalLine ? CrossHairCursor::kNoHorizontalLine : 0) |
+                              (noVerticalLine ? CrossHairCursor::kNoVerticalLine : 0);
+        crossHair = new CrossHairCursor(this, options);
+    }
+    moveCrossHair(where, source, true);
+    const bool shown = crossHair->show();
+    (void)local; // the edit unit's other viewers follow once viewers share one
+    return shown;
 }
 
-void GViewer::moveCrossHair(const UPoint&, CmObject*, bool) {}
+void GViewer::moveCrossHair(const UPoint& where, CmObject* source, bool local) {
+    if (!crossHair) return;
+    UPoint point(where);
+    adjustCrossHairPoint(point, source, local);
+    crossHair->moveTo(point);
+}
 
-void GViewer::hideCrossHair(bool) {}
+void GViewer::hideCrossHair(bool local) {
+    dropCrossHair(true, !local);
+}
 
-bool GViewer::getCrossHairPosition(UPoint&) const {
-    return false;
+bool GViewer::getCrossHairPosition(UPoint& out) const {
+    if (!crossHair) return false;
+    out = crossHair->getPoint();
+    return true;
 }
 
 GViewer* GViewer::getParentViewer() const {
@@ -408,7 +584,14 @@ bool GViewer::isActiveViewer() const {
     return true;
 }
 
-void GViewer::dropCrossHair(bool, bool) {}
+void GViewer::dropCrossHair(bool hide, bool tellUnit) {
+    if (!crossHair) return;
+    CrossHairCursor* old = crossHair;
+    crossHair = nullptr;
+    if (hide) old->hide();
+    old->release();
+    (void)tellUnit;
+}
 
 int32 GViewer::currentModifiers() {
     UController* ui = UController::instance();

@@ -83,6 +83,8 @@ public:
     bool onMouseMove(const UPoint& where) override;
     bool onMouseEnter(const UPoint& where) override;
     bool onMouseExit(const UPoint& where) override;
+    // The tool's cursor for the point.
+    bool onSetCursor(const UPoint& where) override;
     // Shift, Control and Alt update the tool's modifier state (and the cursor at once).
     bool onKeyDown(const UKeyCode& key) override;
     bool onKeyUp(const UKeyCode& key) override;
@@ -191,6 +193,10 @@ public:
     void setViewerFlags(int32 flags) { viewerFlags = flags; }
 
 private:
+    // A key that is Shift, Control or Alt alone changes the own tool's modifier state; when the
+    // mouse is inside, hover and cursor follow at once. Key-down counts only while the mouse is
+    // over the viewer's window. True when the state changed.
+    bool followModifierKey(const UKeyCode& key, bool down);
     // Releases the cross-hair; with hide it is taken off the screen first and the unit told.
     void dropCrossHair(bool hide, bool tellUnit);
     // The modifier keys held now (1 Shift, 2 Alt, 4 Control).

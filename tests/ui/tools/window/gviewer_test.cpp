@@ -4,6 +4,8 @@
 #include "sequencer/ui/tools/window/gviewer.h"
 
 #include "sequencer/ui/tools/gselection.h"
+#include "sequencer/ui/tools/window/gmanipulator.h"
+#include "sequencer/ui/tools/window/gtool.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/dragdrop/udragpack.h"
 #include "tests/support/ui/boxviewer.h"
@@ -47,7 +49,8 @@ TEST(GViewerTest, aCloneKeepsTheFlagsButNoSelection) {
     copy->release();
 }
 
-// A viewer of 200 x 200 filling the test window.
+// A viewer of 200 x 200 filling the test window with one selected box (40, 40, 60, 60); drags
+// grab it at (50, 50), 10 right of and below its corner.
 class ViewerDropTest : public ViewTreeTest {
 protected:
     void SetUp() override {
@@ -117,8 +120,9 @@ TEST_F(ViewerDropTest, theOwnSelectionMovesOrIsCopiedByTheModifierKeys) {
         EXPECT_EQ(heard.category, "Edit") << c.what;
         EXPECT_EQ(heard.name, c.action) << c.what;
         EXPECT_EQ(heard.lightCopy, c.lightCopy) << c.what;
-        EXPECT_EQ(heard.first.x, 50) << c.what;
-        EXPECT_EQ(heard.second.x, 90) << c.what << ": moved 40 to the right";
+        EXPECT_EQ(heard.first.x, 40) << c.what << ": the box's left edge";
+        EXPECT_EQ(heard.second.x, 80) << c.what << ": moved 40 to the right";
+        EXPECT_EQ(heard.second.y, 50) << c.what << ": no vertical grab offset";
     }
 }
 
@@ -131,13 +135,12 @@ TEST_F(ViewerDropTest, theDestinationKeepsToTheHeldAxisAndNeverAboveTheTop) {
         UPoint destination;
     };
     const Case cases[] = {
-        {"vertical moves allowed", GViewer::kMovesVertically, 0, UPoint(90, 80), UPoint(90, 80)},
-        {"vertical moves allowed, never above 0", GViewer::kMovesVertically, 0, UPoint(90, -15),
-         UPoint(90, 0)},
+        {"vertical moves allowed", GViewer::kMovesVertically, 0, UPoint(90, 80), UPoint(80, 70)},
+        {"vertical moves allowed, never above 0", GViewer::kMovesVertically, 0, UPoint(90, 5), UPoint(80, 0)},
         {"the pack holds y", GViewer::kMovesVertically, UDragPack::kHeldHorizontal, UPoint(90, 80),
-         UPoint(90, 50)},
+         UPoint(80, 40)},
         {"the pack holds x", GViewer::kMovesVertically, UDragPack::kHeldVertical, UPoint(90, 80),
-         UPoint(50, 80)},
+         UPoint(40, 70)},
     };
     for (const Case& c : cases) {
         viewer->actions.clear();
@@ -179,6 +182,153 @@ TEST_F(ViewerDropTest, aMouseDownIsHandedToTheShallowerNestedViewerInItsCoordina
     EXPECT_EQ(deeper->getParentViewer(), inner);
     EXPECT_EQ(viewer->createManipulator(nullptr, UPoint(10, 10)), nullptr) << "no nested viewer there";
     EXPECT_EQ(inner->asked.size(), 1u);
+}
+
+// A tool that hands out the manipulator a test gives and notes its completions.
+class HandingTool : public GTool {
+public:
+    const char16* getTitle() override { return u"Handing"; }
+    const char8* getCommandName() override { return "Handing"; }
+    GManipulator* createManipulator(GViewer*, const UPoint&) override {
+        GManipulator* next = handed;
+        handed = nullptr;
+        return next;
+    }
+    bool completeManipulation(GManipulator* manipulator) override {
+        ++completions;
+        return manipulator->perform();
+    }
+    GManipulator* handed = nullptr;
+    int32 completions = 0;
+};
+
+// A manipulator whose run answers a test's value and that notes its own deletion.
+class ScriptedManipulator : public GManipulator {
+public:
+    ScriptedManipulator(GViewer* viewer, bool runs, bool& deleted)
+        : GManipulator(viewer, UPoint(), nullptr), runs(runs), deleted(deleted) {}
+    ~ScriptedManipulator() override { deleted = true; }
+    bool run() override { return runs; }
+    bool perform() override { return true; }
+    bool runs;
+    bool& deleted;
+};
+
+struct CompletionAnswer : GManipulator::CompletionHandler {
+    bool perform(GManipulator*) override {
+        ++asked;
+        return answer;
+    }
+    bool answer = false;
+    int32 asked = 0;
+};
+
+TEST_F(ViewerDropTest, aMouseDownRunsOneManipulationAndAlwaysEndsIt) {
+    struct Case {
+        const char* what;
+        bool runs;
+        bool handler; // a completion handler is set
+        bool answer;  // the handler's answer
+        bool result;
+        int32 completions; // by the tool
+    };
+    const Case cases[] = {
+        {"a cancelled run completes nothing but still ends", false, false, false, true, 0},
+        {"the tool completes a run", true, false, false, true, 1},
+        {"a completion handler comes before the tool", true, true, false, false, 0},
+        {"a completion handler's yes", true, true, true, true, 0},
+    };
+    auto* tool = new HandingTool;
+    viewer->setTool(tool);
+    for (const Case& c : cases) {
+        bool deleted = false;
+        auto* manipulator = new ScriptedManipulator(viewer, c.runs, deleted);
+        CompletionAnswer completion;
+        completion.answer = c.answer;
+        if (c.handler) manipulator->setCompletionHandler(&completion);
+        tool->handed = manipulator;
+        tool->completions = 0;
+        viewer->finished = 0;
+        EXPECT_EQ(viewer->onMouseDown(UPoint(10, 10)), c.result) << c.what;
+        EXPECT_TRUE(deleted) << c.what;
+        EXPECT_EQ(viewer->finished, 1) << c.what << ": \"ManipulatorFinished\" once";
+        EXPECT_EQ(tool->completions, c.completions) << c.what;
+        EXPECT_EQ(completion.asked, c.handler && c.runs ? 1 : 0) << c.what;
+    }
+    EXPECT_FALSE(viewer->onMouseDown(UPoint(10, 10))) << "no manipulator";
+    EXPECT_EQ(viewer->finished, 1);
+    tool->release();
+}
+
+TEST_F(ViewerDropTest, aNestedViewerWithoutToolUsesTheOuterOneUntilItHasItsOwn) {
+    auto* outer = new HandingTool;
+    auto* own = new HandingTool;
+    auto* inner = new GViewer(URect(FRect(10, 10, 50, 50)));
+    ASSERT_TRUE(viewer->addSubView(inner));
+    EXPECT_EQ(inner->getTool(), nullptr);
+    viewer->setTool(outer);
+    EXPECT_EQ(inner->getTool(), outer);
+    inner->setTool(own);
+    EXPECT_EQ(inner->getTool(), own);
+    EXPECT_EQ(own->getViewer(), inner);
+    outer->release();
+    own->release();
+}
+
+// The tool a viewer lets go of, and the one it still has when it goes, forget the viewer, even
+// while another holder (the edit unit) keeps the tool.
+TEST(GViewerToolTest, aToolOutlivingItsViewerNoLongerPointsAtIt) {
+    auto* tool = new HandingTool;
+    auto* viewer = new GViewer;
+    viewer->setTool(tool);
+    EXPECT_EQ(tool->getViewer(), viewer);
+    EXPECT_TRUE(viewer->isFocusable());
+    EXPECT_EQ(tool->getRefCount(), 2);
+    viewer->release();
+    EXPECT_EQ(tool->getViewer(), nullptr);
+    EXPECT_EQ(tool->getRefCount(), 1);
+
+    auto* other = new GViewer;
+    other->setTool(tool);
+    auto* next = new HandingTool;
+    other->setTool(next);
+    EXPECT_EQ(tool->getViewer(), nullptr);
+    EXPECT_EQ(next->getViewer(), other);
+    other->release();
+    next->release();
+    tool->release();
+}
+
+TEST(GViewerToolTest, aToolWhoseSelectionKindsExcludeTheSelectionReplacesIt) {
+    struct Case {
+        const char* what;
+        int32 kinds;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"objects only, against a range", GTool::kObjectSelection, true},
+        {"ranges too", GTool::kObjectSelection | GTool::kRangeSelection, false},
+        {"any kind (mask 0)", GTool::kAnySelection, false},
+    };
+    for (const Case& c : cases) {
+        auto* viewer = new GViewer;
+        auto* range = new GSelection(GSelection::kRange);
+        auto* object = new CmObject;
+        range->add(object);
+        range->addRef();
+        viewer->setSelection(range);
+        auto* tool = new HandingTool;
+        tool->setSelectionKinds(c.kinds);
+        viewer->setTool(tool);
+        EXPECT_EQ(viewer->getSelection() != range, c.replaced) << c.what;
+        EXPECT_EQ(range->isEmpty(), c.replaced) << c.what << ": the old selection is emptied";
+        EXPECT_EQ(range->getRefCount(), c.replaced ? 1 : 2) << c.what << ": and let go";
+        EXPECT_NE(viewer->getSelection(), nullptr) << c.what;
+        viewer->release();
+        tool->release();
+        range->release();
+        object->release();
+    }
 }
 
 } // namespace

@@ -39,6 +39,7 @@
 
 #include <sys/statvfs.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,19 @@ TEST_F(DocumentFrame, theCommandTableHasEveryFrameCommandWithItsDefaultKey) {
     EXPECT_NE(commands->findCommand("Navigate", "Bottom"), nullptr);
     for (int32 i = 0; i < count; ++i) commands->unbindKeys(rows[i].category, rows[i].name);
     commands->setLocked(locked);
+
+    // Each keyed row gives its command a default key; "Delete" has both.
+    GCommandManager fresh;
+    fresh.registerCommands(rows, count);
+    EXPECT_EQ(fresh.categories.count(), 3);
+    for (int32 i = 0; i < count; ++i) {
+        SCOPED_TRACE(std::string(rows[i].category) + " " + rows[i].name);
+        GCommand* command = fresh.findCommand(rows[i].category, rows[i].name);
+        ASSERT_NE(command, nullptr);
+        const bool keyed = rows[i].keyCharacter != 0 || rows[i].virtualKey != 0;
+        const int32 expectedKeys = std::strcmp(rows[i].name, "Delete") == 0 ? 2 : keyed ? 1 : 0;
+        EXPECT_EQ(command->getKeyCount(), expectedKeys);
+    }
 }
 
 TEST_F(DocumentFrame, aBoundItemShowsItsCommandsKeyAndFollowsItsStateUnlessTheCommandIsStandard) {

@@ -1,0 +1,48 @@
+#!/usr/bin/env python3
+# Writes the tool bar switch strips of the demo editor's test skin into images/ (the PNG files are
+# kept in the tree; run this again after changing a colour here). Standard library only.
+#
+# Each strip holds four frames of 30 x 30 one below the other (off, off pressed, on, on pressed),
+# one solid colour per frame with a rim that tells the first, an inner and the last switch of a
+# tool group apart: the left strip has a light left rim, the right strip a light right rim, the
+# middle strip a light top and bottom rim.
+import os
+import struct
+import zlib
+
+OFF, OFF_PRESSED, ON, ON_PRESSED = 0x505050, 0x707050, 0x3070D0, 0x2050A0
+
+
+def png(path, width, height, pixels):
+    """pixels: rows of (r, g, b, a) tuples."""
+    raw = b"".join(b"\0" + b"".join(struct.pack("4B", *p) for p in row) for row in pixels)
+
+    def chunk(tag, data):
+        body = tag + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
+                  + chunk(b"IEND", b""))
+
+
+def rgba(colour):
+    return ((colour >> 16) & 255, (colour >> 8) & 255, colour & 255, 255)
+
+
+def lighter(colour):
+    return sum(min(255, ((colour >> s) & 255) + 80) << s for s in (16, 8, 0))
+
+
+def strip(name, rim, size=30):
+    rows = []
+    for colour in (OFF, OFF_PRESSED, ON, ON_PRESSED):
+        for y in range(size):
+            rows.append([rgba(lighter(colour) if rim(x, y, size) else colour) for x in range(size)])
+    png(os.path.join(os.path.dirname(os.path.abspath(__file__)), "images", name), size, size * 4, rows)
+
+
+strip("tool-left.png", lambda x, y, s: x < 3)
+strip("tool-middle.png", lambda x, y, s: y < 2 or y >= s - 2)
+strip("tool-right.png", lambda x, y, s: x >= s - 3)

@@ -1,0 +1,451 @@
+// The edit controller and its edit units: the shared tool list and tool index, the tool commands,
+// the tool configuration, how viewers get copies of the unit's tool and keep options in step, how
+// messages walk the units and their viewers, the window's size limits and the "Popup Toolbox"
+// preference.
+#include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/commands/gactionprocessor.h"
+#include "sequencer/ui/preferences/gpreference.h"
+#include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/tools/window/gdrawtool.h"
+#include "sequencer/ui/tools/window/geditcontroller.h"
+#include "sequencer/ui/tools/window/geditframe.h"
+#include "sequencer/ui/tools/window/geditunitcontroller.h"
+#include "sequencer/ui/tools/window/gselecttool.h"
+#include "sequencer/ui/tools/window/gsizetool.h"
+#include "sequencer/ui/tools/window/gviewer.h"
+#include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/window/core/windowmessages.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/win/urect.h"
+#include "tests/support/ui/uwindowfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A tool with three options (tags 10, 20, 30) and a command of its own.
+class ThreeWayTool : public GTool {
+public:
+    FOBJECT_TYPE(ThreeWayTool, GTool)
+    ThreeWayTool() {
+        addOption(u"one", 10, nullptr, nullptr);
+        addOption(u"two", 20, nullptr, nullptr);
+        addOption(u"three", 30, nullptr, nullptr);
+    }
+    ThreeWayTool(const ThreeWayTool& other) = default;
+    CmObject* clone() const override { return new ThreeWayTool(*this); }
+    const char16* getTitle() override { return u"Three Way"; }
+    const char8* getCommandName() override { return "Three Way Tool"; }
+};
+
+// A viewer that answers every message with its answer and notes that it heard it.
+class AnsweringViewer : public GViewer {
+public:
+    AnsweringViewer(const char* label, int32 answer, std::vector<std::string>& heard, bool takesTool = true)
+        : GViewer(URect(FRect(0, 0, 100, 100))), label(label), answer(answer), heard(heard) {
+        setFocusable(true);
+        if (takesTool) setViewerFlags(GViewer::kTakesUnitTool);
+    }
+    int32 handleMessage(FMessage* message) override {
+        if (message && message->isMessage("Probe")) {
+            heard.push_back(label);
+            return answer;
+        }
+        return GViewer::handleMessage(message);
+    }
+    std::string label;
+    int32 answer;
+    std::vector<std::string>& heard;
+};
+
+// A unit with the tools given (taken over) and a minimum size when asked for one.
+class ToolUnit : public GEditUnitController {
+public:
+    explicit ToolUnit(std::vector<GTool*> given, bool closes = true) : closes(closes) {
+        for (GTool* tool : given) addTool(tool);
+    }
+    bool getMinimumSize(int32& height, int32& width) override {
+        if (minimumHeight <= 0) return false;
+        height = minimumHeight;
+        width = minimumWidth;
+        return true;
+    }
+    bool canClose() override { return closes; }
+    bool getTitle(String& out) override {
+        out = String(u"Unit Title");
+        return true;
+    }
+    int32 minimumHeight = 0;
+    int32 minimumWidth = 0;
+    bool closes;
+};
+
+// Sends an "Interpret" (or "CanInterpret") of a tool command; the controller's answer.
+int32 sendToolCommand(GEditController& controller, const char8* name, bool canInterpret = false) {
+    auto* action = new GAction(GTool::kToolCategory, name);
+    FMessage message(canInterpret ? GAction::kCanInterpretMessage : GAction::kInterpretMessage);
+    message.setObject(GAction::kActionAttribute, action, 0);
+    const int32 answer = controller.handleMessage(&message);
+    action->release();
+    return answer;
+}
+
+std::string currentToolClass(const GEditUnitController& unit) {
+    return unit.getCurrentTool() ? unit.getCurrentTool()->getClassName() : "none";
+}
+
+// A controller with one unit of three tools: select, size, draw.
+struct ThreeTools {
+    ThreeTools() {
+        unit = new ToolUnit({new GSelectTool, new GSizeTool(0), new GDrawTool});
+        controller.addUnit(unit);
+        controller.selectToolIndex(0);
+        controller.setTool(controller.getCurrentTool());
+    }
+    ~ThreeTools() { controller.release(); }
+    GEditController& controller = *new GEditController;
+    ToolUnit* unit;
+};
+
+TEST(GEditControllerTest, theToolListTakesEachClassOnceAndTheIndexSelectsInEveryUnit) {
+    auto* controller = new GEditController;
+    auto* first = new ToolUnit({new GSelectTool});
+    auto* second = new ToolUnit({new GSelectTool, new GDrawTool});
+    auto* hidden = new GSizeTool(0);
+    hidden->setFlags(hidden->getFlags() | GTool::kHidden);
+    second->addTool(hidden);
+    EXPECT_TRUE(controller->addUnit(first));
+    EXPECT_TRUE(controller->addUnit(second));
+    EXPECT_FALSE(controller->addUnit(first)) << "a unit is added once";
+    EXPECT_EQ(controller->getActiveUnit(), first) << "the only unit became the active one";
+
+    std::vector<GTool*> tools;
+    ASSERT_TRUE(controller->collectTools(tools, true));
+    ASSERT_EQ(tools.size(), 3u);
+    EXPECT_EQ(tools[0], first->getToolAt(0)) << "the first unit's select tool wins";
+    EXPECT_STREQ(tools[1]->getClassName(), "GDrawTool");
+    EXPECT_STREQ(tools[2]->getClassName(), "GSizeTool");
+    controller->collectTools(tools, false);
+    EXPECT_EQ(tools.size(), 2u) << "without the hidden tool";
+    EXPECT_EQ(controller->getToolIndexValue()->getMax(), 2) << "the index ranges over the full list";
+    EXPECT_TRUE(controller->hasSeveralTools());
+
+    controller->selectToolIndex(0);
+    controller->setTool(controller->getCurrentTool());
+    EXPECT_EQ(sendToolCommand(*controller, "Tool 2"), 1);
+    EXPECT_EQ(currentToolClass(*first), "GDrawTool") << "every unit takes the tool at the index";
+    EXPECT_EQ(currentToolClass(*second), "GDrawTool");
+    controller->selectToolOfClass("GSizeTool");
+    EXPECT_EQ(controller->getToolIndexValue()->getValue(), 2);
+    EXPECT_EQ(currentToolClass(*second), "GSizeTool");
+    controller->release();
+}
+
+TEST(GEditControllerTest, toolCommandsStepWrapAndNumberThePositions) {
+    struct Case {
+        int32 start;
+        const char8* command;
+        int32 expected;
+    };
+    const Case cases[] = {
+        {2, "Next Tool", 0}, {0, "Next Tool", 1},   {0, "Previous Tool", 2}, {1, "Previous Tool", 0},
+        {0, "Tool 3", 2},    {1, "Tool 1", 0},      {0, "Tool 5", 2},        {0, "Tool 10", 2},
+        {1, "Draw Tool", 2}, {2, "Select Tool", 0},
+    };
+    for (const Case& c : cases) {
+        ThreeTools setting;
+        setting.controller.selectToolIndex(c.start);
+        EXPECT_EQ(sendToolCommand(setting.controller, c.command), 1) << c.command;
+        EXPECT_EQ(setting.controller.getToolIndexValue()->getValue(), c.expected)
+            << c.start << " " << c.command;
+    }
+}
+
+TEST(GEditControllerTest, canInterpretAnswersWithoutChangingAndUnknownCommandsAreNotTaken) {
+    struct Case {
+        const char8* command;
+        int32 answer;
+    };
+    const Case cases[] = {{"Next Tool", 1}, {"Previous Tool", 1}, {"Tool 1", 1}, {"Tool 10", 1},
+                          {"Draw Tool", 1}, {"Tool 11", 0},       {"Tool 0", 0}, {"Hammer Tool", 0}};
+    ThreeTools setting;
+    for (const Case& c : cases) {
+        EXPECT_EQ(sendToolCommand(setting.controller, c.command, true), c.answer) << c.command;
+        EXPECT_EQ(setting.controller.getToolIndexValue()->getValue(), 0) << c.command << " changes nothing";
+    }
+    auto* empty = new GEditController;
+    EXPECT_EQ(sendToolCommand(*empty, "Next Tool", true), 0) << "no tools: not the controller's";
+    empty->release();
+}
+
+TEST(GEditControllerTest, aToolCommandNamingTheCurrentToolCyclesItsOptions) {
+    auto* controller = new GEditController;
+    auto* unit = new ToolUnit({new ThreeWayTool, new GSelectTool});
+    controller->addUnit(unit);
+    controller->setTool(controller->getCurrentTool());
+    GTool* tool = unit->getToolAt(0);
+    tool->setOptionByIndex(1);
+    const int32 expected[] = {2, 0, 1};
+    for (const int32 option : expected) {
+        EXPECT_EQ(sendToolCommand(*controller, "Tool 1"), 1);
+        EXPECT_EQ(tool->getOptionIndex(), option);
+        EXPECT_EQ(controller->getToolIndexValue()->getValue(), 0) << "the tool stays";
+    }
+    EXPECT_EQ(sendToolCommand(*controller, "Three Way Tool"), 1);
+    EXPECT_EQ(tool->getOptionIndex(), 2) << "its own command cycles too";
+    controller->release();
+}
+
+TEST(GEditControllerTest, theToolConfigurationKeepsOptionsAndTheIndexAndCapsAStoredIndex) {
+    FAttributes stored;
+    {
+        auto* controller = new GEditController;
+        auto* unit = new ToolUnit({new GSelectTool, new ThreeWayTool});
+        controller->addUnit(unit);
+        unit->getToolAt(1)->setOptionByIndex(2);
+        controller->selectToolIndex(1);
+        EXPECT_TRUE(controller->storeToolConfiguration(stored));
+        controller->release();
+    }
+    EXPECT_EQ(stored.getIntValue(GEditController::kSelectedToolIndex), 1);
+    EXPECT_EQ(stored.getIntValue("Three Way Tool"), 2);
+
+    auto* controller = new GEditController;
+    auto* unit = new ToolUnit({new GSelectTool, new ThreeWayTool});
+    controller->addUnit(unit);
+    EXPECT_TRUE(controller->restoreToolConfiguration(stored));
+    EXPECT_EQ(controller->getToolIndexValue()->getValue(), 1);
+    EXPECT_EQ(unit->getToolAt(1)->getOptionIndex(), 2);
+    EXPECT_EQ(currentToolClass(*unit), "ThreeWayTool") << "the restored index selects the tool";
+
+    FAttributes far;
+    far.setInt(GEditController::kSelectedToolIndex, 7);
+    EXPECT_TRUE(controller->restoreToolConfiguration(far));
+    EXPECT_EQ(controller->getToolIndexValue()->getValue(), 0) << "beyond the list: the first tool";
+    FAttributes none;
+    EXPECT_FALSE(controller->restoreToolConfiguration(none)) << "without a stored index";
+    controller->release();
+    auto* empty = new GEditController;
+    EXPECT_FALSE(empty->storeToolConfiguration(none)) << "nothing to store without tools";
+    empty->release();
+}
+
+TEST(GEditControllerTest, viewersThatTakeTheUnitsToolGetACopyAndOptionsStayInStep) {
+    std::vector<std::string> heard;
+    auto* controller = new GEditController;
+    auto* unit = new ToolUnit({new ThreeWayTool});
+    controller->addUnit(unit);
+    controller->setTool(controller->getCurrentTool());
+    auto* taking = new AnsweringViewer("a", 0, heard);
+    auto* second = new AnsweringViewer("b", 0, heard);
+    auto* plain = new AnsweringViewer("c", 0, heard, false);
+    for (GViewer* viewer :
+         {static_cast<GViewer*>(taking), static_cast<GViewer*>(second), static_cast<GViewer*>(plain)})
+        EXPECT_TRUE(unit->addViewer(viewer));
+    ASSERT_NE(taking->getOwnTool(), nullptr);
+    EXPECT_NE(taking->getOwnTool(), unit->getCurrentTool()) << "a copy of its own";
+    EXPECT_NE(taking->getOwnTool(), second->getOwnTool());
+    EXPECT_EQ(plain->getOwnTool(), nullptr) << "a viewer without the flag gets none";
+    EXPECT_EQ(taking->getEditUnit(), unit);
+
+    taking->getOwnTool()->setOptionByIndex(2);
+    controller->notify(taking->getOwnTool(), 1);
+    EXPECT_EQ(second->getOwnTool()->getOptionIndex(), 2) << "the other viewer's tool of the class follows";
+
+    unit->removeViewer(second);
+    EXPECT_EQ(second->getEditUnit(), nullptr);
+    EXPECT_EQ(unit->countViewers(), 2);
+    for (GViewer* viewer :
+         {static_cast<GViewer*>(taking), static_cast<GViewer*>(second), static_cast<GViewer*>(plain)})
+        viewer->release();
+    controller->release();
+    // The unit went with the controller and let go of its viewers first (no use after free
+    // under ASan).
+}
+
+TEST(GEditUnitControllerTest, messagesReachTheActiveViewerFirstAndAnAnswerEndsTheWalk) {
+    struct Case {
+        std::vector<int32> answers; // the viewers' answers, the active one first
+        int32 expected;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, 0, {"v0", "v1", "v2"}}, {{1, 0, 0}, 1, {"v0"}},
+        {{0, -1, 0}, -1, {"v0", "v1"}},     {{2, 0, 1}, 2, {"v0", "v1", "v2"}},
+        {{0, 2, 1}, 2, {"v0", "v1", "v2"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> heard;
+        auto* unit = new GEditUnitController;
+        std::vector<AnsweringViewer*> viewers;
+        for (size_t i = 0; i < c.answers.size(); ++i) {
+            viewers.push_back(new AnsweringViewer(("v" + std::to_string(i)).c_str(), c.answers[i], heard));
+            unit->addViewer(viewers.back());
+        }
+        FMessage probe("Probe");
+        EXPECT_EQ(unit->handleMessage(&probe), c.expected);
+        EXPECT_EQ(heard, c.heard);
+        FMessage idle("Idle");
+        EXPECT_EQ(unit->handleMessage(&idle), 1);
+        for (AnsweringViewer* viewer : viewers) viewer->release();
+        unit->release();
+    }
+}
+
+TEST(GEditUnitControllerTest, theActiveViewerIsTheFirstThatCanTakeTheFocus) {
+    std::vector<std::string> heard;
+    auto* unit = new GEditUnitController;
+    auto* first = new AnsweringViewer("first", 0, heard);
+    auto* second = new AnsweringViewer("second", 1, heard);
+    unit->addViewer(first);
+    unit->addViewer(second);
+    EXPECT_EQ(unit->getActiveViewer(), first);
+    unit->setActiveViewer(second);
+    EXPECT_EQ(unit->getViewerAt(0), second);
+    first->setFocusable(true);
+    second->setFocusable(false);
+    EXPECT_EQ(unit->getActiveViewer(), first) << "one that cannot take the focus is passed over";
+    FMessage probe("Probe");
+    EXPECT_EQ(unit->handleMessage(&probe), 1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "second"}));
+    first->release();
+    second->release();
+    unit->release();
+}
+
+TEST(GEditControllerTest, unitsAreActivatedAndAskedBeforeTheWindowCloses) {
+    auto* controller = new GEditController;
+    auto* first = new ToolUnit({}, true);
+    auto* second = new ToolUnit({}, false);
+    controller->addUnit(first);
+    controller->addUnit(second);
+    EXPECT_TRUE(first->isActive());
+    EXPECT_TRUE(second->activate());
+    EXPECT_EQ(controller->getActiveUnit(), second);
+    EXPECT_FALSE(controller->setActiveUnit(second)) << "already active";
+    FMessage close(WindowMessage::kCloseRequest);
+    EXPECT_EQ(controller->handleMessage(&close), -1) << "a unit refuses: the window stays";
+    EXPECT_TRUE(controller->removeUnit(second));
+    EXPECT_EQ(controller->getActiveUnit(), first) << "the first remaining unit becomes active";
+    EXPECT_EQ(controller->handleMessage(&close), 1);
+    EXPECT_FALSE(controller->removeUnit(second)) << "removed already";
+
+    FMessage select(GEditController::kSelectToolMessage);
+    select.setInt(GEditController::kIndexAttribute, 0);
+    EXPECT_EQ(controller->handleMessage(&select), 1);
+    EXPECT_EQ(controller->findValue(GEditController::kToolValueName), controller->getToolIndexValue());
+    EXPECT_NE(controller->findValue("window.close"), nullptr) << "the window controller's values";
+    controller->release();
+}
+
+TEST(GEditControllerTest, theActionProcessorIsTheOwnTheDefaultOrNone) {
+    auto* controller = new GEditController;
+    EXPECT_EQ(controller->getActionProcessor(), GActionProcessorBase::getDefaultProcessor());
+    UWindow::IWindowContext* context = nullptr;
+    ASSERT_EQ(controller->queryInterface(UWindow::IWindowContext::iid, reinterpret_cast<void**>(&context)),
+              kResultOk);
+    EXPECT_EQ(context->getActionProcessor(),
+              static_cast<FUnknown*>(GActionProcessorBase::getDefaultProcessor()));
+    context->release();
+    controller->setFlags(GEditController::kNoActionProcessor);
+    EXPECT_EQ(controller->getActionProcessor(), nullptr);
+    controller->release();
+}
+
+class GEditControllerWindowTest : public WindowTest {};
+
+TEST_F(GEditControllerWindowTest, aWindowLowOnTheScreenKeepsAMinimumHeightBelowItsOwn) {
+    platform.setMonitors({FRect(0, 0, 1280, 1024)});
+    URect screen;
+    desktop->getScreenRect(screen);
+    struct Case {
+        FRect frame;
+        int32 minimumHeight;
+    };
+    const Case cases[] = {
+        {FRect(100, 700, 600, 1000), 150}, // 300 high, its bottom far down the screen
+        {FRect(100, 0, 600, 400), 250},
+        {FRect(100, 900, 600, 1000), 0}, // lower than the margin: no minimum
+    };
+    auto* controller = new GEditController;
+    controller->addUnit(new ToolUnit({}));
+    for (const Case& c : cases) {
+        URect limits(c.frame);
+        EXPECT_TRUE(controller->getSizeLimits(limits));
+        EXPECT_EQ(limits.rect.top, c.minimumHeight) << c.frame.top;
+        EXPECT_LE(limits.rect.top, c.frame.getHeight()) << "never above the window's own height";
+        EXPECT_EQ(limits.rect.left, GEditController::kDefaultMinimumWidth);
+        EXPECT_EQ(limits.rect.right, int32(1.5 * screen.rect.getWidth()));
+        EXPECT_EQ(limits.rect.bottom, int32(1.5 * screen.rect.getHeight()));
+    }
+    auto* sized = static_cast<ToolUnit*>(controller->getActiveUnit());
+    sized->minimumHeight = 222;
+    sized->minimumWidth = 333;
+    URect limits(FRect(0, 0, 800, 600));
+    controller->getSizeLimits(limits);
+    EXPECT_EQ(limits.rect.top, 222) << "the unit's minimum";
+    EXPECT_EQ(limits.rect.left, 333);
+    controller->release();
+}
+
+TEST(GEditControllerTest, thePopupToolboxPreferenceIsFiledOnceAndDrivesTheFlag) {
+    GPreferenceManager manager;
+    GEditController::registerPopupToolboxPreference();
+    GEditController::registerPopupToolboxPreference();
+    EXPECT_EQ(manager.countPreferences(), 1);
+    GPreference* found =
+        manager.findPreference(GEditController::kToolsPage, GEditController::kPopupToolboxKey);
+    ASSERT_NE(found, nullptr);
+    ASSERT_TRUE(found->isTypeOf("GPrefBoolValue"));
+    auto* flag = static_cast<GPrefBoolValue*>(found);
+    EXPECT_STREQ(flag->getSection(), "GEditor");
+    EXPECT_STREQ(flag->getKey(), "Popup Toolbox");
+    EXPECT_EQ(String(flag->getTitle()), String(u"Popup Toolbox on right Click"));
+    EXPECT_TRUE(GEditController::isPopupToolbox()) << "on at start";
+    GEditController::setPopupToolbox(false);
+    flag->refresh();
+    EXPECT_EQ(flag->getValue()->getValue(), 0);
+    GEditController::setPopupToolbox(true);
+}
+
+TEST(GEditControllerTest, theControllerAndUnitClassesAreMadeByName) {
+    for (const char8* name : {"GEditController", "GEditUnitController"}) {
+        FUnknown* made = ClassFactory::instance(true)->createInstance(name);
+        ASSERT_NE(made, nullptr) << name;
+        EXPECT_STREQ(static_cast<CmObject*>(static_cast<FObject*>(made))->getClassName(), name);
+        made->release();
+    }
+}
+
+TEST(GEditFrameTest, aClickOnTheFrameActivatesItsUnitAndEitherGoingFirstIsClean) {
+    auto* controller = new GEditController;
+    auto* first = new ToolUnit({});
+    auto* second = new ToolUnit({});
+    controller->addUnit(first);
+    controller->addUnit(second);
+    auto* frame = new GEditFrame(URect(FRect(0, 0, 50, 50)), second);
+    EXPECT_EQ(second->getFrame(), frame);
+    EXPECT_EQ(frame->getEditController(), controller);
+    frame->onMouseDown(UPoint(5, 5));
+    EXPECT_EQ(controller->getActiveUnit(), second);
+    FMessage menu("ContextMenu");
+    controller->setActiveUnit(first);
+    EXPECT_EQ(frame->handleMessage(&menu), 0) << "the menu goes on";
+    EXPECT_EQ(controller->getActiveUnit(), second);
+    frame->release();
+    EXPECT_EQ(second->getFrame(), nullptr) << "the frame's going clears the unit's frame";
+
+    auto* kept = new GEditFrame(URect(FRect(0, 0, 50, 50)), first);
+    controller->release();
+    EXPECT_EQ(kept->getUnit(), nullptr) << "the unit's going clears the frame's unit";
+    kept->release();
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+// The demo editor (tests/ui/demoeditor) as a user sees it under a window manager (openbox on
+// $SEQ_WM_DISPLAY, which scripts/test starts): the program runs as a child process, xdotool finds
+// its window, and the screen shows the boxes of both views in their colours below the tool bar
+// row. Screenshots go to <build>/test-artefacts/ui/demoeditor/. Skipped without that display.
+#include "tests/support/outsidetool.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/windowpicture.h"
+#include "tests/win/x11/spineprogram.h"
+#include "tests/win/x11/x11fixture.h"
+#include "tests/win/x11/x11readback.h"
+
+#include <X11/Xlib.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+struct ReportedBox {
+    int view = 0;
+    int id = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct ReportedView {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+class DemoEditorX11Wm : public seamtest::X11WmTest {
+protected:
+    void SetUp() override {
+        seamtest::X11Test::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(toolInstalled("xdotool"));
+        bool running = false;
+        for (int i = 0; i < 250 && !(running = seamtest::windowManagerRuns(tester)); ++i) usleep(20000);
+        ASSERT_TRUE(running) << "no window manager runs on " << displayName();
+        ASSERT_TRUE(settings.ok());
+    }
+
+    // Runs xdotool on the test's display; its output.
+    std::string xdotool(const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv{"env", std::string("DISPLAY=") + displayName(), "xdotool"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        const ToolRun run = runTool(argv, std::string(), 15000);
+        EXPECT_TRUE(run.started && run.finished && run.exitCode == 0) << "xdotool " << arguments.front();
+        return run.output;
+    }
+
+    // Starts the demo editor with settings of its own; waits until it has reported everything.
+    void start() {
+        demo = std::make_unique<SpineProgram>(
+            std::map<std::string, std::string>{{"DISPLAY", displayName()},
+                                               {"XDG_CONFIG_HOME", settings.nativeOf("")}},
+            std::vector<std::string>{}, true, SEQ_DEMOEDITOR_PATH);
+        ASSERT_TRUE(demo->running());
+        ASSERT_TRUE(demo->waitForLine("ready", false, 20000)) << "the demo editor did not come up";
+        const std::string found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Demo Editor$"});
+        window = std::stoul(found);
+        ASSERT_NE(window, 0u);
+        for (const std::string& line : demo->allLines(0)) {
+            std::istringstream in(line);
+            std::string word;
+            in >> word;
+            if (word == "view") {
+                int number = 0;
+                ReportedView view;
+                in >> number >> view.x >> view.y >> view.width >> view.height;
+                if (number >= 0 && number < 2) views[number] = view;
+            } else if (word == "box") {
+                ReportedBox box;
+                in >> box.view >> box.id >> box.left >> box.top >> box.right >> box.bottom;
+                boxes.push_back(box);
+            }
+        }
+        // Let the first exposure pass.
+        usleep(300000);
+    }
+
+    // The colour the screen shows at a point of a view's client area.
+    uint32 colourAt(int view, int x, int y) {
+        Window child = 0;
+        int rootX = 0, rootY = 0;
+        XTranslateCoordinates(tester, window, DefaultRootWindow(tester), views[view].x + x, views[view].y + y,
+                              &rootX, &rootY, &child);
+        const std::vector<uint32> pixel =
+            seamtest::readPixels(tester, DefaultRootWindow(tester), rootX, rootY, 1, 1);
+        return pixel.empty() ? 0xFFFFFFFF : pixel.front();
+    }
+
+    TempFolder settings{"demoeditor"};
+    std::unique_ptr<SpineProgram> demo;
+    unsigned long window = 0;
+    ReportedView views[2];
+    std::vector<ReportedBox> boxes;
+};
+
+TEST_F(DemoEditorX11Wm, theWindowShowsTheBoxesOfBothViewsBelowTheToolBarRow) {
+    start();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(demo->waitForLine("skin loaded"));
+    EXPECT_EQ(demo->lineStartingWith("toolbar switches"),
+              "toolbar switches tool-left tool-middle tool-right");
+    EXPECT_GE(views[0].y, 30) << "the tool bar row comes first";
+    EXPECT_GT(views[1].y, views[0].y + views[0].height) << "the second view lies below the first";
+    ASSERT_EQ(boxes.size(), 5u);
+    struct Expected {
+        int view;
+        int id;
+        uint32 colour;
+    };
+    const Expected expected[] = {
+        {0, 1, 0xD03030}, {0, 2, 0x30A040}, {0, 3, 0x3050D0}, {1, 1, 0xE0A020}, {1, 2, 0x9030C0},
+    };
+    for (const Expected& e : expected) {
+        const ReportedBox* box = nullptr;
+        for (const ReportedBox& each : boxes)
+            if (each.view == e.view && each.id == e.id) box = &each;
+        ASSERT_NE(box, nullptr) << e.view << "/" << e.id;
+        const int x = (box->left + box->right) / 2;
+        const int y = (box->top + box->bottom) / 2;
+        EXPECT_EQ(colourAt(e.view, x, y), e.colour) << "box " << e.view << "/" << e.id;
+        EXPECT_EQ(colourAt(e.view, box->right + 4, box->top + 2), 0xF0F0F0u)
+            << "the view's background beside it";
+    }
+    std::string error;
+    EXPECT_FALSE(
+        saveWindowPicture(window, std::string(SEQ_UI_ARTEFACTS_DIR) + "/demoeditor", "start", &error).empty())
+        << error;
+}
+
+} // namespace
