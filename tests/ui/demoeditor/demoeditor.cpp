@@ -25,6 +25,8 @@
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
@@ -133,6 +135,28 @@ void reportViews(DemoUnit& unit) {
     report(line);
 }
 
+// The tool commands with keys of the demo's own: "Tool 1" ... "Tool 4" on the digits, "Next Tool"
+// on N and "Previous Tool" on P.
+void registerToolKeys() {
+    GCommandManager* manager = GCommandManager::instance();
+    if (!manager) return;
+    struct ToolKey {
+        const char8* command;
+        const char16* key;
+    };
+    const ToolKey keys[] = {{"Tool 1", u"1"},
+                            {"Tool 2", u"2"},
+                            {"Tool 3", u"3"},
+                            {"Tool 4", u"4"},
+                            {GEditController::kNextTool, u"N"},
+                            {GEditController::kPreviousTool, u"P"}};
+    for (const ToolKey& each : keys) {
+        UKeyCode key;
+        key.fromString(each.key);
+        manager->registerCommand(GTool::kToolCategory, each.command, nullptr, &key);
+    }
+}
+
 class DemoEditorApplication : public GApplication {
 public:
     DemoEditorApplication() : GApplication(1, u"Demo Editor") {}
@@ -140,6 +164,7 @@ public:
     void started() override {
         loadDemoSkin();
         reportToolbarSwitches();
+        registerToolKeys();
         auto* controller = new DemoController;
         auto* unit = new DemoUnit(&report);
         controller->addUnit(unit);

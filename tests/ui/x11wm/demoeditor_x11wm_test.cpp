@@ -309,4 +309,39 @@ TEST_F(DemoEditorX11Wm, theToolBarsSwitchesSelectTheToolAndShowWhichIsCurrent) {
     EXPECT_TRUE(demo->waitForLine("tool GSelectTool"));
 }
 
+TEST_F(DemoEditorX11Wm, theToolKeysSwitchTheToolNextAndPreviousWrappingRound) {
+    start();
+    if (HasFatalFailure()) return;
+    const std::string target = std::to_string(window);
+    xdotool({"windowactivate", "--sync", target});
+    xdotool({"mousemove", "--sync", "--window", target, "300", "150"});
+    usleep(300000);
+    struct Step {
+        const char* key;
+        const char* tool;
+    };
+    // "Tool 2", then "Next Tool" twice, once more wrapping round, and "Previous Tool" back.
+    const Step steps[] = {
+        {"2", "GSizeTool"}, {"n", "GDrawTool"}, {"n", "GLineTool"}, {"n", "GSelectTool"}, {"p", "GLineTool"}};
+    int heard = 0;
+    for (const Step& step : steps) {
+        xdotool({"key", step.key});
+        std::string last;
+        for (int i = 0; i < 40; ++i) {
+            int count = 0;
+            for (const std::string& line : demo->allLines(50))
+                if (line.rfind("tool ", 0) == 0) {
+                    ++count;
+                    last = line;
+                }
+            if (count > heard) {
+                heard = count;
+                break;
+            }
+        }
+        EXPECT_EQ(last, std::string("tool ") + step.tool) << "key " << step.key;
+    }
+    screenshot("toolkeys");
+}
+
 } // namespace
