@@ -207,7 +207,12 @@ void DemoBoxView::reportBox(const BoxData& box) const {
 DemoUnit::DemoUnit(Report report) : report(std::move(report)) {
     addTool(new GSelectTool);
     addTool(new GSizeTool(GSizeTool::kLeft | GSizeTool::kRight));
-    addTool(new GDrawTool);
+    // The draw tool has three options ("Tool 3" while it is current steps through them).
+    auto* draw = new GDrawTool;
+    draw->addOption(u"Red", 1, nullptr, nullptr);
+    draw->addOption(u"Green", 2, nullptr, nullptr);
+    draw->addOption(u"Blue", 3, nullptr, nullptr);
+    addTool(draw);
     addTool(new GLineTool);
 }
 

@@ -86,7 +86,7 @@ private:
 
 // The demo's edit unit: its two viewers inside a scroll view (its frame, with the window's size
 // handle in the corner between the bars) and the four standard tools (select, size, draw, line)
-// in this order.
+// in this order; the draw tool has the options "Red", "Green" and "Blue".
 class DemoUnit : public GEditUnitController {
 public:
     explicit DemoUnit(Report report);

@@ -12,6 +12,7 @@
 //   "selection <view> <id>..."                    a viewer's selection after each change
 //   "toolbar <x> <y> <width> <height>"            the tool group in window coordinates
 //   "tool <class>"                                the tool after each change of the tool index
+//   "option <class> <index>"                      a tool's option after it changed
 //   "ready"                                       everything above was reported
 //   "exit"
 // Environment, optional: DEMOEDITOR_SKIN=<path of a skin.xml> instead of the test skin.
@@ -105,6 +106,9 @@ public:
         GEditController::notify(sender, message);
         if (sender == static_cast<CmObject*>(getToolIndexValue()) && message == 1)
             if (GTool* tool = getCurrentTool()) report(std::string("tool ") + tool->getClassName());
+        if (sender && sender->isTypeOf("GTool", true) && message == 1)
+            report(std::string("option ") + sender->getClassName() + " " +
+                   std::to_string(static_cast<GTool*>(sender)->getOptionIndex()));
     }
 };
 

@@ -342,6 +342,15 @@ TEST_F(DemoEditorX11Wm, theToolKeysSwitchTheToolNextAndPreviousWrappingRound) {
         EXPECT_EQ(last, std::string("tool ") + step.tool) << "key " << step.key;
     }
     screenshot("toolkeys");
+    // "Tool 3" makes the draw tool current; again, it steps through the tool's options.
+    xdotool({"key", "3"});
+    EXPECT_TRUE(demo->waitForLine("tool GDrawTool"));
+    xdotool({"key", "3"});
+    EXPECT_TRUE(demo->waitForLine("option GDrawTool 1"));
+    xdotool({"key", "3"});
+    EXPECT_TRUE(demo->waitForLine("option GDrawTool 2"));
+    xdotool({"key", "3"});
+    EXPECT_TRUE(demo->waitForLine("option GDrawTool 0")) << "round to the first option";
 }
 
 } // namespace
