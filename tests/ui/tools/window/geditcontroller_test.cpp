@@ -717,6 +717,38 @@ TEST_F(GEditControllerWindowTest, popupToolsIsAvailableAndOpensTheToolboxOnlyWhe
     edit->release();
 }
 
+// A unit that keeps one number in its stored state.
+class StoringUnit : public GEditUnitController {
+public:
+    explicit StoringUnit(int32 number) : number(number) {}
+    bool storeAttributes(FAttributes& attributes) override { return attributes.setInt("Number", number); }
+    bool restoreAttributes(FAttributes& attributes) override { return attributes.getInt("Number", number); }
+    int32 number;
+};
+
+TEST(GEditControllerTest, everyUnitKeepsItsStateInTheControllersListInUnitOrder) {
+    FAttributes stored;
+    {
+        auto* controller = new GEditController;
+        controller->addUnit(new StoringUnit(11));
+        controller->addUnit(new StoringUnit(22));
+        EXPECT_TRUE(controller->storeAttributes(stored));
+        controller->release();
+    }
+    auto* controller = new GEditController;
+    auto* first = new StoringUnit(0);
+    auto* second = new StoringUnit(0);
+    controller->addUnit(first);
+    controller->addUnit(second);
+    EXPECT_TRUE(controller->restoreAttributes(stored));
+    EXPECT_EQ(first->number, 11);
+    EXPECT_EQ(second->number, 22);
+    first->number = second->number = 0;
+    EXPECT_TRUE(controller->restoreAttributes(stored)) << "the list cursors were rewound";
+    EXPECT_EQ(first->number, 11);
+    controller->release();
+}
+
 // A unit that can carry out the commands it is given (answering "CanInterpret" with 1).
 class CommandUnit : public GEditUnitController {
 public:
