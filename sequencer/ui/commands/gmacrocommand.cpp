@@ -22,6 +22,8 @@ int32 GMacroCommand::perform(int32 keyCode) {
     IDesktopWindows* windows = IDesktopWindows::instance();
     if ((windows && windows->findModalWindow()) || steps.count() == 0) return 0;
     const bool opened = GActionProcessor::beginGlobalGroup();
+    IMainLoop* loop = IMainLoop::instance();
+    const bool mouseWasBlocked = loop && loop->blockMouseInput(true);
     // A step may remove commands from the manager (and so from the steps): run over a copy and
     // skip what left the steps meanwhile.
     std::vector<GCommand*> order;
@@ -32,8 +34,9 @@ int32 GMacroCommand::perform(int32 keyCode) {
         if (!steps.containsIdentical(step)) continue;
         result = step->perform(keyCode);
         if (result == -1) break;
-        if (IMainLoop* loop = IMainLoop::instance()) loop->idle(false);
+        if (IMainLoop* idleLoop = IMainLoop::instance()) idleLoop->idle(false);
     }
+    if (loop && IMainLoop::instance() == loop) loop->blockMouseInput(mouseWasBlocked);
     if (opened) {
         if (title.isEmpty()) {
             title.assign(name);

@@ -22,10 +22,10 @@ public:
     GMacroCommand(const GMacroCommand& other);
     CmObject* clone() const override { return new GMacroCommand(*this); }
 
-    // Runs the steps in order inside one global action group: nothing (0) while a modal window
-    // is open or without steps; a step answering -1 ends the run with -1; one idle step follows
-    // every other step. The steps' actions become one history entry titled as the macro (its
-    // name when the title is empty); closing that entry answers 1.
+    // Runs the steps in order inside one global action group, with the windows' mouse input
+    // blocked: nothing (0) while a modal window is open or without steps; a step answering -1
+    // ends the run with -1; one idle step follows every other step. The steps' actions become one history
+    // entry titled as the macro (its name when the title is empty); closing that entry answers 1.
     int32 perform(int32 keyCode) override;
     // False without steps, else whether the first step can be performed now.
     bool canPerform(FMessage* context) override;

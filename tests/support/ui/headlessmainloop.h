@@ -44,6 +44,11 @@ public:
         suspended = state;
         return before;
     }
+    bool blockMouseInput(bool state) override {
+        const bool before = mouseBlocked;
+        mouseBlocked = state;
+        return before;
+    }
     void flushPendingEvents() override {}
     bool waitKeyReleased(const UKeyCode&) override { return true; }
     ILock& getLock() override { return lock; }
@@ -52,6 +57,7 @@ public:
     void postPopupMessage(const char16*, int32) override { notifications++; }
 
     int32 notifications = 0;
+    bool mouseBlocked = false;
 
 private:
     IMainLoop* replaced;

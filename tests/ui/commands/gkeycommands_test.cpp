@@ -13,6 +13,7 @@
 #include "sequencer/ui/window/core/idesktopwindows.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/commandkeys.h"
+#include "tests/support/ui/headlessmainloop.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@ public:
         if (!message->isMessage(GAction::kInterpretMessage)) return 1;
         const std::string name = action->getName().text8();
         performed.push_back(name);
+        if (loop) mouseBlocked.push_back(loop->mouseBlocked);
         keyCodes.push_back(action->getKeyCommand());
         if (name == "Refuse") return -1;
         if (name == "Ignore") return 0;
@@ -57,6 +59,9 @@ public:
     };
     std::vector<std::string> performed;
     std::vector<int64> keyCodes;
+    // With a loop, whether the windows' mouse input was blocked at each step.
+    HeadlessMainLoop* loop = nullptr;
+    std::vector<bool> mouseBlocked;
     int32 answer = 1;
     GActionProcessor* processor = nullptr;
 };
@@ -363,6 +368,38 @@ TEST_F(Macros, nothingRunsWithoutStepsOrWhileAModalWindowIsOpen) {
     desktop.modal = nullptr;
     EXPECT_TRUE(macro->canPerform(nullptr)) << "as its first step";
     EXPECT_EQ(macro->perform(0), 1);
+}
+
+// Counts the idle steps.
+class IdleCounter : public CmObject {
+public:
+    int32 handleMessage(FMessage* message) override {
+        if (message && message->isMessage(IMainLoop::kIdleMessage)) ++steps;
+        return 0;
+    }
+    int32 steps = 0;
+};
+
+TEST_F(Macros, theMouseRestsWhileAMacroRunsAndAnIdleStepFollowsEveryStepThatDidNotRefuse) {
+    HeadlessMainLoop loop;
+    IdleCounter idle;
+    loop.addIdleListener(&idle);
+    target.loop = &loop;
+    GMacroCommand* macro = manager.addMacro("Four", u"Four");
+    for (const char* step : {"Cut", "Paste", "Refuse", "Copy"}) macro->appendCommand(add(step));
+    for (bool blockedBefore : {false, true}) {
+        SCOPED_TRACE(blockedBefore ? "blocked before" : "not blocked before");
+        target.performed.clear();
+        target.mouseBlocked.clear();
+        idle.steps = 0;
+        loop.mouseBlocked = blockedBefore;
+        macro->perform(0);
+        EXPECT_EQ(target.performed, (std::vector<std::string>{"Cut", "Paste", "Refuse"}));
+        EXPECT_EQ(target.mouseBlocked, (std::vector<bool>{true, true, true}));
+        EXPECT_EQ(idle.steps, 2);
+        EXPECT_EQ(loop.mouseBlocked, blockedBefore) << "the state before comes back";
+    }
+    loop.removeIdleListener(&idle);
 }
 
 TEST_F(Macros, addMacroRefusesWhileOffLockedOrTaken) {

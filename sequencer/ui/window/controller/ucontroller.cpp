@@ -512,6 +512,12 @@ bool UController::setMouseDispatching(bool state) {
     return previous;
 }
 
+bool UController::blockMouseInput(bool state) {
+    const bool previous = mouseInputBlocked;
+    mouseInputBlocked = state;
+    return previous;
+}
+
 uint32 UController::getTickCount() {
     return uiclock::tickCount();
 }

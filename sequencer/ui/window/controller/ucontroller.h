@@ -222,6 +222,9 @@ public:
     // Answers the previous state.
     bool setMouseDispatching(bool state);
     bool isMouseDispatching() const { return mouseDispatching; }
+    // While blocked the windows drop their mouse input. Answers the previous state.
+    bool blockMouseInput(bool state) override;
+    bool isMouseInputBlocked() const { return mouseInputBlocked; }
     // Called by the frame when the application gains or loses the activation: an inactive
     // application holds no modifier and no key (the held key's key-up is routed).
     void setApplicationActive(bool active);
@@ -345,6 +348,7 @@ private:
     bool quitting = false;
     bool applicationActive = true;
     bool mouseDispatching = false;
+    bool mouseInputBlocked = false;
     bool inIdle = false;
     bool idleSuspended = false;
     bool idleWorkSuspended = false;

@@ -40,6 +40,8 @@ public:
     virtual bool idle(bool throttle) = 0;
     // While suspended, the idle step delivers nothing. Answers the previous state.
     virtual bool suspendIdle(bool state) = 0;
+    // While blocked, the windows take no mouse input (a macro runs). Answers the previous state.
+    virtual bool blockMouseInput(bool state) = 0;
     // Dispatches while input is pending, then delivers the deferred changes and posted messages;
     // nothing while flushing is disabled.
     virtual void flushPendingEvents() = 0;

@@ -39,6 +39,8 @@ bool UWindow::handleMouseEvent(int32 type, const UPoint& point, int32 buttons, i
     hasMouseLocation = true;
     mouseLocation = point;
     UController* ui = UController::instance();
+    // While a macro runs the mouse takes no part (the pointer may still leave the window).
+    if (ui && ui->isMouseInputBlocked() && type != kMouseExit) return false;
     const bool render = getWindowType() == kRender;
 
     switch (type) {
