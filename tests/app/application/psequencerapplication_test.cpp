@@ -166,6 +166,9 @@ TEST(SequencerApplicationLife, theKeyCommandsFileIsWrittenOnlyAfterThePostStartR
             if (entry.path().filename() == "Key Commands.xml") ++found;
         return found;
     };
+    // The manager writes no file for an empty set: one command keeps the set from being empty,
+    // whatever other tests registered before.
+    ASSERT_NE(commands->registerCommand("Test", "Written Command"), nullptr);
     commands->setUsesDefaultsHooks(true);
     SharedPtr<RecordingApplication>::adopt(new RecordingApplication);
     EXPECT_EQ(keyFiles(), 0) << "no post-start, nothing read: nothing written";
@@ -176,6 +179,7 @@ TEST(SequencerApplicationLife, theKeyCommandsFileIsWrittenOnlyAfterThePostStartR
     }
     EXPECT_EQ(keyFiles(), 1);
     commands->setUsesDefaultsHooks(wasOn);
+    commands->removeCommand("Test", "Written Command");
 }
 
 TEST(SequencerApplicationLife, leavesNoMessageForItselfWhenItGoes) {
