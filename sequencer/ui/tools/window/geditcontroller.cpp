@@ -15,7 +15,9 @@
 #include "sequencer/ui/tools/window/gselecttool.h"
 #include "sequencer/ui/tools/window/gtool.h"
 #include "sequencer/ui/tools/window/gviewer.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/views/ucontextmenu.h"
 #include "sequencer/ui/views/useparatorview.h"
 #include "sequencer/ui/window/core/windowmessages.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
@@ -364,6 +366,16 @@ int32 GEditController::handleMessage(FMessage* message) {
     if (windowController.handleMessage(message) == 1 || message->isMessage(kWindowSizeStart) ||
         message->isMessage(kWindowSizeEnd))
         return 1;
+    if (message->isMessage(kContextMenuMessage)) {
+        if (handlingRightClick) return kContextMenuCancel;
+        CmObject* carried = message->getObject(kContextMenuKey);
+        if (!(flags & kNoCommandItems) && carried && carried->isTypeOf("UMenu", true)) {
+            auto* menu = static_cast<UMenu*>(carried);
+            addCommandItems(*menu, menu->countItems() > 0);
+        }
+        if (activeUnit && activeUnit->handleMessage(message) == kContextMenuCancel) return kContextMenuCancel;
+        return kContextMenuComplete;
+    }
     const bool interpret = message->isMessage(GAction::kInterpretMessage);
     const bool canInterpret = message->isMessage(GAction::kCanInterpretMessage);
     GAction* action = nullptr;

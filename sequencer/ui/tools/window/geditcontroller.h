@@ -72,6 +72,11 @@ public:
     static constexpr int32 kDefaultMinimumWidth = 300;
     static constexpr int32 kMinimumHeightMargin = 150;
     static constexpr double kMaximumScreenFactor = 1.5;
+    // The window style of the editor's content view, and the height of a tool bar that has none.
+    static constexpr uint32 kContentWindowStyle = 0x31FD;
+    static constexpr int32 kDefaultToolbarHeight = 30;
+    // The tool bar's view name (a translated text: the lookup compares with the same text).
+    static constexpr const char16* kToolbarName = u"__Toolbar__";
 
     GEditController();
     GEditController(const GEditController&) = delete;
@@ -86,7 +91,9 @@ public:
     // an option change: every viewer's tool of the same class takes the option; the tool cursor
     // follows.
     void notify(CmObject* sender, int32 message) override;
-    // The window controller first (and "MsgWindowSizeStart"/"MsgWindowSizeEnd"); "Interpret" and
+    // The window controller first (and "MsgWindowSizeStart"/"MsgWindowSizeEnd"); "ContextMenu"
+    // adds the command items (unless kNoCommandItems) and goes to the active unit (its -1 discards
+    // the menu, otherwise 1); "Interpret" and
     // "CanInterpret" of the tool commands; "Select Tool" ("Index"); "Begin Manipulation" / "End
     // Manipulation" and "Before Open" to every unit; window activation; the close request (-1
     // when a unit refuses); "MsgWindowized"; then the units, the active one first. A final 2 for
@@ -155,6 +162,19 @@ public:
     UIntValue* getToolIndexValue() const { return toolIndex; }
 
     // --- the window ---
+    // The editor window over rect (screen coordinates): a document window with this controller,
+    // named after getTitle (else the content's name), titled with getWindowTitle, holding the
+    // content view (attached to all edges) and kept within getSizeLimits. The caller's reference.
+    virtual UWindow* createWindow(const URect& rect, uint32 style);
+    // The content: a base view (window style kContentWindowStyle) with this controller, the tool
+    // bar on top (attachToolbar) and the unit's view below it over the rest.
+    virtual UView* createContentView(const URect& rect);
+    // Replaces the content's tool bar (the subview named "__Toolbar__") by toolbar, placed across
+    // the content's width at its own height (30 when it has none), attached left and right, as
+    // the first subview. None only removes the old one. True.
+    virtual bool attachToolbar(UView* toolbar, UView* content);
+    // The content's subview named "__Toolbar__", or none.
+    static UView* findToolbar(UView* content);
     // The active unit's tool bar when there is exactly one unit, else none.
     virtual UView* getToolbar();
     // The active unit's view over rect when there is exactly one unit (its frame from then on).
@@ -174,6 +194,14 @@ public:
     // A unit's window, else the desktop's window whose controller this is.
     UWindow* getWindow() const;
     UWindowController& getWindowController() { return windowController; }
+    // The context menu's command items: for every category of the command manager but "File",
+    // in the manager's order, the commands this controller can interpret now ("CanInterpret"
+    // answered above 0): one as an entry titled "<category> - <command>", several in a submenu
+    // titled with the category. separator: a "~-~" goes before the first entry. The count of
+    // commands added.
+    int32 addCommandItems(UMenu& menu, bool separator);
+    // Whether the controller answers "CanInterpret" of the command with more than 0.
+    bool canInterpretCommand(const char8* category, const char8* name);
 
     int32 getFlags() const { return flags; }
     void setFlags(int32 bits) { flags = bits; }
@@ -199,4 +227,7 @@ private:
     std::vector<GEditUnitController*> units;
     GEditUnitController* activeUnit = nullptr;
     WindowContext* context = nullptr;
+    // Set while a right click of this controller's window is turned into a context menu (the
+    // menu is then discarded in favour of the popup toolbox).
+    bool handlingRightClick = false;
 };

@@ -18,10 +18,20 @@
 
 CMOBJECT_REGISTER(GEditUnitController, FController, 0)
 
+namespace {
+
+// The change message a view sends its dependents from its destructor.
+constexpr int32 kDestroyedMessage = 2;
+
+} // namespace
+
 GEditUnitController::GEditUnitController() = default;
 
 GEditUnitController::~GEditUnitController() {
-    if (frame && frame->isTypeOf("GEditFrame")) static_cast<GEditFrame*>(frame)->forgetUnit();
+    if (frame) {
+        frame->removeDependent(this);
+        if (frame->isTypeOf("GEditFrame")) static_cast<GEditFrame*>(frame)->forgetUnit();
+    }
     for (GViewer* viewer : viewers) {
         viewer->setEditUnit(nullptr);
         viewer->release();
@@ -34,6 +44,14 @@ GEditUnitController::~GEditUnitController() {
 }
 
 void GEditUnitController::notify(CmObject* sender, int32 message) {
+    if (sender && sender == frame) {
+        if (message == kDestroyedMessage) {
+            // The update handler keeps what a dependent does not take back itself.
+            frame->removeDependent(this);
+            frame = nullptr;
+        }
+        return;
+    }
     // A viewer may leave the unit while it hears the change.
     const std::vector<GViewer*> told = viewers;
     for (GViewer* viewer : told) viewer->notify(sender, message);
@@ -216,6 +234,13 @@ UWindow* GEditUnitController::getWindow() const {
         if (UWindow* window = frame->getWindow()) return window;
     if (GViewer* viewer = getActiveViewer()) return viewer->getWindow();
     return nullptr;
+}
+
+void GEditUnitController::setFrame(UView* view) {
+    if (view == frame) return;
+    if (frame) frame->removeDependent(this);
+    frame = view;
+    if (frame) frame->addDependent(this);
 }
 
 void GEditUnitController::addTool(GTool* tool) {

@@ -40,7 +40,7 @@ public:
     // Units are not copied.
     CmObject* clone() const override { return nullptr; }
 
-    // Forwards the change to every viewer.
+    // The frame going away (2) clears the frame; any other change goes to every viewer.
     void notify(CmObject* sender, int32 message) override;
     // Nothing stored; true.
     bool storeAttributes(FAttributes& attributes) override;
@@ -89,7 +89,8 @@ public:
     virtual UView* getFrame() const { return frame; }
     virtual GEditController* getEditController() const { return editController; }
     virtual void setEditController(GEditController* controller) { editController = controller; }
-    virtual void setFrame(UView* view) { frame = view; }
+    // The unit watches its frame (not held) and forgets it when it goes.
+    virtual void setFrame(UView* view);
     // The cross-hair of viewer (point in its client coordinates) is mirrored in every other
     // viewer at the same window position, with its vertical line only and without relaying it.
     virtual void crossHairShown(const UPoint& point, CmObject* source, GViewer* viewer);

@@ -189,7 +189,9 @@ bool GSizeManipulator::run() {
 
     startCopy = UPoint(start.x + offset.x, start.y + offset.y);
     makeBands();
-    if (!bands.empty()) currentRect = bands.front()->getBandRect();
+    // Without a band (sizing the selection of a viewer that has none) the edges are written into
+    // the initial rect, so that the action never carries a rect made of the sized edge alone.
+    currentRect = bands.empty() ? initialRect : bands.front()->getBandRect();
 
     Tracking tracking(viewer);
     for (URubberBand* band : bands) band->show();

@@ -2,12 +2,15 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/controls/buttons/uradiogroup.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/tools/window/gmanipulator.h"
+#include "sequencer/ui/tools/window/gtoolpanel.h"
 #include "sequencer/ui/tools/window/gviewer.h"
+#include "sequencer/ui/values/uvalue.h"
 
 #include <memory>
 
@@ -15,34 +18,6 @@
 // test but no creator.
 CMOBJECT_REGISTER_ABSTRACT(GToolOption, CmObject, 0)
 CMOBJECT_REGISTER_ABSTRACT(GTool, CmObject, 0)
-
-namespace {
-
-// What the tool asks of its viewer, its manipulators and its palette.
-namespace toollink {
-
-void sendToolConfigure(GViewer* viewer, GTool* tool, int32 option) {
-    auto* message = new FMessage(GTool::kToolConfigure);
-    message->setInt(GTool::kOptionTag, option);
-    message->setObject(GTool::kToolAttribute, tool, 0);
-    viewer->handleMessage(message);
-    message->release();
-}
-bool perform(GManipulator* manipulator) {
-    return manipulator && manipulator->perform();
-}
-void showPanelOption(GToolPanel*, int32) {}
-GToolPanel* openPanel(GTool*, GEditController*) {
-    return nullptr;
-}
-void panelToolActivated(GToolPanel*, bool) {}
-CmObject* panelObject(GToolPanel*) {
-    return nullptr;
-}
-
-} // namespace toollink
-
-} // namespace
 
 // --- GToolOption ---
 
@@ -89,7 +64,7 @@ GManipulator* GTool::createManipulator(GViewer*, const UPoint&) {
 }
 
 bool GTool::completeManipulation(GManipulator* manipulator) {
-    return toollink::perform(manipulator);
+    return manipulator && manipulator->perform();
 }
 
 void GTool::setViewer(GViewer* newViewer) {
@@ -98,7 +73,12 @@ void GTool::setViewer(GViewer* newViewer) {
 }
 
 void GTool::announceOption() {
-    if (viewer) toollink::sendToolConfigure(viewer, this, option);
+    if (!viewer) return;
+    auto* message = new FMessage(kToolConfigure);
+    message->setInt(kOptionTag, option);
+    message->setObject(kToolAttribute, this, 0);
+    viewer->handleMessage(message);
+    message->release();
 }
 
 void GTool::mouseHover(const UPoint&, bool) {}
@@ -197,27 +177,31 @@ void GTool::setOption(int32 tag) {
     option = tag;
     notifyChanged(1);
     if (viewer) announceOption();
-    if (panel) toollink::showPanelOption(panel, getOptionIndex());
+    // An open palette shows the option: its radio group's value takes the option's index.
+    URadioGroup* group = panel ? panel->getGroup() : nullptr;
+    UValue* choice = group ? group->getValue() : nullptr;
+    if (choice && choice->isTypeOf("UIntValue")) choice->setValue(getOptionIndex());
 }
 
-void GTool::openToolPanel(GEditController* controller) {
+void GTool::openToolPanel(CmObject* controller) {
     if (panel || options.count() == 0) return;
-    if (GToolPanel* opened = toollink::openPanel(this, controller)) setPanel(opened);
+    // The palette makes itself known to the tool (setPanel) as it opens.
+    GToolPanel::openFor(this, controller);
 }
 
 void GTool::toolActivated(bool on) {
-    if (panel) toollink::panelToolActivated(panel, on);
+    if (panel) panel->toolActivated(on);
 }
 
 void GTool::setPanel(GToolPanel* newPanel) {
     if (newPanel == panel) return;
-    if (CmObject* old = toollink::panelObject(panel)) old->removeDependent(this);
+    if (panel) panel->removeDependent(this);
     panel = newPanel;
-    if (CmObject* current = toollink::panelObject(panel)) current->addDependent(this);
+    if (panel) panel->addDependent(this);
 }
 
 void GTool::notify(CmObject* sender, int32 message) {
-    if (panel && message == 2 && sender && sender == toollink::panelObject(panel)) {
+    if (panel && message == 2 && sender == panel) {
         setPanel(nullptr);
         return;
     }

@@ -16,7 +16,6 @@
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 
 class FMessage;
-class GEditController;
 class GManipulator;
 class GToolPanel;
 class GViewer;
@@ -144,7 +143,7 @@ public:
     // open palette's radio value to the option's index.
     virtual void setOption(int32 tag);
     // Opens the option palette for controller, only when none is open and the tool has options.
-    virtual void openToolPanel(GEditController* controller);
+    virtual void openToolPanel(CmObject* controller);
     // Tells an open palette that the tool became (stopped being) current.
     virtual void toolActivated(bool on);
 

@@ -8,6 +8,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/tools/window/gdrawtool.h"
@@ -17,7 +18,10 @@
 #include "sequencer/ui/tools/window/gselecttool.h"
 #include "sequencer/ui/tools/window/gsizetool.h"
 #include "sequencer/ui/tools/window/gviewer.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/views/ubaseview.h"
+#include "sequencer/ui/views/ucontextmenu.h"
 #include "sequencer/ui/window/core/windowmessages.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/win/urect.h"
@@ -25,7 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -446,6 +452,154 @@ TEST(GEditFrameTest, aClickOnTheFrameActivatesItsUnitAndEitherGoingFirstIsClean)
     controller->release();
     EXPECT_EQ(kept->getUnit(), nullptr) << "the unit's going clears the frame's unit";
     kept->release();
+}
+
+// A unit with a tool bar of the given height and a view of its own.
+class ViewUnit : public GEditUnitController {
+public:
+    explicit ViewUnit(int32 toolbarHeight) : toolbarHeight(toolbarHeight) {}
+    UView* getToolbar() override { return new UView(URect(FRect(5, 5, 50, 5 + toolbarHeight)), u"bar"); }
+    UView* createView(const URect& rect) override { return new UView(rect, u"unit view"); }
+    bool getTitle(String& out) override {
+        out = String(u"Boxes");
+        return true;
+    }
+    int32 toolbarHeight;
+};
+
+TEST_F(GEditControllerWindowTest, theContentPutsTheToolBarOnTopAndTheUnitsViewBelowIt) {
+    struct Case {
+        int32 toolbarHeight;
+        int32 placedHeight;
+    };
+    const Case cases[] = {{0, GEditController::kDefaultToolbarHeight}, {24, 24}};
+    for (const Case& c : cases) {
+        auto* controller = new GEditController;
+        auto* unit = new ViewUnit(c.toolbarHeight);
+        controller->addUnit(unit);
+        UView* content = controller->createContentView(URect(FRect(0, 0, 400, 300)));
+        ASSERT_TRUE(content->isTypeOf("UBaseView"));
+        EXPECT_EQ(static_cast<UBaseView*>(content)->getWindowStyle(), GEditController::kContentWindowStyle);
+        ASSERT_EQ(content->countSubViews(), 2);
+        UView* toolbar = GEditController::findToolbar(content);
+        ASSERT_EQ(toolbar, content->getSubViewAt(0)) << "the tool bar comes first";
+        EXPECT_EQ(toolbar->getFrameRect().rect, FRect(0, 0, 400, c.placedHeight));
+        EXPECT_EQ(toolbar->getAttach(), uint32(UView::kAttachLeft | UView::kAttachRight));
+        UView* view = content->getSubViewAt(1);
+        EXPECT_EQ(view->getFrameRect().rect, FRect(0, c.placedHeight, 400, 300));
+        EXPECT_EQ(view->getAttach(), uint32(UView::kAttachAll));
+        EXPECT_EQ(unit->getFrame(), view) << "the unit's view is its frame";
+
+        auto* other = new UView(URect(FRect(0, 0, 10, 0)), nullptr);
+        EXPECT_TRUE(controller->attachToolbar(other, content));
+        EXPECT_EQ(GEditController::findToolbar(content), other) << "the old tool bar went";
+        EXPECT_EQ(content->countSubViews(), 2);
+        EXPECT_TRUE(controller->attachToolbar(nullptr, content));
+        EXPECT_EQ(GEditController::findToolbar(content), nullptr);
+        content->release();
+        EXPECT_EQ(unit->getFrame(), nullptr) << "the unit forgets a frame that went";
+        controller->release();
+    }
+}
+
+TEST_F(GEditControllerWindowTest, theWindowIsNamedAfterTheUnitAndKeepsToTheLimits) {
+    auto* controller = new GEditController;
+    controller->addUnit(new ViewUnit(0));
+    UWindow* window = controller->createWindow(URect(FRect(100, 200, 500, 500)), 0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getName(), String(u"Boxes"));
+    EXPECT_EQ(GEditController::fromUnknown(window->getController()), controller);
+    EXPECT_EQ(window->getFrameRect().rect.left, 100);
+    EXPECT_EQ(window->getFrameRect().rect.top, 200);
+    ASSERT_EQ(window->countSubViews(), 1);
+    EXPECT_EQ(window->getSubViewAt(0)->getAttach(), uint32(UView::kAttachAll));
+    URect limits;
+    window->getSizeLimits(limits);
+    EXPECT_EQ(limits.rect.left, GEditController::kDefaultMinimumWidth);
+    EXPECT_EQ(limits.rect.top, 300 - GEditController::kMinimumHeightMargin);
+    window->release();
+    EXPECT_EQ(controller->getActiveUnit()->getFrame(), nullptr);
+    EXPECT_EQ(controller->getWindow(), nullptr);
+    auto* lonely = new GEditController;
+    lonely->addUnit(new ViewUnit(0));
+    lonely->addUnit(new ViewUnit(0));
+    EXPECT_EQ(lonely->getToolbar(), nullptr) << "a tool bar only for a single unit";
+    lonely->release();
+    controller->release();
+}
+
+// A unit that can carry out the commands it is given (answering "CanInterpret" with 1).
+class CommandUnit : public GEditUnitController {
+public:
+    explicit CommandUnit(std::vector<std::pair<std::string, std::string>> commands)
+        : commands(std::move(commands)) {}
+    int32 handleMessage(FMessage* message) override {
+        if (message && message->isMessage(GAction::kCanInterpretMessage)) {
+            auto* action = static_cast<GAction*>(message->getObject(GAction::kActionAttribute));
+            for (const auto& [category, name] : commands)
+                if (action && category == action->getCategory().text8() && name == action->getName().text8())
+                    return 1;
+        }
+        if (message && message->isMessage("ContextMenu")) return answerToMenu;
+        return GEditUnitController::handleMessage(message);
+    }
+    std::vector<std::pair<std::string, std::string>> commands;
+    int32 answerToMenu = 0;
+};
+
+TEST(GEditControllerTest, theContextMenuListsTheInterpretableCommandsByCategoryWithoutFile) {
+    GCommandManager* manager = GCommandManager::instance();
+    ASSERT_NE(manager, nullptr);
+    const bool locked = manager->isLocked();
+    manager->setLocked(false);
+    manager->registerCommand("File", "CtxSave", u"Ctx Save");
+    manager->registerCommand("CtxEdit", "CtxUndo", u"Ctx Undo");
+    manager->registerCommand("CtxEdit", "CtxRedo", u"Ctx Redo");
+    manager->registerCommand("CtxView", "CtxZoom", u"Ctx Zoom");
+    manager->registerCommand("CtxView", "CtxPan", u"Ctx Pan");
+    manager->registerCommand("CtxNone", "CtxNothing", u"Ctx Nothing");
+
+    auto* controller = new GEditController;
+    auto* unit = new CommandUnit(
+        {{"File", "CtxSave"}, {"CtxEdit", "CtxUndo"}, {"CtxEdit", "CtxRedo"}, {"CtxView", "CtxZoom"}});
+    controller->addUnit(unit);
+    auto* menu = new UMenu(String(u"context"));
+    menu->addItem(String(u"A view's own entry"), 1, nullptr);
+    FMessage message(kContextMenuMessage);
+    message.setObject(kContextMenuKey, menu, 0);
+    EXPECT_EQ(controller->handleMessage(&message), kContextMenuComplete);
+
+    std::vector<std::string> titles;
+    for (int32 i = 0; i < menu->countItems(); ++i)
+        titles.push_back(String(menu->getItem(i)->getTitle()).text8());
+    ASSERT_GE(titles.size(), 4u);
+    EXPECT_EQ(titles[1], "~-~") << "a separator after the view's own entry";
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "~-~"), 1);
+    UMenu* edit = menu->findSubMenu(String(u"CtxEdit"));
+    ASSERT_NE(edit, nullptr) << "several commands of a category go into its submenu";
+    ASSERT_EQ(edit->countItems(), 2);
+    EXPECT_EQ(String(edit->getItem(0)->getTitle()), String(u"Ctx Undo"));
+    EXPECT_NE(menu->findItemByTitle(String(u"CtxView - Ctx Zoom")), nullptr) << "one command: one entry";
+    EXPECT_EQ(menu->findItemByTitle(String(u"CtxView - Ctx Pan")), nullptr);
+    for (const std::string& title : titles) {
+        EXPECT_EQ(title.find("Ctx Save"), std::string::npos) << "nothing of \"File\"";
+        EXPECT_EQ(title.find("CtxNone"), std::string::npos) << "a category with nothing to offer is left out";
+    }
+    menu->release();
+
+    // The controller's own flag leaves the commands out; a unit's -1 discards the menu.
+    controller->setFlags(GEditController::kNoCommandItems);
+    auto* plain = new UMenu(String(u"context"));
+    FMessage again(kContextMenuMessage);
+    again.setObject(kContextMenuKey, plain, 0);
+    unit->answerToMenu = kContextMenuCancel;
+    EXPECT_EQ(controller->handleMessage(&again), kContextMenuCancel);
+    EXPECT_EQ(plain->countItems(), 0);
+    plain->release();
+    controller->release();
+    for (const char8* category : {"CtxEdit", "CtxView", "CtxNone"}) manager->removeCategory(category);
+    manager->removeCommand("File", "CtxSave");
+    manager->setLocked(locked);
 }
 
 } // namespace

@@ -11,7 +11,9 @@
 #include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/tools/window/gviewer.h"
 #include "sequencer/ui/tools/window/uoverlaydrawing.h"
+#include "sequencer/ui/window/windows/uoverlaywindow.h"
 #include "tests/support/ui/uwindowfixture.h"
+#include "tests/ui/window/diboverlay.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +170,40 @@ TEST_F(HookTest, insideAnotherViewerTheCrossHairIsTheOuterOnesAtTheConvertedPoin
     manipulator.setPhase(GManipulator::kEnd);
     hook->onManipulate(&manipulator, UPoint(10, 10));
     EXPECT_EQ(viewer->getCrossHair(), nullptr);
+}
+
+TEST_F(HookTest, inAnOverlayWindowTheLabelsPixelsAreClearedAtTheEnd) {
+    window->close();
+    setPlatformWindowFactory(&DibOverlay::factory);
+    window = new JournalWindow("window", UWindow::kFloating, FRect(100, 100, 500, 400));
+    ASSERT_TRUE(window->open());
+    viewer = new GViewer(URect(FRect(20, 30, 320, 230)));
+    window->addSubView(viewer);
+    {
+        GManipulator manipulator(viewer, UPoint(0, 0), nullptr);
+        manipulator.getOverlayDrawing().setMode(UOverlayDrawing::kOverlayWindow);
+        auto* hook = new GDrawFeedbackManipHook(new LabelDrawer, true);
+        manipulator.addHook(hook);
+        manipulator.setPhase(GManipulator::kBegin);
+        hook->onManipulate(&manipulator, UPoint(100, 50));
+        UOverlayWindow* overlay = manipulator.getOverlayDrawing().getOverlayWindow();
+        ASSERT_NE(overlay, nullptr);
+        DibOverlay* platform = DibOverlay::of(overlay);
+        ASSERT_NE(platform, nullptr);
+        EXPECT_GT(platform->inkedCount(), 0) << "the label box";
+        // The box lies beside the point in the window: (20 + 100 + 5, ...).
+        FRect inked(9999, 9999, -1, -1);
+        for (int32 y = 0; y < platform->height; ++y)
+            for (int32 x = 0; x < platform->width; ++x)
+                if (platform->pixel(x, y)) inked.join(FRect(x, y, x + 1, y + 1));
+        EXPECT_EQ(inked.left, 125);
+        EXPECT_GT(inked.top, 30 + 50 - 3);
+        manipulator.setPhase(GManipulator::kEnd);
+        hook->onManipulate(&manipulator, UPoint(100, 50));
+        EXPECT_EQ(platform->inkedCount(), 0);
+    }
+    setPlatformWindowFactory(nullptr);
+    DibOverlay::releaseMade();
 }
 
 TEST(ManipulationClasses, theFeedbackAndSizingClassesAreMadeByName) {

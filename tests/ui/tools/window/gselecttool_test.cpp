@@ -5,6 +5,7 @@
 
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/tools/window/gmanipulator.h"
@@ -17,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -248,6 +250,43 @@ TEST_F(SelectToolTest, aSelectToolModifierIsDownOnlyWhenItsMaskIsHeldExactly) {
     }
     ui.setModifiers(0);
     EXPECT_FALSE(GSelectTool::isModifierDown("Unbound"));
+}
+
+// A command target that records the commands it is asked to carry out.
+class HeardCommands : public CmObject {
+public:
+    CmObject* clone() const override { return nullptr; }
+    int32 handleMessage(FMessage* message) override {
+        if (std::string(message->getID()) != GAction::kInterpretMessage) return 0;
+        auto* action = static_cast<GAction*>(message->getObject(GAction::kActionAttribute));
+        if (action)
+            heard.push_back(std::string(action->getCategory().text8()) + "/" + action->getName().text8());
+        return 1;
+    }
+    std::vector<std::string> heard;
+};
+
+TEST_F(SelectToolTest, aShiftDoubleClickKeepsTheBoxAloneAndSelectsTheEqualOnes) {
+    auto* target = new HeardCommands;
+    GCommandManager::instance()->addCommandTarget(target);
+    select("0");
+    ui.setModifiers(1);
+    events.buttons = 1;
+    events.doubleClick = true;
+    ui.setMouseEvent(UPoint(80, 30), 1);
+    events.mouse = UPoint(80, 30);
+    events.onFlush = [this] { events.buttons = 0; };
+    GSelectTool tool;
+    GManipulator* made = tool.createManipulator(viewer, UPoint(80, 30));
+    events.onFlush = nullptr;
+    ASSERT_NE(made, nullptr);
+    made->release();
+    EXPECT_EQ(selected(), "1");
+    ASSERT_FALSE(target->heard.empty());
+    EXPECT_EQ(target->heard.back(), "Edit/Select Equal Vertical");
+    GCommandManager::instance()->removeCommandTarget(target);
+    target->release();
+    ui.setModifiers(0);
 }
 
 } // namespace

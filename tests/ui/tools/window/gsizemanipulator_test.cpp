@@ -42,6 +42,7 @@ public:
         bandRects.push_back(rects);
         return false;
     }
+    GSelection* getSelection() override { return noSelection ? nullptr : BoxViewer::getSelection(); }
     int32 handleMessage(FMessage* message) override {
         if (std::string(message->getID()) == GAction::kInterpretMessage) {
             auto* action = static_cast<GAction*>(message->getObject(GAction::kActionAttribute));
@@ -73,6 +74,7 @@ public:
     FRect oldSize;
     std::string keys;
     int64 limitEnabled = -1;
+    bool noSelection = false;
 };
 
 struct SizeStep {
@@ -354,6 +356,21 @@ TEST_F(SizeManipulatorTest, theSizeToolSelectsTheBoxAndTakesTheEdgeOfTheHalfPres
     }
     GSizeTool tool(GSizeTool::kRight);
     EXPECT_EQ(tool.createManipulator(viewer, UPoint(500, 250)), nullptr) << "nothing under the mouse";
+}
+
+TEST_F(SizeManipulatorTest, sizingTheSelectionOfAViewerWithoutOneStillSizesTheObjectsRect) {
+    viewer->noSelection = true;
+    GSizeManipulator sizing(viewer, UPoint(199, 40),
+                            GSizeManipulator::kRightEdge | GSizeManipulator::kSizeSelection |
+                                GSizeManipulator::kNoSnapping,
+                            a->rect, kWide, a);
+    EXPECT_TRUE(track(sizing, UPoint(199, 40), {{UPoint(250, 40)}}));
+    EXPECT_EQ(sizing.countBands(), 0);
+    EXPECT_TRUE(sizing.perform());
+    ASSERT_EQ(viewer->sizeActions, 1);
+    // Not (0, 0, 250, 0): the rect is the object's with its right edge moved.
+    EXPECT_EQ(viewer->newSize, FRect(100, 20, 250, 60));
+    viewer->noSelection = false;
 }
 
 } // namespace

@@ -2,11 +2,17 @@
 // fixed texts and the edge a size tool would take.
 #include "sequencer/ui/tools/window/gtool.h"
 
+#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/ui/controls/buttons/uradiogroup.h"
 #include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/tools/window/gdrawtool.h"
+#include "sequencer/ui/tools/window/gmanipulator.h"
 #include "sequencer/ui/tools/window/gselecttool.h"
+#include "sequencer/ui/tools/window/gsizemanipulator.h"
 #include "sequencer/ui/tools/window/gsizetool.h"
+#include "sequencer/ui/tools/window/gtoolpanel.h"
+#include "sequencer/ui/values/uvalue.h"
 #include "tests/support/ui/boxviewer.h"
 
 #include <gtest/gtest.h>
@@ -261,6 +267,71 @@ TEST(Tool, theSizeToolShowsTheSizingCursorOverASingleEdgeOnly) {
     GSizeTool alone(5);
     EXPECT_EQ(ToolCursors::nameOf(alone.getCursor(UPoint(110, 60))), "arrow") << "no viewer";
     viewer->release();
+}
+
+// A viewer whose cross-hair settings show the lines or not, as the test says.
+class CrossHairViewer : public BoxViewer {
+public:
+    CrossHairViewer() : BoxViewer(FRect(0, 0, 200, 100)) {}
+    bool isCrossHairEnabled() override { return enabled; }
+    bool enabled = false;
+};
+
+TEST(Tool, theDrawAndLineToolsMakeTheirManipulatorsWithTheCrossHairWhenBothWantIt) {
+    auto* viewer = new CrossHairViewer;
+    struct Case {
+        const char* name;
+        bool enabled;
+        bool toolWants;
+        int32 hooks;
+    };
+    const Case cases[] = {{"both", true, true, 1},
+                          {"settings off", false, true, 0},
+                          {"the tool does not want it", true, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        viewer->enabled = c.enabled;
+        GDrawTool draw;
+        draw.setCrossHair(c.toolWants);
+        GManipulator* made = draw.createManipulator(viewer, UPoint(5, 5));
+        ASSERT_NE(made, nullptr);
+        EXPECT_STREQ(made->getClassName(), "GDirectManipulator");
+        EXPECT_EQ(made->countHooks(), c.hooks);
+        if (c.hooks) {
+            EXPECT_STREQ(made->getHook(0)->getClassName(), "GCrossHairCursorManipHook");
+        }
+        made->release();
+        // The size manipulator asks the settings alone.
+        GSizeManipulator sizing(viewer, UPoint(5, 5), GSizeManipulator::kRightEdge, FRect(0, 0, 10, 10),
+                                FRect(), nullptr);
+        EXPECT_EQ(sizing.countHooks(), c.enabled ? 1 : 0);
+    }
+    GLineTool line;
+    GManipulator* made = line.createManipulator(viewer, UPoint(5, 5));
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->getClassName(), "GLineManipulator");
+    made->release();
+    viewer->release();
+}
+
+TEST(Tool, aToolFollowsItsPaletteAndForgetsItWhenItGoes) {
+    ASSERT_NE(UpdateHandler::instance(true), nullptr);
+    GDrawTool tool;
+    for (int32 i = 0; i < 3; ++i) tool.addOption(u"option", 10 + i, nullptr, nullptr);
+    auto* panel = new GToolPanel(&tool, nullptr);
+    tool.setPanel(panel);
+    EXPECT_EQ(tool.getPanel(), panel);
+    tool.setOption(12);
+    UValue* choice = panel->getGroup() ? panel->getGroup()->getValue() : nullptr;
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->getValue(), 2) << "the palette shows the option's index";
+    tool.openToolPanel(nullptr);
+    EXPECT_EQ(tool.getPanel(), panel) << "one palette at a time";
+    panel->release();
+    EXPECT_EQ(tool.getPanel(), nullptr) << "the palette went away";
+    GLineTool bare;
+    bare.openToolPanel(nullptr);
+    EXPECT_EQ(bare.getPanel(), nullptr) << "no options, no palette";
 }
 
 } // namespace

@@ -1,0 +1,136 @@
+// The window side of the edit controller: the editor window with its content and tool bar, and
+// the command items of its context menu.
+#include "sequencer/ui/tools/window/geditcontroller.h"
+
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/base/strings/ftranslatedstring.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/commands/gcommand.h"
+#include "sequencer/ui/commands/gcommandcategory.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/views/ubaseview.h"
+#include "sequencer/ui/window/windows/udocumentwindow.h"
+#include "sequencer/win/urect.h"
+
+#include <vector>
+
+namespace {
+
+// Joins a category's title and a command's title as one menu entry's title.
+constexpr const char16* kCategoryItemJoin = u" - ";
+
+FTranslatedString toolbarName = {GEditController::kToolbarName, nullptr};
+
+} // namespace
+
+UWindow* GEditController::createWindow(const URect& rect, uint32 style) {
+    const FRect& requested = rect.rect;
+    UView* content = createContentView(URect(FRect(0, 0, requested.getWidth(), requested.getHeight())));
+    FRect frame = content->getFrameRect().rect;
+    frame = FRect(requested.left, requested.top, requested.left + frame.getWidth(),
+                  requested.top + frame.getHeight());
+    const uint32 contentStyle =
+        content->isTypeOf("UBaseView") ? static_cast<UBaseView*>(content)->getWindowStyle() : 0;
+    auto* window = new UDocWindow(URect(frame), style | contentStyle, nullptr);
+    window->setController(static_cast<FObject*>(this));
+    String title;
+    if (getTitle(title))
+        window->setName(title.text16());
+    else
+        window->setName(content->getName().text16());
+    String windowTitle;
+    if (getWindowTitle(windowTitle)) window->setTitle(windowTitle.text16());
+    content->setAttach(UView::kAttachAll);
+    window->addSubView(content);
+    URect limits(frame);
+    if (getSizeLimits(limits)) window->setSizeLimits(limits);
+    return window;
+}
+
+UView* GEditController::createContentView(const URect& rect) {
+    String title;
+    getTitle(title);
+    auto* content = new UBaseView(rect, kContentWindowStyle, title.text16());
+    content->setController(static_cast<FObject*>(this));
+    int32 top = 0;
+    if (UView* toolbar = getToolbar()) {
+        attachToolbar(toolbar, content);
+        top = toolbar->getFrameRect().rect.bottom;
+    }
+    const int32 width = content->getClientWidth();
+    const int32 height = content->getClientHeight();
+    if (UView* view = createUnitView(URect(FRect(0, top, width, height)))) {
+        view->setAttach(UView::kAttachAll);
+        content->addSubView(view);
+    }
+    return content;
+}
+
+UView* GEditController::findToolbar(UView* content) {
+    if (!content || content->countSubViews() == 0) return nullptr;
+    const char16* name = FTranslatedString::get(toolbarName);
+    for (int32 i = 0; i < content->countSubViews(); ++i)
+        if (UView* view = content->getSubViewAt(i); view && view->getName() == name) return view;
+    return nullptr;
+}
+
+bool GEditController::attachToolbar(UView* toolbar, UView* content) {
+    if (!content) return false;
+    if (UView* old = findToolbar(content); old && old != toolbar && content->removeSubView(old))
+        old->release();
+    if (!toolbar) return true;
+    const int32 own = toolbar->getFrameRect().rect.getHeight();
+    toolbar->setSize(URect(FRect(0, 0, content->getClientWidth(), own > 0 ? own : kDefaultToolbarHeight)),
+                     false);
+    toolbar->setAttach(UView::kAttachLeft | UView::kAttachRight);
+    toolbar->setName(FTranslatedString::get(toolbarName));
+    if (toolbar->getParent() != content) content->insertSubView(0, toolbar);
+    return true;
+}
+
+bool GEditController::canInterpretCommand(const char8* category, const char8* name) {
+    auto* action = new GAction(category, name);
+    FMessage message(GAction::kCanInterpretMessage);
+    message.setObject(GAction::kActionAttribute, action, 0);
+    const int32 answer = handleMessage(&message);
+    action->release();
+    return answer > 0;
+}
+
+int32 GEditController::addCommandItems(UMenu& menu, bool separator) {
+    GCommandManager* manager = GCommandManager::instance();
+    if (!manager) return 0;
+    int32 added = 0;
+    for (int32 c = 0; c < manager->categories.count(); ++c) {
+        auto* category = static_cast<GCommandCategory*>(manager->categories.at(c));
+        if (!category || category->getName() == GCommand::kFileCategory) continue;
+        std::vector<GCommand*> taken;
+        for (int32 i = 0; i < category->countCommands(); ++i) {
+            GCommand* command = category->getCommand(i);
+            if (command && canInterpretCommand(category->getName().text8(), command->getName().text8()))
+                taken.push_back(command);
+        }
+        if (taken.empty()) continue;
+        if (separator) {
+            menu.addItem(String(UMenu::kSeparatorTitle), 0, nullptr);
+            separator = false;
+        }
+        if (taken.size() == 1) {
+            String title(category->getTitle());
+            title.append(kCategoryItemJoin);
+            title.append(taken.front()->getTitle());
+            menu.insertCommandItem(category->getName().text8(), taken.front()->getName().text8(),
+                                   title.text16());
+        } else {
+            auto* sub = new UMenu(category->getTitle());
+            for (GCommand* command : taken)
+                sub->insertCommandItem(category->getName().text8(), command->getName().text8(),
+                                       command->getTitle().text16());
+            menu.addItem(sub);
+        }
+        added += int32(taken.size());
+    }
+    return added;
+}
