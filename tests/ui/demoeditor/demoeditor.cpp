@@ -6,27 +6,33 @@
 //   "skin loaded" / "skin failed <reason>"
 //   "toolbar switches <left> <middle> <right>"   the bitmaps "ToolBarSwitches" names
 //   "window opened" / "window failed"; "window closed" (closing it quits)
-//   "view <n> <x> <y> <width> <height>"           a box view's client area in window coordinates
+//   "view <n> <x> <y> <width> <height>"           a viewer's client area in window coordinates
 //   "box <view> <id> <left> <top> <right> <bottom>" a box, at the start and after every change
+//   "tools <class>..."                            the edit controller's tools in their order
+//   "selection <view> <id>..."                    a viewer's selection after each change
 //   "ready"                                       everything above was reported
 //   "exit"
 // Environment, optional: DEMOEDITOR_SKIN=<path of a skin.xml> instead of the test skin.
 //
-// The editing layer comes in here: the window becomes the edit controller's window with one edit
-// unit, the two box views its viewers with the four standard tools, and the tool bar row the
-// controller's tool group built from "ToolBarSwitches" (see `buildEditor`).
+// The window is the edit controller's, with one edit unit whose two viewers of boxes share the
+// four standard tools (select, size, draw, line). Still to come in: the tool bar row gets the
+// controller's tool group built from "ToolBarSwitches", and the drops and sizes become undoable
+// actions ("Move", "Duplicate", "Size", "LineManipulation").
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/tools/window/geditcontroller.h"
+#include "sequencer/ui/tools/window/gtool.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/application/gapplication.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
-#include "sequencer/ui/window/scroll/uscrollview.h"
-#include "sequencer/ui/window/windows/udocumentwindow.h"
+#include "sequencer/ui/window/core/windowmessages.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/applicationentry.h"
 #include "sequencer/win/urect.h"
 #include "sequencer/win/window/mswindow.h"
@@ -35,16 +41,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
 using namespace demoeditor;
 
-constexpr const char16* kWindowTitle = u"Demo Editor";
 // The skin element of the tool bar's switch bitmaps and its three properties.
 constexpr const char8* kToolBarSwitches = "ToolBarSwitches";
 constexpr const char8* kSwitchParts[] = {"left", "middle", "right"};
-constexpr int32 kToolbarHeight = 30;
 
 void report(const std::string& line) {
     std::fputs((line + "\n").c_str(), stdout);
@@ -80,44 +85,21 @@ void reportToolbarSwitches() {
     report(line);
 }
 
-// The program's one window: closing it quits.
-class DemoWindow : public UDocWindow {
+// The editor's controller: closing its window quits the program.
+class DemoController : public GEditController {
 public:
-    DemoWindow(const URect& frame, uint32 style) : UDocWindow(frame, style, kWindowTitle) {}
-    void close() override {
-        report("window closed");
-        UDocWindow::close();
-        if (UController* controller = UController::instance()) controller->postQuit();
+    int32 handleMessage(FMessage* message) override {
+        if (message && message->isMessage(WindowMessage::kBeforeClose)) {
+            report("window closed");
+            if (UController* controller = UController::instance()) controller->postQuit();
+        }
+        return GEditController::handleMessage(message);
     }
 };
 
-struct Editor {
-    DemoBoxView* views[2] = {nullptr, nullptr};
-};
-
-// The window's content: the tool bar row on top and, below it, the scroll view over the two box
-// views. The tool bar row stays empty until the edit controller's tool group fills it.
-void buildEditor(UWindow& window, Editor& editor) {
-    const int32 width = window.getClientWidth();
-    const int32 height = window.getClientHeight();
-    auto* toolbar = new UView(URect(FRect(0, 0, width, kToolbarHeight)), u"toolbar");
-    toolbar->setAttach(UView::kAttachLeft | UView::kAttachRight);
-    window.addSubView(toolbar);
-
-    auto* content = new UView(URect(FRect(0, 0, 600, 440)), u"boxes");
-    editor.views[0] = new DemoBoxView(FRect(0, 0, 600, 200), u"first", 0, false, firstViewBoxes(), &report);
-    editor.views[1] =
-        new DemoBoxView(FRect(0, 220, 600, 420), u"second", 1, true, secondViewBoxes(), &report);
-    content->addSubView(editor.views[0]);
-    content->addSubView(editor.views[1]);
-    auto* scroller = new UScrollView(URect(FRect(0, kToolbarHeight, width, height)),
-                                     UScrollView::kHorizontalBar | UScrollView::kVerticalBar, content);
-    scroller->setAttach(UView::kAttachAll);
-    window.addSubView(scroller);
-}
-
-void reportViews(const Editor& editor) {
-    for (const DemoBoxView* view : editor.views) {
+void reportViews(DemoUnit& unit) {
+    for (int32 i = 0; i < 2; ++i) {
+        const DemoBoxView* view = unit.getBoxView(i);
         UPoint origin(0, 0);
         view->clientToWindow(origin);
         report("view " + std::to_string(view->getNumber()) + " " + std::to_string(origin.x) + " " +
@@ -125,6 +107,11 @@ void reportViews(const Editor& editor) {
                std::to_string(view->getClientHeight()));
         view->reportBoxes();
     }
+    std::vector<GTool*> tools;
+    if (GEditController* controller = unit.getEditController()) controller->collectTools(tools, true);
+    std::string line = "tools";
+    for (GTool* tool : tools) line += std::string(" ") + tool->getClassName();
+    report(line);
 }
 
 class DemoEditorApplication : public GApplication {
@@ -134,9 +121,14 @@ public:
     void started() override {
         loadDemoSkin();
         reportToolbarSwitches();
-        URect frame(FRect(100, 100, 740, 580));
-        auto* window = new DemoWindow(frame, kStyleFramed | kStyleMinimizeCaption | kStyleSizable);
-        buildEditor(*window, editor);
+        auto* controller = new DemoController;
+        auto* unit = new DemoUnit(&report);
+        controller->addUnit(unit);
+        controller->setTool(controller->getCurrentTool());
+        UWindow* window = controller->createWindow(URect(FRect(100, 100, 740, 580)),
+                                                   kStyleFramed | kStyleMinimizeCaption | kStyleSizable);
+        // The window holds the controller from now on.
+        controller->release();
         // An open window holds itself (its close releases it); one that cannot open goes at once.
         const bool opened = window->open();
         report(opened ? "window opened" : "window failed");
@@ -144,12 +136,9 @@ public:
             window->release();
             return;
         }
-        reportViews(editor);
+        reportViews(*unit);
         report("ready");
     }
-
-private:
-    Editor editor;
 };
 
 } // namespace

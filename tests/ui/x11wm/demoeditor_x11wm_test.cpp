@@ -13,6 +13,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -91,6 +92,47 @@ protected:
         return pixel.empty() ? 0xFFFFFFFF : pixel.front();
     }
 
+    // A left-button drag through points of a viewer's client area (xdotool --sync, on the
+    // program's window).
+    void drag(int view, const std::vector<std::pair<int, int>>& points) {
+        const std::string target = std::to_string(window);
+        auto at = [&](const std::pair<int, int>& p) {
+            return std::vector<std::string>{"mousemove",
+                                            "--sync",
+                                            "--window",
+                                            target,
+                                            std::to_string(views[view].x + p.first),
+                                            std::to_string(views[view].y + p.second)};
+        };
+        xdotool(at(points.front()));
+        xdotool({"mousedown", "1"});
+        usleep(150000);
+        for (size_t i = 1; i < points.size(); ++i) {
+            xdotool(at(points[i]));
+            usleep(50000);
+        }
+        xdotool({"mouseup", "1"});
+        usleep(200000);
+    }
+    void screenshot(const char* name) {
+        std::string error;
+        EXPECT_FALSE(
+            saveWindowPicture(window, std::string(SEQ_UI_ARTEFACTS_DIR) + "/demoeditor", name, &error)
+                .empty())
+            << error;
+    }
+
+    // The colour at the point once it is the expected one (the other program may still be
+    // painting), or the last one read after 3 s.
+    uint32 colourSettledAt(int view, int x, int y, uint32 expected) {
+        uint32 seen = colourAt(view, x, y);
+        for (int i = 0; i < 60 && seen != expected; ++i) {
+            usleep(50000);
+            seen = colourAt(view, x, y);
+        }
+        return seen;
+    }
+
     TempFolder settings{"demoeditor"};
     std::unique_ptr<SpineProgram> demo;
     unsigned long window = 0;
@@ -126,10 +168,43 @@ TEST_F(DemoEditorX11Wm, theWindowShowsTheBoxesOfBothViewsBelowTheToolBarRow) {
         EXPECT_EQ(colourAt(e.view, box->right + 4, box->top + 2), 0xF0F0F0u)
             << "the view's background beside it";
     }
-    std::string error;
-    EXPECT_FALSE(
-        saveWindowPicture(window, std::string(SEQ_UI_ARTEFACTS_DIR) + "/demoeditor", "start", &error).empty())
-        << error;
+    screenshot("start");
+}
+
+TEST_F(DemoEditorX11Wm, aRubberBandSelectsTheBoxesItTouchesAndADraggedBoxMovesTheSelection) {
+    start();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(demo->waitForLine("tools GSelectTool GSizeTool GDrawTool GLineTool"));
+    // From (10, 10) to (150, 50): the band touches boxes 1 and 2, not box 3 (from x 240).
+    drag(0, {{10, 10}, {40, 30}, {80, 40}, {120, 50}, {150, 50}});
+    ASSERT_TRUE(demo->waitForLine("selection 0 1 2")) << "one change with both boxes";
+    screenshot("rubberband");
+    // Box 1 dragged 40 pixels right: the selection moves by 40.
+    drag(0, {{50, 40}, {60, 40}, {70, 40}, {80, 40}, {90, 40}});
+    EXPECT_TRUE(demo->waitForLine("box 0 1 60 20 120 60"));
+    EXPECT_TRUE(demo->waitForLine("box 0 2 160 30 240 70"));
+    EXPECT_EQ(colourSettledAt(0, 100, 40, 0xD03030u), 0xD03030u) << "box 1 shows at its new place";
+    screenshot("moved");
+}
+
+TEST_F(DemoEditorX11Wm, withControlTheBandTogglesAndADragKeepsToOneAxis) {
+    start();
+    if (HasFatalFailure()) return;
+    drag(0, {{10, 10}, {80, 40}, {150, 50}});
+    ASSERT_TRUE(demo->waitForLine("selection 0 1 2"));
+    // With Control the band over boxes 2 and 3 takes 2 out and 3 in, in one change.
+    xdotool({"keydown", "ctrl"});
+    drag(0, {{100, 10}, {180, 30}, {250, 50}});
+    xdotool({"keyup", "ctrl"});
+    ASSERT_TRUE(demo->waitForLine("selection 0 1 3"));
+    screenshot("toggled");
+    // A drag of box 1 by (40, 25) with Control held keeps to the horizontal axis.
+    xdotool({"keydown", "ctrl"});
+    drag(0, {{50, 30}, {70, 40}, {90, 55}});
+    xdotool({"keyup", "ctrl"});
+    EXPECT_TRUE(demo->waitForLine("box 0 1 60 20 120 60"));
+    EXPECT_TRUE(demo->waitForLine("box 0 3 280 20 340 90"));
+    screenshot("constrained");
 }
 
 } // namespace

@@ -35,6 +35,8 @@ namespace {
 bool popupToolbox = true;
 FTranslatedString popupToolboxTitle = {GEditController::kPopupToolboxTitle, nullptr};
 
+constexpr const char8* kWindowSized = "MsgWindowSized";
+constexpr const char8* kOldSizeAttribute = "OldSize";
 constexpr const char8* kWindowSizeStart = "MsgWindowSizeStart";
 constexpr const char8* kWindowSizeEnd = "MsgWindowSizeEnd";
 constexpr const char8* kWindowAttribute = "Window";
@@ -363,6 +365,17 @@ int32 GEditController::routeToUnits(FMessage* message) {
 
 int32 GEditController::handleMessage(FMessage* message) {
     if (!message) return 0;
+    if (message->isMessage(kWindowSized)) {
+        CmObject* window = message->getObject(kWindowAttribute);
+        CmObject* old = message->getObject(kOldSizeAttribute);
+        if (window && window->isTypeOf("UWindow", true) && old && old->isTypeOf("URect", true)) {
+            URect client;
+            static_cast<UWindow*>(window)->getClientSize(client);
+            windowSized(*static_cast<URect*>(old), client);
+        }
+        windowController.handleMessage(message);
+        return 1;
+    }
     if (windowController.handleMessage(message) == 1 || message->isMessage(kWindowSizeStart) ||
         message->isMessage(kWindowSizeEnd))
         return 1;

@@ -91,13 +91,14 @@ public:
     // an option change: every viewer's tool of the same class takes the option; the tool cursor
     // follows.
     void notify(CmObject* sender, int32 message) override;
-    // The window controller first (and "MsgWindowSizeStart"/"MsgWindowSizeEnd"); "ContextMenu"
-    // adds the command items (unless kNoCommandItems) and goes to the active unit (its -1 discards
-    // the menu, otherwise 1); "Interpret" and
-    // "CanInterpret" of the tool commands; "Select Tool" ("Index"); "Begin Manipulation" / "End
-    // Manipulation" and "Before Open" to every unit; window activation; the close request (-1
-    // when a unit refuses); "MsgWindowized"; then the units, the active one first. A final 2 for
-    // an "Interpret" not yet performed performs the action on the controller's processor.
+    // "MsgWindowSized" ("Window", "OldSize") calls windowSized, then goes to the window
+    // controller (1). The window controller first (and "MsgWindowSizeStart"/"MsgWindowSizeEnd");
+    // "ContextMenu" adds the command items (unless kNoCommandItems) and goes to the active unit (its -1
+    // discards the menu, otherwise 1); "Interpret" and "CanInterpret" of the tool commands; "Select Tool"
+    // ("Index"); "Begin Manipulation" / "End Manipulation" and "Before Open" to every unit; window
+    // activation; the close request (-1 when a unit refuses); "MsgWindowized"; then the units, the active one
+    // first. A final 2 for an "Interpret" not yet performed performs the action on the controller's
+    // processor.
     int32 handleMessage(FMessage* message) override;
     // Every unit's state in the sub-list "Controller"; true.
     bool storeAttributes(FAttributes& attributes) override;

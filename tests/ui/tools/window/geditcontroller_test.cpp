@@ -502,6 +502,31 @@ TEST_F(GEditControllerWindowTest, theContentPutsTheToolBarOnTopAndTheUnitsViewBe
     }
 }
 
+// Notes the sizes windowSized is told.
+class SizedController : public GEditController {
+public:
+    void windowSized(const URect& oldSize, const URect& newClient) override {
+        sizes.push_back(oldSize.rect);
+        sizes.push_back(newClient.rect);
+    }
+    std::vector<FRect> sizes;
+};
+
+TEST_F(GEditControllerWindowTest, aResizedWindowTellsTheControllerTheOldSizeAndTheNewClientArea) {
+    auto* controller = new SizedController;
+    UWindow* window = controller->createWindow(URect(FRect(10, 10, 210, 110)), 0);
+    controller->sizes.clear();
+    FMessage sized("MsgWindowSized");
+    sized.setObject("Window", window, 0);
+    sized.setObject("OldSize", new URect(FRect(0, 0, 150, 80)), 1);
+    EXPECT_EQ(controller->handleMessage(&sized), 1);
+    ASSERT_EQ(controller->sizes.size(), 2u);
+    EXPECT_EQ(controller->sizes[0], FRect(0, 0, 150, 80));
+    EXPECT_EQ(controller->sizes[1], FRect(0, 0, window->getClientWidth(), window->getClientHeight()));
+    window->release();
+    controller->release();
+}
+
 TEST_F(GEditControllerWindowTest, theWindowIsNamedAfterTheUnitAndKeepsToTheLimits) {
     auto* controller = new GEditController;
     controller->addUnit(new ViewUnit(0));
