@@ -57,6 +57,8 @@ public:
     static constexpr const char8* kPreviousTool = "Previous Tool";
     static constexpr const char8* kToolNumberPrefix = "Tool ";
     static constexpr int32 kToolNumbers = 10;
+    // The tool command that opens the popup toolbox under the mouse.
+    static constexpr const char8* kPopupTools = "Popup Tools";
     static constexpr const char8* kSelectToolMessage = "Select Tool";
     static constexpr const char8* kIndexAttribute = "Index";
     // The sub-list of the units' stored states.
@@ -160,6 +162,9 @@ public:
     bool restoreToolConfiguration(FAttributes& attributes);
     // The desktop cursor of the tool of the first viewer under the mouse, whose hover follows.
     void updateToolCursor();
+    // With more than one tool: a command item (category "Tool", the tool's command name and
+    // title) for every tool that is not hidden, in list order. The count of items added.
+    int32 getToolMenuItems(UMenu& menu);
     UIntValue* getToolIndexValue() const { return toolIndex; }
 
     // --- the window ---
