@@ -136,3 +136,11 @@ UView* GCommandEditController::createView(const char8* name, UIViewElement* elem
 bool GCommandEditController::loadNextAlternateSet() {
     return false;
 }
+
+namespace {
+
+// "Toggle Alternate Key Commands" loads through the key-command editor.
+const bool alternateSetLoaderInstalled =
+    (GCommandManager::setAlternateSetLoader(&GCommandEditController::loadNextAlternateSet), true);
+
+} // namespace

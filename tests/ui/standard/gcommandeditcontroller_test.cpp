@@ -87,4 +87,10 @@ TEST(GCommandEditController, makesTheListViewOfItsTemplate) {
     controller->release();
 }
 
+// The editor installs its loader of alternate key sets, which finds none yet.
+TEST(GCommandEditController, theAlternateSetsAreLoadedThroughTheEditor) {
+    EXPECT_EQ(GCommandManager::getAlternateSetLoader(), &GCommandEditController::loadNextAlternateSet);
+    EXPECT_FALSE(GCommandEditController::loadNextAlternateSet());
+}
+
 } // namespace

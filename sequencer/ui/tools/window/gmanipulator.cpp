@@ -27,6 +27,7 @@ CMOBJECT_REGISTER(GLineManipulator, GManipulator, 0)
 
 namespace {
 
+// Control held: the modifier mask is exactly Control, as masks are compared everywhere.
 constexpr int32 kControlMask = 4;
 
 bool insideRect(const FRect& rect, const UPoint& point) {
@@ -202,8 +203,7 @@ bool GDirectManipulator::moveTo(const UPoint& where) {
 bool GDirectManipulator::run() {
     if (!viewer) return false;
     const bool tell = (options & kTrackInViewer) != 0;
-    const bool alwaysLocked =
-        (options & kAxisLock) && (Tracking::heldModifiers() & kControlMask) == kControlMask;
+    const bool alwaysLocked = (options & kAxisLock) && Tracking::heldModifiers() == kControlMask;
 
     UPoint begin(start.x + offset.x, start.y + offset.y);
     if (options & kSnap) viewer->snapPoint(begin, this);
@@ -227,7 +227,7 @@ bool GDirectManipulator::run() {
         if (options & kSnap) viewer->snapPoint(position, this);
 
         if (options & kAxisLock) {
-            const bool control = (Tracking::heldModifiers() & kControlMask) == kControlMask;
+            const bool control = Tracking::heldModifiers() == kControlMask;
             if (alwaysLocked || (control && axis == 0)) {
                 const int32 dx = std::abs(begin.x - position.x);
                 const int32 dy = std::abs(begin.y - position.y);
@@ -332,7 +332,7 @@ bool GSelectManipulator::perform() {
     CmLinkedList list;
     if (!viewer->collectObjectsInRect(rect, list) || !chosen) return false;
 
-    if ((Tracking::heldModifiers() & kControlMask) == kControlMask) {
+    if (Tracking::heldModifiers() == kControlMask) {
         UWindow* window = viewer->getWindow();
         const bool wasCollecting = window && window->isCollectingUpdates();
         if (window) window->collectUpdates(true);

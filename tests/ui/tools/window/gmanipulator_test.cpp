@@ -128,6 +128,13 @@ TEST_F(ManipulatorTest, aRubberBandSelectsTheBoxesItTouchesAndTogglesThemWithCon
          BoxViewer::kControlHeld,
          {c, b},
          false},
+        {"Control with Shift is no Control: A stays, B is added",
+         {c, a},
+         UPoint(5, 5),
+         UPoint(60, 40),
+         BoxViewer::kControlHeld | BoxViewer::kShiftHeld,
+         {c, a, b},
+         false},
         {"around C alone from below", {}, UPoint(35, 125), UPoint(5, 90), 0, {c}, true},
     };
     for (const Case& k : cases) {
