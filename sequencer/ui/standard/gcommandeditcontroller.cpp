@@ -19,15 +19,6 @@ namespace {
 
 constexpr int32 kRowHeight = 18;
 
-// "Toggle Alternate Key Commands" reaches the editor's loader through the command manager, which
-// knows no editor; it is installed while static data is initialised.
-struct AlternateSetLoaderInstaller {
-    AlternateSetLoaderInstaller() {
-        GCommandManager::setAlternateSetLoader(&GCommandEditController::loadNextAlternateSet);
-    }
-};
-const AlternateSetLoaderInstaller alternateSetLoaderInstaller;
-
 // The matrix's cells are the controller's rows; it holds the controller while it lives.
 class CommandListDef : public UMatrixDef {
 public:

@@ -1,7 +1,6 @@
 // An editor's tool switching over two viewers of boxes and the four standard tools: the tool key
 // commands, the options kept in step between the viewers' copies, the tool configuration through
-// a stored window state, the tool menu, the "Popup Toolbox" preference through the settings, and
-// the alternate key sets that "Toggle Alternate Key Commands" reaches.
+// a stored window state, the tool menu and the "Popup Toolbox" preference through the settings.
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
@@ -11,7 +10,6 @@
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
-#include "sequencer/ui/standard/gcommandeditcontroller.h"
 #include "sequencer/ui/tools/window/gdrawtool.h"
 #include "sequencer/ui/tools/window/geditcontroller.h"
 #include "sequencer/ui/tools/window/geditunitcontroller.h"
@@ -374,14 +372,6 @@ TEST(EditorPopupToolboxTest, theSettingsSwitchThePopupToolboxAndSavingKeepsTheSw
     }
     pool->removeDefaults(GEditController::kEditorSection);
     GEditController::setPopupToolbox(true);
-}
-
-TEST(EditorAlternateKeySetsTest, theKeyCommandEditorLoadsTheAlternateSetsAndFindsNoneYet) {
-    EXPECT_EQ(GCommandManager::getAlternateSetLoader(), &GCommandEditController::loadNextAlternateSet);
-    GAction probe("Key Commands", GCommandManager::kToggleAlternateKeyCommandsName);
-    EXPECT_EQ(GAction::send(&probe, false), 1) << "always offered";
-    GAction toggle("Key Commands", GCommandManager::kToggleAlternateKeyCommandsName);
-    EXPECT_EQ(GAction::send(&toggle, true), -1) << "no alternate set is kept yet";
 }
 
 } // namespace
