@@ -1,6 +1,7 @@
 // An editor's tool switching over two viewers of boxes and the four standard tools: the tool key
 // commands, the options kept in step between the viewers' copies, the tool configuration through
-// a stored window state, the tool menu and the "Popup Toolbox" preference through the settings.
+// a stored window state, the cursor following a switch of tool, the tool menu and the "Popup
+// Toolbox" preference through the settings.
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
@@ -8,10 +9,12 @@
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/tools/window/gdrawtool.h"
 #include "sequencer/ui/tools/window/geditcontroller.h"
+#include "sequencer/ui/tools/window/geditframe.h"
 #include "sequencer/ui/tools/window/geditunitcontroller.h"
 #include "sequencer/ui/tools/window/gselecttool.h"
 #include "sequencer/ui/tools/window/gsizetool.h"
@@ -19,6 +22,7 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "tests/support/storedtree.h"
 #include "tests/support/ui/boxviewer.h"
+#include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -372,6 +376,73 @@ TEST(EditorPopupToolboxTest, theSettingsSwitchThePopupToolboxAndSavingKeepsTheSw
     }
     pool->removeDefaults(GEditController::kEditorSection);
     GEditController::setPopupToolbox(true);
+}
+
+// The named cursors of the standard tools, registered without a platform cursor so that they
+// can be told apart headless.
+class EditorToolCursors {
+public:
+    EditorToolCursors() {
+        for (const char8* name : kNames) {
+            auto* cursor = new UCursor();
+            UCursor::registerCursor(cursor, name);
+            cursor->release();
+        }
+    }
+    ~EditorToolCursors() { UCursor::releaseCursors(); }
+    EditorToolCursors(const EditorToolCursors&) = delete;
+    EditorToolCursors& operator=(const EditorToolCursors&) = delete;
+    static std::string nameOf(UCursor* cursor) {
+        if (!cursor) return "none";
+        for (const char8* name : kNames)
+            if (UCursor::getNamedCursor(name) == cursor) return name;
+        return "other";
+    }
+    static constexpr const char8* kNames[] = {"arrow", "cross", "size-vertical", "pencil"};
+};
+
+class EditorToolCursorTest : public WindowTest {};
+
+TEST_F(EditorToolCursorTest, aSwitchOfToolShowsTheNewCursorOverTheViewerUnderTheMouseAtOnce) {
+    EditorToolCursors cursors;
+    FourToolEditor editor;
+    JournalWindow* window = openWindow("editor");
+    auto* frame = new GEditFrame(URect(FRect(0, 0, 400, 300)), editor.unit);
+    ASSERT_TRUE(window->addSubView(frame));
+    editor.viewers[0]->setSize(URect(FRect(0, 0, 200, 100)), false);
+    editor.viewers[1]->setSize(URect(FRect(0, 150, 200, 250)), false);
+    for (BoxViewer* viewer : editor.viewers) {
+        viewer->addRef(); // the frame takes a reference of its own
+        ASSERT_TRUE(frame->addSubView(viewer));
+    }
+    ASSERT_EQ(editor.unit->countViewers(), 2)
+        << "placed in the unit's frame, the viewers stay in the unit once";
+
+    struct Step {
+        const char* name;
+        UPoint mouse; // in the window
+        const char8* command;
+        std::string cursor;
+        int32 owner; // the viewer the cursor is set for; -1: left as it was
+    };
+    const Step steps[] = {
+        {"the line tool over the first viewer", UPoint(50, 50), "Tool 4", "cross", 0},
+        {"the draw tool there", UPoint(50, 50), "Draw Tool", "pencil", 0},
+        {"the line tool over the second viewer", UPoint(50, 200), "Curve Tool", "cross", 1},
+        {"over neither viewer nothing changes", UPoint(300, 120), "Tool 3", "cross", -1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        window->handleMouseEvent(UWindow::kMouseMove, step.mouse, 0, 0);
+        const std::string before = EditorToolCursors::nameOf(desktop->getCursor());
+        UView* ownerBefore = desktop->getCursorOwner();
+        EXPECT_EQ(toolCommandAnswer(*editor.controller, step.command, false), 1);
+        EXPECT_EQ(EditorToolCursors::nameOf(desktop->getCursor()), step.owner < 0 ? before : step.cursor);
+        EXPECT_EQ(desktop->getCursorOwner(),
+                  step.owner < 0 ? ownerBefore : static_cast<UView*>(editor.viewers[step.owner]));
+    }
+    desktop->setCursor(nullptr, nullptr);
+    window->close();
 }
 
 } // namespace
