@@ -1,7 +1,7 @@
 // Seeds of the application frame's harnesses, written with the frame's own writers: the window
 // layouts in their stored forms, a link collection with two languages (first byte: the language
-// choice), the recent-projects list in its three forms, the help map, the documentation list and
-// the user's key commands as their settings files. The
+// choice), the recent-projects list in its three forms, the help map, the documentation list,
+// the user's key commands as their settings file and the legacy binary key commands file. The
 // generator passes its writer of one seed file; the settings files go to the folder the
 // generator's settings live in.
 #pragma once
@@ -15,6 +15,7 @@
 #include "sequencer/foundation/settings/fsettingsfile.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/commands/gmacrocommand.h"
 #include "sequencer/ui/window/application/gapplication.h"
 #include "sequencer/ui/window/application/gdocument.h"
 #include "sequencer/ui/window/application/grecentdocumentpaths.h"
@@ -147,16 +148,34 @@ template <class Write> void write(Write seed, GApplication&) {
          "title=\"Handbuch\"/></doc>\n <doc file=\"Live.pdf\" title=\"Live\" condition=\"live\"/>\n"
          "</documents>\n");
 
+    // The key commands: the settings file with a command of two keys, a grouped command, a
+    // keyless one and a macro; and the legacy binary file of the same bindings (a character
+    // beyond eight bits among them).
     const GCommandRow rows[] = {
         {"File", "Save", 'S', 0, 4, nullptr, nullptr},
         {"Transport", "Record", 0, 50, 0, nullptr, nullptr},
         {"Transport", "Record", 0, 51, 0, nullptr, nullptr},
+        {"Quantize Category", "Quantize", 'Q', 0, 0, nullptr, "MIDI"},
+        {"File", "Keyless", 0, 0, 0, nullptr, nullptr},
     };
     GCommandManager commands;
-    commands.registerCommands(rows, 3);
-    commands.setKeyCommandsFileEnabled(true);
-    if (commands.storeKeyCommands())
-        seed("keycommands", "two-commands", settingsFileText(GCommandManager::kKeyCommandsFile));
+    commands.registerCommands(rows, 5);
+    const UKeyCode wide(0x3020, 0, 4);
+    commands.registerCommand("Edit", "Wide", nullptr, &wide);
+    commands.setMacrosEnabled(true);
+    if (GMacroCommand* macro = commands.addMacro("Save And Record", u"Save And Record")) {
+        macro->appendCommand(commands.findCommand("File", "Save"));
+        macro->appendCommand(commands.findCommand("Quantize Category", "Quantize"));
+    }
+    if (commands.saveKeyCommandsFile())
+        seed("keycommands", "commands-and-macro", settingsFileText(GCommandManager::kKeyCommandsFile));
+    FMemoryStream legacy;
+    {
+        CmBinaryArchive writer(&legacy, true);
+        commands.save(writer);
+    }
+    seed("keycommandsbin", "bindings-and-keyless",
+         std::string(static_cast<const char*>(legacy.getData()), static_cast<size_t>(legacy.getSize())));
 }
 
 } // namespace frameseeds

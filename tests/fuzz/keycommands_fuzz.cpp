@@ -1,10 +1,14 @@
 // The user's key commands: the input is the settings file "Key Commands" read at start. Whatever
-// it holds, every key stays bound to at most one command and the bindings write out again.
+// it holds, every key stays bound to at most one command, no macro becomes a step of itself, and
+// the bindings write out again and read back the same.
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/ui/commands/gcommandcategory.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
-#include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/commands/gkeycommand.h"
+#include "sequencer/ui/commands/gmacrocommand.h"
 #include "tests/fuzz/fuzzsupport.h"
 
+#include <set>
 #include <vector>
 
 namespace {
@@ -14,8 +18,27 @@ const GCommandRow kRows[] = {
     {"File", "Open", 'O', 0, 4, nullptr, nullptr},
     {"Transport", "Record", 0, 50, 0, nullptr, nullptr},
     {"Transport", "Record", 0, 51, 0, nullptr, nullptr},
+    {"Quantize Category", "Quantize", 'Q', 0, 0, nullptr, "MIDI"},
 };
-const char* const kCommands[][2] = {{"File", "Save"}, {"File", "Open"}, {"Transport", "Record"}};
+
+std::vector<int32> bindingsOf(const GCommandManager& manager) {
+    std::vector<int32> packed;
+    for (int32 i = 0; i < manager.keyCommands.count(); ++i)
+        packed.push_back(static_cast<GKeyCommand*>(manager.keyCommands.at(i))->getPackedKey());
+    return packed;
+}
+
+void checkMacros(const GCommandManager& manager) {
+    GCommandCategory* macros = manager.findCategory(GCommandManager::kMacroCategory);
+    if (!macros) return;
+    for (int32 i = 0; i < macros->countCommands(); ++i) {
+        GCommand* command = macros->getCommand(i);
+        if (!command->isTypeOf("GMacroCommand")) continue;
+        auto* macro = static_cast<GMacroCommand*>(command);
+        for (int32 s = 0; s < macro->countSteps(); ++s)
+            if (macro->wouldContainItself(macro->getStep(s))) fuzz::fail("a macro runs itself");
+    }
+}
 
 } // namespace
 
@@ -24,18 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::clearFolder();
     fuzz::writeSettingsFile("Key Commands.xml", data, size);
     GCommandManager manager;
-    manager.registerCommands(kRows, 4);
-    manager.setKeyCommandsFileEnabled(true);
-    manager.restoreKeyCommands();
-    std::vector<UKeyCode> all;
-    for (const auto& command : kCommands) manager.getKeyCommands(command[0], command[1], all);
-    for (size_t i = 0; i < all.size(); ++i)
-        for (size_t k = 0; k < i; ++k)
-            if (UKeyCode::isEqual(all[i], all[k])) fuzz::fail("a key bound to two commands");
+    manager.registerCommands(kRows, 5);
+    manager.setMacrosEnabled(true);
+    manager.loadKeyCommandsFile();
+    const std::vector<int32> bound = bindingsOf(manager);
+    if (std::set<int32>(bound.begin(), bound.end()).size() != bound.size()) fuzz::fail("a key bound twice");
+    checkMacros(manager);
     FAttributes written;
-    manager.storeKeyCommands(written);
+    manager.storeAttributes(written);
     GCommandManager again;
-    again.registerCommands(kRows, 4);
-    if (!again.restoreKeyCommands(written)) fuzz::fail("written key commands do not read back");
+    again.registerCommands(kRows, 5);
+    again.setMacrosEnabled(true);
+    again.restoreAttributes(written);
+    // Keys of commands not registered are pending, not bound: compare the registered ones.
+    if (bindingsOf(again) != bound) fuzz::fail("written key commands read back otherwise");
     return 0;
 }

@@ -112,7 +112,7 @@ void PMarrickLiveApplication::applyLiveSwitches() {
     if (GCommandManager* commands = GCommandManager::instance()) {
         // The built-in key commands are always used; tables other components register during
         // start-up are ignored until the post-start lifts the lock.
-        commands->setKeyCommandsFileEnabled(false);
+        commands->setUsesDefaultsHooks(false);
         commands->setLocked(true);
     }
     // The product's channel layouts: audio channels with one send, input and output channels

@@ -80,9 +80,15 @@ PSequencerApplication::~PSequencerApplication() {
         // Both write only what was read at start-up: the key commands once the post-start read
         // their file (a start that ended earlier would write the defaults over the user's keys),
         // the defaults once they were applied (the pool refuses a save before).
-        if (keyCommandsReadTried)
-            if (GCommandManager* commands = GCommandManager::instance()) commands->storeKeyCommands();
+        // The key commands are written here, and only after the post-start read them; the
+        // defaults' hook must not write them, so their switch is off while the defaults are saved
+        // (and on again afterwards, for an application made after this one).
+        GCommandManager* commands = GCommandManager::instance();
+        const bool keyHooks = commands->usesDefaultsHooks();
+        commands->setUsesDefaultsHooks(false);
+        if (keyCommandsReadTried && keyHooks) commands->saveKeyCommandsFile();
         if (FDefaultPool* pool = FDefaultPool::instance()) pool->save(true);
+        commands->setUsesDefaultsHooks(keyHooks);
     }
     if (current) {
         if (PLUXChannel::getLoadMessageHook() == &addChannelLoadMessage)

@@ -318,13 +318,10 @@ void PSequencerApplication::postStartup() {
     if (GRecentDocumentPaths* recent = getRecentDocuments(); recent && !recent->wasRestored())
         recent->importSettingsFile();
     updateRecentDocumentsMenus(nullptr);
-    // The user's key bindings, once every command table is registered (the start-up's
-    // procedures did that); while the file is switched off nothing is read.
+    // The defaults' after-load hook read the user's key bindings (every command table is
+    // registered by now: the start-up's procedures did that) unless the file is switched off.
     if (GCommandManager* commands = GCommandManager::instance())
-        if (commands->isKeyCommandsFileEnabled()) {
-            commands->restoreKeyCommands();
-            keyCommandsReadTried = true;
-        }
+        keyCommandsReadTried = commands->usesDefaultsHooks();
 
     setSplashText(u"Devices");
     if (studio) {

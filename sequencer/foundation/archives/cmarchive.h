@@ -82,6 +82,9 @@ public:
         classFilter = filter;
         classFilterContext = context;
     }
+    // The filter in place, for a reader that narrows it for one record and puts it back.
+    ClassFilter getClassFilter() const { return classFilter; }
+    void* getClassFilterContext() const { return classFilterContext; }
 
     // Functions that savers run right before they write through an archive.
     using PreSaveHook = void (*)();

@@ -262,12 +262,22 @@ void PPool::dropTree() {
     mediaTree = nullptr;
 }
 
+namespace {
+
+// The classes the media tree's entries carry: media and the paths of folders on disk. A stored
+// tree makes objects of no other class.
+std::vector<const char8*> poolTreeDataClasses() {
+    return {"PMediaDescriptor", "FNPath"};
+}
+
+} // namespace
+
 void PPool::adoptTree(GTree* tree) {
     dropTree();
     mediaTree = tree;
     if (!tree) return;
     tree->addDependent(this);
-    tree->setDataClasses({"PMediaDescriptor", "FNPath"});
+    tree->setDataClasses(poolTreeDataClasses());
     relistMedia();
 }
 
@@ -860,7 +870,11 @@ bool poolEntryOfTree(const GTreeEntry* entry, const GTree* tree) {
 
 bool PPool::restoreAttributes(FAttributes& attributes) {
     dropTree();
-    CmObject* tree = attributes.getObject(kMediaTreeKey, "GTree");
+    CmObject* tree = nullptr;
+    {
+        GTree::DataClassScope classes(poolTreeDataClasses());
+        tree = attributes.getObject(kMediaTreeKey, "GTree");
+    }
     if (tree && !tree->isTypeOf("GTree")) {
         tree->release();
         tree = nullptr;
@@ -957,7 +971,11 @@ bool PPool::load(CmArchive& archive) {
             return false;
         }
     }
-    CmObject* tree = poolReadTyped(archive, "GTree");
+    CmObject* tree = nullptr;
+    {
+        GTree::DataClassScope classes(poolTreeDataClasses());
+        tree = poolReadTyped(archive, "GTree");
+    }
     if (archive.getStatus() == CmArchive::kStreamError) {
         if (tree) tree->release();
         createDefaultTree();

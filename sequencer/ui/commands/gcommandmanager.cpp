@@ -26,10 +26,6 @@ bool isBlankText(const char8* text) {
     return !text || !*text;
 }
 
-// The virtual keys of the bare modifier keys Shift, Ctrl and Alt.
-constexpr uint8 kFirstModifierKey = 54;
-constexpr uint8 kLastModifierKey = 56;
-
 // The process-wide manager exists from start-up on.
 [[maybe_unused]] GCommandManager* const kMadeAtStartUp = GCommandManager::instance();
 
@@ -55,13 +51,14 @@ GCommandManager::GCommandManager() {
     targets.setOwnership(CmContainer::kNotOwning);
     categories.setOwnership(CmContainer::kOwning);
     groups.setOwnership(CmContainer::kOwning);
+    initKeyLists(nullptr);
     // The manager is its own first command target.
     targets.append(this);
 }
 
 GCommandManager::GCommandManager(const GCommandManager& other)
-    : CmObject(other), categories(other.categories), groups(other.groups), flags(other.flags),
-      keyBindings(other.keyBindings), keyCommandsFile(other.keyCommandsFile) {
+    : CmObject(other), categories(other.categories), groups(other.groups), flags(other.flags) {
+    initKeyLists(&other);
     targets.setOwnership(CmContainer::kNotOwning);
     targets.append(this);
     for (const CmLink* link = other.targets.getHead(); link; link = link->next)
@@ -173,7 +170,7 @@ GCommand* GCommandManager::addCommand(GCommand* command) {
         return nullptr;
     }
     if (!category->addCommand(command)) return nullptr;
-    takePendingKeys(command);
+    applyPendingKeys(command->category.text8(), command->name.text8());
     notifyChangedLater(1);
     return command;
 }
@@ -218,7 +215,7 @@ GCommand* GCommandManager::resolveCommand(const char8* categoryOrGroup, const ch
 void GCommandManager::removeCommand(const char8* category, const char8* name) {
     GCommandCategory* entry = findCategory(category);
     if (GCommand* command = entry ? entry->findCommand(name) : nullptr) {
-        removeKeyBindings(category, name);
+        unbindKeys(category, name);
         // No macro keeps a step of a command that goes.
         removeFromMacros(command);
         entry->removeCommand(command);
@@ -234,7 +231,7 @@ void GCommandManager::removeCategoryCommands(GCommandCategory* category) {
 }
 
 bool GCommandManager::removeCategory(const char8* name) {
-    // The key bindings of its commands stay.
+    // The key entries of its commands stay.
     if (GCommandCategory* entry = findCategory(name)) {
         removeCategoryCommands(entry);
         categories.removeObject(entry);
@@ -243,86 +240,18 @@ bool GCommandManager::removeCategory(const char8* name) {
 }
 
 void GCommandManager::removeAllCommands() {
-    keyBindings.clear();
+    clearKeys();
+    // Every command leaves the macros before any goes, so a macro held elsewhere keeps no step of
+    // a command released here, whichever category comes first.
+    for (const CmLink* link = categories.getHead(); link; link = link->next) {
+        auto* category = static_cast<GCommandCategory*>(link->object);
+        for (const CmLink* command = category->commands.getHead(); command; command = command->next)
+            removeFromMacros(static_cast<GCommand*>(command->object));
+    }
     for (const CmLink* link = categories.getHead(); link; link = link->next)
         removeCategoryCommands(static_cast<GCommandCategory*>(link->object));
     categories.removeAll();
     groups.removeAll();
-}
-
-bool GCommandManager::getKeyText(const char8* category, const char8* name, String& text) const {
-    std::vector<UKeyCode> keys;
-    if (!getKeyCommands(category, name, keys)) return false;
-    text.assign(u"(");
-    for (size_t i = 0; i < keys.size(); ++i) {
-        if (i > 0) text.append(String(", "));
-        String keyText;
-        text.append(keys[i].toString(keyText));
-    }
-    text.append(u')');
-    return true;
-}
-
-bool GCommandManager::bindKey(const char8* category, const char8* name, const UKeyCode& key) {
-    if (isBlankText(category) || isBlankText(name) || key.isEmpty()) return false;
-    for (const KeyBinding& binding : keyBindings)
-        if (UKeyCode::isEqual(binding.key, key)) return false;
-    keyBindings.push_back({category, name, key});
-    return true;
-}
-
-bool GCommandManager::getKeyCommands(const char8* category, const char8* name,
-                                     std::vector<UKeyCode>& keys) const {
-    if (!category || !name) return false;
-    bool found = false;
-    for (const KeyBinding& binding : keyBindings)
-        if (binding.category == category && binding.name == name) {
-            keys.push_back(binding.key);
-            found = true;
-        }
-    return found;
-}
-
-int32 GCommandManager::countKeys(const char8* category, const char8* name) const {
-    std::vector<UKeyCode> keys;
-    getKeyCommands(category, name, keys);
-    return static_cast<int32>(keys.size());
-}
-
-GCommand* GCommandManager::findCommandForKey(const UKeyCode& key) const {
-    if (key.isEmpty()) return nullptr;
-    for (const KeyBinding& binding : keyBindings)
-        if (UKeyCode::isEqual(binding.key, key))
-            return findCommand(binding.category.c_str(), binding.name.c_str());
-    return nullptr;
-}
-
-bool GCommandManager::performKey(const UKeyCode& key) {
-    // A modifier key on its own (Shift, Ctrl, Alt) never performs a command.
-    if (key.character == 0 && key.virtualKey >= kFirstModifierKey && key.virtualKey <= kLastModifierKey)
-        return false;
-    GCommand* command = findCommandForKey(key);
-    if (!command) return false;
-    command->perform(packKey(key));
-    return true;
-}
-
-void GCommandManager::removeKeyBindings(const char8* category, const char8* name) {
-    if (!category || !name) return;
-    for (auto it = keyBindings.begin(); it != keyBindings.end();)
-        it = (it->category == category && it->name == name) ? keyBindings.erase(it) : it + 1;
-}
-
-int32 GCommandManager::packKey(const UKeyCode& key) {
-    return static_cast<int32>(static_cast<uint32>(key.character) |
-                              (static_cast<uint32>(key.virtualKey) << 16) |
-                              (static_cast<uint32>(key.modifiers) << 24));
-}
-
-UKeyCode GCommandManager::unpackKey(int64 code) {
-    const auto bits = static_cast<uint32>(code);
-    return UKeyCode(static_cast<char16>(bits & 0xffff), static_cast<uint8>((bits >> 16) & 0xff),
-                    static_cast<uint8>(bits >> 24));
 }
 
 void GCommandManager::renameCommand(const char8* category, const char8* name, const char16* newName) {
@@ -334,8 +263,8 @@ void GCommandManager::renameCommand(const char8* category, const char8* name, co
     command->name.assign(narrow);
     command->title.assign(newName);
     // Its menu items show its last key.
-    std::vector<UKeyCode> keys;
-    if (getKeyCommands(category, command->name.text8(), keys)) updateMenuShortcut(command, keys.back());
+    UKeyCode last;
+    if (getLastKey(category, command->name.text8(), last)) updateMenuShortcut(command, last);
     notifyChangedLater(1);
 }
 
@@ -423,90 +352,4 @@ int32 GCommandManager::handleMessage(FMessage* message) {
         return 1;
     }
     return 0;
-}
-
-// --- key commands, macros, the key file ---
-
-void GCommandManager::removeFromMacros(GCommand*) {}
-
-void GCommandManager::updateMacroMenus() {}
-
-void GCommandManager::updateMenuShortcut(GCommand*, const UKeyCode&) {}
-
-void GCommandManager::takePendingKeys(GCommand*) {}
-
-void GCommandManager::renameKeyBindings(const char8* category, const char8* name, const char8* newName) {
-    if (!category || !name || !newName) return;
-    for (KeyBinding& binding : keyBindings)
-        if (binding.category == category && binding.name == name) binding.name = newName;
-}
-
-// ---- the user's key commands
-
-bool GCommandManager::restoreKeyCommands() {
-    if (!keyCommandsFile) return false;
-    FAttributes tree;
-    if (!loadSettingsTree(kKeyCommandsFile, kKeyCommandsRoot, &tree)) return false;
-    return restoreKeyCommands(tree);
-}
-
-bool GCommandManager::storeKeyCommands() const {
-    if (!keyCommandsFile) return false;
-    FAttributes tree;
-    storeKeyCommands(tree);
-    return saveSettingsTree(kKeyCommandsFile, kKeyCommandsRoot, &tree, false);
-}
-
-void GCommandManager::storeKeyCommands(FAttributes& tree) const {
-    tree.remove("Keys");
-    for (const KeyBinding& binding : keyBindings) {
-        auto* row = new FAttributes;
-        row->setString8("Category", binding.category.c_str());
-        row->setString8("Name", binding.name.c_str());
-        row->setInt("Key", packKey(binding.key));
-        tree.addToSubList("Keys", row);
-    }
-}
-
-bool GCommandManager::restoreKeyCommands(FAttributes& tree) {
-    struct Row {
-        std::string category;
-        std::string name;
-        UKeyCode key;
-    };
-    std::vector<Row> rows;
-    bool whole = true;
-    const int32 stored = tree.getListCount("Keys");
-    if (stored > kMaxStoredKeys) whole = false;
-    const int32 count = stored < kMaxStoredKeys ? stored : kMaxStoredKeys;
-    tree.rewindList("Keys");
-    for (int32 i = 0; i < count; ++i) {
-        FAttributes* row = tree.getNextFromSubList("Keys");
-        if (!row) {
-            whole = false;
-            break;
-        }
-        String category;
-        String name;
-        int64 packed = 0;
-        const bool complete = row->getString("Category", category) && row->getString("Name", name) &&
-                              row->getInt("Key", packed) && packed >= 0 && packed <= 0xffffffffLL;
-        row->release();
-        if (!complete) {
-            whole = false;
-            continue;
-        }
-        const UKeyCode key = unpackKey(packed);
-        if (key.isEmpty() || !findCommand(category.text8(), name.text8())) continue;
-        rows.push_back({category.text8(), name.text8(), key});
-    }
-    // The commands the file names take exactly the file's keys; a key the file gives to one of
-    // them leaves the command that had it by default.
-    for (const Row& row : rows) removeKeyBindings(row.category.c_str(), row.name.c_str());
-    for (const Row& row : rows) {
-        for (auto it = keyBindings.begin(); it != keyBindings.end();)
-            it = UKeyCode::isEqual(it->key, row.key) ? keyBindings.erase(it) : it + 1;
-        keyBindings.push_back({row.category, row.name, row.key});
-    }
-    return whole;
 }

@@ -14,16 +14,22 @@
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
+#include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/ui/commands/iplugcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
 
 #include <string>
 #include <vector>
 
+class CmArchive;
 class FAttributes;
 class FMessage;
 class GCommand;
 class GCommandCategory;
+class GKeyCommand;
+class GMacroCommand;
+class UMenu;
 class String;
 
 // One row of a static command table.
@@ -158,68 +164,123 @@ public:
     // --- key commands, macros, the key file ---
     // (kept together: the key, macro and key-file members live in this block)
 
-    // The key text of a command's key bindings, "(" keys joined by ", " ")"; false when it has
-    // none.
-    bool getKeyText(const char8* category, const char8* name, String& text) const;
-
-    // Key bindings. A stroke matches a binding as `UKeyCode::isEqual` says (letter case ignored).
-    // Binds the key to the command unless the key is empty or already bound; true when bound now.
+    // Key bindings. `keyCommands` holds one entry per bound key, sorted by command and, within a
+    // command, in binding order; a packed key occurs at most once. A stroke matches an entry when
+    // both normalized keys pack to the same value (GKeyCommand::packKey).
+    // Binds the key to the command; true when bound now or when the key is empty, false while
+    // locked or when the key is bound already (to this or another command). The command need not
+    // exist.
     bool bindKey(const char8* category, const char8* name, const UKeyCode& key);
-    // Appends the keys bound to the command, in binding order; false when it has none.
-    bool getKeyCommands(const char8* category, const char8* name, std::vector<UKeyCode>& keys) const;
-    int32 countKeys(const char8* category, const char8* name) const;
-    // The registered command the stroke is bound to, or null.
-    GCommand* findCommandForKey(const UKeyCode& key) const;
-    // Performs the command bound to the stroke with the stroke's key code: true when a command
-    // was performed, false for a bare modifier key and for a stroke bound to no command.
-    bool performKey(const UKeyCode& key);
-    void removeKeyBindings(const char8* category, const char8* name);
+    // The first entry (array order) holding the key, or null.
+    GKeyCommand* findKeyCommand(const UKeyCode& key) const;
+    // Removes the entry holding the key; false when none.
+    bool unbindKey(const UKeyCode& key);
+    // Removes every entry of the command; false when it had none.
+    bool unbindKeys(const char8* category, const char8* name);
+    // Appends the command's entries to list (not owning) in array order; false when none.
+    bool findKeys(const char8* category, const char8* name, CmLinkedList& list) const;
+    // With a name, whether the command has an entry; without, whether any entry has the category.
+    bool hasKeys(const char8* category, const char8* name = nullptr) const;
+    // The command's most recently bound key; false (and key untouched) when it has none.
+    bool getLastKey(const char8* category, const char8* name, UKeyCode& key) const;
+    // Removes all entries and all pending keys; true.
+    bool clearKeys();
+    // Back to the default keys: every category, command and default key in order; a default key
+    // an earlier command took stays with it. True.
+    bool resetKeys();
+    // "(" the keys' localized texts joined by ", " ")" in array order; false (text unchanged)
+    // when the command has no entry.
+    bool getKeyText(const char8* category, const char8* name, String& text) const;
+    // Appends the command's pending entries to list (not owning); false when none.
+    bool takePendingKeys(const char8* category, const char8* name, CmLinkedList& list) const;
+    // Binds the command's pending keys (taking each from the command that holds it) and forgets
+    // them; addCommand calls it for every command it files.
+    void applyPendingKeys(const char8* category, const char8* name);
+    // The key routing's last stop: whether the key was consumed. Shift, Ctrl or Alt alone never
+    // are; an unbound key is not; a key whose command is gone is consumed without effect; a
+    // command answering 0 consumes the key only with Alt held.
+    bool handleKey(const UKeyCode& key);
     // Takes the command out of every macro's steps; every path that removes a command calls it
     // before the command goes.
     void removeFromMacros(GCommand* command);
-    // Fills the macro menus again.
-    void updateMacroMenus();
-    // Every menu item bound to the command shows the key as its shortcut.
-    void updateMenuShortcut(GCommand* command, const UKeyCode& key);
-    // Binds the keys read earlier for the command, which has just been added.
-    void takePendingKeys(GCommand* command);
     // Gives the key bindings of (category, name) the new name.
     void renameKeyBindings(const char8* category, const char8* name, const char8* newName);
 
-    // A stroke as the 32-bit key code that performed commands and actions carry (0 for none):
-    // the character in the low 16 bits, the virtual key in bits 16..23, the modifiers above.
-    static int32 packKey(const UKeyCode& key);
-    static UKeyCode unpackKey(int64 code);
+    // Menu shortcuts. The window side installs the collector of the menus of every menu bar (the
+    // application's and each window's); without one there are no menus to update.
+    using MenuCollector = void (*)(CmLinkedList& menus);
+    static void setMenuCollector(MenuCollector collector);
+    // Every item (in submenus too) whose command object is command shows key (upper case).
+    void updateMenuShortcut(GCommand* command, const UKeyCode& key);
+    // Every item of a command shows the command's last bound key, or no shortcut.
+    void updateMenuShortcuts();
 
-    // The key-commands-file switch: while on, restoreKeyCommands reads the user's key bindings
-    // from the settings file kKeyCommandsFile (at start-up) and storeKeyCommands writes them
-    // there (at exit); while off both do nothing and answer false. Off by default.
-    bool isKeyCommandsFileEnabled() const { return keyCommandsFile; }
-    void setKeyCommandsFileEnabled(bool state) { keyCommandsFile = state; }
-    // Reads the file (root kKeyCommandsRoot) and applies it as restoreKeyCommands(tree) does;
-    // false when the switch is off or the file is missing or unreadable.
-    bool restoreKeyCommands();
-    // Writes every binding; false when the switch is off or the file could not be written.
-    bool storeKeyCommands() const;
-    // The stored form: the list "Keys" of trees with "Category", "Name" and "Key" (the packed
-    // stroke). Restoring replaces the bindings of every registered command the list names (the
-    // user's keys win over a default key of another command); commands it does not name keep
-    // their keys, rows naming no registered command or an empty key are skipped, and at most
-    // kMaxStoredKeys rows are read. False when a row was damaged.
-    bool restoreKeyCommands(FAttributes& tree);
-    void storeKeyCommands(FAttributes& tree) const;
+    // Macros, filed under kMacroCategory while macros are on (flag kMacrosEnabled, off by
+    // default).
+    // Null while locked, with macros off, or when the macro exists.
+    GMacroCommand* addMacro(const char8* name, const char16* title);
+    // Null with macros off; otherwise a new "Macros" menu (tag kMacroMenuTag) kept in macroMenus
+    // and filled. The caller holds the menu; removeMacroMenu forgets it.
+    UMenu* createMacroMenu();
+    bool removeMacroMenu(UMenu* menu);
+    void updateMacroMenus();
+    void fillMacroMenu(UMenu* menu);
+    static constexpr int32 kMacroMenuTag = 1028;
+
+    // The "Key Commands" settings file (root kKeyCommandsRoot). Its attribute content:
+    // "Categories" (items with "Name" and "Commands", items with "Name" and "Key": one key a wide
+    // string, two or more a string list, none absent) and, with macros on, "Macros" (items with
+    // "Name" and "Commands", items with "Category" and "Name"). Commands of a group are written
+    // under the group's name.
+    bool storeAttributes(FAttributes& attributes) override;
+    // Always true. Macros (when on) first, then the keys of each listed command; a command
+    // listed without "Key" ends with no keys, one not listed keeps its keys, one not registered
+    // keeps its keys pending when nothing was pending before. At most kMaxStoredEntries items of
+    // each list are read.
+    bool restoreAttributes(FAttributes& attributes) override;
+    // The legacy binary form ("Key Commands.bin"): a count, then GKeyCommand records. Reading
+    // stops at the first record that does not read, keeps the records read before it, shows
+    // kReadFailedAlert and answers false.
+    bool load(CmArchive& archive) override;
+    bool save(CmArchive& archive) override;
+    // The after-load hook of the defaults: with kUseDefaultsHooks, reads the settings file, else
+    // imports the legacy file once. The legacy file is never deleted; the next save writes the
+    // settings file, which is read first from then on.
+    void loadKeyCommandsFile();
+    // Writes the settings file whatever kUseDefaultsHooks says (the previous one stays as
+    // "Key Commands_old"); false when nothing was written.
+    bool saveKeyCommandsFile();
+    // The hooks' switch, kUseDefaultsHooks.
+    bool usesDefaultsHooks() const { return (flags & kUseDefaultsHooks) != 0; }
+    void setUsesDefaultsHooks(bool state);
     static constexpr const char16* kKeyCommandsFile = u"Key Commands";
     static constexpr const char8* kKeyCommandsRoot = "KeyCommands";
-    static constexpr int32 kMaxStoredKeys = 4096;
+    static constexpr const char16* kLegacyKeyCommandsFile = u"Key Commands.bin";
+    static constexpr const char16* kReadFailedAlert = u"Could not read keycommands";
+    // The members of the attribute content.
+    static constexpr const char8* kCategoriesMember = "Categories";
+    static constexpr const char8* kCommandsMember = "Commands";
+    static constexpr const char8* kNameMember = "Name";
+    static constexpr const char8* kKeyMember = "Key";
+    static constexpr const char8* kMacrosMember = "Macros";
+    static constexpr const char8* kCategoryMember = "Category";
+    static constexpr int32 kMaxStoredEntries = 65536;
+
+    // The plug-in face (both IPlugCommandManager ids); queryInterface answers it.
+    tresult queryInterface(const TUID& iid, void** obj) override;
+    IPlugCommandManager* getPlugInterface();
+
+    CmOrderedArray keyCommands{0, 10}; // of GKeyCommand, owning, sorted by command
+    CmLinkedList pendingKeys;          // of GKeyCommand, owning: keys of commands not registered yet
+    CmLinkedList macroMenus;           // of UMenu, no references
 
 private:
-    struct KeyBinding {
-        std::string category;
-        std::string name;
-        UKeyCode key;
-    };
-    std::vector<KeyBinding> keyBindings; // binding order
-    bool keyCommandsFile = false;
+    GPlugCommandManager plugInterface{*this};
+    // The constructors' part for the lists above: their ownership, and other's entries copied.
+    void initKeyLists(const GCommandManager* other);
+    // Inserts entry into keyCommands (no lock check), first removing the entry holding its key.
+    void insertKeyCommand(GKeyCommand* entry);
+    void restoreMacros(FAttributes& attributes);
 
     // --- end of the key commands, macros and key file ---
 

@@ -23,11 +23,12 @@ GPlugCommandHandler::~GPlugCommandHandler() {
 int32 GPlugCommandHandler::handleMessage(FMessage* message) {
     if (!handler || !message) return 0;
     auto* action = dynamic_cast<GAction*>(message->getObject(GAction::kActionAttribute));
+    if (!action) return 0;
+    const char8* category = action->getCategory().text8();
+    const char8* name = action->getName().text8();
     const bool interpret = message->isMessage(GAction::kInterpretMessage);
     if (interpret || message->isMessage(GAction::kCanInterpretMessage)) {
-        if (!action) return 0;
-        const tresult result =
-            handler->interpretCommand(action->getCategory().text8(), action->getName().text8(), !interpret);
+        const tresult result = handler->handleCommand(category, name, !interpret);
         if (result == kResultOk) return 1;
         if (result == kResultFailed) return -1;
         return 0;
@@ -35,14 +36,11 @@ int32 GPlugCommandHandler::handleMessage(FMessage* message) {
     if (message->isMessage(kEditorCanInterpretMessage)) {
         IPlugEditorCommandHandler* editor = nullptr;
         if (handler->queryInterface(IPlugEditorCommandHandler::iid, reinterpret_cast<void**>(&editor)) !=
-            kResultOk)
+                kResultOk ||
+            !editor)
             return 0;
-        int32 answer = 0;
-        if (editor && action &&
-            editor->canInterpretCommand(action->getCategory().text8(), action->getName().text8()) ==
-                kResultOk)
-            answer = 1;
-        if (editor) editor->release();
+        const int32 answer = editor->canHandleEditorCommand(category, name) == kResultOk ? 1 : 0;
+        editor->release();
         return answer;
     }
     return 0;

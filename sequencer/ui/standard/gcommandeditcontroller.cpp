@@ -5,6 +5,7 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandcategory.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/commands/gkeycommand.h"
 #include "sequencer/ui/controls/lists/umatrixdef.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/skin/uiviewelement.h"
@@ -39,13 +40,13 @@ private:
 };
 
 String keysOf(const GCommandManager& manager, const String& category, const String& name) {
-    std::vector<UKeyCode> keys;
+    CmLinkedList keys;
     String text;
-    if (!manager.getKeyCommands(category.text8(), name.text8(), keys)) return text;
-    for (size_t i = 0; i < keys.size(); i++) {
-        if (i) text.append(u", ");
+    if (!manager.findKeys(category.text8(), name.text8(), keys)) return text;
+    for (const CmLink* link = keys.getHead(); link; link = link->next) {
+        if (link != keys.getHead()) text.append(u", ");
         String keyText;
-        text.append(keys[i].toString(keyText));
+        text.append(static_cast<GKeyCommand*>(link->object)->getKey().toString(keyText));
     }
     return text;
 }

@@ -4,8 +4,10 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/ui/trees/gtreeentry.h"
+#include "sequencer/ui/trees/gtreeinformer.h"
 #include "sequencer/ui/trees/gtreeiterator.h"
 
 #include <climits>
@@ -43,6 +45,12 @@ bool gTreeEqualObjects(const CmObject* a, const CmObject* b) {
     return a && b && (a == b || a->isEqual(b));
 }
 
+// The data objects of entries, for the informer's side of removals and moves.
+void gTreeObjectsOf(const std::vector<GTreeEntry*>& entries, CmLinkedList& objects) {
+    for (GTreeEntry* entry : entries)
+        if (entry && entry->getObject()) objects.add(entry->getObject());
+}
+
 } // namespace
 
 // The innermost scope of data classes an owner opened around reading its tree.
@@ -76,9 +84,16 @@ GTree::~GTree() {
 }
 
 bool GTree::acceptsDataObject(const CmObject* object) const {
-    if (!object || dataClasses.empty()) return true;
+    if (!object) return true;
     for (const char8* name : dataClasses)
         if (object->isTypeOf(name, true)) return true;
+    return false;
+}
+
+bool GTree::acceptsDataClass(const MetaClass* metaClass) const {
+    if (!metaClass) return false;
+    for (const char8* name : dataClasses)
+        if (metaClass->isTypeOf(name)) return true;
     return false;
 }
 
@@ -119,13 +134,35 @@ GTreeEntry* GTree::addEntry(GTreeEntry* parent, const char16* name, int32 index)
 
 bool GTree::insertEntry(GTreeEntry* parent, GTreeEntry* entry, int32 index) {
     if (!parent) parent = root;
-    return parent && parent->getTree() == this && parent->insertSubEntry(this, entry, index);
+    if (!parent || parent->getTree() != this || !entry) return false;
+    if (informer && entry->getObject() && !informer->isFolder(entry->getObject(), parent))
+        entry->setFlag(GTreeEntry::kExpandable, false);
+    return parent->insertSubEntry(this, entry, index);
+}
+
+bool GTree::addObjects(GTreeEntry* parent, CmContainer& objects) {
+    if (!informer || !parent || !parent->getObject() || parent->getTree() != this) return false;
+    if (objects.isEmpty() || !informer->insertObjects(objects, parent)) return false;
+    CmIterator* walk = objects.newIterator();
+    while (!walk->isDone()) {
+        CmObject* object = walk->next();
+        if (object) addEntry(parent, object, nullptr, -1);
+    }
+    delete walk;
+    return true;
 }
 
 bool GTree::removeEntry(GTreeEntry* entry) {
     if (!entry || entry == root || !entry->getParentEntry() || entry->getTree() != this) return false;
-    setModified();
-    return entry->getParentEntry()->removeSubEntry(entry);
+    GTreeEntry* parent = entry->getParentEntry();
+    if (informer && entry->getObject() && parent->getObject()) {
+        CmLinkedList objects;
+        objects.add(entry->getObject());
+        if (!informer->removeObjects(objects, parent->getObject())) return false;
+    } else {
+        setModified();
+    }
+    return parent->removeSubEntry(entry);
 }
 
 bool GTree::removeEntries(const std::vector<GTreeEntry*>& entries) {
@@ -134,8 +171,17 @@ bool GTree::removeEntries(const std::vector<GTreeEntry*>& entries) {
     if (!parent || parent->getTree() != this) return false;
     for (GTreeEntry* entry : entries)
         if (!entry || entry->getParentEntry() != parent) return false;
-    setModified();
+    if (informer && parent->getObject()) {
+        CmLinkedList objects;
+        gTreeObjectsOf(entries, objects);
+        if (!informer->removeObjects(objects, parent->getObject())) return false;
+    } else {
+        setModified();
+    }
+    // Held meanwhile: an entry listed twice must not be released twice.
+    for (GTreeEntry* entry : entries) entry->addRef();
     for (GTreeEntry* entry : entries) parent->removeSubEntry(entry);
+    for (GTreeEntry* entry : entries) entry->release();
     return true;
 }
 
@@ -152,30 +198,50 @@ void GTree::removeAll() {
     setModified();
 }
 
+namespace {
+
+// What the informer's canDrop is asked with: an entry's object, or the entry itself.
+CmObject* gTreeDropSide(const GTreeEntry* entry) {
+    return entry->getObject() ? entry->getObject() : const_cast<GTreeEntry*>(entry);
+}
+
+} // namespace
+
 bool GTree::canMoveEntry(const GTreeEntry* entry, const GTreeEntry* target) const {
     if (!entry || !target || !entry->getParentEntry() || entry->getTree() != this ||
         target->getTree() != this)
         return false;
     if (target == entry->getParentEntry() || target == entry || entry->isAncestorOf(target, true))
         return false;
-    return entry->isEditable() && target->acceptsDrops();
+    if (!entry->isEditable() || !target->acceptsDrops()) return false;
+    if (!informer) return true;
+    return !informer->hasFlag(GTreeInformer::kNoMoves) &&
+           informer->canDrop(gTreeDropSide(entry), gTreeDropSide(target));
 }
 
-bool GTree::canRemoveEntry(const GTreeEntry* entry, bool) const {
+bool GTree::canRemoveEntry(const GTreeEntry* entry, bool asPartOfParent) const {
     if (!entry || entry == root || !entry->getParentEntry() || !entry->isEditable()) return false;
+    if (informer && entry->getObject() && !informer->canRemove(entry->getObject(), asPartOfParent))
+        return false;
     GTreeIterator it(this, const_cast<GTreeEntry*>(entry), GTreeIterator::kAllRecursive);
-    while (!it.done())
-        if (!it.next()->isEditable()) return false;
+    while (!it.done()) {
+        const GTreeEntry* sub = it.next();
+        if (!sub->isEditable()) return false;
+        if (informer && sub->getObject() && !informer->canRemove(sub->getObject(), true)) return false;
+    }
     return true;
 }
 
 bool GTree::canCopyEntry(const GTreeEntry* entry, const GTreeEntry* target) const {
-    return entry && target && entry->getParentEntry() && target != entry && entry->isEditable() &&
-           target->acceptsDrops();
+    if (!entry || !target || !entry->getParentEntry() || target == entry || !entry->isEditable() ||
+        !target->acceptsDrops())
+        return false;
+    return !informer || informer->canDrop(gTreeDropSide(entry), gTreeDropSide(target));
 }
 
-bool GTree::canDropObject(const GTreeEntry* target, const CmObject*) const {
-    return target && target->acceptsDrops();
+bool GTree::canDropObject(const GTreeEntry* target, const CmObject* object) const {
+    if (!target || !target->acceptsDrops()) return false;
+    return !informer || informer->canDrop(const_cast<CmObject*>(object), gTreeDropSide(target));
 }
 
 bool GTree::moveEntry(GTreeEntry* entry, GTreeEntry* target, int32 index) {
@@ -185,6 +251,12 @@ bool GTree::moveEntry(GTreeEntry* entry, GTreeEntry* target, int32 index) {
     if (!parent || entry->getTree() != this || target->getTree() != this || target == entry ||
         entry->isAncestorOf(target, true))
         return false;
+    if (informer && entry->getObject() && parent->getObject() && target->getObject()) {
+        if (target->isExpandable() && !target->hasFlag(GTreeEntry::kContentsFetched)) fetchContents(target);
+        CmLinkedList objects;
+        objects.add(entry->getObject());
+        if (!informer->moveObjects(objects, parent->getObject(), target->getObject())) return false;
+    }
     if (index > target->subEntryCount() - (parent == target ? 1 : 0)) index = -1;
     // The reference that keeps the entry alive between the lists becomes the new list's.
     entry->addRef();
@@ -208,9 +280,103 @@ bool GTree::moveEntries(const std::vector<GTreeEntry*>& entries, GTreeEntry* tar
         if (!entry || entry->getParentEntry() != parent || entry == target ||
             entry->isAncestorOf(target, true))
             return false;
+    if (informer && parent->getObject() && target->getObject()) {
+        if (target->isExpandable() && !target->hasFlag(GTreeEntry::kContentsFetched)) fetchContents(target);
+        CmLinkedList objects;
+        gTreeObjectsOf(entries, objects);
+        if (!informer->moveObjects(objects, parent->getObject(), target->getObject())) return false;
+        if (flags & kWatchesObjects) {
+            // The objects' own notices rebuild the entries.
+            setModified();
+            return true;
+        }
+        if (parent->hasFlag(GTreeEntry::kContentsFetched) && target->hasFlag(GTreeEntry::kContentsFetched)) {
+            parent->addRef();
+            target->addRef();
+            if (!parent->isAncestorOf(target, true)) informer->entryChanged(target, false, true);
+            if (!target->isAncestorOf(parent, true)) informer->entryChanged(parent, false, true);
+            target->release();
+            parent->release();
+            return true;
+        }
+        // The data model moved already: the entries follow without asking again.
+        GTreeInformer* asked = informer;
+        informer = nullptr;
+        for (GTreeEntry* entry : entries) moveEntry(entry, target);
+        informer = asked;
+        setModified();
+        return true;
+    }
     for (GTreeEntry* entry : entries) moveEntry(entry, target);
     setModified();
     return true;
+}
+
+bool GTree::fetchContents(GTreeEntry* entry) {
+    if (!informer || !entry || !entry->isExpandable() || !entry->getObject()) return false;
+    if (entry->subEntryCount() > 0) return false;
+    if (entry->hasFlag(GTreeEntry::kContentsFetched)) return true;
+    CmLinkedList objects;
+    int32 options = 0;
+    if (!informer->getSubEntries(entry, objects, options)) {
+        objects.removeAll();
+        options = 0;
+        if (!informer->getSubObjects(entry->getObject(), objects, options)) return false;
+    }
+    entry->setFlag(GTreeEntry::kContentsFetched, true);
+    const bool sorted = ((flags & kSorted) != 0) != ((options & GTreeInformer::kInvertSorting) != 0);
+    const bool keepOrder = (options & GTreeInformer::kKeepOrder) != 0;
+    entry->setFlag(GTreeEntry::kSorted, sorted && !keepOrder);
+    CmIterator* walk = objects.newIterator();
+    while (!walk->isDone())
+        if (CmObject* object = walk->next()) entry->addSubEntry(this, nullptr, object, -1);
+    delete walk;
+    if (keepOrder) entry->setFlag(GTreeEntry::kSorted, sorted);
+    return true;
+}
+
+void GTree::fetchAll() {
+    if (!informer) return;
+    // Fetching adds sub-entries below the entry just passed, which the walk then visits.
+    GTreeIterator it(this, GTreeIterator::kAllRecursive);
+    while (!it.done()) {
+        GTreeEntry* entry = it.current();
+        fetchContents(entry);
+        it.next();
+    }
+}
+
+bool GTree::refetchContents(GTreeEntry* entry) {
+    if (!entry || entry->getTree() != this) return false;
+    if (!entry->isExpandable()) return true;
+    entry->removeAllSubEntries();
+    if (entry->isExpanded()) {
+        setExpanded(entry, false);
+        setExpanded(entry, true);
+        if (entry->isSorted()) entry->resort(this);
+    } else {
+        fetchContents(entry);
+    }
+    return true;
+}
+
+void GTree::discardFetchedContents() {
+    std::vector<GTreeEntry*> fetched;
+    for (GTreeIterator it(this, GTreeIterator::kAllRecursive); !it.done();) {
+        GTreeEntry* entry = it.next();
+        if (entry->hasFlag(GTreeEntry::kContentsFetched)) fetched.push_back(entry);
+    }
+    // Outer entries first: the inner ones go with their parent's contents.
+    for (GTreeEntry* entry : fetched) {
+        if (entry->getTree() != this) continue;
+        entry->removeAllSubEntries();
+        entry->setFlag(GTreeEntry::kExpanded, false);
+        for (GTreeEntry* up = entry; up; up = up->getParentEntry()) up->setCachedRow(-1);
+    }
+}
+
+bool GTree::collectSelectedEntries(CmContainer& result) {
+    return informer && informer->collectSelection(result, GTreeInformer::kSelectedEntries, nullptr);
 }
 
 GTreeEntry* GTree::findEntryByID(int32 id) const {
@@ -293,7 +459,7 @@ int32 GTree::getIndexOfObject(const CmObject* object, int32 iterationFlags) cons
 
 bool GTree::setExpanded(GTreeEntry* entry, bool expanded) {
     if (!entry) return false;
-    // Nothing is fetched on demand: an entry without sub-entries cannot open.
+    if (expanded && entry->subEntryCount() == 0) fetchContents(entry);
     if (expanded && entry->subEntryCount() == 0) return false;
     if (entry->isExpanded() != expanded) entry->invalidateRows();
     entry->setFlag(GTreeEntry::kExpanded, expanded);
@@ -310,12 +476,18 @@ void GTree::setAllExpanded(bool expanded) {
 
 bool GTree::setOpen(GTreeEntry* entry, bool open) {
     if (!entry) return false;
+    if (open) fetchContents(entry);
     entry->setFlag(GTreeEntry::kOpen, open);
     return true;
 }
 
-bool GTree::hasChildren(const GTreeEntry* entry, bool foldersOnly) const {
+bool GTree::hasChildren(GTreeEntry* entry, bool foldersOnly) {
     if (!entry) return false;
+    if (entry->subEntryCount() == 0 && informer) {
+        const int32 known = informer->hasSubObjects(entry->getObject(), foldersOnly);
+        if (known >= 0) return known > 0;
+        fetchContents(entry);
+    }
     if (!foldersOnly) return entry->subEntryCount() > 0;
     for (GTreeEntry* sub = entry->getFirstSubEntry(); sub; sub = sub->getNextSibling())
         if (sub->isExpandable()) return true;
@@ -325,6 +497,10 @@ bool GTree::hasChildren(const GTreeEntry* entry, bool foldersOnly) const {
 int32 GTree::compareEntries(const GTreeEntry* a, const GTreeEntry* b) const {
     const GTreeEntry* parent = a->getParentEntry();
     bool descending = parent && parent->getSortKey() < 0;
+    if (informer && a->getObject() && b->getObject()) {
+        const int32 order = informer->compare(a, b);
+        return descending ? -order : order;
+    }
     // Folders after plain entries and editable entries after fixed ones, whatever the direction.
     bool aFolder = a->subEntryCount() > 0 || a->isExpandable();
     bool bFolder = b->subEntryCount() > 0 || b->isExpandable();
@@ -351,8 +527,10 @@ void GTree::invalidateRows() {
         for (GTreeEntry* entry = it.next(); entry; entry = entry->getParentEntry()) entry->setCachedRow(-1);
 }
 
-const String* GTree::getEntryTitle(const GTreeEntry* entry) const {
-    return entry ? entry->getName() : nullptr;
+const char16* GTree::getEntryTitle(const GTreeEntry* entry) const {
+    if (!entry) return nullptr;
+    if (!entry->getObject()) return entry->getOwnName().text16();
+    return informer ? informer->getTitle(entry->getObject()) : nullptr;
 }
 
 bool GTree::getPath(const GTreeEntry* entry, String& result, char16 separator,
@@ -361,16 +539,17 @@ bool GTree::getPath(const GTreeEntry* entry, String& result, char16 separator,
     for (const GTreeEntry* up = entry; up && up != stopAt; up = up->getParentEntry()) chain.push_back(up);
     String path;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const String* title = getEntryTitle(*it);
+        const char16* title = getEntryTitle(*it);
         if (!title) return false;
         if (it != chain.rbegin()) path.append(separator);
-        path.append(*title);
+        path.append(title);
     }
     result = path;
     return true;
 }
 
-GTreeEntry* GTree::findEntryByPath(const ConstString& path, char16 separator, GTreeEntry* start) const {
+GTreeEntry* GTree::findEntryByPath(const ConstString& path, char16 separator, GTreeEntry* start,
+                                   bool noFetch) {
     String rest(path);
     if (rest.isEmpty()) return nullptr;
     GTreeEntry* at = start;
@@ -379,8 +558,8 @@ GTreeEntry* GTree::findEntryByPath(const ConstString& path, char16 separator, GT
         int32 cut = rest.findNext(0, separator);
         String first;
         rest.extract(first, 0, cut);
-        const String* title = root ? getEntryTitle(root) : nullptr;
-        if (!title || first.compare(*title) != 0) return nullptr;
+        const char16* title = root ? getEntryTitle(root) : nullptr;
+        if (!title || first.compare(ConstString(title)) != 0) return nullptr;
         if (cut < 0) return root;
         rest.remove(0, cut + 1);
         at = root;
@@ -389,10 +568,11 @@ GTreeEntry* GTree::findEntryByPath(const ConstString& path, char16 separator, GT
         int32 cut = rest.findNext(0, separator);
         String segment;
         rest.extract(segment, 0, cut);
+        if (!noFetch) fetchContents(at);
         GTreeEntry* match = nullptr;
         for (GTreeEntry* sub = at->getFirstSubEntry(); sub && !match; sub = sub->getNextSibling()) {
-            const String* title = getEntryTitle(sub);
-            if (title && segment.compare(*title) == 0) match = sub;
+            const char16* title = getEntryTitle(sub);
+            if (title && segment.compare(ConstString(title)) == 0) match = sub;
         }
         if (!match || cut < 0) return match;
         rest.remove(0, cut + 1);

@@ -7,14 +7,19 @@
 // by ID or by data object, keeps sub-entries sorted where asked, and stores itself as attributes
 // ("Root", the root entry; "Flags", the tree flags without kModified) or in the binary archive
 // (the root or none, then int32 flags; class version 1). Restoring needs a root entry; without
-// one the tree keeps what it had and answers false. An owner that knows what its entries hold
-// names the accepted classes of their data objects (setDataClasses, or DataClassScope around
-// reading a tree the archive makes), and a stored entry whose
-// object is of another class is left out when the tree is read.
+// one the tree keeps what it had and answers false.
 //
-// The tree answers every question about its data objects the way a tree without an informer
-// does: titles are the entries' own names, every object may be a folder, removals and moves of
-// the model are agreed, and nothing is fetched on demand. Main thread only.
+// Stored data objects are made by a class name read from a settings or project file, so the
+// tree's owner names the classes its entries carry (setDataClasses, or DataClassScope around
+// reading a tree the archive makes). A stored object of any other class is never made (the
+// binary archive's class filter and the attribute reader's class test refuse it first) and its
+// entry is left out with its sub-entries; a tree whose owner names none reads no data objects.
+//
+// The questions about the entries' data objects go to the tree's informer (gtreeinformer.h):
+// titles, folders, on-demand contents, the data model's side of removals and moves, the sort
+// order of entries with objects and the filter of filtered walks. Without an informer, titles
+// are the entries' own names, every object may be a folder, removals and moves of the model are
+// agreed, and nothing is fetched on demand. Main thread only.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
@@ -22,8 +27,11 @@
 #include <vector>
 
 class ConstString;
+class CmContainer;
 class FObjectFilter;
 class GTreeEntry;
+class GTreeInformer;
+class MetaClass;
 class String;
 
 class GTree : public CmObject {
@@ -66,10 +74,16 @@ public:
     void setModified(bool state = true) { flags = state ? (flags | kModified) : (flags & ~kModified); }
 
     // The classes a stored entry's data object may be of (static texts; the type test accepts
-    // derived classes). Empty accepts every class.
+    // derived classes). Empty accepts none: such a tree reads no data objects.
     void setDataClasses(std::vector<const char8*> classNames) { dataClasses = std::move(classNames); }
     const std::vector<const char8*>& getDataClasses() const { return dataClasses; }
     bool acceptsDataObject(const CmObject* object) const;
+    // The same test on a stored class before anything of it is made.
+    bool acceptsDataClass(const MetaClass* metaClass) const;
+
+    // The informer is not held (it holds the tree).
+    void setInformer(GTreeInformer* newInformer) { informer = newInformer; }
+    GTreeInformer* getInformer() const { return informer; }
 
     // For an owner that reads its tree as an object of a stored form (the archive makes the
     // tree): the first tree whose reading starts while the scope lives takes these classes.
@@ -100,10 +114,15 @@ public:
     // A folder entry: a name and no object.
     GTreeEntry* addEntry(GTreeEntry* parent, const char16* name, int32 index);
     // Inserts an entry that is in no list; the parent's list takes over the caller's reference.
+    // An entry whose object the informer says is no folder loses kExpandable first.
     bool insertEntry(GTreeEntry* parent, GTreeEntry* entry, int32 index);
+    // One entry (no name, at the end or in sort order) for each of objects, when the informer's
+    // insertObjects agrees; needs an informer and a parent with a data object.
+    bool addObjects(GTreeEntry* parent, CmContainer& objects);
 
     // Takes entry out of the tree and releases it. Refused for the root and for an entry of
-    // another tree. Sets the modified flag.
+    // another tree. When entry and its parent carry data objects the informer's removeObjects must
+    // agree; otherwise the modified flag is set.
     bool removeEntry(GTreeEntry* entry);
     // All of entries must share one parent entry, none may be the root; else nothing changes.
     bool removeEntries(const std::vector<GTreeEntry*>& entries);
@@ -114,7 +133,8 @@ public:
     void removeAll();
 
     // Whether entry could go into target: it has a parent entry, is editable, target accepts
-    // drops and is neither its parent, the entry itself nor inside the entry.
+    // drops and is neither its parent, the entry itself nor inside the entry; an informer must
+    // allow moves and agree to the drop.
     bool canMoveEntry(const GTreeEntry* entry, const GTreeEntry* target) const;
     bool canRemoveEntry(const GTreeEntry* entry, bool asPartOfParent) const;
     // Copying may also go onto the own parent or into the own subtree.
@@ -125,8 +145,22 @@ public:
     // entry or lies inside it. When the insertion fails the entry goes back to the end of its
     // old parent and the answer is false. Sets the modified flag on success.
     bool moveEntry(GTreeEntry* entry, GTreeEntry* target, int32 index = -1);
-    // Moves entries that share one parent entry, none an ancestor of target, in order.
+    // Moves entries that share one parent entry, none an ancestor of target, in order. With an
+    // informer and data objects on parent and target, the informer's moveObjects must agree; a
+    // tree that watches its objects then leaves the rebuild to their notices, and contents both
+    // fetched on demand are rebuilt by the informer.
     bool moveEntries(const std::vector<GTreeEntry*>& entries, GTreeEntry* target);
+
+    // On-demand contents from the informer (getSubEntries, then getSubObjects) for an expandable
+    // entry with a data object; true at once for one fetched already and empty.
+    bool fetchContents(GTreeEntry* entry);
+    void fetchAll();
+    // Discards one entry's contents and fills it again.
+    bool refetchContents(GTreeEntry* entry);
+    // Every entry with contents fetched loses them, and is collapsed.
+    void discardFetchedContents();
+    // The informer's collectSelection over all its views; false without an informer.
+    bool collectSelectedEntries(CmContainer& result);
 
     // Lookups in depth-first order from the root (root included); null when none.
     GTreeEntry* findEntryByID(int32 id) const;
@@ -145,13 +179,16 @@ public:
     int32 getIndexOfEntry(const GTreeEntry* entry, int32 iterationFlags) const;
     int32 getIndexOfObject(const CmObject* object, int32 iterationFlags) const;
 
-    // Expanding needs sub-entries: an entry that has none stays collapsed and the answer is
-    // false. Collapsing the whole tree leaves the root expanded.
+    // Expanding needs sub-entries (fetched when there are none yet): an entry that still has
+    // none stays collapsed and the answer is false. Collapsing the whole tree leaves the root
+    // expanded. Opening fetches the contents.
     bool setExpanded(GTreeEntry* entry, bool expanded);
     void setAllExpanded(bool expanded);
     bool setOpen(GTreeEntry* entry, bool open);
-    // Whether entry has sub-entries (foldersOnly: an expandable one).
-    virtual bool hasChildren(const GTreeEntry* entry, bool foldersOnly) const;
+    // Whether entry has sub-entries (foldersOnly: an expandable one). For an entry without any
+    // yet the informer's hasSubObjects answers first; when it does not know, the contents are
+    // fetched and counted.
+    virtual bool hasChildren(GTreeEntry* entry, bool foldersOnly);
 
     // The sort order of two sub-entries of one parent: negative when a goes first.
     int32 compareEntries(const GTreeEntry* a, const GTreeEntry* b) const;
@@ -159,16 +196,18 @@ public:
     void sortAll();
     void invalidateRows();
 
-    // The entry's own name when it has no data object; null otherwise (no titles of objects
-    // without an informer).
-    const String* getEntryTitle(const GTreeEntry* entry) const;
+    // The entry's own name when it has no data object; otherwise the informer's title (none
+    // without an informer). The text stays the name's or the object's.
+    const char16* getEntryTitle(const GTreeEntry* entry) const;
     // The titles from below stopAt (null: from the root) down to entry, joined by separator;
     // false when an entry on the way has no title.
     bool getPath(const GTreeEntry* entry, String& result, char16 separator,
                  const GTreeEntry* stopAt = nullptr) const;
     // The entry a path of titles names (case-sensitive): from the root's title, or below start.
-    // Null for an empty path or when a title does not match.
-    GTreeEntry* findEntryByPath(const ConstString& path, char16 separator, GTreeEntry* start = nullptr) const;
+    // Each level's contents are fetched first unless noFetch. Null for an empty path or when a
+    // title does not match.
+    GTreeEntry* findEntryByPath(const ConstString& path, char16 separator, GTreeEntry* start = nullptr,
+                                bool noFetch = false);
 
     // Last ID = the highest ID in the tree.
     void updateLastID();
@@ -192,6 +231,7 @@ private:
     int32 flags = 0;
     int32 lastID = 0;
     GTreeEntry* root = nullptr;
+    GTreeInformer* informer = nullptr;
     std::vector<const char8*> dataClasses;
 };
 

@@ -1,10 +1,14 @@
 #include "sequencer/ui/trees/gtreeentry.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/archives/cmarchive.h"
+#include "sequencer/foundation/archives/fxmlobject.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/ui/trees/gtree.h"
+#include "sequencer/ui/trees/gtreeinformer.h"
 #include "sequencer/ui/trees/gtreeiterator.h"
 
 #include <algorithm>
@@ -30,6 +34,49 @@ int32 treeEntryCountBelow(const GTreeEntry* entry, bool recursive, int32 onlyFla
         n++;
     }
     return n;
+}
+
+// While an entry reads its data object from a binary archive: the first object the archive is
+// about to make is that object, and the tree being read decides on its class before anything
+// is made. Whatever the object then reads itself goes to the filter that was in place.
+struct TreeEntryDataFilter {
+    CmArchive::ClassFilter outer;
+    void* outerContext;
+    const GTree* tree;
+    bool decided;
+
+    static bool accept(void* context, const MetaClass* metaClass) {
+        auto* self = static_cast<TreeEntryDataFilter*>(context);
+        if (!self->decided) {
+            self->decided = true;
+            return self->tree && self->tree->acceptsDataClass(metaClass);
+        }
+        return !self->outer || self->outer(self->outerContext, metaClass);
+    }
+};
+
+// The class a stored attribute object would be made of: the stored name of an instance (or of
+// the instance a reference names), or the class of an object that exists already. Null when
+// the cell holds no object.
+const MetaClass* treeEntryStoredClass(FAttributes& attributes, const char8* key, const CmObject*& existing) {
+    existing = nullptr;
+    FStringIDAttribute* cell = attributes.find(key);
+    CmObject* stored = cell && cell->isObject() ? cell->getObject() : nullptr;
+    if (stored && stored->isTypeOf("FXmlReference")) {
+        FXmlInstance* instance = static_cast<FXmlReference*>(stored)->getInstance();
+        stored = instance;
+    }
+    if (stored && stored->isTypeOf("FXmlInstance")) {
+        auto* instance = static_cast<FXmlInstance*>(stored);
+        if (CmObject* made = instance->peekObject()) {
+            existing = made;
+            return made->getMetaClass();
+        }
+        const ClassFactory* factory = ClassFactory::instance();
+        return factory ? factory->findByName(instance->getClassName8()) : nullptr;
+    }
+    existing = stored;
+    return stored ? stored->getMetaClass() : nullptr;
 }
 
 } // namespace
@@ -150,6 +197,8 @@ void GTreeEntry::setParent(GTreeEntry* entry, GTree* tree) {
 GTreeEntry* GTreeEntry::addSubEntry(GTree* tree, const char16* text, CmObject* data, int32 index) {
     auto* entry = new GTreeEntry(tree, text, this, data);
     entry->id = tree ? tree->nextID() : 0;
+    GTreeInformer* informer = tree ? tree->getInformer() : nullptr;
+    if (informer && data && !informer->isFolder(data, this)) entry->flags &= ~kExpandable;
     // Without an index a sorted parent sorts the new entry too.
     if (index < 0 && isSorted()) entry->flags |= kSorted;
     entry->parent = nullptr;
@@ -198,8 +247,8 @@ bool GTreeEntry::placeEntry(GTree* tree, GTreeEntry* entry, int32 index) {
 void GTreeEntry::insertSorted(GTree* tree, GTreeEntry* entry) {
     GTreeEntry* first = getFirstSubEntry();
     GTreeEntry* last = getLastSubEntry();
-    // An object without a name gives nothing to sort by without the object's own title.
-    if (!first || (entry->object && entry->name.isEmpty()) || !tree) {
+    // An object without a name gives nothing to sort by without the informer's titles.
+    if (!first || !tree || (!tree->getInformer() && entry->object && entry->name.isEmpty())) {
         subEntries->append(entry);
         return;
     }
@@ -310,15 +359,29 @@ bool GTreeEntry::isEqual(const CmObject* other) const {
     return object->isEqual(entry->object);
 }
 
-void GTreeEntry::notify(CmObject*, int32) {
-    // Watching entries tell the tree's viewers through an informer; a tree without one has
-    // nobody to tell.
+void GTreeEntry::notify(CmObject* sender, int32 message) {
+    if (!sender || sender != object || !hasFlag(kWatchesObject)) return;
+    GTree* tree = getTree();
+    GTreeInformer* informer = tree ? tree->getInformer() : nullptr;
+    if (!informer || !(tree->getFlags() & GTree::kWatchesObjects)) return;
+    if (message == UpdateHandler::kDestroyed) {
+        GTreeEntry* from = parent;
+        if (!from) return;
+        // The informer hears of the parent after this entry has gone.
+        from->addRef();
+        from->removeSubEntry(this);
+        informer->entryChanged(from, false, false);
+        from->release();
+    } else {
+        informer->entryChanged(object, false, false);
+    }
 }
 
 bool GTreeEntry::takeObject(CmObject* restored) {
     if (!restored) return true;
+    // An entry read outside a tree's reading has no owner who named classes: no data object.
     const GTree* tree = GTree::readingTree();
-    if (tree && !tree->acceptsDataObject(restored)) {
+    if (!tree || !tree->acceptsDataObject(restored)) {
         restored->release();
         return false;
     }
@@ -347,7 +410,12 @@ bool GTreeEntry::storeAttributes(FAttributes& attributes) {
 bool GTreeEntry::restoreAttributes(FAttributes& attributes) {
     if (attributes.contains(kDataObjectKey)) {
         const GTree* tree = GTree::readingTree();
-        const char8* only = tree && tree->getDataClasses().size() == 1 ? tree->getDataClasses()[0] : nullptr;
+        // The class is decided before the object is made.
+        const CmObject* existing = nullptr;
+        const MetaClass* stored = treeEntryStoredClass(attributes, kDataObjectKey, existing);
+        if (!tree || (existing ? !tree->acceptsDataObject(existing) : !tree->acceptsDataClass(stored)))
+            return false;
+        const char8* only = tree->getDataClasses().size() == 1 ? tree->getDataClasses()[0] : nullptr;
         CmObject* restored = attributes.getObject(kDataObjectKey, only);
         if (!restored || !takeObject(restored)) return false;
     }
@@ -360,6 +428,13 @@ bool GTreeEntry::restoreAttributes(FAttributes& attributes) {
     for (int32 i = 0; i < n; i++) {
         CmObject* item = attributes.getNextFromObjectList(kSubEntriesKey, "GTreeEntry");
         if (item && !appendRestored(static_cast<GTreeEntry*>(item))) item->release();
+    }
+    // Contents fetched on demand that were not stored are fetched again, as after the binary
+    // form: a folder marked fetched without its sub-entries would stay empty for ever.
+    if (hasFetchedContents()) {
+        dropFetchedContents();
+        setFlag(kExpanded, false);
+        setFlag(kContentsFetched, false);
     }
     setFlag(kOpen, false);
     int32 storedID = 0;
@@ -389,7 +464,10 @@ bool GTreeEntry::load(CmArchive& archive) {
     const int32 version = archive.getVersion();
     const GTree* tree = GTree::readingTree();
     const char8* only = tree && tree->getDataClasses().size() == 1 ? tree->getDataClasses()[0] : nullptr;
+    TreeEntryDataFilter filter{archive.getClassFilter(), archive.getClassFilterContext(), tree, false};
+    archive.setClassFilter(&TreeEntryDataFilter::accept, &filter);
     CmObject* restored = archive.readObject(only);
+    archive.setClassFilter(filter.outer, filter.outerContext);
     // None stored reads as null without an error; an object of a refused class, or one that
     // could not be read, fails the entry.
     if (!restored && archive.getStatus() != 0) return false;

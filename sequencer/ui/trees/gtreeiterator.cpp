@@ -2,6 +2,7 @@
 
 #include "sequencer/ui/trees/gtree.h"
 #include "sequencer/ui/trees/gtreeentry.h"
+#include "sequencer/ui/trees/gtreeinformer.h"
 
 GTreeIterator::GTreeIterator(const GTree* tree, int32 flags)
     : tree(tree), flags(flags), start(tree ? tree->getRoot() : nullptr), childrenOnly(false) {
@@ -14,9 +15,12 @@ GTreeIterator::GTreeIterator(const GTree* tree, GTreeEntry* start, int32 flags)
 }
 
 bool GTreeIterator::passes(const GTreeEntry* candidate) const {
-    // kFiltered asks the tree's owner, which accepts every entry here.
     if ((flags & kFoldersOnly) && !candidate->isExpandable()) return false;
     if ((flags & kWithObject) && !candidate->getObject()) return false;
+    if (flags & kFiltered) {
+        GTreeInformer* informer = tree ? tree->getInformer() : nullptr;
+        if (informer && !informer->accept(const_cast<GTreeEntry*>(candidate))) return false;
+    }
     return true;
 }
 

@@ -22,7 +22,7 @@ public:
         kWithObject = 0x04,   // entries with a data object only
         kRecursive = 0x08,    // descend into sub-entries
         kExpandedOnly = 0x10, // descend only into expanded entries
-        kFiltered = 0x20,     // the tree's owner must accept an entry (all are accepted here)
+        kFiltered = 0x20,     // the tree's informer must accept an entry
         kAllRecursive = kAll | kRecursive,
         kObjectsRecursive = kWithObject | kRecursive,
     };

@@ -5,6 +5,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/commands/gkeycommand.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
@@ -326,7 +327,9 @@ bool UTextEdit::handleEntryKey(const UKeyCode& key) {
     default: {
         // The keys bound to focus navigation move the focus as Tab and Shift+Tab do.
         GCommandManager* commands = GCommandManager::instance();
-        GCommand* command = commands ? commands->findCommandForKey(key) : nullptr;
+        GKeyCommand* entry = commands ? commands->findKeyCommand(key) : nullptr;
+        GCommand* command =
+            entry ? commands->findCommand(entry->getCategory().text8(), entry->getName().text8()) : nullptr;
         if (!command || !desktop || !(command->getCategory() == String(kFocusCategory))) return false;
         if (command->getName() == String(kFocusForward)) {
             desktop->onNavigationKey(UKeyCode(0, UKeyCode::kTab, 0));

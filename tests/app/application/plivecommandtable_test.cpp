@@ -8,9 +8,11 @@
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/commandkeys.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -30,15 +32,15 @@ std::string keyText(const UKeyCode& key) {
         const char8* name = UKeyCode::getKeyName(key.virtualKey);
         text += name ? name : "?";
     } else {
-        text += static_cast<char>(key.character);
+        // Bindings keep a letter in lower case; the list writes it in upper case.
+        text += static_cast<char>(std::toupper(static_cast<unsigned char>(key.character)));
     }
     return text;
 }
 
 // The command's keys in binding order joined by " or "; empty without keys.
 std::string keysOf(const GCommandManager& manager, const char* category, const char* name) {
-    std::vector<UKeyCode> keys;
-    manager.getKeyCommands(category, name, keys);
+    const std::vector<UKeyCode> keys = boundKeys(manager, category, name);
     std::string text;
     for (const UKeyCode& key : keys) text += (text.empty() ? "" : " or ") + keyText(key);
     return text;
@@ -209,7 +211,7 @@ TEST_F(LiveCommandTableTest, strokesFindTheirCommand) {
     };
     for (const Stroke& stroke : strokes) {
         SCOPED_TRACE(stroke.text);
-        GCommand* command = manager->findCommandForKey(stroke.key);
+        GCommand* command = commandForKey(*manager, stroke.key);
         ASSERT_NE(command, nullptr);
         EXPECT_EQ(command, manager->findCommand(stroke.category, stroke.name));
     }

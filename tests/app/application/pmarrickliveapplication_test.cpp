@@ -82,7 +82,7 @@ TEST_F(LiveApplicationTest, setsTheLiveSwitchesAndTakesTheProcessWideOnesBack) {
     EXPECT_FALSE(app->getUsePoolCacheFile());
     GCommandManager* commands = GCommandManager::instance();
     EXPECT_TRUE(commands->isLocked());
-    EXPECT_FALSE(commands->isKeyCommandsFileEnabled());
+    EXPECT_FALSE(commands->usesDefaultsHooks());
     EXPECT_TRUE(UIWizard::instance()->isConditionDefined(PMarrickLiveApplication::kSkinCondition));
     EXPECT_TRUE(UIWizard::instance()->isConditionDefined(PMarrickLiveApplication::kLiveSkinCondition));
     EXPECT_NE(PLUXChannel::getInstalledChannelSetup(PLUXChannel::kKindAudio), nullptr);

@@ -159,14 +159,14 @@ TEST(SequencerApplicationLife, theKeyCommandsFileIsWrittenOnlyAfterThePostStartR
     PrivateSettingsFolders folders;
     GCommandManager* commands = GCommandManager::instance();
     ASSERT_NE(commands, nullptr);
-    const bool wasOn = commands->isKeyCommandsFileEnabled();
+    const bool wasOn = commands->usesDefaultsHooks();
     auto keyFiles = [&] {
         int found = 0;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folders.temp.native))
             if (entry.path().filename() == "Key Commands.xml") ++found;
         return found;
     };
-    commands->setKeyCommandsFileEnabled(true);
+    commands->setUsesDefaultsHooks(true);
     SharedPtr<RecordingApplication>::adopt(new RecordingApplication);
     EXPECT_EQ(keyFiles(), 0) << "no post-start, nothing read: nothing written";
     {
@@ -175,7 +175,7 @@ TEST(SequencerApplicationLife, theKeyCommandsFileIsWrittenOnlyAfterThePostStartR
         app->postStartup();
     }
     EXPECT_EQ(keyFiles(), 1);
-    commands->setKeyCommandsFileEnabled(wasOn);
+    commands->setUsesDefaultsHooks(wasOn);
 }
 
 TEST(SequencerApplicationLife, leavesNoMessageForItselfWhenItGoes) {

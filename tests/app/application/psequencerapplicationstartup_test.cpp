@@ -29,6 +29,7 @@
 #include "tests/app/psequencerapplicationtesting.h"
 #include "tests/support/stagedskin.h"
 #include "tests/support/standardfolders.h"
+#include "tests/support/ui/commandkeys.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
 
 #include <gtest/gtest.h>
@@ -262,7 +263,7 @@ TEST(SequencerStartup, theStartupProcedureRegistersTheStandardTableUnlessLocked)
         GCommand* command = manager.findCommand("File", "Save New Version");
         EXPECT_EQ(command != nullptr, c.saveNewVersion);
         if (command) {
-            EXPECT_EQ(manager.findCommandForKey(UKeyCode(u'S', 0, UKeyCode::kControl | UKeyCode::kAlternate)),
+            EXPECT_EQ(commandForKey(manager, UKeyCode(u'S', 0, UKeyCode::kControl | UKeyCode::kAlternate)),
                       command);
         }
     }

@@ -12,6 +12,7 @@
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "tests/support/changerecorder.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/commandkeys.h"
 
 #include <gtest/gtest.h>
 
@@ -398,9 +399,9 @@ TEST_F(Commands, aKeyIsBoundToTheFirstCommandThatAskedForIt) {
     GCommand* zero = manager.findCommand("Transport", "Return to Zero");
     GCommand* next = manager.findCommand("Transport", "Next Marker");
     ASSERT_NE(manager.findCommand("Transport", "Halt"), nullptr) << "the command is made without its key";
-    EXPECT_EQ(manager.countKeys("Transport", "Halt"), 0);
-    EXPECT_EQ(manager.countKeys("Transport", "No Key"), 0);
-    EXPECT_EQ(manager.countKeys("Transport", "Return to Zero"), 2);
+    EXPECT_EQ(countBoundKeys(manager, "Transport", "Halt"), 0);
+    EXPECT_EQ(countBoundKeys(manager, "Transport", "No Key"), 0);
+    EXPECT_EQ(countBoundKeys(manager, "Transport", "Return to Zero"), 2);
 
     struct Case {
         UKeyCode key;
@@ -419,46 +420,49 @@ TEST_F(Commands, aKeyIsBoundToTheFirstCommandThatAskedForIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.key.character) + "/" + std::to_string(c.key.virtualKey) + "/" +
                      std::to_string(c.key.modifiers));
-        EXPECT_EQ(manager.findCommandForKey(c.key), c.command);
+        EXPECT_EQ(commandForKey(manager, c.key), c.command);
     }
 
     // A later registration keeps the bound key where it is and binds a free one.
     const UKeyCode taken(0, 24, 0), free(0, 7, 0);
     EXPECT_EQ(manager.registerCommand("Transport", "Halt", nullptr, &taken),
               manager.findCommand("Transport", "Halt"));
-    EXPECT_EQ(manager.findCommandForKey(taken), stop);
+    EXPECT_EQ(commandForKey(manager, taken), stop);
     manager.registerCommand("Transport", "Halt", nullptr, &free);
-    EXPECT_EQ(manager.findCommandForKey(free), manager.findCommand("Transport", "Halt"));
+    EXPECT_EQ(commandForKey(manager, free), manager.findCommand("Transport", "Halt"));
 
     // Keys go with their command.
     manager.removeCommand("Transport", "Return to Zero");
-    EXPECT_EQ(manager.findCommandForKey(UKeyCode(',', 0, 0)), nullptr);
-    EXPECT_FALSE(manager.bindKey("Transport", "Stop", UKeyCode()));
+    EXPECT_EQ(manager.findKeyCommand(UKeyCode(',', 0, 0)), nullptr);
+    EXPECT_TRUE(manager.bindKey("Transport", "Stop", UKeyCode())) << "an empty key is bound as nothing";
+    EXPECT_EQ(countBoundKeys(manager, "Transport", "Stop"), 1);
     auto* copy = static_cast<GCommandManager*>(manager.clone());
-    EXPECT_EQ(copy->findCommandForKey(taken), copy->findCommand("Transport", "Stop"));
+    EXPECT_EQ(commandForKey(*copy, taken), copy->findCommand("Transport", "Stop"));
     copy->release();
     manager.removeAllCommands();
-    EXPECT_EQ(manager.findCommandForKey(free), nullptr);
-    EXPECT_EQ(manager.countKeys("Transport", "Stop"), 0);
+    EXPECT_EQ(manager.findKeyCommand(free), nullptr);
+    EXPECT_EQ(countBoundKeys(manager, "Transport", "Stop"), 0);
 }
 
 TEST_F(Commands, aKeyStrokePerformsItsCommandWithTheStrokeAsKeyCode) {
     const GCommandRow rows[] = {{"Transport", "StartStop", 0, 7, 0, nullptr, nullptr}};
     manager.registerCommands(rows, 1);
     const UKeyCode space(0, 7, 0);
-    ASSERT_TRUE(manager.performKey(space));
+    dispatchAnswer = 1;
+    ASSERT_TRUE(manager.handleKey(space));
     ASSERT_EQ(commandManagerDispatched.size(), 1u);
     EXPECT_EQ(commandManagerDispatched[0].name, "StartStop");
     EXPECT_TRUE(commandManagerDispatched[0].execute);
-    const UKeyCode back = GCommandManager::unpackKey(commandManagerDispatched[0].keyCode);
+    UKeyCode back;
+    back.fromInt(static_cast<uint32>(commandManagerDispatched[0].keyCode));
     EXPECT_TRUE(UKeyCode::isEqual(back, space));
     EXPECT_NE(commandManagerDispatched[0].keyCode, 0);
 
     commandManagerDispatched.clear();
     const UKeyCode unbound(0, 8, 0), bareShift(0, 54, UKeyCode::kShift), bareAlt(0, 56, UKeyCode::kAlternate);
-    EXPECT_FALSE(manager.performKey(unbound));
-    EXPECT_FALSE(manager.performKey(bareShift));
-    EXPECT_FALSE(manager.performKey(bareAlt));
+    EXPECT_FALSE(manager.handleKey(unbound));
+    EXPECT_FALSE(manager.handleKey(bareShift));
+    EXPECT_FALSE(manager.handleKey(bareAlt));
     EXPECT_TRUE(commandManagerDispatched.empty());
 }
 
@@ -470,12 +474,13 @@ TEST(CommandKeys, keyCodesCarryEveryPartOfTheStroke) {
         UKeyCode(0xffff, 0xff, 0xff),
     };
     for (const UKeyCode& key : strokes) {
-        const UKeyCode back = GCommandManager::unpackKey(GCommandManager::packKey(key));
+        UKeyCode back;
+        back.fromInt(key.toInt());
         EXPECT_EQ(back.character, key.character);
         EXPECT_EQ(back.virtualKey, key.virtualKey);
         EXPECT_EQ(back.modifiers, key.modifiers);
     }
-    EXPECT_EQ(GCommandManager::packKey(UKeyCode()), 0);
+    EXPECT_EQ(UKeyCode().toInt(), 0u);
 }
 
 namespace {
@@ -516,7 +521,7 @@ TEST_F(Commands, withoutHookAPerformedCommandReachesTheCommandTargetsAsAnAction)
     ASSERT_NE(stop, nullptr);
     EXPECT_EQ(stop->perform(0), 1);
     EXPECT_TRUE(stop->canPerform(nullptr));
-    EXPECT_EQ(stop->perform(GCommandManager::packKey(UKeyCode(0, 24, 0))), 1);
+    EXPECT_EQ(stop->perform(static_cast<int32>(UKeyCode(0, 24, 0).toInt())), 1);
     target.answer = -1;
     EXPECT_EQ(stop->perform(0), -1);
     shared->removeCommandTarget(&target);
@@ -528,7 +533,7 @@ TEST_F(Commands, withoutHookAPerformedCommandReachesTheCommandTargetsAsAnAction)
     EXPECT_EQ(target.asked[0].name, "Stop");
     EXPECT_EQ(target.asked[0].key, 0);
     EXPECT_FALSE(target.asked[1].execute);
-    EXPECT_EQ(target.asked[2].key, GCommandManager::packKey(UKeyCode(0, 24, 0)));
+    EXPECT_EQ(target.asked[2].key, static_cast<int64>(UKeyCode(0, 24, 0).toInt()));
 }
 
 namespace {

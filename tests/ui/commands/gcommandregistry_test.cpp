@@ -5,6 +5,7 @@
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/commandkeys.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST(CommandRegistry, rowsGiveTheirCommandsDefaultKeysUnlessTheKeyIsTaken) {
         ASSERT_NE(command, nullptr);
         EXPECT_EQ(defaultKeysText(command), c.defaults);
     }
-    EXPECT_EQ(manager.findCommandForKey(UKeyCode(u's', 0, 4)), manager.findCommand("File", "Save"));
+    EXPECT_EQ(commandForKey(manager, UKeyCode(u's', 0, 4)), manager.findCommand("File", "Save"));
     // The group's copy is a command of its own with the row's key.
     String category;
     ASSERT_TRUE(manager.findGroupCommand("MIDI", "Quantize", category));
@@ -95,7 +96,7 @@ TEST(CommandRegistry, aRenamedCommandKeepsItsKeysUnderTheNewName) {
     EXPECT_EQ(manager.findCommand("Edit", "Old Name"), nullptr);
     EXPECT_EQ(manager.findCommand("Edit", "New Name"), command);
     EXPECT_EQ(text8(command->title), "New Name");
-    EXPECT_EQ(manager.findCommandForKey(ctrlK), command);
+    EXPECT_EQ(commandForKey(manager, ctrlK), command);
     String keys;
     ASSERT_TRUE(manager.getKeyText("Edit", "New Name", keys));
     EXPECT_EQ(text8(keys), "(Ctrl+K)");

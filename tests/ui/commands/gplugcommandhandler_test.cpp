@@ -24,11 +24,11 @@ public:
     }
     uint32 addRef() override { return ++references; }
     uint32 release() override { return --references; }
-    tresult interpretCommand(const char8* category, const char8* name, bool checkOnly) override {
+    tresult handleCommand(const char8* category, const char8* name, bool checkOnly) override {
         calls.push_back(std::string(checkOnly ? "check " : "do ") + category + "/" + name);
         return answer;
     }
-    tresult canInterpretCommand(const char8* category, const char8* name) override {
+    tresult canHandleEditorCommand(const char8* category, const char8* name) override {
         calls.push_back(std::string("editor ") + category + "/" + name);
         return answer;
     }

@@ -8,8 +8,10 @@
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
+#include "sequencer/ui/layout/usizehandle.h"
 #include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/tools/window/gdrawtool.h"
+#include "sequencer/ui/tools/window/geditcontroller.h"
 #include "sequencer/ui/tools/window/geditframe.h"
 #include "sequencer/ui/tools/window/gselecttool.h"
 #include "sequencer/ui/tools/window/gsizetool.h"
@@ -24,6 +26,8 @@ namespace {
 
 constexpr const char16* kDemoTitle = u"Demo Editor";
 constexpr int32 kDemoToolbarHeight = 30;
+constexpr int32 kGripSize = 16;
+constexpr int32 kToolGroupLeft = 4;
 
 UColor opaque(uint32 rgb) {
     return UColor(0xFF000000u | rgb);
@@ -203,7 +207,12 @@ void DemoBoxView::reportBox(const BoxData& box) const {
 DemoUnit::DemoUnit(Report report) : report(std::move(report)) {
     addTool(new GSelectTool);
     addTool(new GSizeTool(GSizeTool::kLeft | GSizeTool::kRight));
-    addTool(new GDrawTool);
+    // The draw tool has three options ("Tool 3" while it is current steps through them).
+    auto* draw = new GDrawTool;
+    draw->addOption(u"Red", 1, nullptr, nullptr);
+    draw->addOption(u"Green", 2, nullptr, nullptr);
+    draw->addOption(u"Blue", 3, nullptr, nullptr);
+    addTool(draw);
     addTool(new GLineTool);
 }
 
@@ -220,11 +229,23 @@ UView* DemoUnit::createView(const URect& rect) {
                                      UScrollView::kHorizontalBar | UScrollView::kVerticalBar, content);
     scroller->setAttach(UView::kAttachAll);
     frame->addSubView(scroller);
+    // The grip in the corner between the scroll bars resizes the window.
+    const int32 width = rect.rect.getWidth();
+    const int32 height = rect.rect.getHeight();
+    auto* grip =
+        new USizeHandle(URect(FRect(width - kGripSize, height - kGripSize, width, height)), 1, 1, false);
+    grip->setAttach(UView::kAttachRight | UView::kAttachBottom);
+    frame->addSubView(grip);
     return frame;
 }
 
 UView* DemoUnit::getToolbar() {
-    return new UView(URect(FRect(0, 0, 0, kDemoToolbarHeight)), u"toolbar");
+    auto* row = new UView(URect(FRect(0, 0, 0, kDemoToolbarHeight)), u"toolbar");
+    // The edit controller's tool group from the skin's "ToolBarSwitches".
+    if (GEditController* controller = getEditController())
+        if (UView* group = controller->buildToolGroup(URect(FRect(kToolGroupLeft, 0, kToolGroupLeft, 0))))
+            row->addSubView(group);
+    return row;
 }
 
 bool DemoUnit::getTitle(String& out) {

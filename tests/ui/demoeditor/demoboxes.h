@@ -84,14 +84,15 @@ private:
     Report report;
 };
 
-// The demo's edit unit: its two viewers inside a scroll view (its frame) and the four standard
-// tools (select, size, draw, line) in this order.
+// The demo's edit unit: its two viewers inside a scroll view (its frame, with the window's size
+// handle in the corner between the bars) and the four standard tools (select, size, draw, line)
+// in this order; the draw tool has the options "Red", "Green" and "Blue".
 class DemoUnit : public GEditUnitController {
 public:
     explicit DemoUnit(Report report);
     // The frame over rect: the scroll view over both viewers, which join the unit.
     UView* createView(const URect& rect) override;
-    // The tool bar row (the tool group from "ToolBarSwitches" goes into it).
+    // The tool bar row with the edit controller's tool group from "ToolBarSwitches".
     UView* getToolbar() override;
     bool getTitle(String& out) override;
 

@@ -10,24 +10,30 @@
 //   "box <view> <id> <left> <top> <right> <bottom>" a box, at the start and after every change
 //   "tools <class>..."                            the edit controller's tools in their order
 //   "selection <view> <id>..."                    a viewer's selection after each change
+//   "toolbar <x> <y> <width> <height>"            the tool group in window coordinates
+//   "tool <class>"                                the tool after each change of the tool index
+//   "option <class> <index>"                      a tool's option after it changed
 //   "ready"                                       everything above was reported
 //   "exit"
 // Environment, optional: DEMOEDITOR_SKIN=<path of a skin.xml> instead of the test skin.
 //
 // The window is the edit controller's, with one edit unit whose two viewers of boxes share the
-// four standard tools (select, size, draw, line). Still to come in: the tool bar row gets the
-// controller's tool group built from "ToolBarSwitches", and the drops and sizes become undoable
-// actions ("Move", "Duplicate", "Size", "LineManipulation").
+// four standard tools (select, size, draw, line), and the tool bar row holds the controller's tool
+// group built from "ToolBarSwitches". Still to come in: the drops and sizes become undoable
+// actions ("Move", "Duplicate", "Size", "LineManipulation"), and the tool keys.
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/tools/window/geditcontroller.h"
 #include "sequencer/ui/tools/window/gtool.h"
+#include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/application/gapplication.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
@@ -95,6 +101,15 @@ public:
         }
         return GEditController::handleMessage(message);
     }
+    // Reports "tool <class>" whenever the tool index changes the tool.
+    void notify(CmObject* sender, int32 message) override {
+        GEditController::notify(sender, message);
+        if (sender == static_cast<CmObject*>(getToolIndexValue()) && message == 1)
+            if (GTool* tool = getCurrentTool()) report(std::string("tool ") + tool->getClassName());
+        if (sender && sender->isTypeOf("GTool", true) && message == 1)
+            report(std::string("option ") + sender->getClassName() + " " +
+                   std::to_string(static_cast<GTool*>(sender)->getOptionIndex()));
+    }
 };
 
 void reportViews(DemoUnit& unit) {
@@ -107,11 +122,43 @@ void reportViews(DemoUnit& unit) {
                std::to_string(view->getClientHeight()));
         view->reportBoxes();
     }
+    if (UView* frame = unit.getFrame())
+        if (UView* content = frame->getParent())
+            if (UView* row = GEditController::findToolbar(content))
+                if (UView* group = row->getFirstSubView()) {
+                    UPoint origin(0, 0);
+                    group->clientToWindow(origin);
+                    report("toolbar " + std::to_string(origin.x) + " " + std::to_string(origin.y) + " " +
+                           std::to_string(group->getClientWidth()) + " " +
+                           std::to_string(group->getClientHeight()));
+                }
     std::vector<GTool*> tools;
     if (GEditController* controller = unit.getEditController()) controller->collectTools(tools, true);
     std::string line = "tools";
     for (GTool* tool : tools) line += std::string(" ") + tool->getClassName();
     report(line);
+}
+
+// The tool commands with keys of the demo's own: "Tool 1" ... "Tool 4" on the digits, "Next Tool"
+// on N and "Previous Tool" on P.
+void registerToolKeys() {
+    GCommandManager* manager = GCommandManager::instance();
+    if (!manager) return;
+    struct ToolKey {
+        const char8* command;
+        const char16* key;
+    };
+    const ToolKey keys[] = {{"Tool 1", u"1"},
+                            {"Tool 2", u"2"},
+                            {"Tool 3", u"3"},
+                            {"Tool 4", u"4"},
+                            {GEditController::kNextTool, u"N"},
+                            {GEditController::kPreviousTool, u"P"}};
+    for (const ToolKey& each : keys) {
+        UKeyCode key;
+        key.fromString(each.key);
+        manager->registerCommand(GTool::kToolCategory, each.command, nullptr, &key);
+    }
 }
 
 class DemoEditorApplication : public GApplication {
@@ -121,6 +168,7 @@ public:
     void started() override {
         loadDemoSkin();
         reportToolbarSwitches();
+        registerToolKeys();
         auto* controller = new DemoController;
         auto* unit = new DemoUnit(&report);
         controller->addUnit(unit);

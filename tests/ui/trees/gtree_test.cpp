@@ -193,11 +193,13 @@ GTree* treeModelThroughBinary(GTree* tree) {
         EXPECT_TRUE(writer.writeObject(tree));
     }
     stream.rewind();
+    GTree::DataClassScope classes({"CmString"});
     CmBinaryArchive reader(&stream, false);
     return static_cast<GTree*>(reader.readObject("GTree"));
 }
 
 GTree* treeModelThroughAttributes(GTree* tree) {
+    GTree::DataClassScope classes({"CmString"});
     auto* attributes = new FAttributes;
     EXPECT_TRUE(tree->storeAttributes(*attributes));
     FAttributes* read = throughStoredForm(attributes);

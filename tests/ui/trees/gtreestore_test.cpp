@@ -2,6 +2,7 @@
 // the owner does not accept, contents made on demand, and references a forged record repeats.
 #include "sequencer/ui/trees/gtree.h"
 
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/time/cmdate.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/archives/fxmlrootarchive.h"
@@ -56,7 +57,12 @@ std::string treeStoreBytes(GTree* tree) {
     return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
 }
 
-GTree* treeStoreReadBytes(const std::string& bytes) {
+// The classes the sample's entries carry, as the owner of such a tree names them.
+const std::vector<const char8*> kTreeStoreSampleClasses = {"CmString", "CmDate"};
+
+GTree* treeStoreReadBytes(const std::string& bytes,
+                          const std::vector<const char8*>& classes = kTreeStoreSampleClasses) {
+    GTree::DataClassScope scope(classes);
     FMemoryStream stream;
     if (!bytes.empty()) stream.writeRaw(bytes.data(), int64(bytes.size()));
     stream.rewind();
@@ -64,7 +70,9 @@ GTree* treeStoreReadBytes(const std::string& bytes) {
     return static_cast<GTree*>(reader.readObject("GTree"));
 }
 
-GTree* treeStoreReadAttributes(GTree* tree) {
+GTree* treeStoreReadAttributes(GTree* tree,
+                               const std::vector<const char8*>& classes = kTreeStoreSampleClasses) {
+    GTree::DataClassScope scope(classes);
     auto* attributes = new FAttributes;
     attributes->setObject(kTreeStoreHolderKey, tree, false);
     FAttributes* read = throughStoredForm(attributes);
@@ -80,25 +88,100 @@ TEST(TreeStore, EntriesWithObjectsOfOtherClassesAreLeftOutWhereTheOwnerSaysSo) {
         std::vector<const char8*> classes;
         const char8* expect;
     } cases[] = {
-        {{}, "Media Audio one date two Trash old"},
+        {{}, "Media Audio Trash"},
         {{"CmString"}, "Media Audio one two Trash old"},
         {{"CmDate", "CmString"}, "Media Audio one date two Trash old"},
         {{"CmDate"}, "Media Audio date Trash"},
     };
     for (const Case& c : cases) {
         for (bool binary : {true, false}) {
-            GTree::DataClassScope scope(c.classes);
-            GTree* read = binary ? treeStoreReadBytes(bytes) : treeStoreReadAttributes(tree);
+            GTree* read =
+                binary ? treeStoreReadBytes(bytes, c.classes) : treeStoreReadAttributes(tree, c.classes);
             ASSERT_NE(read, nullptr) << binary;
             EXPECT_EQ(treeStoreNames(read), c.expect) << binary;
             read->release();
         }
     }
-    // A tree read outside the scope accepts everything again.
-    GTree* read = treeStoreReadBytes(bytes);
-    EXPECT_EQ(treeStoreNames(read), "Media Audio one date two Trash old");
+    // A tree whose owner named no classes reads no data objects either.
+    FMemoryStream stream;
+    stream.writeRaw(bytes.data(), int64(bytes.size()));
+    stream.rewind();
+    CmBinaryArchive reader(&stream, false);
+    auto* read = static_cast<GTree*>(reader.readObject("GTree"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(treeStoreNames(read), "Media Audio Trash");
     read->release();
     tree->release();
+}
+
+// A class that counts how often it is made, so a test sees that a refused one never was.
+class TreeStoreCounted : public CmObject {
+public:
+    CMOBJECT_CLASS(TreeStoreCounted, CmObject)
+    TreeStoreCounted() { made++; }
+    TreeStoreCounted(const TreeStoreCounted& other) : CmObject(other) { made++; }
+    CmObject* clone() const override { return new TreeStoreCounted(*this); }
+    bool storeAttributes(FAttributes&) override { return true; }
+    bool restoreAttributes(FAttributes&) override { return true; }
+    static int32 made;
+};
+int32 TreeStoreCounted::made = 0;
+
+// Where the tree reads an entry's object, the class filter in place for the rest of the archive
+// decides as before.
+bool treeStoreRefuseDates(void*, const MetaClass* metaClass) {
+    return !metaClass->isTypeOf("CmDate");
+}
+
+TEST(TreeStore, AStoredObjectOfAClassTheOwnerDidNotNameIsNeverMade) {
+    auto* tree = new GTree(u"Media", nullptr, GTree::kOwnsObjects);
+    GTreeEntry* folder = tree->addEntry(nullptr, u"Folder", -1);
+    tree->addEntry(folder, new TreeStoreCounted, u"counted", -1);
+    tree->addEntry(nullptr, new CmString(u"text"), u"text", -1);
+    const std::string bytes = treeStoreBytes(tree);
+    struct Case {
+        std::vector<const char8*> classes;
+        int32 made;
+        const char8* names;
+    } cases[] = {
+        {{"CmString"}, 0, "Media Folder text"},
+        {{"TreeStoreCounted"}, 1, "Media Folder counted"},
+        {{}, 0, "Media Folder"},
+    };
+    for (const Case& c : cases) {
+        for (bool binary : {true, false}) {
+            SCOPED_TRACE(std::string(c.names) + (binary ? " binary" : " attributes"));
+            TreeStoreCounted::made = 0;
+            GTree* read =
+                binary ? treeStoreReadBytes(bytes, c.classes) : treeStoreReadAttributes(tree, c.classes);
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(TreeStoreCounted::made, c.made);
+            EXPECT_EQ(treeStoreNames(read), c.names);
+            read->release();
+        }
+    }
+    tree->release();
+
+    // The archive's own filter is back in place after each entry's object.
+    GTree dated(u"Media", nullptr, GTree::kOwnsObjects);
+    dated.addEntry(nullptr, new CmDate(1, 1, 2026), u"date", -1);
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        ASSERT_TRUE(writer.writeObject(&dated));
+        auto* later = new CmDate(2, 1, 2026);
+        EXPECT_TRUE(writer.writeObject(later));
+        later->release();
+    }
+    stream.rewind();
+    GTree::DataClassScope scope({"CmDate"});
+    CmBinaryArchive reader(&stream, false);
+    reader.setClassFilter(&treeStoreRefuseDates, nullptr);
+    auto* read = static_cast<GTree*>(reader.readObject("GTree"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(treeStoreNames(read), "Media date") << "the tree's classes decide for its entries";
+    EXPECT_EQ(reader.readObject("CmDate"), nullptr) << "the archive's filter decides after the tree";
+    read->release();
 }
 
 TEST(TreeStore, ACutBinaryRecordFailsOrKeepsConsistentEntries) {
@@ -178,10 +261,10 @@ TEST(TreeStore, ContentsMadeOnDemandAreNotStored) {
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(treeStoreNames(read), "Media Audio Trash old") << binary;
         GTreeEntry* readAudio = read->findEntryByID(1);
-        // The binary form makes them again on the next opening.
-        if (binary) {
-            EXPECT_FALSE(readAudio->hasFlag(GTreeEntry::kContentsFetched) || readAudio->isExpanded());
-        }
+        // Both forms make them again on the next opening: a folder still marked fetched would
+        // never be filled again and show empty.
+        EXPECT_FALSE(readAudio->hasFlag(GTreeEntry::kContentsFetched)) << binary;
+        EXPECT_FALSE(readAudio->isExpanded()) << binary;
         read->release();
     }
     // A root made on demand is stored only by a tree that keeps such contents.
@@ -231,6 +314,8 @@ TEST(TreeStore, AForgedListCannotPlaceAnEntryTwiceOrInsideItself) {
 }
 
 } // namespace
+
+CMOBJECT_REGISTER(TreeStoreCounted, CmObject, 0)
 
 // What project files hold: the keys of the attribute form, their order and the stored flag values
 // are fixed, whatever the constants in the code are called.

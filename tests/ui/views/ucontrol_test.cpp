@@ -394,7 +394,7 @@ protected:
     void TearDown() override {
         GCommandManager* commands = GCommandManager::instance();
         for (const auto& [category, name] : made) {
-            commands->removeKeyBindings(category.c_str(), name.c_str());
+            commands->unbindKeys(category.c_str(), name.c_str());
             commands->removeCommand(category.c_str(), name.c_str());
         }
     }

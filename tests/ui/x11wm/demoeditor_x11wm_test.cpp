@@ -71,6 +71,13 @@ protected:
                 ReportedView view;
                 in >> number >> view.x >> view.y >> view.width >> view.height;
                 if (number >= 0 && number < 2) views[number] = view;
+            } else if (word == "toolbar") {
+                std::string next;
+                in >> next;
+                if (next != "switches") {
+                    toolbar.x = std::stoi(next);
+                    in >> toolbar.y >> toolbar.width >> toolbar.height;
+                }
             } else if (word == "box") {
                 ReportedBox box;
                 in >> box.view >> box.id >> box.left >> box.top >> box.right >> box.bottom;
@@ -122,6 +129,24 @@ protected:
             << error;
     }
 
+    // The colour the screen shows at a point of the program window's client area.
+    uint32 colourAtWindow(int x, int y) {
+        Window child = 0;
+        int rootX = 0, rootY = 0;
+        XTranslateCoordinates(tester, window, DefaultRootWindow(tester), x, y, &rootX, &rootY, &child);
+        const std::vector<uint32> pixel =
+            seamtest::readPixels(tester, DefaultRootWindow(tester), rootX, rootY, 1, 1);
+        return pixel.empty() ? 0xFFFFFFFF : pixel.front();
+    }
+    // A click on the n-th switch of the tool bar.
+    void clickSwitch(int n) {
+        const int x = toolbar.x + n * 30 + 15;
+        const int y = toolbar.y + 15;
+        xdotool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x),
+                 std::to_string(y)});
+        xdotool({"click", "1"});
+        usleep(200000);
+    }
     // The colour at the point once it is the expected one (the other program may still be
     // painting), or the last one read after 3 s.
     uint32 colourSettledAt(int view, int x, int y, uint32 expected) {
@@ -133,10 +158,51 @@ protected:
         return seen;
     }
 
+    // The program window's client size as the server has it.
+    std::pair<int, int> clientSize() {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(tester, window, &attributes);
+        return {attributes.width, attributes.height};
+    }
+    // The client size once it is the expected one, or the last one read after 3 s.
+    std::pair<int, int> clientSizeSettled(std::pair<int, int> expected) {
+        std::pair<int, int> seen = clientSize();
+        for (int i = 0; i < 60 && seen != expected; ++i) {
+            usleep(50000);
+            seen = clientSize();
+        }
+        return seen;
+    }
+    // A press on the size handle in the window's bottom-right corner, moves by the offsets, and
+    // (unless escape) the release; with escape, Escape is pressed before the release.
+    void dragGrip(const std::vector<std::pair<int, int>>& offsets, bool escape) {
+        const auto [width, height] = clientSize();
+        const std::string target = std::to_string(window);
+        const int x = width - 6;
+        const int y = height - 6;
+        xdotool({"mousemove", "--sync", "--window", target, std::to_string(x), std::to_string(y)});
+        xdotool({"mousedown", "1"});
+        usleep(200000);
+        for (const auto& [dx, dy] : offsets) {
+            xdotool({"mousemove", "--window", target, std::to_string(x + dx), std::to_string(y + dy)});
+            usleep(80000);
+        }
+        duringDrag = clientSize();
+        if (escape) {
+            xdotool({"key", "Escape"});
+            usleep(200000);
+        }
+        xdotool({"mouseup", "1"});
+        usleep(300000);
+    }
+
+    // The client size just before the end of the last grip drag.
+    std::pair<int, int> duringDrag;
     TempFolder settings{"demoeditor"};
     std::unique_ptr<SpineProgram> demo;
     unsigned long window = 0;
     ReportedView views[2];
+    ReportedView toolbar;
     std::vector<ReportedBox> boxes;
 };
 
@@ -205,6 +271,86 @@ TEST_F(DemoEditorX11Wm, withControlTheBandTogglesAndADragKeepsToOneAxis) {
     EXPECT_TRUE(demo->waitForLine("box 0 1 60 20 120 60"));
     EXPECT_TRUE(demo->waitForLine("box 0 3 280 20 340 90"));
     screenshot("constrained");
+}
+
+TEST_F(DemoEditorX11Wm, theSizeHandleResizesTheWindowDownToItsMinimumAndEscapeRestoresIt) {
+    start();
+    if (HasFatalFailure()) return;
+    const std::pair<int, int> original = clientSize();
+    // The editor's limits: 300 wide, and the window's own height less 150.
+    const std::pair<int, int> minimum{300, original.second - 150};
+    dragGrip({{-100, -50}, {-300, -200}, {-600, -600}}, false);
+    EXPECT_EQ(clientSizeSettled(minimum), minimum);
+    screenshot("sizehandle-minimum");
+    dragGrip({{40, 30}, {80, 60}}, true);
+    EXPECT_EQ(duringDrag, std::make_pair(minimum.first + 80, minimum.second + 60)) << "the window followed";
+    EXPECT_EQ(clientSizeSettled(minimum), minimum) << "Escape puts the frame from before the drag back";
+}
+
+TEST_F(DemoEditorX11Wm, theToolBarsSwitchesSelectTheToolAndShowWhichIsCurrent) {
+    start();
+    if (HasFatalFailure()) return;
+    ASSERT_GT(toolbar.width, 0) << "the tool group was built from \"ToolBarSwitches\"";
+    EXPECT_EQ(toolbar.width, 4 * 30) << "one 30-pixel switch per tool";
+    // The skin's strips: frame 0 (off) 0x505050, frame 2 (on) 0x3070D0.
+    constexpr uint32 kOff = 0x505050;
+    constexpr uint32 kOn = 0x3070D0;
+    auto switchColour = [&](int n) { return colourAtWindow(toolbar.x + n * 30 + 15, toolbar.y + 10); };
+    for (int i = 0; i < 60 && switchColour(0) != kOn; ++i) usleep(50000);
+    EXPECT_EQ(switchColour(0), kOn) << "the select tool is current";
+    EXPECT_EQ(switchColour(2), kOff);
+    clickSwitch(2);
+    EXPECT_TRUE(demo->waitForLine("tool GDrawTool"));
+    for (int i = 0; i < 60 && switchColour(2) != kOn; ++i) usleep(50000);
+    EXPECT_EQ(switchColour(2), kOn) << "the draw tool's switch is on";
+    EXPECT_EQ(switchColour(0), kOff);
+    screenshot("toolbar-draw");
+    clickSwitch(0);
+    EXPECT_TRUE(demo->waitForLine("tool GSelectTool"));
+}
+
+TEST_F(DemoEditorX11Wm, theToolKeysSwitchTheToolNextAndPreviousWrappingRound) {
+    start();
+    if (HasFatalFailure()) return;
+    const std::string target = std::to_string(window);
+    xdotool({"windowactivate", "--sync", target});
+    xdotool({"mousemove", "--sync", "--window", target, "300", "150"});
+    usleep(300000);
+    struct Step {
+        const char* key;
+        const char* tool;
+    };
+    // "Tool 2", then "Next Tool" twice, once more wrapping round, and "Previous Tool" back.
+    const Step steps[] = {
+        {"2", "GSizeTool"}, {"n", "GDrawTool"}, {"n", "GLineTool"}, {"n", "GSelectTool"}, {"p", "GLineTool"}};
+    int heard = 0;
+    for (const Step& step : steps) {
+        xdotool({"key", step.key});
+        std::string last;
+        for (int i = 0; i < 40; ++i) {
+            int count = 0;
+            for (const std::string& line : demo->allLines(50))
+                if (line.rfind("tool ", 0) == 0) {
+                    ++count;
+                    last = line;
+                }
+            if (count > heard) {
+                heard = count;
+                break;
+            }
+        }
+        EXPECT_EQ(last, std::string("tool ") + step.tool) << "key " << step.key;
+    }
+    screenshot("toolkeys");
+    // "Tool 3" makes the draw tool current; again, it steps through the tool's options.
+    xdotool({"key", "3"});
+    EXPECT_TRUE(demo->waitForLine("tool GDrawTool"));
+    xdotool({"key", "3"});
+    EXPECT_TRUE(demo->waitForLine("option GDrawTool 1"));
+    xdotool({"key", "3"});
+    EXPECT_TRUE(demo->waitForLine("option GDrawTool 2"));
+    xdotool({"key", "3"});
+    EXPECT_TRUE(demo->waitForLine("option GDrawTool 0")) << "round to the first option";
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "sequencer/win/plat/virtualkeys.h"
 #include "sequencer/win/uapplication.h"
 #include "tests/support/headlessseam.h"
+#include "tests/support/ui/commandkeys.h"
 #include "tests/support/ui/fakeeventhandler.h"
 #include "tests/support/ui/fakeplatformwindow.h"
 
@@ -511,7 +512,7 @@ TEST_F(FrameProcedure, keyStrokesFindTheCommandsTheirKeysAreBoundTo) {
         EXPECT_EQ(key.character, c.stroke.character) << c.name;
         EXPECT_EQ(key.virtualKey, c.stroke.virtualKey) << c.name;
         EXPECT_EQ(key.modifiers, c.stroke.modifiers) << c.name;
-        const GCommand* command = commands.findCommandForKey(key);
+        const GCommand* command = commandForKey(commands, key);
         EXPECT_EQ(command != nullptr, c.command != nullptr) << c.name;
         if (command && c.command) {
             EXPECT_EQ(command->getName(), String(c.command)) << c.name;

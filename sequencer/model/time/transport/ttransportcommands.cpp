@@ -307,8 +307,11 @@ int32 TransportDevice::windCommand(UValue* value, const GAction& action) {
     } else {
         // Winding lasts as long as the key is held.
         pressCommand(value, 1);
-        if (IMainLoop* controller = IMainLoop::instance())
-            controller->waitKeyReleased(GCommandManager::unpackKey(keyCode));
+        if (IMainLoop* controller = IMainLoop::instance()) {
+            UKeyCode held;
+            held.fromInt(static_cast<uint32>(keyCode));
+            controller->waitKeyReleased(held);
+        }
         pressCommand(value, 0);
     }
     return 1;

@@ -209,7 +209,7 @@ bool UCheckBoxBase::onKeyDown(const UKeyCode& key) {
     if (type != UWindow::kModal && type != UWindow::kPopup && type != UWindow::kRender) {
         // Outside dialogs a key command bound to Space runs instead.
         GCommandManager* commands = GCommandManager::instance();
-        if (commands && commands->findCommandForKey(key)) return false;
+        if (commands && commands->findKeyCommand(key)) return false;
     }
     toggle();
     return true;

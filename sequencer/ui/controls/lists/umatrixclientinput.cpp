@@ -348,7 +348,7 @@ bool UMatrixClient::onKeyDown(const UKeyCode& key) {
         if (!cellFocus) return false;
         if (vk == UKeyCode::kEnter)
             if (GCommandManager* commands = GCommandManager::instance())
-                if (commands->findCommandForKey(key)) return false;
+                if (commands->findKeyCommand(key)) return false;
         if (focusColumn < 0 || focusRow < 0 || focusRow >= view->getRowCount()) return false;
         const int32 index = visibleIndexOfId(focusColumn);
         URect cell;

@@ -6,10 +6,12 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/tools/window/geditframe.h"
 #include "sequencer/ui/tools/window/geditunitcontroller.h"
 #include "sequencer/ui/tools/window/gselecttool.h"
@@ -19,6 +21,7 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/ucontextmenu.h"
 #include "sequencer/ui/views/useparatorview.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/core/windowmessages.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/windows/uwindow.h"
@@ -350,8 +353,7 @@ int32 GEditController::getToolMenuItems(UMenu& menu) {
     int32 added = 0;
     for (GTool* tool : tools) {
         if (tool->getFlags() & GTool::kHidden) continue;
-        const char8* command = tool->getCommandName();
-        if (command && menu.insertCommandItem(GTool::kToolCategory, command, tool->getTitle())) ++added;
+        if (menu.insertCommandItem(GTool::kToolCategory, tool->getCommandName(), tool->getTitle())) ++added;
     }
     return added;
 }
@@ -410,9 +412,25 @@ int32 GEditController::handleMessage(FMessage* message) {
     if (interpret || canInterpret) {
         CmObject* carried = message->getObject(GAction::kActionAttribute);
         action = carried && carried->isTypeOf("GAction", true) ? static_cast<GAction*>(carried) : nullptr;
-        if (action && action->getCategory() == GTool::kToolCategory &&
-            interpretToolCommand(action, canInterpret))
+        if (action && action->getCategory() == GTool::kToolCategory) {
+            if (std::strcmp(action->getName().text8(), kPopupTools) == 0) {
+                if (interpret) openToolPopup(false);
+                return 1;
+            }
+            if (interpretToolCommand(action, canInterpret)) return 1;
+        }
+    } else if (message->isMessage(kRightMouseClick)) {
+        UController* ui = UController::instance();
+        const bool noKeys = !ui || ui->getModifiers() == 0;
+        CmObject* carried = message->getObject(kMouseViewAttribute);
+        if (hasSeveralTools() && noKeys == isPopupToolbox()) {
+            handlingRightClick = true;
+            UView* under =
+                carried && carried->isTypeOf("UView", true) ? static_cast<UView*>(carried) : nullptr;
+            if (!under || !showContextMenu(under, true)) openToolPopup(true);
+            handlingRightClick = false;
             return 1;
+        }
     } else if (message->isMessage(kSelectToolMessage)) {
         selectToolIndex(int32(message->getInt(kIndexAttribute)));
         return 1;
@@ -466,6 +484,14 @@ UValue* GEditController::findValue(const char8* name) {
     for (GEditUnitController* unit : units)
         if (UValue* value = unit->findValue(name)) return value;
     if (name && std::strcmp(name, kToolValueName) == 0) return toolIndex;
+    return nullptr;
+}
+
+UView* GEditController::createView(const char8* name, UIViewElement* element) {
+    if (name && std::strcmp(name, kToolGroupName) == 0)
+        return buildToolGroup(element ? URect(element->getSizeRect()) : URect());
+    for (GEditUnitController* unit : units)
+        if (UView* view = unit->createView(name, element)) return view;
     return nullptr;
 }
 
@@ -543,6 +569,16 @@ UWindow* GEditController::getWindow() const {
         if (UWindow* window = unit->getWindow()) return window;
     UDesktop* desktop = UDesktop::instance();
     return desktop ? desktop->findWindowByController(const_cast<GEditController*>(this)) : nullptr;
+}
+
+FDefaults* GEditController::getSettingsGroup() {
+    FDefaultPool* pool = FDefaultPool::instance();
+    if (!pool) return nullptr;
+    String key;
+    int32 index = 0;
+    if (getWindowKey(key, index) || (activeUnit && activeUnit->getWindowKey(key, index)))
+        return key.isEmpty() ? nullptr : pool->getDefaults(key.text8(), index, true);
+    return nullptr;
 }
 
 // --- the preference ----------------------------------------------------------------------------

@@ -21,12 +21,14 @@
 #include <vector>
 
 class FAttributes;
+class FDefaults;
 class GAction;
 class GActionProcessorBase;
 class GEditUnitController;
 class GTool;
 class String;
 class UIntValue;
+class UIViewElement;
 class UMenu;
 class URect;
 class UView;
@@ -57,9 +59,20 @@ public:
     static constexpr const char8* kPreviousTool = "Previous Tool";
     static constexpr const char8* kToolNumberPrefix = "Tool ";
     static constexpr int32 kToolNumbers = 10;
-    // The tool command that opens the popup toolbox under the mouse.
-    static constexpr const char8* kPopupTools = "Popup Tools";
     static constexpr const char8* kSelectToolMessage = "Select Tool";
+    // The key command that opens the popup toolbox at the mouse.
+    static constexpr const char8* kPopupTools = "Popup Tools";
+    // The window's message of a right click ("MouseView": the view under the mouse).
+    static constexpr const char8* kRightMouseClick = "RightMouseClick";
+    static constexpr const char8* kMouseViewAttribute = "MouseView";
+    // The view name a skin asks the controller for its tool group by, and the skin element of the
+    // group's switch bitmaps with its properties for the first, an inner and the last switch.
+    static constexpr const char8* kToolGroupName = "toolGroup";
+    static constexpr const char8* kToolBarSwitches = "ToolBarSwitches";
+    static constexpr const char8* kLeftSwitch = "left";
+    static constexpr const char8* kMiddleSwitch = "middle";
+    static constexpr const char8* kRightSwitch = "right";
+    static constexpr int32 kDefaultSwitchSize = 30;
     static constexpr const char8* kIndexAttribute = "Index";
     // The sub-list of the units' stored states.
     static constexpr const char8* kControllerList = "Controller";
@@ -113,6 +126,9 @@ public:
     FUnknown* getObject(const char8* name) override;
     // True when a unit answers true.
     bool checkCondition(const char8* name) override;
+    using FController::createView;
+    // "toolGroup": buildToolGroup over the element's size; other names: the first unit's view.
+    UView* createView(const char8* name, UIViewElement* element) override;
 
     // --- units ---
     // False when the unit is in the controller already; the controller takes over the caller's
@@ -162,8 +178,8 @@ public:
     bool restoreToolConfiguration(FAttributes& attributes);
     // The desktop cursor of the tool of the first viewer under the mouse, whose hover follows.
     void updateToolCursor();
-    // With more than one tool: a command item (category "Tool", the tool's command name and
-    // title) for every tool that is not hidden, in list order. The count of items added.
+    // With more than one tool: one command entry per tool that is not hidden, in list order
+    // (category "Tool", the tool's command name and title). The count added.
     int32 getToolMenuItems(UMenu& menu);
     UIntValue* getToolIndexValue() const { return toolIndex; }
 
@@ -181,6 +197,14 @@ public:
     virtual bool attachToolbar(UView* toolbar, UView* content);
     // The content's subview named "__Toolbar__", or none.
     static UView* findToolbar(UView* content);
+    // The tool bar's switches: a radio group over the tool index with one tool button per tool
+    // (each holding its tool), laid out in a row with the bitmaps "ToolBarSwitches" names (the
+    // first, the inner and the last switch; 30 x 30 without one); a hidden tool keeps an empty,
+    // invisible switch so that the positions stay the tool indexes. None without tools or without
+    // "ToolBarSwitches".
+    UView* buildToolGroup(const URect& rect);
+    // Opens the popup toolbox (at the mouse when fromMouse); false when it could not open.
+    bool openToolPopup(bool fromMouse);
     // The active unit's tool bar when there is exactly one unit, else none.
     virtual UView* getToolbar();
     // The active unit's view over rect when there is exactly one unit (its frame from then on).
@@ -199,6 +223,9 @@ public:
     virtual void updateWindowTitle();
     // A unit's window, else the desktop's window whose controller this is.
     UWindow* getWindow() const;
+    // The settings group of the defaults pool named by getWindowKey (its index as version), else
+    // the active unit's; made when missing, none without a key or a pool.
+    FDefaults* getSettingsGroup();
     UWindowController& getWindowController() { return windowController; }
     // The context menu's command items: for every category of the command manager but "File",
     // in the manager's order, the commands this controller can interpret now ("CanInterpret"

@@ -9,7 +9,16 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandcategory.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/controls/buttons/uradiogroup.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
+#include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uiviewelement.h"
+#include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/tools/window/gtool.h"
+#include "sequencer/ui/tools/window/gtoolbutton.h"
+#include "sequencer/ui/tools/window/gtoolpopup.h"
 #include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/window/windows/udocumentwindow.h"
 #include "sequencer/win/urect.h"
@@ -88,6 +97,68 @@ bool GEditController::attachToolbar(UView* toolbar, UView* content) {
     toolbar->setName(FTranslatedString::get(toolbarName));
     if (toolbar->getParent() != content) content->insertSubView(0, toolbar);
     return true;
+}
+
+namespace {
+
+// The bitmap the "ToolBarSwitches" property names, or null.
+UBitmap* switchBitmap(const UPropertyCollection& switches, const char8* part) {
+    const String* name = switches.findPropertyValue(part);
+    return name && !name->isEmpty() ? GTool::skinBitmap(name->text8()) : nullptr;
+}
+
+// The cell of a switch: the bitmap's width and a quarter of its height (four frames).
+URect switchCell(const UBitmap* bitmap) {
+    if (!bitmap || bitmap->getWidth() <= 0)
+        return URect(FRect(0, 0, GEditController::kDefaultSwitchSize, GEditController::kDefaultSwitchSize));
+    return URect(FRect(0, 0, bitmap->getWidth(), bitmap->getHeight() / 4));
+}
+
+} // namespace
+
+UView* GEditController::buildToolGroup(const URect& rect) {
+    std::vector<GTool*> tools;
+    if (!collectTools(tools, true)) return nullptr;
+    UIWizard* wizard = UIWizard::current();
+    UIDescription* description = wizard ? wizard->getDescription() : nullptr;
+    UPropertyCollection* switches =
+        description ? description->findPropertyCollection(kToolBarSwitches) : nullptr;
+    if (!switches) return nullptr;
+    auto* group = new URadioGroup(rect, nullptr, toolIndex, 1, -1);
+    const int32 count = int32(tools.size());
+    int32 visible = 0;
+    GToolButton* last = nullptr;
+    for (GTool* tool : tools) {
+        const char8* part =
+            visible == 0 ? kLeftSwitch : (visible + 1 == count ? kRightSwitch : kMiddleSwitch);
+        UBitmap* bitmap = switchBitmap(*switches, part);
+        tool->addRef();
+        auto* button = new GToolButton(switchCell(bitmap), bitmap, tool, 0, nullptr);
+        if (tool->getFlags() & GTool::kHidden) {
+            // It takes no room and shows nothing, but keeps the positions equal to the tool indexes.
+            button->setSize(URect(FRect(0, 0, 0, 0)), false);
+            button->updateClientRect();
+            group->addSubView(button);
+            continue;
+        }
+        group->addSubView(button);
+        last = button;
+        ++visible;
+    }
+    // Hidden tools kept the last visible switch from being counted as the last one: it takes the
+    // last switch's bitmap now. (Every tool visible, the last one has it already; a single tool
+    // keeps the first switch's.)
+    if (last && visible != count)
+        if (UBitmap* right = switchBitmap(*switches, kRightSwitch)) last->setBitmap(right);
+    group->sizeToContent(0, 0);
+    return group;
+}
+
+bool GEditController::openToolPopup(bool fromMouse) {
+    auto* popup = new GToolPopup(this, fromMouse);
+    if (popup->isWindowOpen()) return true;
+    popup->release();
+    return false;
 }
 
 bool GEditController::canInterpretCommand(const char8* category, const char8* name) {

@@ -29,8 +29,12 @@ GToolPanel::~GToolPanel() {
 GToolPanel* GToolPanel::openFor(GTool* tool, CmObject* controller) {
     if (!tool || tool->getPanel() || tool->countOptions() == 0) return nullptr;
     auto* panel = new GToolPanel(tool, controller);
+    // An open window holds itself: the creation reference goes to the window system.
+    if (!panel->open()) {
+        panel->release();
+        return nullptr;
+    }
     tool->setPanel(panel);
-    panel->open();
     return panel;
 }
 

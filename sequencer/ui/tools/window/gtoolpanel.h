@@ -37,8 +37,9 @@ public:
 
     CmObject* clone() const override { return new GToolPanel(tool, controller); }
 
-    // A new panel for the tool, opened, and known to the tool as its palette; null when the tool
-    // has a palette already or no options.
+    // A new panel for the tool, opened (it holds itself while open), and known to the tool as its
+    // palette; null when the tool
+    // has a palette already, no options, or the panel could not open.
     static GToolPanel* openFor(GTool* tool, CmObject* controller);
     // The rows and columns of a grid of that many options.
     static void gridShape(int32 options, int32& rows, int32& columns);

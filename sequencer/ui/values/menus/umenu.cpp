@@ -403,9 +403,9 @@ UMenuItem* UMenu::insertCommandItem(const char8* category, const char8* commandN
     uint32 itemFlags = kItemFixedVisibility;
     if (command->isStandardCommand()) itemFlags = command->isVisible() ? 0u : uint32(kItemHidden);
     auto* item = new UCommandMenuItem(shown, itemTag, command, iconName, itemFlags);
-    std::vector<UKeyCode> keys;
-    if (manager->getKeyCommands(category, commandName, keys) && !keys.empty()) {
-        UKeyCode key = keys.front();
+    // The shortcut is the key bound last, as the manager puts it on existing items.
+    UKeyCode key;
+    if (manager->getLastKey(category, commandName, key)) {
         key.character = toUpper(key.character);
         item->setKey(key);
     }

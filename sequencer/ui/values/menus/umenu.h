@@ -250,7 +250,7 @@ public:
     // One command entry without target, tag 0, per title, up to a null entry.
     void addItems(const char16* const titles[]);
     // An entry for the command (registered when missing): the command is its target, its title
-    // the command's when none is given, and its key the first one bound to the command. Null when
+    // the command's when none is given, and its key the last one bound to the command. Null when
     // the command cannot be registered.
     UMenuItem* insertCommandItem(const char8* category, const char8* name, const char16* title,
                                  int32 index = -1, int32 tag = 0, const ConstString& icon = String());

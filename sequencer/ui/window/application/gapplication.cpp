@@ -498,9 +498,9 @@ void GApplication::bindMenuItem(UMenuItem* item, const char8* category, const ch
         flags |= UMenuItem::kItemCommandKeepsState;
     item->setFlags(flags);
     if (!command->isEnabled() && !item->hasFlag(UMenuItem::kItemCommandKeepsState)) item->setEnabled(false);
-    std::vector<UKeyCode> keys;
-    if (commands->getKeyCommands(category, name, keys)) {
-        UKeyCode shown = keys.front();
+    // The shortcut shown is the key bound last.
+    UKeyCode shown;
+    if (commands->getLastKey(category, name, shown)) {
         if (shown.character >= u'a' && shown.character <= u'z')
             shown.character = static_cast<char16>(shown.character - u'a' + u'A');
         item->setKey(shown);
@@ -581,7 +581,7 @@ UMenu* GApplication::createNamedMenu(const char8*, FObject*) {
 }
 
 bool GApplication::handleKey(const UKeyCode& key) {
-    if (GCommandManager::instance()->performKey(key)) return true;
+    if (GCommandManager::instance()->handleKey(key)) return true;
     return UApplication::handleKey(key);
 }
 

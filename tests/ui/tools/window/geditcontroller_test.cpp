@@ -5,18 +5,24 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/skin/uidescription.h"
+#include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/tools/window/gdrawtool.h"
 #include "sequencer/ui/tools/window/geditcontroller.h"
 #include "sequencer/ui/tools/window/geditframe.h"
 #include "sequencer/ui/tools/window/geditunitcontroller.h"
 #include "sequencer/ui/tools/window/gselecttool.h"
 #include "sequencer/ui/tools/window/gsizetool.h"
+#include "sequencer/ui/tools/window/gtoolbutton.h"
 #include "sequencer/ui/tools/window/gviewer.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uintvalue.h"
@@ -25,6 +31,7 @@
 #include "sequencer/ui/window/core/windowmessages.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/win/urect.h"
+#include "tests/support/ui/skinfixtures.h"
 #include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
@@ -550,6 +557,195 @@ TEST_F(GEditControllerWindowTest, theWindowIsNamedAfterTheUnitAndKeepsToTheLimit
     lonely->addUnit(new ViewUnit(0));
     EXPECT_EQ(lonely->getToolbar(), nullptr) << "a tool bar only for a single unit";
     lonely->release();
+    controller->release();
+}
+
+TEST(GEditControllerTest, theToolMenuOffersTheVisibleToolsOnlyWhenThereIsAChoice) {
+    auto* hidden = new GDrawTool;
+    hidden->setFlags(hidden->getFlags() | GTool::kHidden);
+    auto* select = new GSelectTool;
+    auto* line = new GLineTool;
+    auto* controller = new GEditController;
+    controller->addUnit(new ToolUnit({select, hidden, line}));
+    auto* menu = new UMenu(String(u"tools"));
+    EXPECT_EQ(controller->getToolMenuItems(*menu), 2) << "the hidden tool is left out";
+    ASSERT_EQ(menu->countItems(), 2);
+    EXPECT_EQ(String(menu->getItem(0)->getTitle()), String(select->getTitle()));
+    EXPECT_EQ(String(menu->getItem(1)->getTitle()), String(line->getTitle()));
+    menu->release();
+    controller->release();
+
+    auto* single = new GEditController;
+    single->addUnit(new ToolUnit({new GSelectTool}));
+    auto* empty = new UMenu(String(u"tools"));
+    EXPECT_EQ(single->getToolMenuItems(*empty), 0) << "a single tool offers no choice";
+    EXPECT_EQ(empty->countItems(), 0);
+    empty->release();
+    single->release();
+}
+
+TEST_F(GEditControllerWindowTest, theSettingsGroupIsNamedByTheWindowKey) {
+    auto* controller = new GEditController;
+    EXPECT_EQ(controller->getSettingsGroup(), nullptr) << "no unit: no key";
+    auto* unit = new ToolUnit({});
+    controller->addUnit(unit);
+    ASSERT_NE(FDefaultPool::instance(), nullptr);
+    FDefaults* group = controller->getSettingsGroup();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group, FDefaultPool::instance()->getDefaults(unit->getClassName(), 0, false))
+        << "the unit's class name, version 0";
+    controller->release();
+}
+
+// The demo editor's test skin (its "ToolBarSwitches" names "tool-left", "tool-middle" and
+// "tool-right") as the skin manager for the test.
+class ToolBarSkin {
+public:
+    ToolBarSkin() : previous(UIWizard::instance()) {
+        previous->addRef();
+        UIWizard::setInstance(new UIWizard);
+        const String path =
+            FNFileSystem::fromNativePath(testDataPath("ui/skins/demoeditor/skin.xml").c_str());
+        loaded = UIWizard::instance()->loadSkin(FNPath(path.text16(), FPath::kFile));
+        UIWizard::instance()->finish();
+    }
+    ~ToolBarSkin() { UIWizard::setInstance(previous); }
+    ToolBarSkin(const ToolBarSkin&) = delete;
+    ToolBarSkin& operator=(const ToolBarSkin&) = delete;
+    UBitmap* bitmap(const char8* name) const {
+        return UIWizard::instance()->getDescription()->findBitmap(name, 0);
+    }
+    bool loaded = false;
+
+private:
+    UIWizard* previous;
+};
+
+TEST(GEditControllerTest, theToolGroupTakesTheFirstInnerAndLastSwitchBitmapsOfTheSkin) {
+    ToolBarSkin skin;
+    ASSERT_TRUE(skin.loaded);
+    struct Case {
+        const char* label;
+        std::vector<bool> hidden;
+        std::vector<const char8*> bitmaps; // per button; null for a hidden one
+    };
+    const Case cases[] = {
+        {"three", {false, false, false}, {"tool-left", "tool-middle", "tool-right"}},
+        {"one", {false}, {"tool-left"}},
+        {"four", {false, false, false, false}, {"tool-left", "tool-middle", "tool-middle", "tool-right"}},
+        // The hidden one keeps its place; the last visible one gets the last switch's bitmap.
+        {"hidden middle", {false, true, false}, {"tool-left", nullptr, "tool-right"}},
+        {"hidden last", {false, false, true}, {"tool-left", "tool-right", nullptr}},
+    };
+    for (const Case& c : cases) {
+        auto* controller = new GEditController;
+        std::vector<GTool*> tools;
+        for (size_t i = 0; i < c.hidden.size(); ++i) {
+            GTool* tool = i == 0   ? static_cast<GTool*>(new GSelectTool)
+                          : i == 1 ? static_cast<GTool*>(new GDrawTool)
+                          : i == 2 ? static_cast<GTool*>(new GLineTool)
+                                   : static_cast<GTool*>(new ThreeWayTool);
+            if (c.hidden[i]) tool->setFlags(tool->getFlags() | GTool::kHidden);
+            tools.push_back(tool);
+        }
+        controller->addUnit(new ToolUnit(tools));
+        UView* group = controller->buildToolGroup(URect(FRect(0, 0, 10, 10)));
+        ASSERT_NE(group, nullptr) << c.label;
+        ASSERT_EQ(group->countSubViews(), int32(c.hidden.size())) << c.label;
+        for (size_t i = 0; i < c.hidden.size(); ++i) {
+            auto* button = static_cast<GToolButton*>(group->getSubViewAt(int32(i)));
+            if (!c.bitmaps[i]) {
+                EXPECT_TRUE(button->getFrameRect().rect.isEmpty()) << c.label << " " << i << " takes no room";
+                continue;
+            }
+            EXPECT_EQ(button->getBitmap(), skin.bitmap(c.bitmaps[i])) << c.label << " " << i;
+            EXPECT_EQ(button->getFrameRect().rect.getWidth(), 30) << "the strip's width";
+            EXPECT_GE(button->getFrameRect().rect.getHeight(), 30) << "at least a quarter of its height";
+        }
+        group->release();
+        controller->release();
+    }
+    auto* empty = new GEditController;
+    EXPECT_EQ(empty->buildToolGroup(URect(FRect(0, 0, 10, 10))), nullptr) << "no tools: no group";
+    empty->release();
+}
+
+TEST_F(GEditControllerWindowTest, aRightClickOpensThePopupToolboxByThePreferenceAndTheKeysHeld) {
+    struct Case {
+        bool preference;
+        int32 modifiers;
+        int32 tools;
+        bool opens;
+    };
+    const Case cases[] = {
+        {true, 0, 2, true},  {true, 1, 2, false}, {false, 0, 2, false},
+        {false, 1, 2, true}, {true, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        GEditController::setPopupToolbox(c.preference);
+        controller.setModifiers(c.modifiers);
+        auto* edit = new GEditController;
+        std::vector<GTool*> tools{new GSelectTool};
+        if (c.tools > 1) tools.push_back(new GDrawTool);
+        edit->addUnit(new ToolUnit(tools));
+        auto* under = new UView(URect(FRect(0, 0, 10, 10)), nullptr);
+        FMessage click(GEditController::kRightMouseClick);
+        click.setObject(GEditController::kMouseViewAttribute, under, 0);
+        const int32 popups = desktop->findWindowOfType(UWindow::kPopup) ? 1 : 0;
+        const int32 answer = edit->handleMessage(&click);
+        UWindow* popup = desktop->findWindowOfType(UWindow::kPopup);
+        EXPECT_EQ(popup != nullptr && popups == 0, c.opens)
+            << "preference " << c.preference << " keys " << c.modifiers << " tools " << c.tools;
+        if (c.opens) EXPECT_EQ(answer, 1);
+        if (popup) popup->close();
+        under->release();
+        edit->release();
+    }
+    GEditController::setPopupToolbox(true);
+    controller.setModifiers(0);
+}
+
+TEST_F(GEditControllerWindowTest, popupToolsIsAvailableAndOpensTheToolboxOnlyWhenCarriedOut) {
+    auto* edit = new GEditController;
+    edit->addUnit(new ToolUnit({new GSelectTool, new GDrawTool}));
+    EXPECT_EQ(sendToolCommand(*edit, GEditController::kPopupTools, true), 1);
+    EXPECT_EQ(desktop->findWindowOfType(UWindow::kPopup), nullptr) << "asking opens nothing";
+    EXPECT_EQ(sendToolCommand(*edit, GEditController::kPopupTools, false), 1);
+    UWindow* popup = desktop->findWindowOfType(UWindow::kPopup);
+    EXPECT_NE(popup, nullptr);
+    if (popup) popup->close();
+    edit->release();
+}
+
+// A unit that keeps one number in its stored state.
+class StoringUnit : public GEditUnitController {
+public:
+    explicit StoringUnit(int32 number) : number(number) {}
+    bool storeAttributes(FAttributes& attributes) override { return attributes.setInt("Number", number); }
+    bool restoreAttributes(FAttributes& attributes) override { return attributes.getInt("Number", number); }
+    int32 number;
+};
+
+TEST(GEditControllerTest, everyUnitKeepsItsStateInTheControllersListInUnitOrder) {
+    FAttributes stored;
+    {
+        auto* controller = new GEditController;
+        controller->addUnit(new StoringUnit(11));
+        controller->addUnit(new StoringUnit(22));
+        EXPECT_TRUE(controller->storeAttributes(stored));
+        controller->release();
+    }
+    auto* controller = new GEditController;
+    auto* first = new StoringUnit(0);
+    auto* second = new StoringUnit(0);
+    controller->addUnit(first);
+    controller->addUnit(second);
+    EXPECT_TRUE(controller->restoreAttributes(stored));
+    EXPECT_EQ(first->number, 11);
+    EXPECT_EQ(second->number, 22);
+    first->number = second->number = 0;
+    EXPECT_TRUE(controller->restoreAttributes(stored)) << "the list cursors were rewound";
+    EXPECT_EQ(first->number, 11);
     controller->release();
 }
 

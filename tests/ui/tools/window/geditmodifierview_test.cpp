@@ -104,9 +104,10 @@ TEST_F(ModifierTable, assigningTheHeldKeysAsksBeforeTakingThemFromAnotherFunctio
         const int32 before = UAlertController::countAlerts();
         page->assignShown();
         EXPECT_EQ(UAlertController::countAlerts() - before, row.asked ? 1 : 0);
-        if (row.asked)
+        if (row.asked) {
             EXPECT_EQ(std::string(UAlertController::getLastText().text8()),
                       "This modifier combination is used by Disable Snapping.\nDo you want to overwrite it?");
+        }
         EXPECT_EQ(sizeGroup()->getModifier("Disable Snapping"), row.snapping);
         EXPECT_EQ(sizeGroup()->getModifier("Repeat Event"), row.repeat);
         EXPECT_FALSE(sizeGroup()->hasDuplicates());

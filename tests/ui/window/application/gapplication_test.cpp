@@ -25,6 +25,7 @@
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/commandkeys.h"
 
 #include <gtest/gtest.h>
 
@@ -494,7 +495,7 @@ TEST_F(ApplicationFrame, theMenuBarBindsTheFileItemsToTheirCommands) {
     commands->setLocked(false);
     for (const char* name :
          {"New", "Open", "Close", "Save", "Save As", "Revert", "Quit", "Preferences", "Key Commands"})
-        commands->removeKeyBindings("File", name);
+        commands->unbindKeys("File", name);
 }
 
 TEST_F(ApplicationFrame, theFramesCommandsAreRegisteredByName) {
@@ -514,12 +515,12 @@ TEST_F(ApplicationFrame, aCommandWithTwoKeysIsPerformedByEither) {
     };
     GCommandManager* commands = GCommandManager::instance();
     commands->registerCommands(rows, 2);
-    EXPECT_EQ(commands->countKeys("File", "Open"), 2);
+    EXPECT_EQ(countBoundKeys(*commands, "File", "Open"), 2);
     EXPECT_TRUE(application->handleKey(UKeyCode(u'o', 0, UKeyCode::kControl)));
     EXPECT_TRUE(application->handleKey(UKeyCode(0, 30, 0)));
     EXPECT_EQ(application->journal, (std::vector<std::string>{"open (choose) 0", "open (choose) 0"}));
     EXPECT_FALSE(application->handleKey(UKeyCode(0, 31, 0))) << "a key of no command and no menu";
-    commands->removeKeyBindings("File", "Open");
+    commands->unbindKeys("File", "Open");
 }
 
 TEST_F(ApplicationFrame, commandItemsShowTheirCommandsFirstKey) {

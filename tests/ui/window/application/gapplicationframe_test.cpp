@@ -32,6 +32,7 @@
 #include "tests/support/privatetmpfs.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/commandkeys.h"
 #include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
@@ -273,11 +274,11 @@ TEST_F(DocumentFrame, theCommandTableHasEveryFrameCommandWithItsDefaultKey) {
     const bool locked = commands->isLocked();
     commands->setLocked(false);
     GApplication::registerCommands();
-    EXPECT_EQ(commands->countKeys("Edit", "Delete"), 2) << "Del and Backspace both delete";
-    EXPECT_EQ(commands->findCommandForKey(UKeyCode(u's', 0, ctrl | alt)),
+    EXPECT_EQ(countBoundKeys(*commands, "Edit", "Delete"), 2) << "Del and Backspace both delete";
+    EXPECT_EQ(commandForKey(*commands, UKeyCode(u's', 0, ctrl | alt)),
               commands->findCommand("File", "Save New Version"));
     EXPECT_NE(commands->findCommand("Navigate", "Bottom"), nullptr);
-    for (int32 i = 0; i < count; ++i) commands->removeKeyBindings(rows[i].category, rows[i].name);
+    for (int32 i = 0; i < count; ++i) commands->unbindKeys(rows[i].category, rows[i].name);
     commands->setLocked(locked);
 
     // Each keyed row gives its command a default key; "Delete" has both.

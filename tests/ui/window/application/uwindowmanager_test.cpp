@@ -28,6 +28,7 @@
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/commandkeys.h"
 #include "tests/support/ui/fakeplatformmenu.h"
 #include "tests/support/ui/recordingdrawdevice.h"
 #include "tests/support/ui/uwindowfixture.h"
@@ -766,8 +767,8 @@ TEST_F(WorkspaceCommandsTest, switchingOnRegistersTheWorkspaceKeys) {
     GCommandManager* commands = GCommandManager::instance();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<UKeyCode> keys;
-        ASSERT_TRUE(commands->getKeyCommands("Workspaces", c.name, keys));
+        const std::vector<UKeyCode> keys = boundKeys(*commands, "Workspaces", c.name);
+        ASSERT_FALSE(keys.empty());
         EXPECT_TRUE(keys.front().isEqual(c.key));
     }
     // A key command reaches the manager through the command targets.

@@ -29,6 +29,7 @@
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "tests/model/time/transportfixture.h"
 #include "tests/support/model/stackmarkerprovider.h"
+#include "tests/support/ui/commandkeys.h"
 #include "tests/support/ui/fakeeventhandler.h"
 
 #include <gtest/gtest.h>
@@ -149,7 +150,7 @@ protected:
     }
     // Performs the command bound to the stroke through the process-wide command manager.
     bool key(const UKeyCode& stroke) {
-        const bool performed = GCommandManager::instance()->performKey(stroke);
+        const bool performed = GCommandManager::instance()->handleKey(stroke);
         settle();
         return performed;
     }
@@ -197,24 +198,24 @@ TEST_F(TransportCommandsTest, TableRegistersItsCommandsWithTheirDefaultKeys) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GCommand* command = manager->findCommandForKey(c.key);
+        GCommand* command = commandForKey(*manager, c.key);
         ASSERT_NE(command, nullptr);
         EXPECT_STREQ(command->getCategory().text8(), "Transport");
         EXPECT_STREQ(command->getName().text8(), c.name);
     }
-    EXPECT_EQ(manager->countKeys("Transport", "To Marker 3"), 2);
-    EXPECT_EQ(manager->countKeys("Transport", "Set Marker 9"), 2);
+    EXPECT_EQ(countBoundKeys(*manager, "Transport", "To Marker 3"), 2);
+    EXPECT_EQ(countBoundKeys(*manager, "Transport", "Set Marker 9"), 2);
     for (const char8* name : {"Goto End", "To Marker X", "To Cycle Marker 9", "Insert Cycle Marker",
                               "Return to Start Position", "StartStop Preview"}) {
         SCOPED_TRACE(name);
         EXPECT_NE(manager->findCommand("Transport", name), nullptr);
-        EXPECT_EQ(manager->countKeys("Transport", name), 0);
+        EXPECT_EQ(countBoundKeys(*manager, "Transport", name), 0);
     }
     // Executed, but not registered.
     EXPECT_EQ(manager->findCommand("Transport", "One Button Record"), nullptr);
     // A second start-up registration adds nothing.
     TransportDevice::registerCommands();
-    EXPECT_EQ(manager->countKeys("Transport", "Return to Zero"), 2);
+    EXPECT_EQ(countBoundKeys(*manager, "Transport", "Return to Zero"), 2);
 }
 
 TEST_F(TransportCommandsTest, SpaceStartsAndStopsAndPad0Stops) {
