@@ -106,10 +106,10 @@
 #include "tests/fuzz/clipboardimportseeds.h"
 #include "tests/fuzz/cmvariantseeds.h"
 #include "tests/fuzz/columnlistseeds.h"
+#include "tests/fuzz/editmodifierseeds.h"
 #include "tests/fuzz/foldertrackseeds.h"
 #include "tests/fuzz/frameseeds.h"
 #include "tests/fuzz/freezeplayerseeds.h"
-#include "tests/fuzz/editmodifierseeds.h"
 #include "tests/fuzz/gtreeseeds.h"
 #include "tests/fuzz/interpolatorseeds.h"
 #include "tests/fuzz/keytextseeds.h"
@@ -120,6 +120,7 @@
 #include "tests/fuzz/projectfileapplication.h"
 #include "tests/fuzz/takejournalseeds.h"
 #include "tests/fuzz/tipexseeds.h"
+#include "tests/fuzz/toolconfigurationseeds.h"
 #include "tests/fuzz/virtualgroupseeds.h"
 #include "tests/fuzz/windowstateseeds.h"
 #include "tests/fuzz/workspaceseeds.h"
@@ -876,6 +877,32 @@ void windowStateSeeds(TempFolder& temp) {
         panel->release();
     }
     panel->release();
+}
+
+// The "Defaults" file with an editor's tool configuration in its window's group: a tool selected
+// and the draw tool's option chosen.
+void toolConfigurationSeeds(TempFolder& temp) {
+    // The file holds the editor's group alone (the window-state seeds are written before).
+    FDefaultPool* pool = FDefaultPool::instance();
+    for (const toolconfigurationseeds::Seed& s : toolconfigurationseeds::kSeeds) {
+        auto* empty = new FAttributes;
+        pool->restoreAttributes(*empty);
+        empty->release();
+        toolconfigurationseeds::Editor editor;
+        editor.controller->selectToolIndex(s.toolIndex);
+        editor.draw->setOptionByIndex(s.drawOption);
+        auto* configuration = new FAttributes;
+        editor.controller->storeToolConfiguration(*configuration);
+        if (FDefaults* group = pool->getDefaults(toolconfigurationseeds::kGroup, 0, true))
+            group->setObject(GEditController::kToolConfiguration, configuration);
+        else
+            configuration->release();
+        if (pool->save(u"Defaults", "Defaults"))
+            seed("toolconfiguration", s.name, temp.readFile("config/Tolvane/Fuzz_64/Defaults.xml"));
+    }
+    auto* empty = new FAttributes;
+    pool->restoreAttributes(*empty);
+    empty->release();
 }
 
 namespace {
@@ -1966,6 +1993,7 @@ int main(int argc, char** argv) {
     uiColourSeeds();
     handOverSeeds();
     windowStateSeeds(temp);
+    toolConfigurationSeeds(temp);
     mediaSeeds();
     deviceStateSeeds();
     trackEventSeeds();

@@ -57,7 +57,8 @@ int32 toolNumberOf(const char8* name) {
     const size_t prefix = std::strlen(GEditController::kToolNumberPrefix);
     if (!name || std::strncmp(name, GEditController::kToolNumberPrefix, prefix) != 0) return 0;
     const std::string digits(name + prefix);
-    if (digits.empty() || digits.size() > 2 || digits.find_first_not_of("0123456789") != std::string::npos)
+    if (digits.empty() || digits.size() > 2 || digits[0] == '0' ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
         return 0;
     const int32 number = std::stoi(digits);
     return number >= 1 && number <= GEditController::kToolNumbers ? number : 0;
@@ -310,17 +311,19 @@ bool GEditController::storeToolConfiguration(FAttributes& attributes) {
 }
 
 bool GEditController::restoreToolConfiguration(FAttributes& attributes) {
+    // The numbers are read at full width so that a forged one does not wrap into range.
     std::vector<GTool*> tools;
-    int32 stored = 0;
+    int64 stored = 0;
     if (!collectTools(tools, true) || !attributes.getInt(kSelectedToolIndex, stored)) return false;
     if (stored > toolIndex->getMax() || stored < 0) stored = 0;
-    if (toolIndex->getValue() != stored) toolIndex->getPlug()->setValueEdited(stored);
+    if (toolIndex->getValue() != stored) toolIndex->getPlug()->setValueEdited(int32(stored));
     for (GTool* tool : tools) {
         const char8* command = tool->getCommandName();
-        int32 option = 0;
+        int64 option = 0;
         if (!command || !attributes.getInt(command, option)) continue;
+        if (option < 0 || option >= tool->countOptions()) continue;
         if (option != tool->getOptionIndex()) {
-            tool->setOptionByIndex(option);
+            tool->setOptionByIndex(int32(option));
             notify(tool, 1);
         }
     }
