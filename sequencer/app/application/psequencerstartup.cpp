@@ -227,7 +227,7 @@ void PSequencerApplication::registerToolSettings(GCommandManager* manager) {
     const char8* const toolCommands[] = {GEditController::kNextTool, GEditController::kPreviousTool,
                                          GSelectTool::kCommandName,  kRangeToolCommand,
                                          GSizeTool::kCommandName,    GDrawTool::kCommandName,
-                                         GLineTool::kCommandName};
+                                         GLineTool::kCommandName,    GEditController::kPopupTools};
     for (const char8* name : toolCommands) manager->registerCommand(GTool::kToolCategory, name);
     for (int32 number = 1; number <= GEditController::kToolNumbers; ++number) {
         const std::string name = GEditController::kToolNumberPrefix + std::to_string(number);

@@ -282,7 +282,7 @@ TEST(SequencerStartup, theToolRegistrationsBindTheDragAndSelectFunctions) {
         manager.setLocked(c.locked);
         PSequencerApplication::registerToolSettings(&manager);
         for (const char8* name : {"Next Tool", "Previous Tool", "Select Tool", "Range Tool", "Size Tool",
-                                  "Draw Tool", "Curve Tool", "Tool 1", "Tool 10"})
+                                  "Draw Tool", "Curve Tool", "Popup Tools", "Tool 1", "Tool 10"})
             EXPECT_EQ(manager.findCommand("Tool", name) != nullptr, c.commands) << name;
         EXPECT_EQ(manager.findCommand("Tool", "Tool 11"), nullptr);
     }

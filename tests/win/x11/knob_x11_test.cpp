@@ -10,8 +10,8 @@
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/controls/knobs/uringknob.h"
+#include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/application/gapplication.h"
 #include "sequencer/ui/window/controller/ucontroller.h"

@@ -12,7 +12,6 @@
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/controls/sliders/ubitmapslider.h"
 #include "sequencer/ui/controls/sliders/upopupslider.h"
 #include "sequencer/ui/controls/sliders/uslider.h"
@@ -20,6 +19,7 @@
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/graphics.h"
+#include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/application/gapplication.h"
 #include "sequencer/ui/window/controller/ucontroller.h"

@@ -7,9 +7,9 @@
 #include "sequencer/ui/controls/knobs/uknob.h"
 
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/controls/sliders/upopupslider.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
+#include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/application/gapplication.h"
 #include "sequencer/ui/window/desktop/udesktop.h"

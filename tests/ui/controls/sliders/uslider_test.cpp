@@ -7,9 +7,9 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/values/graphic/ucolorvalue.h"
 #include "sequencer/ui/values/ufloatvalue.h"
 #include "sequencer/ui/values/uintvalue.h"

@@ -696,7 +696,9 @@ TEST_F(GEditControllerWindowTest, aRightClickOpensThePopupToolboxByThePreference
         UWindow* popup = desktop->findWindowOfType(UWindow::kPopup);
         EXPECT_EQ(popup != nullptr && popups == 0, c.opens)
             << "preference " << c.preference << " keys " << c.modifiers << " tools " << c.tools;
-        if (c.opens) EXPECT_EQ(answer, 1);
+        if (c.opens) {
+            EXPECT_EQ(answer, 1);
+        }
         if (popup) popup->close();
         under->release();
         edit->release();
