@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -42,7 +43,16 @@ std::string saveWindowPicture(unsigned long window, const std::string& folder, c
     const std::string dump = folder + "/" + name + ".xwd";
     const std::string picture = folder + "/" + name + ".png";
     ::unlink(picture.c_str());
-    if (!runPictureTool({"xwd", "-silent", "-id", std::to_string(window), "-out", dump}, error)) return {};
+    // The window lives on the display the case runs on: $DISPLAY, or the window manager's display
+    // when $SEQ_TEST_DISPLAY names that variable.
+    std::vector<std::string> xwd{"xwd", "-silent", "-id", std::to_string(window), "-out", dump};
+    const char* variable = std::getenv("SEQ_TEST_DISPLAY");
+    const char* display = variable && *variable ? std::getenv(variable) : nullptr;
+    if (display && *display) {
+        xwd.push_back("-display");
+        xwd.push_back(display);
+    }
+    if (!runPictureTool(xwd, error)) return {};
     const bool converted = runPictureTool({"convert", "xwd:" + dump, "png:" + picture}, error);
     ::unlink(dump.c_str());
     if (!converted) return {};
