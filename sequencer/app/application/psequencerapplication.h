@@ -169,15 +169,22 @@ public:
     static constexpr const char8* kCommandsProcedureName = "PSequencerApplication";
     static constexpr int32 kCommandsProcedureLevel = 50;
     // The tool registrations of the start-up: the edit-modifier page's registration switched on,
-    // the groups "Drag & Drop" (Alt copies, Shift+Alt copies shared, Ctrl keeps the direction)
-    // and "Select Tool", the "Popup Toolbox" preference, and the key commands of the category
-    // "Tool" (the editors' tool switches and the tools' own) with the manager, which refuses
-    // them while it is locked.
+    // the groups "Drag & Drop" (Alt copies, Shift+Alt copies shared, Ctrl keeps the direction),
+    // "Select Tool", "Range Tool" and "Size Objects" (Ctrl switches snapping off, Alt repeats),
+    // the "Popup Toolbox" preference, and the key commands of the category "Tool" (the editors'
+    // tool switches and the tools' own) with the manager, which refuses them while it is locked.
     static void registerToolSettings(GCommandManager* manager);
     // The select tool's edit functions the application binds, and the range tool's command.
     static constexpr const char8* kSplitEventFunction = "Split Event";
     static constexpr const char8* kSlipEventFunction = "Slip Event";
     static constexpr const char8* kEditVelocityFunction = "Edit Velocity";
+    // The range tool's edit-modifier group and its functions.
+    static constexpr const char8* kRangeToolGroup = "Range Tool";
+    static constexpr const char8* kExcludeRowFunction = "Exclude Row";
+    static constexpr const char8* kSelectFullVerticalFunction = "Select Full Vertical";
+    // The functions of the size tool's group the size manipulator does not read itself.
+    static constexpr const char8* kRepeatEventFunction = "Repeat Event";
+    static constexpr const char8* kTimeStretchFunction = "Time Stretch";
     static constexpr const char8* kRangeToolCommand = "Range Tool";
     // The run loop's finish of the start-up: postStartup.
     void finishStartup() override;

@@ -27,6 +27,7 @@
 #include "sequencer/ui/tools/window/gdrawtool.h"
 #include "sequencer/ui/tools/window/geditcontroller.h"
 #include "sequencer/ui/tools/window/gselecttool.h"
+#include "sequencer/ui/tools/window/gsizemanipulator.h"
 #include "sequencer/ui/tools/window/gsizetool.h"
 #include "sequencer/ui/tools/window/gtool.h"
 #include "sequencer/ui/ualertcontroller.h"
@@ -213,6 +214,23 @@ void PSequencerApplication::registerStartupCommands(GCommandManager* manager) {
     manager->registerCommands(rows, count);
 }
 
+namespace {
+
+// Binds function in the global pool's group of that name, which is made and added when missing.
+void bindStartupModifier(const char8* groupName, const char8* function, int32 mask) {
+    GEditModifierPool* pool = GEditModifierPool::instance();
+    if (!pool) return;
+    GEditModifiers* group = pool->getModifiers(groupName);
+    if (!group) {
+        auto* made = new GEditModifiers(groupName);
+        if (pool->addModifiers(made)) group = made;
+        made->release();
+    }
+    if (group) group->setModifier(function, mask);
+}
+
+} // namespace
+
 void PSequencerApplication::registerToolSettings(GCommandManager* manager) {
     GEditModifierPool::enablePreferencePage(true);
     GSelectTool::registerDragAndDropModifiers(GSelectTool::kDefaultCopyMask,
@@ -221,6 +239,14 @@ void PSequencerApplication::registerToolSettings(GCommandManager* manager) {
     GSelectTool::registerModifier(kSplitEventFunction, IMainLoop::kAlt);
     GSelectTool::registerModifier(kSlipEventFunction, IMainLoop::kControl | IMainLoop::kAlt);
     GSelectTool::registerModifier(kEditVelocityFunction, IMainLoop::kShift | IMainLoop::kControl);
+    bindStartupModifier(kRangeToolGroup, kExcludeRowFunction, IMainLoop::kControl);
+    bindStartupModifier(kRangeToolGroup, kSelectFullVerticalFunction,
+                        IMainLoop::kShift | IMainLoop::kControl);
+    bindStartupModifier(GSizeManipulator::kModifierGroup, GSizeManipulator::kDisableSnapping,
+                        IMainLoop::kControl);
+    bindStartupModifier(GSizeManipulator::kModifierGroup, kRepeatEventFunction, IMainLoop::kAlt);
+    bindStartupModifier(GSizeManipulator::kModifierGroup, GSizeManipulator::kCommonPosition, 0);
+    bindStartupModifier(GSizeManipulator::kModifierGroup, kTimeStretchFunction, 0);
     GEditController::registerPopupToolboxPreference();
     if (!manager) return;
     // The editors' tool switches and the tools' own commands; the keys are the user's to bind.

@@ -87,7 +87,9 @@ GTreeInformer::GTreeInformer(const GTreeInformer& other)
 
 GTreeInformer::~GTreeInformer() {
     if (!tree) return;
-    tree->setInformer(nullptr);
+    // Only the tree's own informer unhooks itself: a second informer or a clone going must not
+    // leave the tree of a living informer without it.
+    if (tree->getInformer() == this) tree->setInformer(nullptr);
     tree->release();
 }
 

@@ -109,7 +109,7 @@ public:
     // the tree's informer.
     GTreeInformer(const GTreeInformer& other);
     GTreeInformer& operator=(const GTreeInformer&) = delete;
-    // The tree loses its informer, whichever it has, and this one's reference.
+    // The tree loses this one's reference, and its informer when that is this one.
     ~GTreeInformer() override;
 
     CmObject* clone() const override { return new GTreeInformer(*this); }

@@ -299,6 +299,12 @@ TEST(SequencerStartup, theToolRegistrationsBindTheDragAndSelectFunctions) {
         {"Select Tool", "Split Event", 2},
         {"Select Tool", "Slip Event", 6},
         {"Select Tool", "Edit Velocity", 5},
+        {"Range Tool", "Exclude Row", 4},
+        {"Range Tool", "Select Full Vertical", 5},
+        {"Size Objects", "Disable Snapping", 4},
+        {"Size Objects", "Repeat Event", 2},
+        {"Size Objects", "Common Position", 0},
+        {"Size Objects", "Time Stretch", 0},
     };
     for (const Binding& b : bindings) {
         SCOPED_TRACE(std::string(b.group) + "/" + b.function);
@@ -306,6 +312,9 @@ TEST(SequencerStartup, theToolRegistrationsBindTheDragAndSelectFunctions) {
         ASSERT_NE(group, nullptr);
         EXPECT_EQ(group->getModifier(b.function), b.mask);
     }
+    GEditModifiers* size = GEditModifierPool::instance()->getModifiers("Size Objects");
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->countModifiers(), 4) << "the unbound functions are on the page as well";
 }
 
 TEST_F(SequencerStartupTest, startWithoutSkinIsBlocked) {

@@ -163,8 +163,12 @@ TEST(TreeInformer, TwoInformersOverOneTreeAndTheirRegisteredClasses) {
     auto* second = new GTreeInformer(tree, 0);
     EXPECT_EQ(tree->getInformer(), first) << "only the first becomes the tree's";
     second->release();
-    EXPECT_EQ(tree->getInformer(), nullptr) << "either one going leaves the tree without informer";
+    EXPECT_EQ(tree->getInformer(), first) << "the second going leaves the tree its informer";
+    auto* copy = static_cast<GTreeInformer*>(first->clone());
+    copy->release();
+    EXPECT_EQ(tree->getInformer(), first) << "and so does a clone going";
     first->release();
+    EXPECT_EQ(tree->getInformer(), nullptr) << "the tree's own informer going unhooks it";
     tree->release();
 
     ClassFactory* factory = ClassFactory::instance();
