@@ -50,7 +50,8 @@ void URackView::update(FUnknown* changed, int32 message) {
         // A panel is being destroyed: only its address is compared. The registration goes too, so
         // that a later object at the same address is not watched.
         CmObject* gone = castToCmObject(changed);
-        auto it = std::find(expandViews.begin(), expandViews.end(), static_cast<UExpandView*>(gone));
+        auto it = std::find_if(expandViews.begin(), expandViews.end(),
+                               [gone](UExpandView* view) { return static_cast<CmObject*>(view) == gone; });
         if (it == expandViews.end()) return;
         expandViews.erase(it);
         gone->removeDependent(this);

@@ -766,11 +766,15 @@ public:
 constexpr const char8* kPopupControllerClass = "Test Popup Controller";
 const FUID kPopupControllerId(0x7C0B51A2, 0x0E2D4F61, 0x9A3C55D0, 0x6B14E7F9);
 FController* madePopupController = nullptr;
+// The made controller's interface, kept when it is made: the control may release the controller
+// before the case compares what the popup was bound to, so only the address is kept.
+IController* madePopupInterface = nullptr;
 FObject* popupControllerTarget = nullptr;
 
 FUnknown* makePopupController(FObject* target, FComponentDescription*) {
     popupControllerTarget = target;
     madePopupController = new FController;
+    madePopupInterface = madePopupController->getController();
     return static_cast<CmObject*>(madePopupController);
 }
 
@@ -778,6 +782,7 @@ FUnknown* makePopupController(FObject* target, FComponentDescription*) {
 struct PopupControllerComponent {
     PopupControllerComponent() {
         madePopupController = nullptr;
+        madePopupInterface = nullptr;
         popupControllerTarget = nullptr;
         EXPECT_TRUE(FComponentRegistry::instance().registerCompiledIn(
             IController::kComponentCategory, kPopupControllerClass, FComponentDescription::kManyInstances,
@@ -850,6 +855,7 @@ TEST_F(PopupTemplateTest, thePopupTemplateIsBuiltWithTheStoredTheValuesOrAMadeCo
         wizard->built.clear();
         wizard->boundTo = nullptr;
         madePopupController = nullptr;
+        madePopupInterface = nullptr;
         popupControllerTarget = nullptr;
         auto* value = new UIntValue(0, 10);
         if (c.valueController) value->setController(owner, 1, false);
@@ -872,7 +878,7 @@ TEST_F(PopupTemplateTest, thePopupTemplateIsBuiltWithTheStoredTheValuesOrAMadeCo
             case Bound::stored:
                 return stored->getController();
             case Bound::made:
-                return madePopupController ? madePopupController->getController() : nullptr;
+                return madePopupController ? madePopupInterface : nullptr;
             default:
                 return nullptr;
             }
