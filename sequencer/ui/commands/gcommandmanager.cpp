@@ -10,6 +10,7 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandcategory.h"
 #include "sequencer/ui/localization/ftranslator.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/window/core/icommandwindows.h"
 
 #include <atomic>
@@ -24,6 +25,17 @@ GCommandManager::AlternateSetLoader alternateSetLoader = nullptr;
 
 bool isBlankText(const char8* text) {
     return !text || !*text;
+}
+
+bool isMacroCategory(const char8* name) {
+    return name && std::strcmp(name, GCommandManager::kMacroCategory) == 0;
+}
+
+// Macro menus list their macros without holding them: when macros go, every such menu is
+// refilled (emptied while macros are off), so no item is left pointing at a released macro.
+void refillMacroMenus(GCommandManager& manager) {
+    for (const CmLink* link = manager.macroMenus.getHead(); link; link = link->next)
+        manager.fillMacroMenu(static_cast<UMenu*>(link->object));
 }
 
 // The process-wide manager exists from start-up on.
@@ -221,7 +233,7 @@ void GCommandManager::removeCommand(const char8* category, const char8* name) {
         entry->removeCommand(command);
         notifyChangedLater(1);
     }
-    if (category && std::strcmp(category, kMacroCategory) == 0) updateMacroMenus();
+    if (isMacroCategory(category)) refillMacroMenus(*this);
 }
 
 void GCommandManager::removeCategoryCommands(GCommandCategory* category) {
@@ -235,6 +247,7 @@ bool GCommandManager::removeCategory(const char8* name) {
     if (GCommandCategory* entry = findCategory(name)) {
         removeCategoryCommands(entry);
         categories.removeObject(entry);
+        if (isMacroCategory(name)) refillMacroMenus(*this);
     }
     return false;
 }
@@ -252,6 +265,7 @@ void GCommandManager::removeAllCommands() {
         removeCategoryCommands(static_cast<GCommandCategory*>(link->object));
     categories.removeAll();
     groups.removeAll();
+    refillMacroMenus(*this);
 }
 
 void GCommandManager::renameCommand(const char8* category, const char8* name, const char16* newName) {

@@ -149,11 +149,15 @@ tresult GPlugCommandManager::removeCommandHandler(IPlugCommandHandler* handler) 
 tresult GPlugCommandManager::performCommand(const char8* category, const char8* name) {
     if (!onMainThread()) {
         // Nothing of the manager is read here: the main thread looks the command up on delivery.
+        // Once the program has shut its messenger down nothing is delivered any more: the
+        // command is not interpreted.
+        FMessenger* messenger = FMessenger::instance();
+        if (!messenger) return kResultFalse;
         auto* message = new FMessage(kPerformCommandMessage);
         message->setString8(kCategoryAttribute, category ? category : "");
         message->setString8(kNameAttribute, name ? name : "");
         auto* receiver = new PlugPerformReceiver(owner);
-        FMessenger::instance()->postMessage(receiver, message);
+        messenger->postMessage(receiver, message);
         receiver->release();
         return kResultOk;
     }

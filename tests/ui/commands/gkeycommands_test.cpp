@@ -434,6 +434,37 @@ TEST_F(Macros, theMacroMenuListsTheMacrosWithTheirLastKeys) {
     menu->release();
 }
 
+// A macro menu holds no macro: whichever way the macros go, the menu keeps no item of one, also
+// while macros are off.
+TEST_F(Macros, aMacroMenuKeepsNoItemOfAMacroThatWent) {
+    struct Case {
+        const char* path;
+        void (*remove)(GCommandManager&);
+    };
+    const Case cases[] = {
+        {"removeCategory", [](GCommandManager& m) { m.removeCategory(GCommandManager::kMacroCategory); }},
+        {"removeAllCommands", [](GCommandManager& m) { m.removeAllCommands(); }},
+        {"removeCommand with macros off",
+         [](GCommandManager& m) {
+             m.setMacrosEnabled(false);
+             m.removeCommand(GCommandManager::kMacroCategory, "Gone");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        GCommandManager fresh;
+        fresh.setMacrosEnabled(true);
+        ASSERT_NE(fresh.addMacro("Gone", u"Gone"), nullptr);
+        UMenu* menu = fresh.createMacroMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->countItems(), 1);
+        c.remove(fresh);
+        EXPECT_EQ(menu->countItems(), 0);
+        fresh.removeMacroMenu(menu);
+        menu->release();
+    }
+}
+
 // Every path that takes a command out of the manager takes it out of the macros first: a macro
 // never runs a command that is gone.
 TEST_F(Macros, aRemovedCommandLeavesEveryMacroWhicheverWayItGoes) {

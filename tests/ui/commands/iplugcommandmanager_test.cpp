@@ -235,4 +235,16 @@ TEST_F(PlugCommands, aCommandPerformedFromAnotherThreadIsLookedUpOnDelivery) {
     plug->removeCommandHandler(&handler);
 }
 
+// A module thread that performs a command after the program shut its messenger down gets "not
+// interpreted" back; nothing is posted and nothing crashes.
+TEST_F(PlugCommands, aCommandPerformedFromAnotherThreadAfterShutDownIsNotInterpreted) {
+    plug->registerCommand("Plug Test", "Gone");
+    FMessenger::clearInstance();
+    tresult posted = kResultOk;
+    std::thread other([&] { posted = plug->performCommand("Plug Test", "Gone"); });
+    other.join();
+    FMessenger::publish();
+    EXPECT_EQ(posted, kResultFalse);
+}
+
 } // namespace
