@@ -123,6 +123,30 @@ TEST(GToolButton, aChosenOptionBecomesTheToolsAndIsToldTheCurrentOneChangesNothi
     button->release();
 }
 
+namespace {
+
+// A tool that opens a palette of its own and records who asked for it.
+class OwnPaletteTool : public OptionTool {
+public:
+    OwnPaletteTool() : OptionTool(2, true) {}
+    void openToolPanel(CmObject* controller) override { askedBy.push_back(controller); }
+    std::vector<CmObject*> askedBy;
+};
+
+} // namespace
+
+TEST(GToolButton, openAsPaletteLetsTheToolOpenItsPanel) {
+    auto* tool = new OwnPaletteTool;
+    auto* button =
+        new GToolButton(URect(FRect(0, 0, 30, 30)), nullptr, tool, 0, nullptr); // takes the tool over
+    OptionTarget target;
+    button->optionChosen(tool->countOptions() + 1, 0, &target);
+    ASSERT_EQ(tool->askedBy.size(), 1u) << "the tool's own opening, not a panel opened past it";
+    EXPECT_EQ(tool->askedBy[0], &target);
+    EXPECT_EQ(tool->getPanel(), nullptr);
+    button->release();
+}
+
 TEST(GToolPanel, putsAtMostSixOptionsInARowInAsFewRowsAsEvenly) {
     const struct {
         int32 options, rows, columns;
