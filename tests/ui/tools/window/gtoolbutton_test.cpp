@@ -195,6 +195,23 @@ TEST(GToolPanel, theGridHasOneSwitchPerOptionAndOneInvisibleForNoChoice) {
     }
 }
 
+TEST(GToolPanel, aPaletteOutlivingItsToolNoLongerReachesItOrItsController) {
+    ASSERT_NE(UpdateHandler::instance(true), nullptr);
+    auto* tool = new OptionTool(3, true);
+    OptionTarget target;
+    auto* panel = new GToolPanel(tool, &target);
+    tool->setPanel(panel);
+    tool->release(); // the editor goes while its palette stays
+    EXPECT_EQ(panel->getTool(), nullptr);
+
+    // The user turns a switch on afterwards, and the editor is activated again.
+    panel->getValues().getValueAt(1)->plugSetValueEdited(1);
+    UpdateHandler::instance()->deliverDeferedChanges(nullptr);
+    panel->toolActivated(true);
+    EXPECT_TRUE(target.heard.empty());
+    panel->release();
+}
+
 TEST(GToolPanel, theButtonAndPanelAreMadeByName) {
     for (const char8* name : {"GToolButton", "GToolPanel"}) {
         CmObject* made = castToCmObject(ClassFactory::instance()->createInstance(name));
