@@ -55,7 +55,11 @@ GTool::GTool(const GTool& other)
 }
 
 GTool::~GTool() {
-    setPanel(nullptr);
+    // An open palette must not reach this tool any more.
+    if (GToolPanel* open = panel) {
+        setPanel(nullptr);
+        open->toolGone();
+    }
     options.removeAll();
 }
 

@@ -9,7 +9,6 @@
 #include "sequencer/ui/graphics/drawing/upen.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/tools/window/gtool.h"
-#include "sequencer/ui/tools/window/gtoolpanel.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uvalue.h"
 
@@ -143,8 +142,8 @@ void GToolButton::optionChosen(int32 chosen, int32 current, CmObject* target) {
         tool->setOptionByIndex(chosen);
         if (target) target->notify(tool, 1);
     } else if (chosen >= count) {
-        // The palette: the tool's own opening keeps to one palette per tool.
-        if (!tool->getPanel()) GToolPanel::openFor(tool, target);
+        // The palette: through the tool, which keeps to one palette and may open its own.
+        tool->openToolPanel(target);
     }
 }
 

@@ -113,7 +113,14 @@ void GToolPanel::notify(CmObject* sender, int32 message) {
     if (controller) controller->notify(tool, 1);
 }
 
+void GToolPanel::toolGone() {
+    tool = nullptr;
+    controller = nullptr;
+    if (isWindowOpen()) close();
+}
+
 void GToolPanel::toolActivated(bool on) {
+    if (!tool) return;
     UValue* choice = group ? group->getValue() : nullptr;
     if (!choice || !choice->isTypeOf("UIntValue")) return;
     choice->setValue(on ? tool->getOptionIndex() : choice->getMax());

@@ -55,6 +55,10 @@ public:
     virtual void toolActivated(bool on);
     virtual void buildGrid();
 
+    // Its tool goes away: the panel forgets the tool and whom it told of changes (they go with the
+    // tool's editor), so that a switch turned on later reaches neither; an open panel closes.
+    void toolGone();
+
     GTool* getTool() const { return tool; }
     URadioGroup* getGroup() const { return group; }
     UValueContainer& getValues() { return values; }

@@ -73,6 +73,19 @@ GSelection* draggedSelection(UDragPack* drag, GViewer*& owner) {
     return owner ? selection : nullptr;
 }
 
+// Gives unit to the viewers nested in view: each viewer that takes its unit from view's viewer
+// (the nearest enclosing one), also through views between them, so none keeps a unit that went.
+void handUnitToNested(UView* view, GEditUnitController* unit) {
+    for (int32 i = 0; i < view->countSubViews(); ++i) {
+        UView* sub = view->getSubViewAt(i);
+        if (!sub) continue;
+        if (sub->isTypeOf("GViewer"))
+            static_cast<GViewer*>(sub)->setEditUnit(unit);
+        else
+            handUnitToNested(sub, unit);
+    }
+}
+
 } // namespace
 
 GViewer::GViewer() = default;
@@ -333,10 +346,7 @@ void GViewer::attached(UView* newParent) {
 
 void GViewer::setEditUnit(GEditUnitController* unit) {
     editUnit = unit;
-    for (int32 i = 0; i < countSubViews(); ++i) {
-        UView* sub = getSubViewAt(i);
-        if (sub && sub->isTypeOf("GViewer")) static_cast<GViewer*>(sub)->setEditUnit(unit);
-    }
+    handUnitToNested(this, unit);
 }
 
 GEditController* GViewer::getEditController() const {

@@ -123,6 +123,30 @@ TEST(GToolButton, aChosenOptionBecomesTheToolsAndIsToldTheCurrentOneChangesNothi
     button->release();
 }
 
+namespace {
+
+// A tool that opens a palette of its own and records who asked for it.
+class OwnPaletteTool : public OptionTool {
+public:
+    OwnPaletteTool() : OptionTool(2, true) {}
+    void openToolPanel(CmObject* controller) override { askedBy.push_back(controller); }
+    std::vector<CmObject*> askedBy;
+};
+
+} // namespace
+
+TEST(GToolButton, openAsPaletteLetsTheToolOpenItsPanel) {
+    auto* tool = new OwnPaletteTool;
+    auto* button =
+        new GToolButton(URect(FRect(0, 0, 30, 30)), nullptr, tool, 0, nullptr); // takes the tool over
+    OptionTarget target;
+    button->optionChosen(tool->countOptions() + 1, 0, &target);
+    ASSERT_EQ(tool->askedBy.size(), 1u) << "the tool's own opening, not a panel opened past it";
+    EXPECT_EQ(tool->askedBy[0], &target);
+    EXPECT_EQ(tool->getPanel(), nullptr);
+    button->release();
+}
+
 TEST(GToolPanel, putsAtMostSixOptionsInARowInAsFewRowsAsEvenly) {
     const struct {
         int32 options, rows, columns;
@@ -169,6 +193,23 @@ TEST(GToolPanel, theGridHasOneSwitchPerOptionAndOneInvisibleForNoChoice) {
         panel->release();
         tool->release();
     }
+}
+
+TEST(GToolPanel, aPaletteOutlivingItsToolNoLongerReachesItOrItsController) {
+    ASSERT_NE(UpdateHandler::instance(true), nullptr);
+    auto* tool = new OptionTool(3, true);
+    OptionTarget target;
+    auto* panel = new GToolPanel(tool, &target);
+    tool->setPanel(panel);
+    tool->release(); // the editor goes while its palette stays
+    EXPECT_EQ(panel->getTool(), nullptr);
+
+    // The user turns a switch on afterwards, and the editor is activated again.
+    panel->getValues().getValueAt(1)->plugSetValueEdited(1);
+    UpdateHandler::instance()->deliverDeferedChanges(nullptr);
+    panel->toolActivated(true);
+    EXPECT_TRUE(target.heard.empty());
+    panel->release();
 }
 
 TEST(GToolPanel, theButtonAndPanelAreMadeByName) {

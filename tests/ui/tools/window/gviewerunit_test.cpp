@@ -93,6 +93,18 @@ TEST_F(ViewerUnitTest, viewersJoinTheUnitOfTheirFrameAndNestedOnesFollowTheirVie
     EXPECT_EQ(alone.getEditController(), nullptr);
 }
 
+TEST_F(ViewerUnitTest, aViewerNestedBehindAPlainViewLetsGoOfAUnitItsOuterViewerLeaves) {
+    auto* holder = new UView(URect(FRect(0, 0, 100, 100)), nullptr);
+    ASSERT_TRUE(a->addSubView(holder));
+    auto* nested = new GViewer(URect(FRect(10, 10, 50, 50)));
+    ASSERT_TRUE(holder->addSubView(nested));
+    ASSERT_EQ(nested->getEditUnit(), unit) << "the outer viewer's unit";
+    unit->removeViewer(a);
+    EXPECT_EQ(a->getEditUnit(), nullptr);
+    EXPECT_EQ(nested->getEditUnit(), nullptr) << "it follows its outer viewer out of the unit";
+    EXPECT_EQ(nested->getEditController(), nullptr);
+}
+
 TEST_F(ViewerUnitTest, focusMakesAViewerTheActiveOne) {
     auto* tool = new NullTool;
     a->setTool(tool); // focusable
