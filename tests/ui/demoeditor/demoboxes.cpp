@@ -212,6 +212,10 @@ DemoUnit::DemoUnit(Report report) : report(std::move(report)) {
     draw->addOption(u"Red", 1, nullptr, nullptr);
     draw->addOption(u"Green", 2, nullptr, nullptr);
     draw->addOption(u"Blue", 3, nullptr, nullptr);
+    // Its option menu offers the palette, and it shows the cross-hair where the settings switch
+    // the lines on.
+    draw->setFlags(draw->getFlags() | GTool::kOpenAsPalette);
+    draw->setCrossHair(true);
     addTool(draw);
     addTool(new GLineTool);
 }
