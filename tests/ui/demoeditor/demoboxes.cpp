@@ -1,5 +1,7 @@
 #include "tests/ui/demoeditor/demoboxes.h"
 
+#include "sequencer/ui/standard/crosshaircursor.h"
+
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
@@ -9,6 +11,7 @@
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/layout/usizehandle.h"
+#include "sequencer/ui/standard/crosshaircursor.h"
 #include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/tools/window/gdrawtool.h"
 #include "sequencer/ui/tools/window/geditcontroller.h"
@@ -202,6 +205,36 @@ void DemoBoxView::reportBox(const BoxData& box) const {
     report("box " + std::to_string(number) + " " + std::to_string(box.id) + " " +
            std::to_string(box.rect.left) + " " + std::to_string(box.rect.top) + " " +
            std::to_string(box.rect.right) + " " + std::to_string(box.rect.bottom));
+}
+
+bool DemoBoxView::onMouseMove(const UPoint& where) {
+    const bool result = GViewer::onMouseMove(where);
+    reportCrossHairs();
+    return result;
+}
+
+bool DemoBoxView::onMouseExit(const UPoint& where) {
+    const bool result = GViewer::onMouseExit(where);
+    reportCrossHairs();
+    return result;
+}
+
+void DemoBoxView::reportCrossHairs() const {
+    GEditUnitController* unit = getEditUnit();
+    if (!report || !unit) return;
+    for (int32 i = 0; i < unit->countViewers(); ++i) {
+        auto* viewer = dynamic_cast<DemoBoxView*>(unit->getViewerAt(i));
+        if (!viewer) continue;
+        const CrossHairCursor* cursor = viewer->getCrossHair();
+        std::string line = "crosshair " + std::to_string(viewer->getNumber());
+        if (!cursor || !cursor->isShown()) {
+            report(line + " none");
+            continue;
+        }
+        const UPoint& at = cursor->getPoint();
+        report(line + " " + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
+               (cursor->drawsVerticalLine() ? "V" : "") + (cursor->drawsHorizontalLine() ? "H" : ""));
+    }
 }
 
 DemoUnit::DemoUnit(Report report) : report(std::move(report)) {

@@ -72,6 +72,12 @@ public:
     // Reports every box.
     void reportBoxes() const;
 
+    // After the viewer's own handling, reports the cross-hair of every viewer of the unit:
+    // "crosshair <view> <x> <y> <lines>" (lines "VH", "V", "H") or "crosshair <view> none".
+    bool onMouseMove(const UPoint& where) override;
+    bool onMouseExit(const UPoint& where) override;
+    void reportCrossHairs() const;
+
     static constexpr uint32 kBackground = 0xF0F0F0;
 
 private:

@@ -118,4 +118,32 @@ TEST_F(DemoEditorMoreX11Wm, aBoxDraggedWithAltHeldIsCopied) {
     screenshot("alt-copy");
 }
 
+TEST_F(DemoEditorMoreX11Wm, theCrossHairFollowsThePointerInBothViewersTheOtherWithItsVerticalLineOnly) {
+    // Both lines switched on in the cross-hair's settings; the draw tool shows it.
+    start({{"DEMOEDITOR_CROSSHAIR", "on"}});
+    if (HasFatalFailure()) return;
+    clickSwitch(2);
+    ASSERT_TRUE(demo->waitForLine("tool GDrawTool"));
+    // The second viewer lies this far below the first in the window.
+    const int below = views[1].y - views[0].y;
+    struct Point {
+        int x, y;
+    };
+    const Point path[] = {{200, 100}, {330, 140}};
+    for (const Point& p : path) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        pointAt(0, p.x - 5, p.y);
+        pointAt(0, p.x, p.y);
+        const std::string own = "crosshair 0 " + std::to_string(p.x) + " " + std::to_string(p.y) + " VH";
+        const std::string other =
+            "crosshair 1 " + std::to_string(p.x) + " " + std::to_string(p.y - below) + " V";
+        EXPECT_TRUE(demo->waitForLine(own)) << "both lines through the pointer";
+        EXPECT_TRUE(demo->waitForLine(other)) << "the other viewer: the vertical line at the same x";
+    }
+    screenshot("crosshair", true);
+    // Out of the viewers it goes in both.
+    moveInWindow(window, views[0].x + 300, 10);
+    EXPECT_TRUE(demo->waitForLine("crosshair 1 none"));
+}
+
 } // namespace
