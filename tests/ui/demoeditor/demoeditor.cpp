@@ -13,6 +13,9 @@
 //   "toolbar <x> <y> <width> <height>"            the tool group in window coordinates
 //   "tool <class>"                                the tool after each change of the tool index
 //   "option <class> <index>"                      a tool's option after it changed
+//   "action <name> [No Snapping] [Common Position] [SizeSelection]"
+//                                                 a tool's action as a viewer carries it out
+//   "removed <view> <id>"                         a box that an undo took out
 //   "ready"                                       everything above was reported
 //   "menu <title>" / "menu <submenu> > <title>"  the editor's context menu, entry by entry, as
 //                                                 it pops up; "menu end" after its last entry
@@ -23,11 +26,14 @@
 // DEMOEDITOR_POPUP_TOOLBOX=off turns the "Popup Toolbox" preference off (a right click then opens
 // the toolbox only with a modifier held); DEMOEDITOR_CROSSHAIR=on switches both cross-hair lines
 // on in their settings ("UCrossHairCursor"), which the draw tool then shows.
+// DEMOEDITOR_COMMON_POSITION=<modifier mask> binds "Common Position" of "Size Objects" (unbound
+// otherwise).
 //
 // The window is the edit controller's, with one edit unit whose two viewers of boxes share the
 // four standard tools (select, size, draw, line), and the tool bar row holds the controller's tool
-// group built from "ToolBarSwitches". Still to come in: the drops and sizes become undoable
-// actions ("Move", "Duplicate", "Size", "LineManipulation"), and the tool keys.
+// group built from "ToolBarSwitches". The tools' actions ("Move", "Duplicate", "Size",
+// "LineManipulation") are undoable edits: Ctrl+Z undoes and Ctrl+Shift+Z redoes them. The tool
+// keys are the digits, N and P; Control held while sizing switches snapping off.
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
@@ -42,7 +48,9 @@
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/standard/crosshaircursor.h"
+#include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/tools/window/geditcontroller.h"
+#include "sequencer/ui/tools/window/gsizemanipulator.h"
 #include "sequencer/ui/tools/window/gtool.h"
 #include "sequencer/ui/tools/window/gtoolpopup.h"
 #include "sequencer/ui/values/menus/umenu.h"
@@ -185,6 +193,30 @@ void registerToolKeys() {
 
 void applyTestSettings();
 void reportStoredToolPopupRows();
+// Undo and redo on their usual keys; the application carries them out in the action processor
+// of the active window.
+void registerEditKeys() {
+    GCommandManager* manager = GCommandManager::instance();
+    if (!manager) return;
+    const UKeyCode undo('Z', 0, UKeyCode::kControl);
+    const UKeyCode redo('Z', 0, UKeyCode::kControl | UKeyCode::kShift);
+    manager->registerCommand(GCommand::kEditCategory, GCommand::kUndoName, nullptr, &undo);
+    manager->registerCommand(GCommand::kEditCategory, GCommand::kRedoName, nullptr, &redo);
+}
+
+// The edit modifiers of sizing: Control switches snapping off; "Common Position" is bound only
+// when DEMOEDITOR_COMMON_POSITION gives its mask.
+void registerSizeModifiers() {
+    GEditModifierPool* pool = GEditModifierPool::instance();
+    if (!pool || pool->getModifiers(GSizeManipulator::kModifierGroup)) return;
+    auto* group = new GEditModifiers(GSizeManipulator::kModifierGroup);
+    group->setModifier(GSizeManipulator::kDisableSnapping, UKeyCode::kControl);
+    const char* common = std::getenv("DEMOEDITOR_COMMON_POSITION");
+    group->setModifier(GSizeManipulator::kCommonPosition,
+                       common && *common ? static_cast<int32>(std::strtol(common, nullptr, 10)) : 0);
+    pool->addModifiers(group);
+    group->release();
+}
 
 class DemoEditorApplication : public GApplication {
 public:
@@ -195,6 +227,8 @@ public:
         reportToolbarSwitches();
         registerToolKeys();
         applyTestSettings();
+        registerEditKeys();
+        registerSizeModifiers();
         auto* controller = new DemoController;
         auto* unit = new DemoUnit(&report);
         controller->addUnit(unit);
