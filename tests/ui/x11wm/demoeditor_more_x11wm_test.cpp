@@ -1,5 +1,5 @@
-// The demo editor's popup toolbox, the draw tool's option menu and palette, the context menu and
-// the Alt-drag copy as a user sees them under the window manager.
+// The demo editor's popup toolbox, the draw tool's option menu and palette, the context menu, the
+// cross-hair and the Alt-drag copy (and its undo) as a user sees them under the window manager.
 #include "tests/ui/x11wm/demoeditorsession.h"
 
 #include <algorithm>
@@ -116,6 +116,18 @@ TEST_F(DemoEditorMoreX11Wm, aBoxDraggedWithAltHeldIsCopied) {
     }
     EXPECT_EQ(copy, 0xD03030u) << "the copy";
     screenshot("alt-copy");
+    // Ctrl+Z takes the copy away again and leaves the original.
+    key("ctrl+z");
+    EXPECT_TRUE(demo->waitForLine("removed 0 4")) << "the copy's undo";
+    uint32 gone = colourAt(0, 110, 40);
+    for (int i = 0; i < 60 && gone != 0xF0F0F0u; ++i) {
+        usleep(50000);
+        gone = colourAt(0, 110, 40);
+    }
+    EXPECT_EQ(gone, 0xF0F0F0u) << "the view's background where the copy was";
+    EXPECT_EQ(colourAt(0, 30, 40), 0xD03030u) << "the original";
+    EXPECT_FALSE(demo->waitForLine("removed 0 1", false, 300));
+    screenshot("alt-copy-undone");
 }
 
 TEST_F(DemoEditorMoreX11Wm, theCrossHairFollowsThePointerInBothViewersTheOtherWithItsVerticalLineOnly) {

@@ -120,6 +120,16 @@ protected:
         usleep(300000);
     }
 
+    // A key (xdotool's name, "ctrl+z") pressed in the program's window, with the pointer over it.
+    void key(const char* name) {
+        const std::string target = std::to_string(window);
+        xdotool({"windowactivate", "--sync", target});
+        moveInWindow(window, 300, 150, false);
+        usleep(100000);
+        xdotool({"key", name});
+        usleep(200000);
+    }
+
     // The colour the screen shows at a point of the root window.
     uint32 colourOnScreen(int x, int y) {
         const std::vector<uint32> pixel = seamtest::readPixels(tester, DefaultRootWindow(tester), x, y, 1, 1);
