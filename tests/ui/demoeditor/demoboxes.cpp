@@ -1,20 +1,27 @@
 #include "tests/ui/demoeditor/demoboxes.h"
 
+#include "sequencer/ui/standard/crosshaircursor.h"
+
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/commands/gactionprocessor.h"
+#include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/layout/usizehandle.h"
+#include "sequencer/ui/standard/crosshaircursor.h"
 #include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/tools/window/gdrawtool.h"
 #include "sequencer/ui/tools/window/geditcontroller.h"
 #include "sequencer/ui/tools/window/geditframe.h"
+#include "sequencer/ui/tools/window/gmanipulationhooks.h"
+#include "sequencer/ui/tools/window/gmanipulator.h"
 #include "sequencer/ui/tools/window/gselecttool.h"
-#include "sequencer/ui/tools/window/gsizetool.h"
+#include "sequencer/ui/tools/window/gsizemanipulator.h"
 #include "sequencer/ui/window/scroll/uscrollview.h"
 #include "sequencer/win/urect.h"
 
@@ -38,7 +45,87 @@ bool touches(const FRect& box, const FRect& band) {
            band.top <= box.bottom;
 }
 
+FRect ordered(const FRect& r) {
+    return FRect(std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                 std::max(r.top, r.bottom));
+}
+
+// A sized box keeps at least one pixel: an edge dragged over the opposite one stops beside it.
+FRect keepOnePixel(FRect r, bool leftMoved, bool topMoved) {
+    if (r.right <= r.left) {
+        if (leftMoved)
+            r.left = r.right - 1;
+        else
+            r.right = r.left + 1;
+    }
+    if (r.bottom <= r.top) {
+        if (topMoved)
+            r.top = r.bottom - 1;
+        else
+            r.bottom = r.top + 1;
+    }
+    return r;
+}
+
+int32 roundToGrid(int32 value, int32 grid) {
+    const int32 down = value >= 0 ? value / grid * grid : -((-value + grid - 1) / grid) * grid;
+    return value - down < grid - (value - down) ? down : down + grid;
+}
+
+URect* rectAttribute(GAction* action, const char8* key) {
+    CmObject* object = action->getObject(key);
+    return object && object->isTypeOf("URect", true) ? static_cast<URect*>(object) : nullptr;
+}
+
+UPoint* pointAttribute(GAction* action, const char8* key) {
+    CmObject* object = action->getObject(key);
+    return object && object->isTypeOf("UPoint", true) ? static_cast<UPoint*>(object) : nullptr;
+}
+
+// The label of the demo's size drags: the position of the pointer in the viewer, "x <n>".
+class DemoPositionLabel : public TextFeedbackDrawer {
+public:
+    bool getText(UView*, const UPoint& where, String& text) override {
+        text = String(("x " + std::to_string(where.x)).c_str());
+        return true;
+    }
+};
+
 } // namespace
+
+DemoBoxEdit::DemoBoxEdit(DemoBoxView* view) : view(view) {
+    if (view) view->addRef();
+}
+
+DemoBoxEdit::~DemoBoxEdit() {
+    if (view) view->release();
+}
+
+void DemoBoxEdit::changeBox(int32 id, const FRect& before, const FRect& after) {
+    if (!(before == after)) changes.push_back({id, before, after});
+}
+
+void DemoBoxEdit::addBox(const BoxData& box) {
+    added.push_back(box);
+}
+
+bool DemoBoxEdit::doIt() {
+    if (!view || isEmpty()) return false;
+    for (const Change& change : changes)
+        if (!view->sizeBox(change.id, change.after)) return false;
+    for (const BoxData& box : added)
+        if (!view->insertBox(box)) return false;
+    return true;
+}
+
+bool DemoBoxEdit::undoIt() {
+    if (!view) return false;
+    for (auto it = added.rbegin(); it != added.rend(); ++it)
+        if (!view->removeBox(it->id)) return false;
+    for (auto it = changes.rbegin(); it != changes.rend(); ++it)
+        if (!view->sizeBox(it->id, it->before)) return false;
+    return true;
+}
 
 DemoBoxView::DemoBoxView(const FRect& frame, const char16* name, int32 number, bool mirrored,
                          const std::vector<BoxData>& given, Report report)
@@ -75,24 +162,127 @@ int32 DemoBoxView::handleMessage(FMessage* message) {
     auto* action = carried && carried->isTypeOf("GAction", true) ? static_cast<GAction*>(carried) : nullptr;
     if (!action) return 0;
     const std::string name = action->getName().text8();
+    if (name == GSizeManipulator::kSizeAction) return interpretSize(action);
+    if (name == GLineManipulator::kLineManipulation) return interpretLine(action);
     const bool copy = name == GViewer::kDuplicateAction;
     if (name != GViewer::kMoveAction && !copy) return GViewer::handleMessage(message);
-    auto* origin = static_cast<UPoint*>(action->getObject(GViewer::kOriginAttribute));
-    auto* destination = static_cast<UPoint*>(action->getObject(GViewer::kDestinationAttribute));
-    GSelection* selection = getSelection();
-    if (!origin || !destination || !selection) return 0;
+    const UPoint* origin = pointAttribute(action, GViewer::kOriginAttribute);
+    const UPoint* destination = pointAttribute(action, GViewer::kDestinationAttribute);
+    if (!origin || !destination || !getSelection()) return 0;
     const int32 dx = destination->x - origin->x;
     const int32 dy = destination->y - origin->y;
+    if (report) report("action " + name);
+    auto* edit = new DemoBoxEdit(this);
+    for (const int32 id : selectedIds()) {
+        const DemoBox* box = findBox(id);
+        if (!box) continue;
+        FRect moved = box->data.rect;
+        moved.left += dx;
+        moved.right += dx;
+        moved.top += dy;
+        moved.bottom += dy;
+        if (copy) {
+            BoxData added = box->data;
+            added.id = nextId++;
+            added.rect = moved;
+            edit->addBox(added);
+        } else {
+            edit->changeBox(id, box->data.rect, moved);
+        }
+    }
+    return performEdit(edit, copy ? GViewer::kDuplicateAction : GViewer::kMoveAction);
+}
+
+int32 DemoBoxView::interpretSize(GAction* action) {
+    const URect* newSize = rectAttribute(action, GSizeManipulator::kNewSize);
+    const URect* oldSize = rectAttribute(action, GSizeManipulator::kOldSize);
+    CmObject* object = action->getObject(GSizeManipulator::kObjectAttribute);
+    DemoBox* sized = nullptr;
+    for (DemoBox* box : boxes)
+        if (box == object) sized = box;
+    if (!newSize || !oldSize || !sized) return 0;
+    const bool common = action->getInt(GSizeManipulator::kCommonPositionAttribute) != 0;
+    if (report) {
+        std::string line = "action " + std::string(GSizeManipulator::kSizeAction);
+        if (action->getInt(GSizeManipulator::kNoSnappingAttribute))
+            line += std::string(" ") + GSizeManipulator::kNoSnappingAttribute;
+        if (common) line += std::string(" ") + GSizeManipulator::kCommonPositionAttribute;
+        if (action->getInt(GSizeManipulator::kSizeSelectionAttribute))
+            line += std::string(" ") + GSizeManipulator::kSizeSelectionAttribute;
+        report(line);
+    }
+    // The edges that moved, and by how much.
+    const FRect& from = oldSize->rect;
+    const FRect to = ordered(newSize->rect);
+    const int32 dl = to.left - from.left, dt = to.top - from.top;
+    const int32 dr = to.right - from.right, db = to.bottom - from.bottom;
+    auto* edit = new DemoBoxEdit(this);
+    edit->changeBox(sized->data.id, sized->data.rect, keepOnePixel(to, dl != 0, dt != 0));
+    if (action->getInt(GSizeManipulator::kSizeSelectionAttribute))
+        for (const int32 id : selectedIds()) {
+            const DemoBox* other = findBox(id);
+            if (!other || other == sized) continue;
+            FRect r = other->data.rect;
+            auto edge = [common](int32& value, int32 delta, int32 position) {
+                if (delta != 0) value = common ? position : value + delta;
+            };
+            edge(r.left, dl, to.left);
+            edge(r.top, dt, to.top);
+            edge(r.right, dr, to.right);
+            edge(r.bottom, db, to.bottom);
+            edit->changeBox(id, other->data.rect, keepOnePixel(r, dl != 0, dt != 0));
+        }
+    return performEdit(edit, GSizeManipulator::kSizeAction);
+}
+
+int32 DemoBoxView::interpretLine(GAction* action) {
+    const UPoint* start = pointAttribute(action, GLineManipulator::kStartAttribute);
+    const UPoint* end = pointAttribute(action, GLineManipulator::kEndAttribute);
+    if (!start || !end) return 0;
+    if (report) report("action " + std::string(GLineManipulator::kLineManipulation));
+    FRect r = ordered(FRect(start->x, start->y, end->x, end->y));
+    r.right = std::max(r.right, r.left + kLineThickness);
+    r.bottom = std::max(r.bottom, r.top + kLineThickness);
+    auto* edit = new DemoBoxEdit(this);
+    edit->addBox({nextId++, r, kLineColour});
+    return performEdit(edit, GLineManipulator::kLineManipulation);
+}
+
+int32 DemoBoxView::performEdit(DemoBoxEdit* edit, const char8* name) {
+    if (edit->isEmpty()) {
+        edit->release();
+        return 0;
+    }
+    auto* action = new GAction(GCommand::kEditCategory, name);
+    action->addTarget(edit->getInterface(), false);
+    const String title(name);
+    bool done = false;
+    if (GActionProcessorBase* processor = getActionProcessor())
+        done = processor->perform(action, title.text16());
+    else
+        done = action->execute();
+    action->release();
+    return done ? 1 : -1;
+}
+
+bool DemoBoxView::snapPoint(UPoint& point, CmObject*) {
+    point.x = roundToGrid(point.x, kGrid);
+    point.y = roundToGrid(point.y, kGrid);
+    return true;
+}
+
+std::vector<int32> DemoBoxView::selectedIds() {
     std::vector<int32> ids;
-    for (int32 i = 0; i < selection->count(); ++i)
+    GSelection* selection = getSelection();
+    for (int32 i = 0; selection && i < selection->count(); ++i)
         if (CmObject* object = selection->at(i); object && object->isTypeOf("DemoBox", true))
             ids.push_back(static_cast<DemoBox*>(object)->data.id);
-    for (const int32 id : ids)
-        if (copy)
-            addBox(id, dx, dy);
-        else
-            moveBox(id, dx, dy);
-    return 1;
+    return ids;
+}
+
+GActionProcessorBase* DemoBoxView::getActionProcessor() const {
+    if (GEditController* controller = getEditController()) return controller->getActionProcessor();
+    return GActionProcessorBase::getDefaultProcessor();
 }
 
 CmObject* DemoBoxView::findObjectAt(const UPoint& where) {
@@ -193,6 +383,29 @@ int32 DemoBoxView::addBox(int32 id, int32 dx, int32 dy) {
     return copy.id;
 }
 
+bool DemoBoxView::insertBox(const BoxData& box) {
+    if (findBox(box.id)) return false;
+    boxes.push_back(new DemoBox(box));
+    nextId = std::max(nextId, box.id + 1);
+    invalidate();
+    reportBox(box);
+    return true;
+}
+
+bool DemoBoxView::removeBox(int32 id) {
+    for (auto it = boxes.begin(); it != boxes.end(); ++it)
+        if ((*it)->data.id == id) {
+            // The selection holds no references: the box leaves it before it goes.
+            if (GSelection* selection = getSelection()) selection->remove(*it);
+            (*it)->release();
+            boxes.erase(it);
+            invalidate();
+            if (report) report("removed " + std::to_string(number) + " " + std::to_string(id));
+            return true;
+        }
+    return false;
+}
+
 void DemoBoxView::reportBoxes() const {
     for (const DemoBox* box : boxes) reportBox(box->data);
 }
@@ -204,16 +417,67 @@ void DemoBoxView::reportBox(const BoxData& box) const {
            std::to_string(box.rect.right) + " " + std::to_string(box.rect.bottom));
 }
 
+bool DemoBoxView::onMouseMove(const UPoint& where) {
+    const bool result = GViewer::onMouseMove(where);
+    reportCrossHairs();
+    return result;
+}
+
+bool DemoBoxView::onMouseExit(const UPoint& where) {
+    const bool result = GViewer::onMouseExit(where);
+    reportCrossHairs();
+    return result;
+}
+
+void DemoBoxView::reportCrossHairs() const {
+    GEditUnitController* unit = getEditUnit();
+    if (!report || !unit) return;
+    for (int32 i = 0; i < unit->countViewers(); ++i) {
+        auto* viewer = dynamic_cast<DemoBoxView*>(unit->getViewerAt(i));
+        if (!viewer) continue;
+        const CrossHairCursor* cursor = viewer->getCrossHair();
+        std::string line = "crosshair " + std::to_string(viewer->getNumber());
+        if (!cursor || !cursor->isShown()) {
+            report(line + " none");
+            continue;
+        }
+        const UPoint& at = cursor->getPoint();
+        report(line + " " + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
+               (cursor->drawsVerticalLine() ? "V" : "") + (cursor->drawsHorizontalLine() ? "H" : ""));
+    }
+}
+
 DemoUnit::DemoUnit(Report report) : report(std::move(report)) {
     addTool(new GSelectTool);
-    addTool(new GSizeTool(GSizeTool::kLeft | GSizeTool::kRight));
+    addTool(new DemoSizeTool(GSizeTool::kLeft | GSizeTool::kRight));
     // The draw tool has three options ("Tool 3" while it is current steps through them).
     auto* draw = new GDrawTool;
     draw->addOption(u"Red", 1, nullptr, nullptr);
     draw->addOption(u"Green", 2, nullptr, nullptr);
     draw->addOption(u"Blue", 3, nullptr, nullptr);
+    // Its option menu offers the palette, and it shows the cross-hair where the settings switch
+    // the lines on.
+    draw->setFlags(draw->getFlags() | GTool::kOpenAsPalette);
+    draw->setCrossHair(true);
     addTool(draw);
     addTool(new GLineTool);
+}
+
+GManipulator* DemoSizeTool::createManipulator(GViewer* target, const UPoint& where) {
+    GManipulator* plain = GSizeTool::createManipulator(target, where);
+    if (!plain) return nullptr;
+    // The size tool's manipulator for the same press, with the selection sized together and the
+    // snapped position (not the raw pointer) written into the rect the action carries.
+    auto* from = static_cast<GSizeManipulator*>(plain);
+    FRect objectRect;
+    from->getInitialRect(objectRect);
+    auto* sizing = new GSizeManipulator(target, where,
+                                        from->getSizeFlags() | GSizeManipulator::kSizeSelection |
+                                            GSizeManipulator::kWriteClamped,
+                                        objectRect, from->getLimitRect(), from->getObject());
+    plain->release();
+    sizing->addHook(new GDrawFeedbackManipHook(new DemoPositionLabel, true));
+    return sizing;
 }
 
 UView* DemoUnit::createView(const URect& rect) {

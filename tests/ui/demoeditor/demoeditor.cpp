@@ -13,27 +13,49 @@
 //   "toolbar <x> <y> <width> <height>"            the tool group in window coordinates
 //   "tool <class>"                                the tool after each change of the tool index
 //   "option <class> <index>"                      a tool's option after it changed
+//   "action <name> [No Snapping] [Common Position] [SizeSelection]"
+//                                                 a tool's action as a viewer carries it out
+//   "removed <view> <id>"                         a box that an undo took out
 //   "ready"                                       everything above was reported
+//   "menu <title>" / "menu <submenu> > <title>"  the editor's context menu, entry by entry, as
+//                                                 it pops up; "menu end" after its last entry
+//   "tool popup rows <n>" / "tool popup rows -"   at the end: the popup toolbox's stored rows
+//                                                 for the four tools ("requiredRowsFor_4_Tools")
 //   "exit"
-// Environment, optional: DEMOEDITOR_SKIN=<path of a skin.xml> instead of the test skin.
+// Environment, optional: DEMOEDITOR_SKIN=<path of a skin.xml> instead of the test skin;
+// DEMOEDITOR_POPUP_TOOLBOX=off turns the "Popup Toolbox" preference off (a right click then opens
+// the toolbox only with a modifier held); DEMOEDITOR_CROSSHAIR=on switches both cross-hair lines
+// on in their settings ("UCrossHairCursor"), which the draw tool then shows.
+// DEMOEDITOR_COMMON_POSITION=<modifier mask> binds "Common Position" of "Size Objects" (unbound
+// otherwise).
 //
 // The window is the edit controller's, with one edit unit whose two viewers of boxes share the
 // four standard tools (select, size, draw, line), and the tool bar row holds the controller's tool
-// group built from "ToolBarSwitches". Still to come in: the drops and sizes become undoable
-// actions ("Move", "Duplicate", "Size", "LineManipulation"), and the tool keys.
+// group built from "ToolBarSwitches". The tools' actions ("Move", "Duplicate", "Size",
+// "LineManipulation") are undoable edits: Ctrl+Z undoes and Ctrl+Shift+Z redoes them. The tool
+// keys are the digits, N and P; Control held while sizing switches snapping off.
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/standard/crosshaircursor.h"
+#include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/tools/window/geditcontroller.h"
+#include "sequencer/ui/tools/window/gsizemanipulator.h"
 #include "sequencer/ui/tools/window/gtool.h"
+#include "sequencer/ui/tools/window/gtoolpopup.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/views/ucontextmenu.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/application/gapplication.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
@@ -46,6 +68,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -91,6 +114,9 @@ void reportToolbarSwitches() {
     report(line);
 }
 
+bool interpretsDemoFileCommand(FMessage* message);
+void reportContextMenu(FMessage* message);
+
 // The editor's controller: closing its window quits the program.
 class DemoController : public GEditController {
 public:
@@ -99,7 +125,11 @@ public:
             report("window closed");
             if (UController* controller = UController::instance()) controller->postQuit();
         }
-        return GEditController::handleMessage(message);
+        if (interpretsDemoFileCommand(message)) return 1;
+        const int32 answer = GEditController::handleMessage(message);
+        if (message && message->isMessage(kContextMenuMessage) && answer != kContextMenuCancel)
+            reportContextMenu(message);
+        return answer;
     }
     // Reports "tool <class>" whenever the tool index changes the tool.
     void notify(CmObject* sender, int32 message) override {
@@ -161,6 +191,33 @@ void registerToolKeys() {
     }
 }
 
+void applyTestSettings();
+void reportStoredToolPopupRows();
+// Undo and redo on their usual keys; the application carries them out in the action processor
+// of the active window.
+void registerEditKeys() {
+    GCommandManager* manager = GCommandManager::instance();
+    if (!manager) return;
+    const UKeyCode undo('Z', 0, UKeyCode::kControl);
+    const UKeyCode redo('Z', 0, UKeyCode::kControl | UKeyCode::kShift);
+    manager->registerCommand(GCommand::kEditCategory, GCommand::kUndoName, nullptr, &undo);
+    manager->registerCommand(GCommand::kEditCategory, GCommand::kRedoName, nullptr, &redo);
+}
+
+// The edit modifiers of sizing: Control switches snapping off; "Common Position" is bound only
+// when DEMOEDITOR_COMMON_POSITION gives its mask.
+void registerSizeModifiers() {
+    GEditModifierPool* pool = GEditModifierPool::instance();
+    if (!pool || pool->getModifiers(GSizeManipulator::kModifierGroup)) return;
+    auto* group = new GEditModifiers(GSizeManipulator::kModifierGroup);
+    group->setModifier(GSizeManipulator::kDisableSnapping, UKeyCode::kControl);
+    const char* common = std::getenv("DEMOEDITOR_COMMON_POSITION");
+    group->setModifier(GSizeManipulator::kCommonPosition,
+                       common && *common ? static_cast<int32>(std::strtol(common, nullptr, 10)) : 0);
+    pool->addModifiers(group);
+    group->release();
+}
+
 class DemoEditorApplication : public GApplication {
 public:
     DemoEditorApplication() : GApplication(1, u"Demo Editor") {}
@@ -169,6 +226,9 @@ public:
         loadDemoSkin();
         reportToolbarSwitches();
         registerToolKeys();
+        applyTestSettings();
+        registerEditKeys();
+        registerSizeModifiers();
         auto* controller = new DemoController;
         auto* unit = new DemoUnit(&report);
         controller->addUnit(unit);
@@ -189,12 +249,73 @@ public:
     }
 };
 
+// The demo's own "File" command, which the editor interprets: the context menu leaves it out
+// all the same.
+constexpr const char8* kDemoFileCommand = "Save";
+
+bool environmentSays(const char* name, const char* value) {
+    const char* set = std::getenv(name);
+    return set && std::strcmp(set, value) == 0;
+}
+
+// The preference and the cross-hair settings the environment asks for, and the demo's "File"
+// command.
+void applyTestSettings() {
+    if (environmentSays("DEMOEDITOR_POPUP_TOOLBOX", "off")) GEditController::setPopupToolbox(false);
+    if (environmentSays("DEMOEDITOR_CROSSHAIR", "on"))
+        if (FDefaultPool* pool = FDefaultPool::instance()) {
+            pool->setInt(CrossHairCursor::kSettingsSection, CrossHairCursor::kShowVertical, 1);
+            pool->setInt(CrossHairCursor::kSettingsSection, CrossHairCursor::kShowHorizontal, 1);
+        }
+    if (GCommandManager* manager = GCommandManager::instance())
+        manager->registerCommand(GCommand::kFileCategory, kDemoFileCommand);
+}
+
+bool interpretsDemoFileCommand(FMessage* message) {
+    if (!message || !message->isMessage(GAction::kCanInterpretMessage)) return false;
+    CmObject* carried = message->getObject(GAction::kActionAttribute);
+    auto* action = carried && carried->isTypeOf("GAction", true) ? static_cast<GAction*>(carried) : nullptr;
+    return action && action->getCategory() == GCommand::kFileCategory &&
+           std::strcmp(action->getName().text8(), kDemoFileCommand) == 0;
+}
+
+void reportMenuEntries(const UMenu& menu, const std::string& prefix) {
+    for (int32 i = 0; i < menu.countItems(); ++i) {
+        UMenuItem* item = menu.getItem(i);
+        if (!item) continue;
+        const std::string title = item->isSeparator() ? "-" : item->getTitle().text8();
+        if (const UMenu* sub = UMenu::subMenuOf(item); sub && sub != &menu)
+            reportMenuEntries(*sub, prefix + title + " > ");
+        else
+            report("menu " + prefix + title);
+    }
+}
+
+// The context menu as the editor left it.
+void reportContextMenu(FMessage* message) {
+    CmObject* carried = message->getObject(kContextMenuKey);
+    if (!carried || !carried->isTypeOf("UMenu", true)) return;
+    reportMenuEntries(*static_cast<UMenu*>(carried), "");
+    report("menu end");
+}
+
+void reportStoredToolPopupRows() {
+    FDefaultPool* pool = FDefaultPool::instance();
+    FDefaults* group = pool ? pool->getDefaults(GToolPopup::kDefaultsGroup, 0, false) : nullptr;
+    char key[64];
+    std::snprintf(key, sizeof key, GToolPopup::kRowsKeyFormat, 4);
+    int32 rows = 0;
+    report(group && group->getInt(key, rows) ? "tool popup rows " + std::to_string(rows)
+                                             : std::string("tool popup rows -"));
+}
+
 } // namespace
 
 int applicationEntry() {
     auto* application = new DemoEditorApplication;
     application->run();
     application->release();
+    reportStoredToolPopupRows();
     report("exit");
     return 0;
 }

@@ -1,7 +1,10 @@
 // The demo editor (tests/ui/demoeditor) as a user sees it under a window manager (openbox on
 // $SEQ_WM_DISPLAY, which scripts/test starts): the program runs as a child process, xdotool finds
 // its window, and the screen shows the boxes of both views in their colours below the tool bar
-// row. Screenshots go to <build>/test-artefacts/ui/demoeditor/. Skipped without that display.
+// row; its edits undo with Ctrl+Z and redo with Ctrl+Shift+Z, the size tool snaps to the demo's
+// 10-pixel grid (not with Control held) and sizes the selection together, and its label beside
+// the pointer is gone when the drag ends. Screenshots go to <build>/test-artefacts/ui/demoeditor/.
+// Skipped without that display.
 #include "tests/support/outsidetool.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/windowpicture.h"
@@ -11,6 +14,8 @@
 
 #include <X11/Xlib.h>
 
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -51,12 +56,14 @@ protected:
         return run.output;
     }
 
-    // Starts the demo editor with settings of its own; waits until it has reported everything.
-    void start() {
-        demo = std::make_unique<SpineProgram>(
-            std::map<std::string, std::string>{{"DISPLAY", displayName()},
-                                               {"XDG_CONFIG_HOME", settings.nativeOf("")}},
-            std::vector<std::string>{}, true, SEQ_DEMOEDITOR_PATH);
+    // Starts the demo editor with settings of its own (and the environment given); waits until
+    // it has reported everything.
+    void start(const std::map<std::string, std::string>& more = {}) {
+        std::map<std::string, std::string> environment{{"DISPLAY", displayName()},
+                                                       {"XDG_CONFIG_HOME", settings.nativeOf("")}};
+        environment.insert(more.begin(), more.end());
+        demo = std::make_unique<SpineProgram>(environment, std::vector<std::string>{}, true,
+                                              SEQ_DEMOEDITOR_PATH);
         ASSERT_TRUE(demo->running());
         ASSERT_TRUE(demo->waitForLine("ready", false, 20000)) << "the demo editor did not come up";
         const std::string found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Demo Editor$"});
@@ -100,8 +107,10 @@ protected:
     }
 
     // A left-button drag through points of a viewer's client area (xdotool --sync, on the
-    // program's window).
-    void drag(int view, const std::vector<std::pair<int, int>>& points) {
+    // program's window); the key (an xdotool key name) is held from just after the press until
+    // just after the release.
+    void drag(int view, const std::vector<std::pair<int, int>>& points,
+              const char* heldAfterPress = nullptr) {
         const std::string target = std::to_string(window);
         auto at = [&](const std::pair<int, int>& p) {
             return std::vector<std::string>{"mousemove",
@@ -114,12 +123,43 @@ protected:
         xdotool(at(points.front()));
         xdotool({"mousedown", "1"});
         usleep(150000);
+        if (heldAfterPress) xdotool({"keydown", heldAfterPress});
         for (size_t i = 1; i < points.size(); ++i) {
             xdotool(at(points[i]));
             usleep(50000);
         }
         xdotool({"mouseup", "1"});
         usleep(200000);
+        if (heldAfterPress) xdotool({"keyup", heldAfterPress});
+    }
+    // How many reported lines equal text, once there are at least count of them (or after 5 s).
+    int waitForCount(const std::string& text, int count) {
+        int seen = 0;
+        for (int i = 0; i < 100; ++i) {
+            seen = 0;
+            for (const std::string& line : demo->allLines(50))
+                if (line == text) ++seen;
+            if (seen >= count) break;
+        }
+        return seen;
+    }
+    // A key (xdotool's name, "ctrl+z") pressed in the program's window, with the pointer over it.
+    void key(const char* name) {
+        const std::string target = std::to_string(window);
+        xdotool({"windowactivate", "--sync", target});
+        // Without --sync: the pointer may be there already.
+        xdotool({"mousemove", "--window", target, "300", "150"});
+        usleep(100000);
+        xdotool({"key", name});
+        usleep(200000);
+    }
+    // The screen's pixels of a rect of a view's client area, row by row.
+    std::vector<uint32> pixelsAt(int view, int x, int y, int width, int height) {
+        Window child = 0;
+        int rootX = 0, rootY = 0;
+        XTranslateCoordinates(tester, window, DefaultRootWindow(tester), views[view].x + x, views[view].y + y,
+                              &rootX, &rootY, &child);
+        return seamtest::readPixels(tester, DefaultRootWindow(tester), rootX, rootY, width, height);
     }
     void screenshot(const char* name) {
         std::string error;
@@ -351,6 +391,156 @@ TEST_F(DemoEditorX11Wm, theToolKeysSwitchTheToolNextAndPreviousWrappingRound) {
     EXPECT_TRUE(demo->waitForLine("option GDrawTool 2"));
     xdotool({"key", "3"});
     EXPECT_TRUE(demo->waitForLine("option GDrawTool 0")) << "round to the first option";
+}
+
+// The edits of the tools are undoable: each Ctrl+Z puts the boxes back, each Ctrl+Shift+Z does
+// the edit again, for a drop, a Control drag keeping to one axis and a size drag alike.
+TEST_F(DemoEditorX11Wm, controlZUndoesEachEditAndControlShiftZRedoesIt) {
+    start();
+    if (HasFatalFailure()) return;
+    const std::string moved = "box 0 1 60 20 120 60";
+    const std::string back = "box 0 1 20 20 80 60";
+    // Box 1 alone dragged 40 pixels right.
+    drag(0, {{50, 40}, {60, 40}, {70, 40}, {80, 40}, {90, 40}});
+    ASSERT_TRUE(demo->waitForLine(moved));
+    EXPECT_TRUE(demo->waitForLine("action Move"));
+    key("ctrl+z");
+    EXPECT_EQ(waitForCount(back, 2), 2) << "the start, then the undo";
+    EXPECT_EQ(colourSettledAt(0, 30, 40, 0xD03030u), 0xD03030u) << "box 1 shows at its old place";
+    screenshot("undo-move");
+    key("ctrl+shift+z");
+    EXPECT_EQ(waitForCount(moved, 2), 2) << "the drop, then the redo";
+    EXPECT_EQ(colourSettledAt(0, 100, 40, 0xD03030u), 0xD03030u);
+    screenshot("redo-move");
+    // A Control drag by (40, 25) keeps to the horizontal axis; its undo puts the box back.
+    key("ctrl+z");
+    ASSERT_EQ(waitForCount(back, 3), 3);
+    xdotool({"keydown", "ctrl"});
+    drag(0, {{50, 30}, {70, 40}, {90, 55}});
+    xdotool({"keyup", "ctrl"});
+    EXPECT_EQ(waitForCount(moved, 3), 3) << "moved along the axis only";
+    key("ctrl+z");
+    EXPECT_EQ(waitForCount(back, 4), 4);
+    key("ctrl+shift+z");
+    EXPECT_EQ(waitForCount(moved, 4), 4);
+    // The size tool: box 3's right edge from 300 to 357 snaps to 360; undo and redo.
+    clickSwitch(1);
+    ASSERT_TRUE(demo->waitForLine("tool GSizeTool"));
+    drag(0, {{295, 50}, {320, 50}, {340, 50}, {357, 50}});
+    ASSERT_TRUE(demo->waitForLine("box 0 3 240 20 360 90"));
+    EXPECT_EQ(colourSettledAt(0, 350, 50, 0x3050D0u), 0x3050D0u) << "box 3 shows sized";
+    screenshot("sized");
+    key("ctrl+z");
+    EXPECT_EQ(waitForCount("box 0 3 240 20 300 90", 2), 2);
+    EXPECT_EQ(colourSettledAt(0, 350, 50, 0xF0F0F0u), 0xF0F0F0u) << "the sized part is gone again";
+    key("ctrl+shift+z");
+    EXPECT_EQ(waitForCount("box 0 3 240 20 360 90", 2), 2);
+    // Undo twice more: the size, then the second move; box 1 is back where it started.
+    key("ctrl+z");
+    key("ctrl+z");
+    EXPECT_EQ(waitForCount(back, 5), 5);
+}
+
+// The size tool's edge snaps to the 10-pixel grid; with Control held ("Disable Snapping") it
+// follows the pointer and the action says "No Snapping".
+TEST_F(DemoEditorX11Wm, theSizedEdgeSnapsToTheGridButNotWithControlHeld) {
+    start();
+    if (HasFatalFailure()) return;
+    clickSwitch(1);
+    ASSERT_TRUE(demo->waitForLine("tool GSizeTool"));
+    // Box 1's right edge, one drag after the other (each pressed just inside the edge, at a
+    // height where box 2 does not reach once box 1 is wider).
+    struct Case {
+        const char* held;
+        int from;
+        int to;
+        const char* box;
+        const char* action;
+    };
+    const Case cases[] = {
+        {nullptr, 75, 123, "box 0 1 20 20 120 60", "action Size SizeSelection"},
+        {nullptr, 115, 127, "box 0 1 20 20 130 60", "action Size SizeSelection"},
+        {"ctrl", 125, 147, "box 0 1 20 20 147 60", "action Size No Snapping SizeSelection"},
+    };
+    for (const Case& c : cases) {
+        drag(0, {{c.from, 25}, {(c.from + c.to) / 2, 25}, {c.to, 25}}, c.held);
+        EXPECT_TRUE(demo->waitForLine(c.box)) << "to " << c.to << ", last: " << demo->allLines(0).back();
+        EXPECT_TRUE(demo->waitForLine(c.action)) << "to " << c.to;
+    }
+    screenshot("snapping");
+}
+
+// With three boxes selected the size tool moves the same edge of each by as much; with "Common
+// Position" bound (Shift, for this case) and held, every sized edge goes to the one position.
+TEST_F(DemoEditorX11Wm, theSizeToolSizesTheSelectedBoxesTogetherOrToOneEdge) {
+    start({{"DEMOEDITOR_COMMON_POSITION", "1"}});
+    if (HasFatalFailure()) return;
+    // All three boxes of the first view.
+    drag(0, {{10, 10}, {150, 50}, {310, 95}});
+    ASSERT_TRUE(demo->waitForLine("selection 0 1 2 3"));
+    clickSwitch(1);
+    ASSERT_TRUE(demo->waitForLine("tool GSizeTool"));
+    // Box 1's right edge 30 pixels on: every right edge follows by 30.
+    drag(0, {{75, 40}, {90, 40}, {108, 40}});
+    EXPECT_TRUE(demo->waitForLine("box 0 1 20 20 110 60"));
+    EXPECT_TRUE(demo->waitForLine("box 0 2 120 30 230 70"));
+    EXPECT_TRUE(demo->waitForLine("box 0 3 240 20 330 90"));
+    EXPECT_EQ(colourSettledAt(0, 320, 50, 0x3050D0u), 0x3050D0u);
+    screenshot("size-selection");
+    // Box 3's right edge to 380 with Shift held: all three right edges at 380, box 3 on top.
+    drag(0, {{325, 50}, {350, 50}, {380, 50}}, "shift");
+    EXPECT_TRUE(demo->waitForLine("action Size Common Position SizeSelection"));
+    EXPECT_TRUE(demo->waitForLine("box 0 1 20 20 380 60"));
+    EXPECT_TRUE(demo->waitForLine("box 0 2 120 30 380 70"));
+    EXPECT_TRUE(demo->waitForLine("box 0 3 240 20 380 90"));
+    screenshot("size-common-position");
+    // One undo takes the whole common sizing back.
+    key("ctrl+z");
+    EXPECT_EQ(waitForCount("box 0 2 120 30 230 70", 2), 2);
+    EXPECT_EQ(waitForCount("box 0 1 20 20 110 60", 2), 2);
+}
+
+// While the size tool drags, a label beside the pointer shows the position; when the drag ends
+// it is erased: the screen there is as it was before the drag.
+TEST_F(DemoEditorX11Wm, theFeedbackLabelShowsBesideThePointerAndIsErasedAtTheEnd) {
+    start();
+    if (HasFatalFailure()) return;
+    clickSwitch(1);
+    ASSERT_TRUE(demo->waitForLine("tool GSizeTool"));
+    // Right of and below the farthest point of the drag (380, 50), where the label lies: only
+    // background before.
+    const int x = 383, y = 45, width = 90, height = 45;
+    const std::vector<uint32> before = pixelsAt(0, x, y, width, height);
+    ASSERT_EQ(before.size(), size_t(width * height));
+    screenshot("feedback-before");
+    const std::string target = std::to_string(window);
+    auto moveTo = [&](int px, int py) {
+        xdotool({"mousemove", "--sync", "--window", target, std::to_string(views[0].x + px),
+                 std::to_string(views[0].y + py)});
+        usleep(80000);
+    };
+    moveTo(295, 50);
+    xdotool({"mousedown", "1"});
+    usleep(150000);
+    moveTo(330, 50);
+    moveTo(380, 50);
+    usleep(300000);
+    const std::vector<uint32> during = pixelsAt(0, x, y, width, height);
+    screenshot("feedback-during");
+    EXPECT_NE(during, before) << "the label shows beside the pointer";
+    // Back to where the drag began, and up: no change, and the label is gone.
+    moveTo(330, 50);
+    moveTo(295, 50);
+    xdotool({"mouseup", "1"});
+    usleep(300000);
+    std::vector<uint32> after = pixelsAt(0, x, y, width, height);
+    for (int i = 0; i < 60 && after != before; ++i) {
+        usleep(50000);
+        after = pixelsAt(0, x, y, width, height);
+    }
+    screenshot("feedback-after");
+    EXPECT_EQ(after, before) << "the label was erased";
+    EXPECT_EQ(demo->lineStartingWith("action Size"), "") << "a drag back to its start changes nothing";
 }
 
 } // namespace
