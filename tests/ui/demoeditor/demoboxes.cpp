@@ -50,21 +50,13 @@ FRect ordered(const FRect& r) {
                  std::max(r.top, r.bottom));
 }
 
-// A sized box keeps at least one pixel: an edge dragged over the opposite one stops beside it.
-FRect keepOnePixel(FRect r, bool leftMoved, bool topMoved) {
-    if (r.right <= r.left) {
-        if (leftMoved)
-            r.left = r.right - 1;
-        else
-            r.right = r.left + 1;
-    }
-    if (r.bottom <= r.top) {
-        if (topMoved)
-            r.top = r.bottom - 1;
-        else
-            r.bottom = r.top + 1;
-    }
-    return r;
+// A sized rect in order (an edge dragged over the opposite one swaps them) and at least one
+// pixel wide and high.
+FRect sizedRect(const FRect& r) {
+    FRect out = ordered(r);
+    out.right = std::max(out.right, out.left + 1);
+    out.bottom = std::max(out.bottom, out.top + 1);
+    return out;
 }
 
 int32 roundToGrid(int32 value, int32 grid) {
@@ -213,11 +205,11 @@ int32 DemoBoxView::interpretSize(GAction* action) {
     }
     // The edges that moved, and by how much.
     const FRect& from = oldSize->rect;
-    const FRect to = ordered(newSize->rect);
+    const FRect& to = newSize->rect;
     const int32 dl = to.left - from.left, dt = to.top - from.top;
     const int32 dr = to.right - from.right, db = to.bottom - from.bottom;
     auto* edit = new DemoBoxEdit(this);
-    edit->changeBox(sized->data.id, sized->data.rect, keepOnePixel(to, dl != 0, dt != 0));
+    edit->changeBox(sized->data.id, sized->data.rect, sizedRect(to));
     if (action->getInt(GSizeManipulator::kSizeSelectionAttribute))
         for (const int32 id : selectedIds()) {
             const DemoBox* other = findBox(id);
@@ -230,7 +222,7 @@ int32 DemoBoxView::interpretSize(GAction* action) {
             edge(r.top, dt, to.top);
             edge(r.right, dr, to.right);
             edge(r.bottom, db, to.bottom);
-            edit->changeBox(id, other->data.rect, keepOnePixel(r, dl != 0, dt != 0));
+            edit->changeBox(id, other->data.rect, sizedRect(r));
         }
     return performEdit(edit, GSizeManipulator::kSizeAction);
 }

@@ -543,4 +543,23 @@ TEST_F(DemoEditorX11Wm, theFeedbackLabelShowsBesideThePointerAndIsErasedAtTheEnd
     EXPECT_EQ(demo->lineStartingWith("action Size"), "") << "a drag back to its start changes nothing";
 }
 
+// The line tool's line becomes a dark box, which Ctrl+Z takes away and Ctrl+Shift+Z brings back.
+TEST_F(DemoEditorX11Wm, aDrawnLineIsAnUndoableBox) {
+    start();
+    if (HasFatalFailure()) return;
+    clickSwitch(3);
+    ASSERT_TRUE(demo->waitForLine("tool GLineTool"));
+    drag(0, {{100, 150}, {150, 150}, {250, 150}, {300, 150}});
+    ASSERT_TRUE(demo->waitForLine("action LineManipulation"));
+    EXPECT_TRUE(demo->waitForLine("box 0 4 100 150 300 156"));
+    EXPECT_EQ(colourSettledAt(0, 200, 153, 0x202020u), 0x202020u) << "the line's box shows";
+    screenshot("line");
+    key("ctrl+z");
+    EXPECT_TRUE(demo->waitForLine("removed 0 4"));
+    EXPECT_EQ(colourSettledAt(0, 200, 153, 0xF0F0F0u), 0xF0F0F0u) << "the undo took it away";
+    key("ctrl+shift+z");
+    EXPECT_EQ(waitForCount("box 0 4 100 150 300 156", 2), 2);
+    EXPECT_EQ(colourSettledAt(0, 200, 153, 0x202020u), 0x202020u) << "the redo brought it back";
+}
+
 } // namespace
