@@ -106,8 +106,14 @@ TEST_F(DummyUnplugFileDevice, thePresentFilePullsTheDeviceAndItsRemovalBringsItB
     const int64 captured = client.count.load();
     halyx::testsig::Checker checker(0, 0, 24);
     checker.feed(client.samples.data(), captured);
-    EXPECT_EQ(checker.finish().fault, halyx::testsig::Checker::Fault::kNone) << checker.describe();
-    EXPECT_EQ(checker.finish().length, captured);
+    // A thread woken too late on a loaded machine loses the periods its buffer could not hold, as
+    // a real interface does, and says so; only then may the signal have a gap.
+    if (notifier.countOf(Event::kOverloadDetected) == 0) {
+        EXPECT_EQ(checker.finish().fault, halyx::testsig::Checker::Fault::kNone) << checker.describe();
+        EXPECT_EQ(checker.finish().length, captured);
+    } else {
+        EXPECT_EQ(checker.finish().fault, halyx::testsig::Checker::Fault::kGap) << checker.describe();
+    }
 
     plugBack();
     ASSERT_TRUE(notifier.waitFor(Event::kRegisteredDeviceArrived, 20000));
