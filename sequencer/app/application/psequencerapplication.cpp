@@ -19,6 +19,7 @@
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
+#include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/window/application/uonlinehelp.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
@@ -87,6 +88,8 @@ PSequencerApplication::~PSequencerApplication() {
         const bool keyHooks = commands->usesDefaultsHooks();
         commands->setUsesDefaultsHooks(false);
         if (keyCommandsReadTried && keyHooks) commands->saveKeyCommandsFile();
+        // The preferences' own files, and their values into the defaults written next.
+        if (preferencesLoaded && preferences) preferences->saveAll();
         if (FDefaultPool* pool = FDefaultPool::instance()) pool->save(true);
         commands->setUsesDefaultsHooks(keyHooks);
     }
@@ -118,6 +121,8 @@ PSequencerApplication* PSequencerApplication::instance() {
 
 void PSequencerApplication::createSingletons() {
     // The studio and the transport publish themselves; the project manager is installed.
+    // Made first: the components register their preferences with it as they start.
+    preferences = new GPreferenceManager;
     studio = new PStudio;
     transport = new TGTransport;
     projectManager = new MProject;
@@ -160,6 +165,12 @@ void PSequencerApplication::releaseSingletons() {
         projectFilters->release();
         projectFilters = nullptr;
     }
+    // Last: what went before may still have taken its preferences out.
+    if (preferences) {
+        preferences->release();
+        preferences = nullptr;
+    }
+    preferencesLoaded = false;
 }
 
 tresult PSequencerApplication::queryInterface(const TUID& iid, void** obj) {

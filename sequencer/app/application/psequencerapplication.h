@@ -32,6 +32,7 @@ class FWorkerThread;
 class FXmlRootArchive;
 class GCommandManager;
 class GDocument;
+class GPreferenceManager;
 class LinkCollectionMenuController;
 class MProject;
 class MRoot;
@@ -639,6 +640,10 @@ private:
     bool transportClockStarted = false;
     // The post-start read the key-commands file (it was switched on): only then is it written.
     bool keyCommandsReadTried = false;
+    // The application's preference manager, and whether the post-start loaded its preferences
+    // (only then are they saved at exit).
+    GPreferenceManager* preferences = nullptr;
+    bool preferencesLoaded = false;
     MProject* projectManager = nullptr;
     FWorkerThread* workerThread = nullptr;
     ProjectFilterRegistry* projectFilters = nullptr;

@@ -21,6 +21,7 @@
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/skin/fskinmanager.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/tools/geditmodifiers.h"
@@ -348,6 +349,11 @@ void PSequencerApplication::postStartup() {
     // registered by now: the start-up's procedures did that) unless the file is switched off.
     if (GCommandManager* commands = GCommandManager::instance())
         keyCommandsReadTried = commands->usesDefaultsHooks();
+    // The preferences that read a settings file of their own, now that every one is registered.
+    if (preferences) {
+        preferences->loadAll();
+        preferencesLoaded = true;
+    }
 
     setSplashText(u"Devices");
     if (studio) {

@@ -98,7 +98,14 @@ int32 GPreferenceManager::getFlagsAt(int32 index) const {
 
 bool GPreferenceManager::saveAll() {
     bool ok = true;
-    for (Entry& entry : entries) ok = entry.preference->save() && ok;
+    for (Entry& entry : entries) {
+        // At this point the program's state is the truth: what the dialog applied, or what the
+        // program switched itself since (a menu switch). A value read at start-up must not be
+        // stored over it.
+        if (entry.preference->isTypeOf("GPreferenceValue"))
+            static_cast<GPreferenceValue*>(entry.preference)->refresh();
+        ok = entry.preference->save() && ok;
+    }
     return ok;
 }
 

@@ -46,7 +46,8 @@ public:
     const char8* getNameAt(int32 index) const;
     int32 getFlagsAt(int32 index) const;
 
-    // Every preference's save; true when all succeeded.
+    // Every preference's save, a value first taking the program's state; true when all
+    // succeeded.
     bool saveAll();
     // Every preference's load (after the program's defaults were read); true when all succeeded.
     bool loadAll();

@@ -22,6 +22,21 @@ TRANSLATED(kEditingPathText, "Editing");
 FObject* thePool = nullptr;
 bool preferencePageEnabled = false;
 
+// Files the page with the process's preference manager when the registration is enabled and the
+// manager has none yet. A manager made after the global pool was filled (the next application
+// of the process) gets its page when it is made, from the hook below.
+void addEditModifierPage() {
+    GPreferenceManager* preferences = GPreferenceManager::instance();
+    if (!preferences || !preferencePageEnabled) return;
+    const char16* path = FTranslatedString::get(kEditingPathText);
+    if (preferences->findPreference(path, GEditModifierPreference::kPageName)) return;
+    preferences->addPreference(new GEditModifierPreference, path, GEditModifierPreference::kPageName, 0);
+}
+
+void addEditModifierPageToNewManager() {
+    if (thePool && static_cast<GEditModifierPool*>(thePool)->countGroups() > 0) addEditModifierPage();
+}
+
 } // namespace
 
 //------------------------------------------------------------------------------------------------
@@ -123,6 +138,9 @@ GEditModifierPool* GEditModifierPool::instance() {
 
 void GEditModifierPool::enablePreferencePage(bool on) {
     preferencePageEnabled = on;
+    if (!on) return;
+    GPreferenceManager::addCreationHook(&addEditModifierPageToNewManager);
+    addEditModifierPageToNewManager();
 }
 
 bool GEditModifierPool::isPreferencePageEnabled() {
@@ -135,10 +153,7 @@ GEditModifierPool::~GEditModifierPool() {
 
 bool GEditModifierPool::addModifiers(GEditModifiers* group) {
     if (!group) return false;
-    GPreferenceManager* preferences = GPreferenceManager::instance();
-    if (this == thePool && groups.empty() && preferences && preferencePageEnabled)
-        preferences->addPreference(new GEditModifierPreference, FTranslatedString::get(kEditingPathText),
-                                   GEditModifierPreference::kPageName, 0);
+    if (this == thePool) addEditModifierPage();
     group->addRef();
     groups.push_back(group);
     return true;

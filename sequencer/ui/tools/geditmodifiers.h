@@ -84,7 +84,8 @@ public:
     // The process-wide pool, made on first use; null once the singletons are being released.
     static GEditModifierPool* instance();
     // Lets the first group added to the global pool register the preferences page (when a
-    // preference manager exists).
+    // preference manager exists); a manager made later, or already there while the pool holds
+    // groups, gets the page as well.
     static void enablePreferencePage(bool on = true);
     static bool isPreferencePageEnabled();
 

@@ -7,6 +7,7 @@
 #include "sequencer/base/threads/fworkerthread.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/foundation/modules/iapplicationservices.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/model/edit/commands/meventcommandfactory.h"
 #include "sequencer/model/project/mproject.h"
@@ -16,10 +17,17 @@
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/tools/geditmodifierpreference.h"
+#include "sequencer/ui/tools/geditmodifiers.h"
+#include "sequencer/ui/tools/window/geditcontroller.h"
+#include "sequencer/ui/tools/window/gsizemanipulator.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/core/imainloop.h"
 #include "sequencer/win/edition/editionstore.h"
 #include "tests/app/psequencerapplicationtesting.h"
+#include "tests/support/outsidetool.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +35,8 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -180,6 +190,76 @@ TEST(SequencerApplicationLife, theKeyCommandsFileIsWrittenOnlyAfterThePostStartR
     EXPECT_EQ(keyFiles(), 1);
     commands->setUsesDefaultsHooks(wasOn);
     commands->removeCommand("Test", "Written Command");
+}
+
+// The user's tool modifiers (their own settings file) and the popup toolbox switch (a value of
+// the defaults) outlive the application: the post-start reads them, the exit writes them. A start
+// that ends before the post-start read nothing, so it writes nothing over the user's file.
+TEST(SequencerApplicationLife, theToolPreferencesPersistOnceThePostStartReadThem) {
+    PrivateSettingsFolders folders;
+    auto modifierFile = [&]() -> std::string {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folders.temp.native))
+            if (entry.path().filename() == "Edit Modifiers.xml") return entry.path().string();
+        return {};
+    };
+    const bool toolboxBefore = GEditController::isPopupToolbox();
+    auto sizeGroup = [] {
+        return GEditModifierPool::instance()->getModifiers(GSizeManipulator::kModifierGroup);
+    };
+    const int32 shiftAlt = IMainLoop::kShift | IMainLoop::kAlt;
+    // What the application's start-up does before the post-start: its groups and preferences.
+    auto start = [] {
+        auto app = SharedPtr<RecordingApplication>::adopt(new RecordingApplication);
+        PSequencerApplication::registerToolSettings(nullptr);
+        return app;
+    };
+
+    {
+        SharedPtr<RecordingApplication> app = start();
+        GPreferenceManager* manager = GPreferenceManager::instance();
+        ASSERT_NE(manager, nullptr);
+        bool page = false;
+        for (int32 i = 0; i < manager->countPreferences(); ++i)
+            page = page || std::strcmp(manager->getNameAt(i), GEditModifierPreference::kPageName) == 0;
+        EXPECT_TRUE(page) << "the tool modifiers' page is filed";
+        sizeGroup()->setModifier("Repeat Event", shiftAlt);
+    }
+    EXPECT_EQ(modifierFile(), "") << "no post-start, nothing read: nothing written";
+    EXPECT_EQ(GPreferenceManager::instance(), nullptr) << "the manager goes with the application";
+
+    {
+        SharedPtr<RecordingApplication> app = start();
+        app->postStartup();
+        ASSERT_EQ(sizeGroup()->getModifier("Repeat Event"), IMainLoop::kAlt);
+        sizeGroup()->setModifier("Repeat Event", shiftAlt);
+        GEditController::setPopupToolbox(!toolboxBefore);
+    }
+    const std::string written = modifierFile();
+    ASSERT_NE(written, "");
+    std::string document;
+    {
+        std::ifstream in(written, std::ios::binary);
+        document.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_TRUE(passesXmllint(document));
+    EXPECT_NE(document.find("Shift+Alt"), std::string::npos) << document;
+    int32 stored = -1;
+    ASSERT_NE(FDefaultPool::instance(), nullptr);
+    EXPECT_TRUE(FDefaultPool::instance()->getInt(GEditController::kEditorSection,
+                                                 GEditController::kPopupToolboxKey, stored));
+    EXPECT_EQ(stored != 0, !toolboxBefore);
+
+    // Forgotten in between: the next start reads both back.
+    GEditController::setPopupToolbox(toolboxBefore);
+    {
+        SharedPtr<RecordingApplication> app = start();
+        EXPECT_EQ(sizeGroup()->getModifier("Repeat Event"), IMainLoop::kAlt) << "the built-in binding first";
+        app->postStartup();
+        EXPECT_EQ(sizeGroup()->getModifier("Repeat Event"), shiftAlt);
+        EXPECT_EQ(GEditController::isPopupToolbox(), !toolboxBefore);
+        sizeGroup()->setModifier("Repeat Event", IMainLoop::kAlt);
+        GEditController::setPopupToolbox(toolboxBefore);
+    }
 }
 
 TEST(SequencerApplicationLife, leavesNoMessageForItselfWhenItGoes) {

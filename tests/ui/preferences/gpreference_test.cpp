@@ -88,6 +88,26 @@ TEST_F(PreferenceTest, FlagIsShownAndWrittenBack) {
     EXPECT_FALSE(unstored.save()) << "no storage key";
 }
 
+// The program switched a flag itself after the start-up loaded it: the save of every preference
+// (at exit) stores the program's state, not the value read at start-up.
+TEST_F(PreferenceTest, SaveAllStoresTheProgramsStateNotAStaleValue) {
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored);
+        pool().setInt(kGroup, "Flag", stored ? 1 : 0);
+        bool flag = !stored;
+        GPreferenceManager manager;
+        auto* preference = new GPrefBoolValue(u"Flag", &flag);
+        preference->setStorage(kGroup, "Flag");
+        ASSERT_TRUE(manager.addPreference(preference, u"Page", "Flag", 0));
+        ASSERT_EQ(flag, stored);
+        flag = !stored;
+        EXPECT_TRUE(manager.saveAll());
+        int32 saved = -1;
+        ASSERT_TRUE(pool().getInt(kGroup, "Flag", saved));
+        EXPECT_EQ(saved != 0, !stored);
+    }
+}
+
 int32 programState = 0;
 int32 writes = 0;
 
