@@ -611,7 +611,7 @@ int32 GApplication::interpretFileCommand(const char8* name, bool execute) {
     }
     if (is(GCommand::kPreferencesName)) {
         // The dialog shows the manager's preferences: without a manager there is nothing to show.
-        if (!GPreferenceManager::instance()) return -1;
+        if (!GPreferenceManager::instance() || !opensPreferences()) return -1;
         if (execute) openPreferences();
         return 1;
     }

@@ -122,6 +122,9 @@ public:
     virtual UWindow* keyCommandEditorOwner() const { return nullptr; }
     // The preferences dialog; it comes with the preference pages, nothing opens until then.
     virtual void openPreferences() {}
+    // Whether openPreferences shows a dialog: until one does, "Preferences" stays disabled rather
+    // than answering a choice that opens nothing.
+    virtual bool opensPreferences() const { return false; }
 
     static constexpr const char16* kRevertQuestion = u"Revert to the previously saved version?";
     // The default path the Open selector starts in and keeps the chosen folder in.

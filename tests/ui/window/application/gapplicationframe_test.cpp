@@ -111,6 +111,10 @@ public:
         static const FFileType type(u"Frame Test Document", nullptr, u"ftd");
         return type;
     }
+    void openPreferences() override { ++preferencesOpened; }
+    bool opensPreferences() const override { return hasPreferencesDialog; }
+    bool hasPreferencesDialog = true;
+    int32 preferencesOpened = 0;
 };
 
 // A file selector that answers one path, or cancels.
@@ -663,12 +667,19 @@ TEST_F(DocumentFrame, revertAsksAndReadsTheSavedVersionIntoANewDocument) {
     EXPECT_EQ(command("File", "Revert", false), -1) << "a document without a file";
 }
 
-TEST_F(DocumentFrame, preferencesNeedAPreferenceManager) {
+// "Preferences" needs a preference manager and a dialog that shows it: an application without
+// the dialog keeps the command disabled instead of taking a choice that opens nothing.
+TEST_F(DocumentFrame, preferencesNeedAPreferenceManagerAndADialog) {
     EXPECT_EQ(command("File", "Preferences", false), -1);
     EXPECT_EQ(command("File", "Preferences", true), -1);
     auto* manager = new GPreferenceManager;
     EXPECT_EQ(command("File", "Preferences", false), 1);
     EXPECT_EQ(command("File", "Preferences", true), 1);
+    EXPECT_EQ(application->preferencesOpened, 1);
+    application->hasPreferencesDialog = false;
+    EXPECT_EQ(command("File", "Preferences", false), -1);
+    EXPECT_EQ(command("File", "Preferences", true), -1);
+    EXPECT_EQ(application->preferencesOpened, 1);
     manager->release();
     EXPECT_EQ(command("File", "Key Commands", false), 1);
 }
