@@ -141,7 +141,7 @@ void UWindow::setController(FUnknown* newController) {
 int32 UWindow::sendToController(const char8* messageId) {
     if (!controller) return 0;
     auto* message = new FMessage(messageId);
-    message->setObject("Window", this, 0);
+    message->setObject(WindowMessage::kWindowAttribute, this, 0);
     int32 answer = sendToController(message);
     message->release();
     return answer;

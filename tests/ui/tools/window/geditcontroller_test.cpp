@@ -689,8 +689,8 @@ TEST_F(GEditControllerWindowTest, aRightClickOpensThePopupToolboxByThePreference
         if (c.tools > 1) tools.push_back(new GDrawTool);
         edit->addUnit(new ToolUnit(tools));
         auto* under = new UView(URect(FRect(0, 0, 10, 10)), nullptr);
-        FMessage click(GEditController::kRightMouseClick);
-        click.setObject(GEditController::kMouseViewAttribute, under, 0);
+        FMessage click(WindowMessage::kRightMouseClick);
+        click.setObject(WindowMessage::kMouseViewAttribute, under, 0);
         const int32 popups = desktop->findWindowOfType(UWindow::kPopup) ? 1 : 0;
         const int32 answer = edit->handleMessage(&click);
         UWindow* popup = desktop->findWindowOfType(UWindow::kPopup);
