@@ -524,7 +524,7 @@ TEST_F(GEditControllerWindowTest, aResizedWindowTellsTheControllerTheOldSizeAndT
     UWindow* window = controller->createWindow(URect(FRect(10, 10, 210, 110)), 0);
     controller->sizes.clear();
     FMessage sized("MsgWindowSized");
-    sized.setObject("Window", window, 0);
+    sized.setObject(WindowMessage::kWindowAttribute, window, 0);
     sized.setObject("OldSize", new URect(FRect(0, 0, 150, 80)), 1);
     EXPECT_EQ(controller->handleMessage(&sized), 1);
     ASSERT_EQ(controller->sizes.size(), 2u);
