@@ -518,13 +518,13 @@ int32 RLMainController::handleMessage(FMessage* message) {
         return 1;
     }
     if (message->isMessage(WindowMessage::kBeforeOpen)) {
-        CmObject* window = message->getObject("Window");
+        CmObject* window = message->getObject(WindowMessage::kWindowAttribute);
         updateTitle(window && window->isTypeOf("UWindow") ? static_cast<UWindow*>(window) : nullptr);
         return 1;
     }
     if (message->isMessage(WindowMessage::kBeforeClose)) {
         // The own window closes: its bridge views go with it.
-        CmObject* window = message->getObject("Window");
+        CmObject* window = message->getObject(WindowMessage::kWindowAttribute);
         if (window && window->isTypeOf("UWindow")) {
             FUnknown* owner = static_cast<UWindow*>(window)->getController();
             if (owner == static_cast<FObject*>(this) || owner == getController()) releaseBridgeViews();

@@ -124,7 +124,7 @@ bool UModalDialog::mayClose() {
     if (!canClose()) return false;
     if (!getController()) return true;
     auto* message = new FMessage(WindowMessage::kCloseRequest);
-    message->setObject("Window", this, 0);
+    message->setObject(WindowMessage::kWindowAttribute, this, 0);
     const int32 answer = sendToController(message);
     message->release();
     return answer != -1;

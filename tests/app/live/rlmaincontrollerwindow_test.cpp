@@ -50,7 +50,7 @@ TEST_F(MainControllerWindowTest, beforeOpenTitlesTheWindowItNames) {
     projects.open("Show");
     JournalWindow* other = openWindow("other");
     FMessage message(WindowMessage::kBeforeOpen);
-    message.setObject("Window", other, 0);
+    message.setObject(WindowMessage::kWindowAttribute, other, 0);
     EXPECT_EQ(main->handleMessage(&message), 1);
     EXPECT_NE(utf8(String(other->getWindowInterface()->getTitle())).find(" - Show"), std::string::npos);
     other->close();

@@ -42,7 +42,6 @@ constexpr const char8* kWindowSized = "MsgWindowSized";
 constexpr const char8* kOldSizeAttribute = "OldSize";
 constexpr const char8* kWindowSizeStart = "MsgWindowSizeStart";
 constexpr const char8* kWindowSizeEnd = "MsgWindowSizeEnd";
-constexpr const char8* kWindowAttribute = "Window";
 constexpr const char8* kStateAttribute = "State";
 
 // The position of the first tool of the tool's class in the list; -1 when none.
@@ -383,7 +382,7 @@ int32 GEditController::routeToUnits(FMessage* message) {
 int32 GEditController::handleMessage(FMessage* message) {
     if (!message) return 0;
     if (message->isMessage(kWindowSized)) {
-        CmObject* window = message->getObject(kWindowAttribute);
+        CmObject* window = message->getObject(WindowMessage::kWindowAttribute);
         CmObject* old = message->getObject(kOldSizeAttribute);
         if (window && window->isTypeOf("UWindow", true) && old && old->isTypeOf("URect", true)) {
             URect client;
@@ -419,10 +418,10 @@ int32 GEditController::handleMessage(FMessage* message) {
             }
             if (interpretToolCommand(action, canInterpret)) return 1;
         }
-    } else if (message->isMessage(kRightMouseClick)) {
+    } else if (message->isMessage(WindowMessage::kRightMouseClick)) {
         UController* ui = UController::instance();
         const bool noKeys = !ui || ui->getModifiers() == 0;
-        CmObject* carried = message->getObject(kMouseViewAttribute);
+        CmObject* carried = message->getObject(WindowMessage::kMouseViewAttribute);
         if (hasSeveralTools() && noKeys == isPopupToolbox()) {
             handlingRightClick = true;
             UView* under =
@@ -452,7 +451,7 @@ int32 GEditController::handleMessage(FMessage* message) {
             if (!unit->canClose()) return -1;
         return 1;
     } else if (message->isMessage(WindowMessage::kWindowized)) {
-        CmObject* carried = message->getObject(kWindowAttribute);
+        CmObject* carried = message->getObject(WindowMessage::kWindowAttribute);
         if (carried && carried->isTypeOf("UWindow", true)) {
             auto* window = static_cast<UWindow*>(carried);
             String title;

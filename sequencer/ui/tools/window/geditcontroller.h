@@ -62,9 +62,6 @@ public:
     static constexpr const char8* kSelectToolMessage = "Select Tool";
     // The key command that opens the popup toolbox at the mouse.
     static constexpr const char8* kPopupTools = "Popup Tools";
-    // The window's message of a right click ("MouseView": the view under the mouse).
-    static constexpr const char8* kRightMouseClick = "RightMouseClick";
-    static constexpr const char8* kMouseViewAttribute = "MouseView";
     // The view name a skin asks the controller for its tool group by, and the skin element of the
     // group's switch bitmaps with its properties for the first, an inner and the last switch.
     static constexpr const char8* kToolGroupName = "toolGroup";

@@ -73,20 +73,29 @@ GSelection* draggedSelection(UDragPack* drag, GViewer*& owner) {
     return owner ? selection : nullptr;
 }
 
+} // namespace
+
 // Gives unit to the viewers nested in view: each viewer that takes its unit from view's viewer
 // (the nearest enclosing one), also through views between them, so none keeps a unit that went.
-void handUnitToNested(UView* view, GEditUnitController* unit) {
+void GViewer::handUnitToNested(UView* view, GEditUnitController* unit) {
     for (int32 i = 0; i < view->countSubViews(); ++i) {
         UView* sub = view->getSubViewAt(i);
         if (!sub) continue;
-        if (sub->isTypeOf("GViewer"))
-            static_cast<GViewer*>(sub)->setEditUnit(unit);
-        else
+        if (sub->isTypeOf("GViewer")) {
+            auto* nested = static_cast<GViewer*>(sub);
+            nested->setEditUnit(unit);
+            nested->unitFromOuter = unit && !unitHolds(*unit, *nested);
+        } else {
             handUnitToNested(sub, unit);
+        }
     }
 }
 
-} // namespace
+bool GViewer::unitHolds(const GEditUnitController& unit, const GViewer& viewer) {
+    for (int32 i = 0; i < unit.countViewers(); ++i)
+        if (unit.getViewerAt(i) == &viewer) return true;
+    return false;
+}
 
 GViewer::GViewer() = default;
 
@@ -324,13 +333,26 @@ int32 GViewer::onDrop(const UPoint& where, UDragPack* drag) {
 
 void GViewer::removed(UView* oldParent) {
     dropCrossHair(false, false);
+    // A unit taken from the outer viewer does not know this viewer and cannot tell it when it
+    // goes: the viewer lets go of it on leaving and takes its new outer viewer's when attached.
+    forgetUnitFromOuter();
     UView::removed(oldParent);
 }
 
+void GViewer::forgetUnitFromOuter() {
+    if (!unitFromOuter) return;
+    editUnit = nullptr;
+    unitFromOuter = false;
+}
+
 void GViewer::attached(UView* newParent) {
+    // Taken out of its outer viewer while detached, the viewer may hold a unit that went since:
+    // it is never used, the new place decides.
+    forgetUnitFromOuter();
     if (!editUnit) {
         if (GViewer* outer = enclosingViewer(this)) {
             editUnit = outer->getEditUnit();
+            unitFromOuter = editUnit && !unitHolds(*editUnit, *this);
         } else {
             for (UView* up = getParent(); up; up = up->getParent()) {
                 if (!up->isTypeOf("GEditFrame")) continue;
@@ -346,6 +368,7 @@ void GViewer::attached(UView* newParent) {
 
 void GViewer::setEditUnit(GEditUnitController* unit) {
     editUnit = unit;
+    unitFromOuter = false;
     handUnitToNested(this, unit);
 }
 

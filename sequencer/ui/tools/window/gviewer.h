@@ -195,10 +195,18 @@ private:
     void dropCrossHair(bool hide, bool tellUnit);
     // The modifier keys held now (1 Shift, 2 Alt, 4 Control).
     static int32 currentModifiers();
+    // Gives unit to the nearest viewers nested in view, also behind plain views.
+    static void handUnitToNested(UView* view, GEditUnitController* unit);
+    // True when unit lists viewer among its own viewers.
+    static bool unitHolds(const GEditUnitController& unit, const GViewer& viewer);
+    // Clears a unit taken from an outer viewer (not one the unit lists this viewer in).
+    void forgetUnitFromOuter();
 
     GTool* tool = nullptr;
     GSelection* selection = nullptr;
     GEditUnitController* editUnit = nullptr;
+    // The unit came from an outer viewer and does not list this viewer.
+    bool unitFromOuter = false;
     int32 viewerFlags = 0;
     CrossHairCursor* crossHair = nullptr;
 };

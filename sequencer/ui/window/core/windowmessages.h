@@ -1,8 +1,8 @@
 // `WindowMessage`: the names of the messages a window sends its controller, in the window-free
 // floor, so that the controllers below the window system (the device nodes) react to them
 // without the window's headers: before it opens, before it closes, when it is asked to close (the
-// controller answers -1 to refuse), when its title, type or windowed state changed, and when it
-// was minimized or maximized.
+// controller answers -1 to refuse), when its title, type or windowed state changed, when it
+// was minimized or maximized, and a right click no view took; with the attributes they carry.
 #pragma once
 
 #include "sequencer/base/objects/ftypes.h"
@@ -23,4 +23,14 @@ struct WindowMessage {
     // A window that was never registered closes; a window begins its modal loop.
     static constexpr const char8* kCanceled = "Window Canceled";
     static constexpr const char8* kBeginModal = "Window beginModal";
+    // A right click no view under the mouse took: the controller answers 1 when it handled it,
+    // else the window shows the context menu of the view under the mouse.
+    static constexpr const char8* kRightMouseClick = "RightMouseClick";
+
+    // The window itself, carried by every message a window sends its controller.
+    static constexpr const char8* kWindowAttribute = "Window";
+    // Of a right click: the view under the mouse and the click point (a `UPoint`, owned by the
+    // message) in the window's coordinates.
+    static constexpr const char8* kMouseViewAttribute = "MouseView";
+    static constexpr const char8* kPositionAttribute = "Position";
 };

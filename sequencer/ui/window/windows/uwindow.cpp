@@ -141,7 +141,7 @@ void UWindow::setController(FUnknown* newController) {
 int32 UWindow::sendToController(const char8* messageId) {
     if (!controller) return 0;
     auto* message = new FMessage(messageId);
-    message->setObject("Window", this, 0);
+    message->setObject(WindowMessage::kWindowAttribute, this, 0);
     int32 answer = sendToController(message);
     message->release();
     return answer;
@@ -358,7 +358,7 @@ bool UWindow::requestClose() {
     if (!canClose()) return false;
     if (controller) {
         auto* message = new FMessage(WindowMessage::kCloseRequest);
-        message->setObject("Window", this, 0);
+        message->setObject(WindowMessage::kWindowAttribute, this, 0);
         int32 answer = sendToController(message);
         message->release();
         if (answer == -1) return false;
@@ -424,7 +424,7 @@ void UWindow::close() {
 
 void UWindow::beforeClose() {
     auto* message = new FMessage(WindowMessage::kBeforeClose);
-    message->setObject("Window", this, 0);
+    message->setObject(WindowMessage::kWindowAttribute, this, 0);
     int32 answer = controller ? sendToController(message) : 0;
     if (answer == 0)
         if (UView* base = getBaseViewContent()) base->handleMessage(message);
@@ -606,7 +606,7 @@ bool UWindow::minimized(bool state) {
     }
     if (controller) {
         auto* message = new FMessage(WindowMessage::kMinimized);
-        message->setObject("Window", this, 0);
+        message->setObject(WindowMessage::kWindowAttribute, this, 0);
         message->setInt("state", state ? 1 : 0);
         sendToController(message);
         message->release();
@@ -618,7 +618,7 @@ bool UWindow::maximized(bool state) {
     showState = state ? kMaximized : kNormal;
     if (controller) {
         auto* message = new FMessage(WindowMessage::kMaximized);
-        message->setObject("Window", this, 0);
+        message->setObject(WindowMessage::kWindowAttribute, this, 0);
         message->setInt("state", state ? 1 : 0);
         sendToController(message);
         message->release();

@@ -64,7 +64,7 @@ void UWindowController::readWindowState(UWindow* window) {
 int32 UWindowController::handleMessage(FMessage* message) {
     if (message->isMessage(WindowMessage::kMaximized) || message->isMessage(WindowMessage::kMinimized) ||
         message->isMessage(WindowMessage::kBeforeOpen)) {
-        CmObject* object = message->getObject("Window");
+        CmObject* object = message->getObject(WindowMessage::kWindowAttribute);
         if (object && object->isTypeOf("UWindow")) readWindowState(static_cast<UWindow*>(object));
         return 0;
     }

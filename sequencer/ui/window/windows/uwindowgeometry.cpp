@@ -211,7 +211,7 @@ bool UWindow::resized(const URect& oldFrame) {
     }
     if (controller) {
         auto* message = new FMessage("MsgWindowSized");
-        message->setObject("Window", this, 0);
+        message->setObject(WindowMessage::kWindowAttribute, this, 0);
         message->setObject("OldSize", new URect(oldFrame.rect), 1);
         sendToController(message);
         message->release();

@@ -186,7 +186,7 @@ bool UWindow::activate(bool active) {
             application->setCurrentActionProcessor(active ? processor : nullptr);
     if (controller) {
         auto* message = new FMessage(WindowMessage::kOnActivate);
-        message->setObject("Window", this, 0);
+        message->setObject(WindowMessage::kWindowAttribute, this, 0);
         message->setInt("State", active ? 1 : 0);
         sendToController(message);
         message->release();

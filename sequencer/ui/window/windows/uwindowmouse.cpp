@@ -152,10 +152,10 @@ bool UWindow::onMouseDown(const UPoint& where) {
             UView* under = findSubViewAt(where, true, nullptr);
             if (!under) under = this;
             if (controller) {
-                auto* message = new FMessage("RightMouseClick");
-                message->setObject("Window", this, 0);
-                message->setObject("MouseView", under, 0);
-                message->setObject("Position", new UPoint(where), 1);
+                auto* message = new FMessage(WindowMessage::kRightMouseClick);
+                message->setObject(WindowMessage::kWindowAttribute, this, 0);
+                message->setObject(WindowMessage::kMouseViewAttribute, under, 0);
+                message->setObject(WindowMessage::kPositionAttribute, new UPoint(where), 1);
                 int32 answer = sendToController(message);
                 message->release();
                 if (answer == 1) handled = true;

@@ -158,7 +158,7 @@ UWindow* UWindow::openView(UBaseView* view, int32 state, bool center, bool openN
         }
         if (FUnknown* controller = view->getController()) {
             FMessage* message = new FMessage(WindowMessage::kTypeChange);
-            message->setObject("Window", current, 0);
+            message->setObject(WindowMessage::kWindowAttribute, current, 0);
             message->setInt("NewType", windowTypeOf(state));
             tellController(controller, message);
             message->release();
@@ -201,7 +201,7 @@ UWindow* UWindow::openView(UBaseView* view, int32 state, bool center, bool openN
     if (moved) window->setStateFlags(kStateRestored, true);
     if (FUnknown* controller = view->getController()) {
         FMessage* message = new FMessage(WindowMessage::kWindowized);
-        message->setObject("Window", window, 0);
+        message->setObject(WindowMessage::kWindowAttribute, window, 0);
         tellController(controller, message);
         message->release();
     }

@@ -524,7 +524,7 @@ TEST_F(GEditControllerWindowTest, aResizedWindowTellsTheControllerTheOldSizeAndT
     UWindow* window = controller->createWindow(URect(FRect(10, 10, 210, 110)), 0);
     controller->sizes.clear();
     FMessage sized("MsgWindowSized");
-    sized.setObject("Window", window, 0);
+    sized.setObject(WindowMessage::kWindowAttribute, window, 0);
     sized.setObject("OldSize", new URect(FRect(0, 0, 150, 80)), 1);
     EXPECT_EQ(controller->handleMessage(&sized), 1);
     ASSERT_EQ(controller->sizes.size(), 2u);
@@ -689,8 +689,8 @@ TEST_F(GEditControllerWindowTest, aRightClickOpensThePopupToolboxByThePreference
         if (c.tools > 1) tools.push_back(new GDrawTool);
         edit->addUnit(new ToolUnit(tools));
         auto* under = new UView(URect(FRect(0, 0, 10, 10)), nullptr);
-        FMessage click(GEditController::kRightMouseClick);
-        click.setObject(GEditController::kMouseViewAttribute, under, 0);
+        FMessage click(WindowMessage::kRightMouseClick);
+        click.setObject(WindowMessage::kMouseViewAttribute, under, 0);
         const int32 popups = desktop->findWindowOfType(UWindow::kPopup) ? 1 : 0;
         const int32 answer = edit->handleMessage(&click);
         UWindow* popup = desktop->findWindowOfType(UWindow::kPopup);

@@ -1,8 +1,9 @@
 // Viewers in an edit unit: a viewer attached inside the unit's frame joins the unit (a nested
-// one only follows its outer viewer), focus makes a viewer the active one, a cross-hair shown in
-// one viewer shows in the others with its vertical line only and goes with it, a manipulation
-// that suspends auto-scrolling is bracketed by the edit controller, and scrolling an object into
-// view tells the controller when it scrolled horizontally.
+// one only follows its outer viewer and lets go of that unit when taken out of it), focus makes
+// a viewer the active one, a cross-hair shown in one viewer shows in the others with its vertical
+// line only and goes with it, a manipulation that suspends auto-scrolling is bracketed by the
+// edit controller, and scrolling an object into view tells the controller when it scrolled
+// horizontally.
 #include "sequencer/ui/tools/window/gviewer.h"
 
 #include "sequencer/base/objects/updatehandler.h"
@@ -103,6 +104,69 @@ TEST_F(ViewerUnitTest, aViewerNestedBehindAPlainViewLetsGoOfAUnitItsOuterViewerL
     EXPECT_EQ(a->getEditUnit(), nullptr);
     EXPECT_EQ(nested->getEditUnit(), nullptr) << "it follows its outer viewer out of the unit";
     EXPECT_EQ(nested->getEditController(), nullptr);
+}
+
+TEST_F(ViewerUnitTest, aViewerTakenOutOfItsOuterViewerLetsGoOfTheUnitItTookFromIt) {
+    struct Case {
+        const char* name;
+        bool behindPlainView;
+        bool listedByUnit; // the unit holds the viewer itself and tells it when it goes
+    };
+    const Case cases[] = {
+        {"nested directly", false, false},
+        {"behind a plain view", true, false},
+        {"listed by the unit as well", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UView* parent = a;
+        if (c.behindPlainView) {
+            parent = new UView(URect(FRect(0, 0, 100, 100)), nullptr);
+            ASSERT_TRUE(a->addSubView(parent));
+        }
+        auto* nested = new GViewer(URect(FRect(10, 10, 50, 50)));
+        ASSERT_TRUE(parent->addSubView(nested));
+        if (c.listedByUnit) {
+            ASSERT_TRUE(unit->addViewer(nested));
+        }
+        ASSERT_EQ(nested->getEditUnit(), unit);
+        ASSERT_TRUE(parent->removeSubView(nested));
+        EXPECT_EQ(nested->getEditUnit(), c.listedByUnit ? unit : nullptr);
+        ASSERT_TRUE(window->addSubView(nested)); // elsewhere, outside the unit's frame
+        EXPECT_EQ(nested->getEditUnit(), c.listedByUnit ? unit : nullptr);
+        if (c.listedByUnit) unit->removeViewer(nested);
+        EXPECT_EQ(nested->getEditUnit(), nullptr);
+        ASSERT_TRUE(window->removeSubView(nested));
+        nested->release();
+        if (c.behindPlainView) {
+            ASSERT_TRUE(a->removeSubView(parent));
+            parent->release();
+        }
+    }
+}
+
+TEST_F(ViewerUnitTest, aNestedViewerHiddenWithItsOuterViewerTakesTheUnitAgainWhenShown) {
+    auto* nested = new GViewer(URect(FRect(10, 10, 50, 50)));
+    ASSERT_TRUE(a->addSubView(nested));
+    a->hide();
+    EXPECT_EQ(nested->getEditUnit(), nullptr);
+    a->show();
+    EXPECT_EQ(nested->getEditUnit(), unit);
+}
+
+TEST_F(ViewerUnitTest, aViewerTakenOutWhileDetachedNeverKeepsAUnitThatWentSince) {
+    auto* outer = new GViewer(URect(FRect(0, 0, 100, 100)));
+    auto* nested = new GViewer(URect(FRect(10, 10, 50, 50)));
+    ASSERT_TRUE(outer->addSubView(nested));
+    auto* gone = new GEditUnitController;
+    ASSERT_TRUE(gone->addViewer(outer));
+    ASSERT_EQ(nested->getEditUnit(), gone);
+    ASSERT_TRUE(outer->removeSubView(nested)); // neither is attached: no removed()
+    gone->removeViewer(outer);
+    gone->release();
+    ASSERT_TRUE(window->addSubView(nested));
+    EXPECT_EQ(nested->getEditUnit(), nullptr) << "not the freed unit";
+    outer->release();
 }
 
 TEST_F(ViewerUnitTest, focusMakesAViewerTheActiveOne) {

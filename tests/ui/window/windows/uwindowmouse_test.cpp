@@ -215,13 +215,13 @@ TEST_F(WindowMouse, aRightClickGoesToTheControllerWhenNoViewTakesIt) {
             view->takesPress = true;
         }
         auto* recorder = new RecordingController("c");
-        recorder->answers["RightMouseClick"] = c.controllerAnswer;
+        recorder->answers[WindowMessage::kRightMouseClick] = c.controllerAnswer;
         window->setController(recorder);
         recorder->release();
         windowJournal.clear();
         EXPECT_EQ(window->handleMouseEvent(UWindow::kMouseDown, UPoint(10, 10), 4, 0), c.handled) << c.what;
-        bool asked =
-            std::find(windowJournal.begin(), windowJournal.end(), "c RightMouseClick") != windowJournal.end();
+        bool asked = std::find(windowJournal.begin(), windowJournal.end(),
+                               std::string("c ") + WindowMessage::kRightMouseClick) != windowJournal.end();
         EXPECT_EQ(asked, c.controllerAsked) << c.what;
         window->handleMouseEvent(UWindow::kMouseUp, UPoint(10, 10), 0, 0);
         window->setController(nullptr);

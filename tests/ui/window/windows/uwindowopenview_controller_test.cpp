@@ -124,7 +124,7 @@ TEST_F(WindowControllerTest, windowMessagesUpdateTheValues) {
     JournalWindow* window = openOwned(UWindow::kMinimizeBox | UWindow::kMaximizeBox);
     window->setMaximized(true);
     FMessage message(WindowMessage::kMaximized);
-    message.setObject("Window", window, 0);
+    message.setObject(WindowMessage::kWindowAttribute, window, 0);
     EXPECT_EQ(values->handleMessage(&message), 0);
     EXPECT_EQ(values->getMaximizeValue()->getValue(), 1);
     EXPECT_EQ(values->getMinimizeValue()->getValue(), 0);
