@@ -14,6 +14,7 @@
 #include "sequencer/ui/window/dragdrop/udragpack.h"
 #include "sequencer/ui/window/scroll/uscrollview.h"
 #include "tests/support/ui/boxviewer.h"
+#include "tests/support/ui/boxviewertest.h"
 #include "tests/support/ui/fakeeventhandler.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
 #include "tests/ui/views/viewfixture.h"
@@ -69,7 +70,7 @@ TEST(GViewerTest, aCloneKeepsTheFlagsAndACopyOfTheToolButNoSelection) {
 
 // A viewer of 200 x 200 filling the test window with one selected box (40, 40, 60, 60); drags
 // grab it at (50, 50), 10 right of and below its corner.
-class ViewerDropTest : public ViewTreeTest {
+class ViewerDropTest : public BoxViewerTest {
 protected:
     void SetUp() override {
         ViewTreeTest::SetUp();
@@ -77,10 +78,6 @@ protected:
         box = viewer->addBox(FRect(40, 40, 60, 60));
         viewer->getSelection()->add(box);
         ASSERT_TRUE(window->addSubView(viewer));
-    }
-    void TearDown() override {
-        window->removeAllSubViews();
-        ViewTreeTest::TearDown();
     }
 
     // A drag of the viewer's selection (or of source's) pressed at start, dropped at where
@@ -101,8 +98,6 @@ protected:
         return result;
     }
 
-    UController ui;
-    FakeEventHandler events;
     BoxViewer* viewer = nullptr;
     Box* box = nullptr;
 };
@@ -430,7 +425,7 @@ public:
 };
 
 // Two viewers side by side: a source with boxes A and B selected, and a target.
-class ForeignDragTest : public ViewTreeTest {
+class ForeignDragTest : public BoxViewerTest {
 protected:
     void SetUp() override {
         ViewTreeTest::SetUp();
@@ -443,10 +438,6 @@ protected:
         ASSERT_TRUE(window->addSubView(source));
         ASSERT_TRUE(window->addSubView(target));
     }
-    void TearDown() override {
-        window->removeAllSubViews();
-        ViewTreeTest::TearDown();
-    }
 
     // The pack's objects, first to last.
     static std::vector<CmObject*> dragged(const UDragPack& pack) {
@@ -456,8 +447,6 @@ protected:
         return out;
     }
 
-    UController ui;
-    FakeEventHandler events;
     AcceptingViewer* source = nullptr;
     AcceptingViewer* target = nullptr;
     Box* a = nullptr;
