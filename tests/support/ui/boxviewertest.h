@@ -1,13 +1,17 @@
 // `BoxViewerTest`: the headless window fixture of the viewer and manipulator tests. It has the
 // controller and the fake event handler, takes the test's viewers out of the window at the end,
-// and runs a manipulator while the held pointer walks scripted steps. Main (test) thread only.
+// and runs a manipulator while the held pointer walks scripted steps. `ScrolledBoxViewerTest`
+// puts a viewer of boxes in a scroll view. Main (test) thread only.
 #pragma once
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/tools/window/gmanipulator.h"
 #include "sequencer/ui/tools/window/gviewer.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/scroll/uscrollview.h"
+#include "tests/support/ui/boxviewer.h"
 #include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/scopeddefaultscheme.h"
 #include "tests/ui/views/viewfixture.h"
 
 #include <vector>
@@ -64,4 +68,25 @@ protected:
 
     UController ui;
     FakeEventHandler events;
+};
+
+// A viewer of 400 x 400 as the client of a scroll view of 120 x 120 with both bars, in the test
+// window, under the default scheme.
+class ScrolledBoxViewerTest : public ViewTreeTest {
+protected:
+    void SetUp() override {
+        ViewTreeTest::SetUp();
+        viewer = new BoxViewer(FRect(0, 0, 400, 400));
+        scroll = new UScrollView(URect(FRect(0, 0, 120, 120)),
+                                 UScrollView::kHorizontalBar | UScrollView::kVerticalBar, viewer);
+        ASSERT_TRUE(window->addSubView(scroll));
+    }
+    void TearDown() override {
+        window->removeAllSubViews();
+        ViewTreeTest::TearDown();
+    }
+
+    ScopedDefaultScheme scheme;
+    BoxViewer* viewer = nullptr;
+    UScrollView* scroll = nullptr;
 };

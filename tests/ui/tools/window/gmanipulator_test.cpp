@@ -316,21 +316,9 @@ public:
     std::vector<int32>& heard;
 };
 
-// A viewer of 400 x 400 as the client of a scroll view of 120 x 120 with both bars.
-class ScrollingManipulatorTest : public ViewTreeTest {
+// The scrolled viewer of boxes, dragged in.
+class ScrollingManipulatorTest : public ScrolledBoxViewerTest {
 protected:
-    void SetUp() override {
-        ViewTreeTest::SetUp();
-        viewer = new BoxViewer(FRect(0, 0, 400, 400));
-        scroll = new UScrollView(URect(FRect(0, 0, 120, 120)),
-                                 UScrollView::kHorizontalBar | UScrollView::kVerticalBar, viewer);
-        ASSERT_TRUE(window->addSubView(scroll));
-    }
-    void TearDown() override {
-        window->removeAllSubViews();
-        ViewTreeTest::TearDown();
-    }
-
     // A drag from press through the points (viewer coordinates at the press), the scroll values'
     // changes delivered on every flush.
     void drag(GManipulator& manipulator, const UPoint& press, const std::vector<UPoint>& path) {
@@ -354,11 +342,8 @@ protected:
         events.buttons = 0;
     }
 
-    ScopedDefaultScheme scheme;
     UController ui;
     FakeEventHandler events;
-    BoxViewer* viewer = nullptr;
-    UScrollView* scroll = nullptr;
 };
 
 TEST_F(ScrollingManipulatorTest, autoScrollErasesTheFeedbackBeforeEachStepAndRedrawsItAfter) {

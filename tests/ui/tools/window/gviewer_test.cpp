@@ -350,21 +350,14 @@ TEST(GViewerToolTest, aToolWhoseSelectionKindsExcludeTheSelectionReplacesIt) {
 
 namespace {
 
-// A viewer of 400 x 400 boxes as the client of a scroll view of 100 x 100 (with both bars),
+// A viewer of 400 x 400 boxes as the client of a scroll view of 120 x 120 (with both bars),
 // scrolled to (100, 100).
-class ViewerScrollTest : public ViewTreeTest {
+class ViewerScrollTest : public ScrolledBoxViewerTest {
 protected:
     void SetUp() override {
-        ViewTreeTest::SetUp();
-        viewer = new BoxViewer(FRect(0, 0, 400, 400));
-        scroll = new UScrollView(URect(FRect(0, 0, 120, 120)),
-                                 UScrollView::kHorizontalBar | UScrollView::kVerticalBar, viewer);
-        ASSERT_TRUE(window->addSubView(scroll));
+        ScrolledBoxViewerTest::SetUp();
+        if (HasFatalFailure()) return;
         scrollTo(100, 100);
-    }
-    void TearDown() override {
-        window->removeAllSubViews();
-        ViewTreeTest::TearDown();
     }
 
     // The client follows the scroll values once their changes are delivered.
@@ -373,10 +366,6 @@ protected:
         scroll->setVScrollPos(y);
         UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
     }
-
-    ScopedDefaultScheme scheme;
-    BoxViewer* viewer = nullptr;
-    UScrollView* scroll = nullptr;
 };
 
 TEST_F(ViewerScrollTest, anObjectOutsideTheVisibleAreaIsScrolledTo20PixelsFromItsCorner) {
