@@ -13,23 +13,16 @@
 #include "sequencer/ui/tools/window/gtoolbutton.h"
 #include "sequencer/ui/tools/window/gtoolpopup.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
+#include "tests/support/ui/namedtool.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A tool that stands for a class of its own name (the controller keeps one tool per class).
-class ScreenTool : public GTool {
+// A tool named for a class of its own.
+class ScreenTool : public NamedTool {
 public:
-    explicit ScreenTool(const char8* name) : name(name) {}
-    const char16* getTitle() override { return u"Screen Tool"; }
-    const char8* getCommandName() override { return name; }
-    const char8* getClassName() const override { return name; }
-    bool isA(const char8* other) const override { return isTypeOf(other, false); }
-    bool isTypeOf(const char8* other, bool checkBases = true) const override {
-        return FObject::classNameIs(other, name) || GTool::isTypeOf(other, checkBases);
-    }
-    const char8* name;
+    explicit ScreenTool(const char8* name) : NamedTool(name, u"Screen Tool") {}
 };
 
 // The edit controller, which notes the tool index it is asked to select.

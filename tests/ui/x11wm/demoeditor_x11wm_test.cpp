@@ -5,199 +5,15 @@
 // 10-pixel grid (not with Control held) and sizes the selection together, and its label beside
 // the pointer is gone when the drag ends. Screenshots go to <build>/test-artefacts/ui/demoeditor/.
 // Skipped without that display.
-#include "tests/support/outsidetool.h"
-#include "tests/support/tempfolder.h"
-#include "tests/support/windowpicture.h"
-#include "tests/win/x11/spineprogram.h"
-#include "tests/win/x11/x11fixture.h"
-#include "tests/win/x11/x11readback.h"
-
-#include <X11/Xlib.h>
-
-#include <map>
-#include <memory>
-#include <sstream>
-#include <string>
-#include <utility>
-#include <vector>
-
-#include <unistd.h>
+#include "tests/ui/x11wm/demoeditorsession.h"
 
 namespace {
 
-struct ReportedBox {
-    int view = 0;
-    int id = 0;
-    int left = 0, top = 0, right = 0, bottom = 0;
-};
+using demoeditortest::DemoEditorSession;
+using demoeditortest::ReportedBox;
 
-struct ReportedView {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-class DemoEditorX11Wm : public seamtest::X11WmTest {
+class DemoEditorX11Wm : public DemoEditorSession {
 protected:
-    void SetUp() override {
-        seamtest::X11Test::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_TRUE(toolInstalled("xdotool"));
-        bool running = false;
-        for (int i = 0; i < 250 && !(running = seamtest::windowManagerRuns(tester)); ++i) usleep(20000);
-        ASSERT_TRUE(running) << "no window manager runs on " << displayName();
-        ASSERT_TRUE(settings.ok());
-    }
-
-    // Runs xdotool on the test's display; its output.
-    std::string xdotool(const std::vector<std::string>& arguments) {
-        std::vector<std::string> argv{"env", std::string("DISPLAY=") + displayName(), "xdotool"};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        const ToolRun run = runTool(argv, std::string(), 15000);
-        EXPECT_TRUE(run.started && run.finished && run.exitCode == 0) << "xdotool " << arguments.front();
-        return run.output;
-    }
-
-    // Starts the demo editor with settings of its own (and the environment given); waits until
-    // it has reported everything.
-    void start(const std::map<std::string, std::string>& more = {}) {
-        std::map<std::string, std::string> environment{{"DISPLAY", displayName()},
-                                                       {"XDG_CONFIG_HOME", settings.nativeOf("")}};
-        environment.insert(more.begin(), more.end());
-        demo = std::make_unique<SpineProgram>(environment, std::vector<std::string>{}, true,
-                                              SEQ_DEMOEDITOR_PATH);
-        ASSERT_TRUE(demo->running());
-        ASSERT_TRUE(demo->waitForLine("ready", false, 20000)) << "the demo editor did not come up";
-        const std::string found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Demo Editor$"});
-        window = std::stoul(found);
-        ASSERT_NE(window, 0u);
-        for (const std::string& line : demo->allLines(0)) {
-            std::istringstream in(line);
-            std::string word;
-            in >> word;
-            if (word == "view") {
-                int number = 0;
-                ReportedView view;
-                in >> number >> view.x >> view.y >> view.width >> view.height;
-                if (number >= 0 && number < 2) views[number] = view;
-            } else if (word == "toolbar") {
-                std::string next;
-                in >> next;
-                if (next != "switches") {
-                    toolbar.x = std::stoi(next);
-                    in >> toolbar.y >> toolbar.width >> toolbar.height;
-                }
-            } else if (word == "box") {
-                ReportedBox box;
-                in >> box.view >> box.id >> box.left >> box.top >> box.right >> box.bottom;
-                boxes.push_back(box);
-            }
-        }
-        // Let the first exposure pass.
-        usleep(300000);
-    }
-
-    // The colour the screen shows at a point of a view's client area.
-    uint32 colourAt(int view, int x, int y) {
-        Window child = 0;
-        int rootX = 0, rootY = 0;
-        XTranslateCoordinates(tester, window, DefaultRootWindow(tester), views[view].x + x, views[view].y + y,
-                              &rootX, &rootY, &child);
-        const std::vector<uint32> pixel =
-            seamtest::readPixels(tester, DefaultRootWindow(tester), rootX, rootY, 1, 1);
-        return pixel.empty() ? 0xFFFFFFFF : pixel.front();
-    }
-
-    // A left-button drag through points of a viewer's client area (xdotool --sync, on the
-    // program's window); the key (an xdotool key name) is held from just after the press until
-    // just after the release.
-    void drag(int view, const std::vector<std::pair<int, int>>& points,
-              const char* heldAfterPress = nullptr) {
-        const std::string target = std::to_string(window);
-        auto at = [&](const std::pair<int, int>& p) {
-            return std::vector<std::string>{"mousemove",
-                                            "--sync",
-                                            "--window",
-                                            target,
-                                            std::to_string(views[view].x + p.first),
-                                            std::to_string(views[view].y + p.second)};
-        };
-        xdotool(at(points.front()));
-        xdotool({"mousedown", "1"});
-        usleep(150000);
-        if (heldAfterPress) xdotool({"keydown", heldAfterPress});
-        for (size_t i = 1; i < points.size(); ++i) {
-            xdotool(at(points[i]));
-            usleep(50000);
-        }
-        xdotool({"mouseup", "1"});
-        usleep(200000);
-        if (heldAfterPress) xdotool({"keyup", heldAfterPress});
-    }
-    // How many reported lines equal text, once there are at least count of them (or after 5 s).
-    int waitForCount(const std::string& text, int count) {
-        int seen = 0;
-        for (int i = 0; i < 100; ++i) {
-            seen = 0;
-            for (const std::string& line : demo->allLines(50))
-                if (line == text) ++seen;
-            if (seen >= count) break;
-        }
-        return seen;
-    }
-    // A key (xdotool's name, "ctrl+z") pressed in the program's window, with the pointer over it.
-    void key(const char* name) {
-        const std::string target = std::to_string(window);
-        xdotool({"windowactivate", "--sync", target});
-        // Without --sync: the pointer may be there already.
-        xdotool({"mousemove", "--window", target, "300", "150"});
-        usleep(100000);
-        xdotool({"key", name});
-        usleep(200000);
-    }
-    // The screen's pixels of a rect of a view's client area, row by row.
-    std::vector<uint32> pixelsAt(int view, int x, int y, int width, int height) {
-        Window child = 0;
-        int rootX = 0, rootY = 0;
-        XTranslateCoordinates(tester, window, DefaultRootWindow(tester), views[view].x + x, views[view].y + y,
-                              &rootX, &rootY, &child);
-        return seamtest::readPixels(tester, DefaultRootWindow(tester), rootX, rootY, width, height);
-    }
-    void screenshot(const char* name) {
-        std::string error;
-        EXPECT_FALSE(
-            saveWindowPicture(window, std::string(SEQ_UI_ARTEFACTS_DIR) + "/demoeditor", name, &error)
-                .empty())
-            << error;
-    }
-
-    // The colour the screen shows at a point of the program window's client area.
-    uint32 colourAtWindow(int x, int y) {
-        Window child = 0;
-        int rootX = 0, rootY = 0;
-        XTranslateCoordinates(tester, window, DefaultRootWindow(tester), x, y, &rootX, &rootY, &child);
-        const std::vector<uint32> pixel =
-            seamtest::readPixels(tester, DefaultRootWindow(tester), rootX, rootY, 1, 1);
-        return pixel.empty() ? 0xFFFFFFFF : pixel.front();
-    }
-    // A click on the n-th switch of the tool bar.
-    void clickSwitch(int n) {
-        const int x = toolbar.x + n * 30 + 15;
-        const int y = toolbar.y + 15;
-        xdotool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x),
-                 std::to_string(y)});
-        xdotool({"click", "1"});
-        usleep(200000);
-    }
-    // The colour at the point once it is the expected one (the other program may still be
-    // painting), or the last one read after 3 s.
-    uint32 colourSettledAt(int view, int x, int y, uint32 expected) {
-        uint32 seen = colourAt(view, x, y);
-        for (int i = 0; i < 60 && seen != expected; ++i) {
-            usleep(50000);
-            seen = colourAt(view, x, y);
-        }
-        return seen;
-    }
-
     // The program window's client size as the server has it.
     std::pair<int, int> clientSize() {
         XWindowAttributes attributes{};
@@ -238,12 +54,6 @@ protected:
 
     // The client size just before the end of the last grip drag.
     std::pair<int, int> duringDrag;
-    TempFolder settings{"demoeditor"};
-    std::unique_ptr<SpineProgram> demo;
-    unsigned long window = 0;
-    ReportedView views[2];
-    ReportedView toolbar;
-    std::vector<ReportedBox> boxes;
 };
 
 TEST_F(DemoEditorX11Wm, theWindowShowsTheBoxesOfBothViewsBelowTheToolBarRow) {

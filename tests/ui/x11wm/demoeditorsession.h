@@ -29,6 +29,13 @@ struct ViewArea {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+// A box of a view, as the demo reports it at the start.
+struct ReportedBox {
+    int view = 0;
+    int id = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
 class DemoEditorSession : public seamtest::X11WmTest {
 protected:
     void SetUp() override {
@@ -77,6 +84,10 @@ protected:
                     toolbar.x = std::stoi(next);
                     in >> toolbar.y >> toolbar.width >> toolbar.height;
                 }
+            } else if (word == "box") {
+                ReportedBox box;
+                in >> box.view >> box.id >> box.left >> box.top >> box.right >> box.bottom;
+                boxes.push_back(box);
             }
         }
         // Let the first exposure pass.
@@ -101,17 +112,25 @@ protected:
     void pointAt(int view, int x, int y, bool sync = true) {
         moveInWindow(window, views[view].x + x, views[view].y + y, sync);
     }
-    // A drag with that button through points of a viewer's client area.
-    void drag(int view, const std::vector<std::pair<int, int>>& points, int button = 1) {
+    // A drag with that button through points of a viewer's client area; the key (an xdotool key
+    // name), if any, is held from just after the press until just after the release.
+    void drag(int view, const std::vector<std::pair<int, int>>& points, int button = 1,
+              const char* heldAfterPress = nullptr) {
         pointAt(view, points.front().first, points.front().second);
         xdotool({"mousedown", std::to_string(button)});
         usleep(150000);
+        if (heldAfterPress) xdotool({"keydown", heldAfterPress});
         for (size_t i = 1; i < points.size(); ++i) {
             pointAt(view, points[i].first, points[i].second);
             usleep(50000);
         }
         xdotool({"mouseup", std::to_string(button)});
         usleep(200000);
+        if (heldAfterPress) xdotool({"keyup", heldAfterPress});
+    }
+    // A left-button drag with the key held (none when null).
+    void drag(int view, const std::vector<std::pair<int, int>>& points, const char* heldAfterPress) {
+        drag(view, points, 1, heldAfterPress);
     }
     // A click on the n-th switch of the tool bar.
     void clickSwitch(int n) {
@@ -142,6 +161,32 @@ protected:
         XTranslateCoordinates(tester, window, DefaultRootWindow(tester), views[view].x + x, views[view].y + y,
                               &rootX, &rootY, &child);
         return colourOnScreen(rootX, rootY);
+    }
+
+    // The colour the screen shows at a point of the program window's client area.
+    uint32 colourAtWindow(int x, int y) {
+        Window child = 0;
+        int rootX = 0, rootY = 0;
+        XTranslateCoordinates(tester, window, DefaultRootWindow(tester), x, y, &rootX, &rootY, &child);
+        return colourOnScreen(rootX, rootY);
+    }
+    // The colour at the point once it is the expected one (the other program may still be
+    // painting), or the last one read after 3 s.
+    uint32 colourSettledAt(int view, int x, int y, uint32 expected) {
+        uint32 seen = colourAt(view, x, y);
+        for (int i = 0; i < 60 && seen != expected; ++i) {
+            usleep(50000);
+            seen = colourAt(view, x, y);
+        }
+        return seen;
+    }
+    // The screen's pixels of a rect of a view's client area, row by row.
+    std::vector<uint32> pixelsAt(int view, int x, int y, int width, int height) {
+        Window child = 0;
+        int rootX = 0, rootY = 0;
+        XTranslateCoordinates(tester, window, DefaultRootWindow(tester), views[view].x + x, views[view].y + y,
+                              &rootX, &rootY, &child);
+        return seamtest::readPixels(tester, DefaultRootWindow(tester), rootX, rootY, width, height);
     }
 
     // The window's picture; with wholeScreen the root window's (popups and menus over it).
@@ -177,11 +222,24 @@ protected:
         return found;
     }
 
+    // How many reported lines equal text, once there are at least count of them (or after 5 s).
+    int waitForCount(const std::string& text, int count) {
+        int seen = 0;
+        for (int i = 0; i < 100; ++i) {
+            seen = 0;
+            for (const std::string& line : demo->allLines(50))
+                if (line == text) ++seen;
+            if (seen >= count) break;
+        }
+        return seen;
+    }
+
     TempFolder settings{"demoeditor"};
     std::unique_ptr<SpineProgram> demo;
     unsigned long window = 0;
     ViewArea views[2];
     ViewArea toolbar;
+    std::vector<ReportedBox> boxes;
 };
 
 } // namespace demoeditortest

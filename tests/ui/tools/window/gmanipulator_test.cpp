@@ -12,6 +12,7 @@
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/scroll/uscrollview.h"
 #include "tests/support/ui/boxviewer.h"
+#include "tests/support/ui/boxviewertest.h"
 #include "tests/support/ui/fakeeventhandler.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
 #include "tests/ui/views/viewfixture.h"
@@ -33,12 +34,7 @@ struct SelectionNotices : public IDependent {
     int32 changes = 0;
 };
 
-// One pass of a drag: where the pointer is and the modifier keys held.
-struct Step {
-    UPoint at;
-    int32 modifiers = 0;
-    bool escape = false;
-};
+using Step = ViewerDragStep;
 
 std::string text(const UPoint& p) {
     return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
@@ -52,7 +48,7 @@ std::string text(const std::vector<UPoint>& points) {
 
 // A viewer of 200 x 200 filling the test window, boxes A (10, 10, 30, 30), B (50, 10, 70, 30)
 // and C (10, 100, 30, 120).
-class ManipulatorTest : public ViewTreeTest {
+class ManipulatorTest : public BoxViewerTest {
 protected:
     void SetUp() override {
         ViewTreeTest::SetUp();
@@ -62,46 +58,12 @@ protected:
         c = viewer->addBox(FRect(10, 100, 30, 120));
         ASSERT_TRUE(window->addSubView(viewer));
     }
-    void TearDown() override {
-        window->removeAllSubViews();
-        ViewTreeTest::TearDown();
-    }
 
-    UPoint screenOf(const UPoint& where) const {
-        UPoint p(where);
-        viewer->clientToScreen(p);
-        return p;
-    }
-
-    // Runs the manipulator pressed at press with the modifiers held there; the pointer walks
-    // the steps, one per event flush (the controller reads the modifiers of a step on the flush
-    // that reaches it), and the button comes up after the last.
     bool track(GManipulator& manipulator, const UPoint& press, int32 pressModifiers,
                const std::vector<Step>& steps) {
-        events.buttons = 1;
-        events.mouse = screenOf(press);
-        events.heldModifiers = pressModifiers;
-        ui.flushEvents();
-        size_t next = 0;
-        events.onFlush = [&] {
-            if (next < steps.size()) {
-                const Step& step = steps[next++];
-                events.mouse = screenOf(step.at);
-                events.escape = step.escape;
-                events.heldModifiers = next < steps.size() ? steps[next].modifiers : step.modifiers;
-            } else {
-                events.buttons = 0;
-            }
-        };
-        const bool ran = manipulator.run();
-        events.onFlush = nullptr;
-        events.buttons = 0;
-        events.escape = false;
-        return ran;
+        return BoxViewerTest::track(manipulator, viewer, press, pressModifiers, steps);
     }
 
-    UController ui;
-    FakeEventHandler events;
     BoxViewer* viewer = nullptr;
     Box* a = nullptr;
     Box* b = nullptr;
@@ -354,21 +316,9 @@ public:
     std::vector<int32>& heard;
 };
 
-// A viewer of 400 x 400 as the client of a scroll view of 120 x 120 with both bars.
-class ScrollingManipulatorTest : public ViewTreeTest {
+// The scrolled viewer of boxes, dragged in.
+class ScrollingManipulatorTest : public ScrolledBoxViewerTest {
 protected:
-    void SetUp() override {
-        ViewTreeTest::SetUp();
-        viewer = new BoxViewer(FRect(0, 0, 400, 400));
-        scroll = new UScrollView(URect(FRect(0, 0, 120, 120)),
-                                 UScrollView::kHorizontalBar | UScrollView::kVerticalBar, viewer);
-        ASSERT_TRUE(window->addSubView(scroll));
-    }
-    void TearDown() override {
-        window->removeAllSubViews();
-        ViewTreeTest::TearDown();
-    }
-
     // A drag from press through the points (viewer coordinates at the press), the scroll values'
     // changes delivered on every flush.
     void drag(GManipulator& manipulator, const UPoint& press, const std::vector<UPoint>& path) {
@@ -392,11 +342,8 @@ protected:
         events.buttons = 0;
     }
 
-    ScopedDefaultScheme scheme;
     UController ui;
     FakeEventHandler events;
-    BoxViewer* viewer = nullptr;
-    UScrollView* scroll = nullptr;
 };
 
 TEST_F(ScrollingManipulatorTest, autoScrollErasesTheFeedbackBeforeEachStepAndRedrawsItAfter) {

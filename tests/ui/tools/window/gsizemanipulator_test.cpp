@@ -13,6 +13,7 @@
 #include "sequencer/ui/tools/window/gsizetool.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "tests/support/ui/boxviewer.h"
+#include "tests/support/ui/boxviewertest.h"
 #include "tests/support/ui/fakeeventhandler.h"
 #include "tests/ui/views/viewfixture.h"
 
@@ -77,13 +78,9 @@ public:
     bool noSelection = false;
 };
 
-struct SizeStep {
-    UPoint at;
-    int32 modifiers = 0;
-    bool escape = false;
-};
+using SizeStep = ViewerDragStep;
 
-class SizeManipulatorTest : public ViewTreeTest {
+class SizeManipulatorTest : public BoxViewerTest {
 protected:
     void SetUp() override {
         ViewTreeTest::SetUp();
@@ -105,44 +102,14 @@ protected:
     void TearDown() override {
         group->setModifier(GSizeManipulator::kDisableSnapping, 0);
         group->setModifier(GSizeManipulator::kCommonPosition, 0);
-        window->removeAllSubViews();
-        ViewTreeTest::TearDown();
+        BoxViewerTest::TearDown();
     }
-    UPoint screenOf(const UPoint& where) const {
-        UPoint p(where);
-        viewer->clientToScreen(p);
-        return p;
-    }
-    // Runs the manipulator pressed at press; the pointer walks the steps, one per event flush
-    // (the controller reads a step's modifiers on the flush that reaches it), and the button
-    // comes up after the last.
+    // The press holds the first step's modifiers; the keys come up with the button.
     bool track(GManipulator& manipulator, const UPoint& press, const std::vector<SizeStep>& steps) {
-        events.buttons = 1;
-        events.mouse = screenOf(press);
-        events.heldModifiers = steps.empty() ? 0 : steps[0].modifiers;
-        ui.flushEvents();
-        size_t next = 0;
-        events.onFlush = [&] {
-            if (next < steps.size()) {
-                const SizeStep& step = steps[next++];
-                events.mouse = screenOf(step.at);
-                events.escape = step.escape;
-                // The controller reads the modifiers before the flush moves on.
-                events.heldModifiers = next < steps.size() ? steps[next].modifiers : step.modifiers;
-            } else {
-                events.buttons = 0;
-                events.heldModifiers = 0;
-            }
-        };
-        const bool ran = manipulator.run();
-        events.onFlush = nullptr;
-        events.buttons = 0;
-        events.escape = false;
-        return ran;
+        return BoxViewerTest::track(manipulator, viewer, press, steps.empty() ? 0 : steps[0].modifiers, steps,
+                                    true);
     }
 
-    UController ui;
-    FakeEventHandler events;
     SizingViewer* viewer = nullptr;
     GEditModifiers* group = nullptr;
     Box* a = nullptr;

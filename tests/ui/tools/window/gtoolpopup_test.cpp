@@ -7,6 +7,7 @@
 #include "sequencer/ui/tools/window/gtoolbutton.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/win/urect.h"
+#include "tests/support/ui/namedtool.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,10 @@
 
 namespace {
 
-// A tool that stands for a class of its own name (the controller keeps one tool per class).
-class PopupTool : public GTool {
+// A tool named for a class of its own.
+class PopupTool : public NamedTool {
 public:
-    explicit PopupTool(const char8* name) : name(name) {}
-    const char16* getTitle() override { return u"Popup Tool"; }
-    const char8* getCommandName() override { return name; }
-    const char8* getClassName() const override { return name; }
-    bool isA(const char8* other) const override { return isTypeOf(other, false); }
-    bool isTypeOf(const char8* other, bool checkBases = true) const override {
-        return FObject::classNameIs(other, name) || GTool::isTypeOf(other, checkBases);
-    }
-    const char8* name;
+    explicit PopupTool(const char8* name) : NamedTool(name, u"Popup Tool") {}
 };
 
 // An edit controller with one unit of the five tools; the ones at hidden get the hidden flag.

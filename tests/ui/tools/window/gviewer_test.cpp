@@ -14,6 +14,7 @@
 #include "sequencer/ui/window/dragdrop/udragpack.h"
 #include "sequencer/ui/window/scroll/uscrollview.h"
 #include "tests/support/ui/boxviewer.h"
+#include "tests/support/ui/boxviewertest.h"
 #include "tests/support/ui/fakeeventhandler.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
 #include "tests/ui/views/viewfixture.h"
@@ -69,7 +70,7 @@ TEST(GViewerTest, aCloneKeepsTheFlagsAndACopyOfTheToolButNoSelection) {
 
 // A viewer of 200 x 200 filling the test window with one selected box (40, 40, 60, 60); drags
 // grab it at (50, 50), 10 right of and below its corner.
-class ViewerDropTest : public ViewTreeTest {
+class ViewerDropTest : public BoxViewerTest {
 protected:
     void SetUp() override {
         ViewTreeTest::SetUp();
@@ -77,10 +78,6 @@ protected:
         box = viewer->addBox(FRect(40, 40, 60, 60));
         viewer->getSelection()->add(box);
         ASSERT_TRUE(window->addSubView(viewer));
-    }
-    void TearDown() override {
-        window->removeAllSubViews();
-        ViewTreeTest::TearDown();
     }
 
     // A drag of the viewer's selection (or of source's) pressed at start, dropped at where
@@ -101,8 +98,6 @@ protected:
         return result;
     }
 
-    UController ui;
-    FakeEventHandler events;
     BoxViewer* viewer = nullptr;
     Box* box = nullptr;
 };
@@ -355,21 +350,14 @@ TEST(GViewerToolTest, aToolWhoseSelectionKindsExcludeTheSelectionReplacesIt) {
 
 namespace {
 
-// A viewer of 400 x 400 boxes as the client of a scroll view of 100 x 100 (with both bars),
+// A viewer of 400 x 400 boxes as the client of a scroll view of 120 x 120 (with both bars),
 // scrolled to (100, 100).
-class ViewerScrollTest : public ViewTreeTest {
+class ViewerScrollTest : public ScrolledBoxViewerTest {
 protected:
     void SetUp() override {
-        ViewTreeTest::SetUp();
-        viewer = new BoxViewer(FRect(0, 0, 400, 400));
-        scroll = new UScrollView(URect(FRect(0, 0, 120, 120)),
-                                 UScrollView::kHorizontalBar | UScrollView::kVerticalBar, viewer);
-        ASSERT_TRUE(window->addSubView(scroll));
+        ScrolledBoxViewerTest::SetUp();
+        if (HasFatalFailure()) return;
         scrollTo(100, 100);
-    }
-    void TearDown() override {
-        window->removeAllSubViews();
-        ViewTreeTest::TearDown();
     }
 
     // The client follows the scroll values once their changes are delivered.
@@ -378,10 +366,6 @@ protected:
         scroll->setVScrollPos(y);
         UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
     }
-
-    ScopedDefaultScheme scheme;
-    BoxViewer* viewer = nullptr;
-    UScrollView* scroll = nullptr;
 };
 
 TEST_F(ViewerScrollTest, anObjectOutsideTheVisibleAreaIsScrolledTo20PixelsFromItsCorner) {
@@ -430,7 +414,7 @@ public:
 };
 
 // Two viewers side by side: a source with boxes A and B selected, and a target.
-class ForeignDragTest : public ViewTreeTest {
+class ForeignDragTest : public BoxViewerTest {
 protected:
     void SetUp() override {
         ViewTreeTest::SetUp();
@@ -443,10 +427,6 @@ protected:
         ASSERT_TRUE(window->addSubView(source));
         ASSERT_TRUE(window->addSubView(target));
     }
-    void TearDown() override {
-        window->removeAllSubViews();
-        ViewTreeTest::TearDown();
-    }
 
     // The pack's objects, first to last.
     static std::vector<CmObject*> dragged(const UDragPack& pack) {
@@ -456,8 +436,6 @@ protected:
         return out;
     }
 
-    UController ui;
-    FakeEventHandler events;
     AcceptingViewer* source = nullptr;
     AcceptingViewer* target = nullptr;
     Box* a = nullptr;
