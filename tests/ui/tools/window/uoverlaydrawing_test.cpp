@@ -182,3 +182,44 @@ TEST_F(OverlayDrawingTest, aDrawingForgetsAnOverlayWindowThatGoes) {
 }
 
 } // namespace
+
+TEST_F(OverlayDrawingTest, whatIsDrawnOnTheOverlayWindowIsOpaqueInEveryColour) {
+    // The overlay's alpha is what shows on screen: a pixel drawn with alpha 0 is never seen, and
+    // black with alpha 0 reads as not drawn at all. Lines and fills in opaque standard colours
+    // (the cross-hair's black pen 0, a label's white pen 1) must land fully opaque.
+    struct Case {
+        const char* name;
+        int32 pen;
+        bool fill;
+        uint32 expected;
+    };
+    const Case cases[] = {
+        {"black line", 0, false, 0xFF000000u},
+        {"white line", 1, false, 0xFFFFFFFFu},
+        {"black fill", 0, true, 0xFF000000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UOverlayDrawing drawing;
+        drawing.setMode(UOverlayDrawing::kOverlayWindow);
+        UDrawPort* port = drawing.beginDraw(view);
+        ASSERT_NE(port, nullptr);
+        DibOverlay* platform = DibOverlay::of(drawing.getOverlayWindow());
+        ASSERT_NE(platform, nullptr);
+        const int32 presentsBefore = platform->presents;
+        if (c.fill) {
+            port->setStandardBrush(c.pen);
+            port->fillRect(URect(FRect(5, 0, 6, 100)));
+        } else {
+            port->setStandardPen(c.pen);
+            int32 segment[4] = {5, 0, 5, 99};
+            port->drawLines(segment, 4);
+        }
+        port->release();
+        EXPECT_GT(platform->presents, presentsBefore) << "the pass is put on screen";
+        // x 5 of the view lies at 35 of the window.
+        EXPECT_EQ(platform->pixel(35, 50), c.expected);
+        EXPECT_EQ(platform->pixel(36, 50), 0u);
+        drawing.flushFeedback(view, true);
+    }
+}
