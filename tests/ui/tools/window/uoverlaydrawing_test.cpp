@@ -6,8 +6,10 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/graphics/graphics.h"
+#include "sequencer/ui/standard/crosshaircursor.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/windows/uoverlaywindow.h"
+#include "tests/support/ui/crosshairsettings.h"
 #include "tests/support/ui/recordingdrawdevice.h"
 #include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/window/diboverlay.h"
@@ -222,4 +224,24 @@ TEST_F(OverlayDrawingTest, whatIsDrawnOnTheOverlayWindowIsOpaqueInEveryColour) {
         EXPECT_EQ(platform->pixel(36, 50), 0u);
         drawing.flushFeedback(view, true);
     }
+}
+
+TEST_F(OverlayDrawingTest, theCrossHairsLinesShowOnTheOverlayAndGoWhenItMovesAndHides) {
+    CrossHairSettings settings(1, 1);
+    CrossHairCursor cursor(view, 0);
+    cursor.moveTo(UPoint(50, 60));
+    ASSERT_TRUE(cursor.show());
+    ASSERT_FALSE(DibOverlay::made.empty());
+    DibOverlay* platform = DibOverlay::made.back();
+    // The view lies at (30, 40) of the window: the vertical line at x 80, the horizontal at y 100.
+    constexpr uint32 kBlack = 0xFF000000u;
+    EXPECT_EQ(platform->pixel(80, 45), kBlack) << "the vertical line";
+    EXPECT_EQ(platform->pixel(35, 100), kBlack) << "the horizontal line";
+    EXPECT_GT(platform->presents, 0);
+    cursor.moveTo(UPoint(70, 60));
+    EXPECT_EQ(platform->pixel(80, 45), 0u) << "the old vertical line is gone";
+    EXPECT_EQ(platform->pixel(100, 45), kBlack) << "the new one";
+    EXPECT_EQ(platform->pixel(35, 100), kBlack) << "the horizontal line stays";
+    cursor.hide();
+    EXPECT_EQ(platform->inkedCount(), 0);
 }
