@@ -381,15 +381,20 @@ protected:
 // The second interface of a factory.
 // createWindowDevice: an area with width or height below 1 means the whole client area.
 // createDCDevice: flags bit 0 hands the DC over to the device (deleted with it), bit 1 asks for an
-// intermediate bitmap (back ends that draw directly ignore it); context: called with the DC when
-// drawing ends, may be null. createPermanentWindowDevice: a device that also answers
-// `IWindowDrawDevice`; null from back ends that make none. createFontFace: a face for a system
-// font description.
+// intermediate bitmap (back ends that draw directly ignore it), bit 2 (kDCDeviceWritesAlpha) says
+// the DC's premultiplied alpha is shown as it is (an overlay's surface), so every pixel drawn must
+// get its alpha (a back end whose drawing leaves the alpha byte 0 draws through one that does);
+// context: called with the DC when drawing ends, may be null. createPermanentWindowDevice: a device that also
+// answers `IWindowDrawDevice`; null from back ends that make none. createFontFace: a face for a system font
+// description.
 #define GRAPHICS_DEVICE_FACTORY_OPS(X)                                                                       \
     X(IDrawDevice*, createWindowDevice, (HWND hwnd, const Rect* area))                                       \
     X(IDrawDevice*, createDCDevice, (HDC dc, const Rect* area, int32 flags, IGdiPainter* context))           \
     X(IDrawDevice*, createPermanentWindowDevice, (HWND hwnd, IGdiPainter * context))                         \
     X(IFontFace*, createFontFace, (const LOGFONTW* description))
+
+// createDCDevice's flag: the DC's alpha is shown, drawing must write it.
+constexpr int32 kDCDeviceWritesAlpha = 4;
 
 class IDeviceFactory : public FUnknown {
 public:

@@ -68,7 +68,10 @@ UScreen::UScreen(UWindow* target, void* context, const URect* rect) : dc(context
                 IPlatformWindow* platform = screenPlatformWindowOf(target);
                 dc = platform ? platform->getOffscreenDC() : nullptr;
                 overlay = dc != nullptr;
-                if (dc) made = devices->createDCDevice(static_cast<Graphics::HDC>(dc), &area, 0, nullptr);
+                // Its alpha is what shows: the device must write it for every pixel it draws.
+                if (dc)
+                    made = devices->createDCDevice(static_cast<Graphics::HDC>(dc), &area,
+                                                   Graphics::kDCDeviceWritesAlpha, nullptr);
             } else if (void* handle = nativeHandleOf(target)) {
                 made = devices->createWindowDevice(static_cast<Graphics::HWND>(handle), &area);
             }

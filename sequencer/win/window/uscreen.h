@@ -6,9 +6,10 @@
 // device reported lost (-42) when a pass ends is dropped, so that the next pass makes a fresh
 // one); otherwise, as with "GDI+", through a window device made for the pass's rectangle. With a
 // drawing context (an HDC; an overlay's is a memory DC over its DIB section), the device draws
-// into it; an overlay's content is put on screen through the platform window's
-// `IOffscreenUpdate` when the device goes. Made for one paint or drawing pass; the window learns of the
-// device while it lives and its views find it through `UView::getDrawDevice`.
+// into it (an overlay's through a device that writes alpha, which is what shows); an overlay's content is put
+// on screen through the platform window's `IOffscreenUpdate` when the device goes. Made for one paint or
+// drawing pass; the window learns of the device while it lives and its views find it through
+// `UView::getDrawDevice`.
 //
 // Main thread only.
 #pragma once

@@ -8,7 +8,20 @@ namespace {
 
 using demoeditortest::DemoEditorSession;
 
-class DemoEditorMoreX11Wm : public DemoEditorSession {};
+class DemoEditorMoreX11Wm : public DemoEditorSession {
+protected:
+    // The cross-hair's pen: black.
+    static constexpr uint32 kCrossHairColour = 0x000000u;
+    // True once a point of a viewer shows the cross-hair's colour (the overlay is put on screen
+    // a moment after the move).
+    bool showsCrossHairLine(int view, int x, int y) {
+        for (int tries = 0; tries < 20; ++tries) {
+            if (colourAt(view, x, y) == kCrossHairColour) return true;
+            usleep(50000);
+        }
+        return false;
+    }
+};
 
 // A right click, with Shift held or not, on the first view's empty background; the right button
 // is released one cell to the right of where it was pressed.
@@ -151,8 +164,15 @@ TEST_F(DemoEditorMoreX11Wm, theCrossHairFollowsThePointerInBothViewersTheOtherWi
             "crosshair 1 " + std::to_string(p.x) + " " + std::to_string(p.y - below) + " V";
         EXPECT_TRUE(demo->waitForLine(own)) << "both lines through the pointer";
         EXPECT_TRUE(demo->waitForLine(other)) << "the other viewer: the vertical line at the same x";
+        // The lines reach the screen, in black: the vertical one below the pointer and the
+        // horizontal one right of it; in the other viewer the vertical one only.
+        EXPECT_TRUE(showsCrossHairLine(0, p.x, p.y + 15)) << "the vertical line";
+        EXPECT_TRUE(showsCrossHairLine(0, p.x + 15, p.y)) << "the horizontal line";
+        EXPECT_TRUE(showsCrossHairLine(1, p.x, 30)) << "the other viewer's vertical line";
+        EXPECT_NE(colourAt(1, p.x + 15, 30), kCrossHairColour) << "beside it, no line";
     }
-    screenshot("crosshair", true);
+    // The window's own picture: a picture of the whole screen leaves the overlay's area black.
+    screenshot("crosshair");
     // Out of the viewers it goes in both.
     moveInWindow(window, views[0].x + 300, 10);
     EXPECT_TRUE(demo->waitForLine("crosshair 1 none"));

@@ -115,8 +115,20 @@ IDrawDevice* GdiFactory::createWindowDevice(HWND hwnd, const Rect* area) {
     return device;
 }
 
-IDrawDevice* GdiFactory::createDCDevice(HDC dc, const Rect*, int32 flags, IGdiPainter* context) {
+IDrawDevice* GdiFactory::createDCDevice(HDC dc, const Rect* area, int32 flags, IGdiPainter* context) {
     if (!dc) return nullptr;
+    if ((flags & kDCDeviceWritesAlpha) && inner) {
+        // GDI leaves the alpha byte 0, so an opaque line or text on a surface whose alpha is
+        // shown would never appear (and black would read as fully transparent): such a DC is
+        // drawn through the inner GDI+ factory, which writes premultiplied alpha.
+        IDeviceFactory* devices = nullptr;
+        if (inner->queryInterface(IDeviceFactory::iid, reinterpret_cast<void**>(&devices)) == kResultOk &&
+            devices) {
+            IDrawDevice* made = devices->createDCDevice(dc, area, flags & ~kDCDeviceWritesAlpha, context);
+            devices->release();
+            if (made) return made;
+        }
+    }
     return new (std::nothrow) GdiDrawDevice(dc, (flags & 1) ? dc : nullptr, nullptr, context, nullptr);
 }
 

@@ -45,7 +45,8 @@ public:
 
     // IDeviceFactory. createWindowDevice: with an area of width and height above 0 the device draws
     // into the shared back buffer and copies that area to the window when it ends; else it draws on
-    // the window directly. createDCDevice: the area is not used; flags bit 0 hands the DC over.
+    // the window directly. createDCDevice: the area is not used; flags bit 0 hands the DC over;
+    // with kDCDeviceWritesAlpha the device is the inner GDI+ factory's, which writes alpha.
     // createPermanentWindowDevice: always null: windows draw through createWindowDevice.
     GRAPHICS_DEVICE_FACTORY_OPS(FDECLARE_OVERRIDE)
 

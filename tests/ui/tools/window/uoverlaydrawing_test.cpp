@@ -6,8 +6,10 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/graphics/graphics.h"
+#include "sequencer/ui/standard/crosshaircursor.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/windows/uoverlaywindow.h"
+#include "tests/support/ui/crosshairsettings.h"
 #include "tests/support/ui/recordingdrawdevice.h"
 #include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/window/diboverlay.h"
@@ -182,3 +184,64 @@ TEST_F(OverlayDrawingTest, aDrawingForgetsAnOverlayWindowThatGoes) {
 }
 
 } // namespace
+
+TEST_F(OverlayDrawingTest, whatIsDrawnOnTheOverlayWindowIsOpaqueInEveryColour) {
+    // The overlay's alpha is what shows on screen: a pixel drawn with alpha 0 is never seen, and
+    // black with alpha 0 reads as not drawn at all. Lines and fills in opaque standard colours
+    // (the cross-hair's black pen 0, a label's white pen 1) must land fully opaque.
+    struct Case {
+        const char* name;
+        int32 pen;
+        bool fill;
+        uint32 expected;
+    };
+    const Case cases[] = {
+        {"black line", 0, false, 0xFF000000u},
+        {"white line", 1, false, 0xFFFFFFFFu},
+        {"black fill", 0, true, 0xFF000000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UOverlayDrawing drawing;
+        drawing.setMode(UOverlayDrawing::kOverlayWindow);
+        UDrawPort* port = drawing.beginDraw(view);
+        ASSERT_NE(port, nullptr);
+        DibOverlay* platform = DibOverlay::of(drawing.getOverlayWindow());
+        ASSERT_NE(platform, nullptr);
+        const int32 presentsBefore = platform->presents;
+        if (c.fill) {
+            port->setStandardBrush(c.pen);
+            port->fillRect(URect(FRect(5, 0, 6, 100)));
+        } else {
+            port->setStandardPen(c.pen);
+            int32 segment[4] = {5, 0, 5, 99};
+            port->drawLines(segment, 4);
+        }
+        port->release();
+        EXPECT_GT(platform->presents, presentsBefore) << "the pass is put on screen";
+        // x 5 of the view lies at 35 of the window.
+        EXPECT_EQ(platform->pixel(35, 50), c.expected);
+        EXPECT_EQ(platform->pixel(36, 50), 0u);
+        drawing.flushFeedback(view, true);
+    }
+}
+
+TEST_F(OverlayDrawingTest, theCrossHairsLinesShowOnTheOverlayAndGoWhenItMovesAndHides) {
+    CrossHairSettings settings(1, 1);
+    CrossHairCursor cursor(view, 0);
+    cursor.moveTo(UPoint(50, 60));
+    ASSERT_TRUE(cursor.show());
+    ASSERT_FALSE(DibOverlay::made.empty());
+    DibOverlay* platform = DibOverlay::made.back();
+    // The view lies at (30, 40) of the window: the vertical line at x 80, the horizontal at y 100.
+    constexpr uint32 kBlack = 0xFF000000u;
+    EXPECT_EQ(platform->pixel(80, 45), kBlack) << "the vertical line";
+    EXPECT_EQ(platform->pixel(35, 100), kBlack) << "the horizontal line";
+    EXPECT_GT(platform->presents, 0);
+    cursor.moveTo(UPoint(70, 60));
+    EXPECT_EQ(platform->pixel(80, 45), 0u) << "the old vertical line is gone";
+    EXPECT_EQ(platform->pixel(100, 45), kBlack) << "the new one";
+    EXPECT_EQ(platform->pixel(35, 100), kBlack) << "the horizontal line stays";
+    cursor.hide();
+    EXPECT_EQ(platform->inkedCount(), 0);
+}
