@@ -7,6 +7,7 @@
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactiontarget.h"
 #include "sequencer/ui/commands/gcombinedactionprocessor.h"
+#include "tests/support/changerecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -40,15 +41,6 @@ public:
         return step && step->owner == owner;
     }
     std::string owner;
-};
-
-class CodeRecorder : public IDependent {
-public:
-    tresult queryInterface(const TUID&, void**) override { return kNoInterface; }
-    uint32 addRef() override { return 1; }
-    uint32 release() override { return 1; }
-    void update(FUnknown*, int32 message) override { codes.push_back(message); }
-    std::vector<int32> codes;
 };
 
 // A project history, the pool's own history, the pool's filtered view of the project and the
@@ -177,7 +169,7 @@ TEST_F(JoinedHistories, historyFromBeforeTheJoinIsNotOffered) {
 }
 
 TEST_F(JoinedHistories, theFilteredViewPassesTheProjectsChangesOn) {
-    CodeRecorder seen;
+    ChangeRecorder seen;
     filtered->addDependent(&seen);
     ASSERT_TRUE(perform(project, "track:B"));
     ASSERT_TRUE(project.undo());
@@ -186,7 +178,7 @@ TEST_F(JoinedHistories, theFilteredViewPassesTheProjectsChangesOn) {
     const std::vector<int32> codes = {GActionProcessorBase::kActionAdded, GActionProcessorBase::kActionUndone,
                                       GActionProcessorBase::kHistoryCleared,
                                       GActionProcessorBase::kHistoryCleared};
-    EXPECT_EQ(seen.codes, codes) << "the project's clear, then the view's own";
+    EXPECT_EQ(seen.messages, codes) << "the project's clear, then the view's own";
     EXPECT_EQ(project.getRedoAction(), nullptr) << "the whole history went";
 }
 
