@@ -21,6 +21,8 @@
 //                                                 it pops up; "menu end" after its last entry
 //   "tool popup rows <n>" / "tool popup rows -"   at the end: the popup toolbox's stored rows
 //                                                 for the four tools ("requiredRowsFor_4_Tools")
+// The defaults pool is read from the settings folder at the start and written back at the end
+// (the window's size and place are kept under its settings key there).
 //   "exit"
 // Environment, optional: DEMOEDITOR_SKIN=<path of a skin.xml> instead of the test skin;
 // DEMOEDITOR_POPUP_TOOLBOX=off turns the "Popup Toolbox" preference off (a right click then opens
@@ -193,6 +195,8 @@ void registerToolKeys() {
 
 void applyTestSettings();
 void reportStoredToolPopupRows();
+void loadDemoDefaults();
+void saveDemoDefaults();
 // Undo and redo on their usual keys; the application carries them out in the action processor
 // of the active window.
 void registerEditKeys() {
@@ -223,6 +227,7 @@ public:
     DemoEditorApplication() : GApplication(1, u"Demo Editor") {}
 
     void started() override {
+        loadDemoDefaults();
         loadDemoSkin();
         reportToolbarSwitches();
         registerToolKeys();
@@ -309,11 +314,25 @@ void reportStoredToolPopupRows() {
                                              : std::string("tool popup rows -"));
 }
 
+// The program's defaults (the window's saved size and place among them) come from the settings
+// file at the start and go back to it at the end, so that a second run finds what the first left.
+void loadDemoDefaults() {
+    if (FDefaultPool* pool = FDefaultPool::instance()) {
+        pool->load();
+        pool->afterLoad();
+    }
+}
+
+void saveDemoDefaults() {
+    if (FDefaultPool* pool = FDefaultPool::instance()) pool->save(true);
+}
+
 } // namespace
 
 int applicationEntry() {
     auto* application = new DemoEditorApplication;
     application->run();
+    saveDemoDefaults();
     application->release();
     reportStoredToolPopupRows();
     report("exit");
