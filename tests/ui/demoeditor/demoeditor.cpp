@@ -21,15 +21,15 @@
 //                                                 it pops up; "menu end" after its last entry
 //   "tool popup rows <n>" / "tool popup rows -"   at the end: the popup toolbox's stored rows
 //                                                 for the four tools ("requiredRowsFor_4_Tools")
-// The defaults pool is read from the settings folder at the start and written back at the end
-// (the window's size and place are kept under its settings key there).
 //   "exit"
 // Environment, optional: DEMOEDITOR_SKIN=<path of a skin.xml> instead of the test skin;
 // DEMOEDITOR_POPUP_TOOLBOX=off turns the "Popup Toolbox" preference off (a right click then opens
 // the toolbox only with a modifier held); DEMOEDITOR_CROSSHAIR=on switches both cross-hair lines
 // on in their settings ("UCrossHairCursor"), which the draw tool then shows.
 // DEMOEDITOR_COMMON_POSITION=<modifier mask> binds "Common Position" of "Size Objects" (unbound
-// otherwise).
+// otherwise). DEMOEDITOR_KEEP_DEFAULTS=on reads the defaults pool from the settings folder at the
+// start and writes it back at the end (the window's size and place are kept under its settings
+// key there).
 //
 // The window is the edit controller's, with one edit unit whose two viewers of boxes share the
 // four standard tools (select, size, draw, line), and the tool bar row holds the controller's tool
@@ -314,9 +314,15 @@ void reportStoredToolPopupRows() {
                                              : std::string("tool popup rows -"));
 }
 
-// The program's defaults (the window's saved size and place among them) come from the settings
-// file at the start and go back to it at the end, so that a second run finds what the first left.
+// With DEMOEDITOR_KEEP_DEFAULTS=on the program's defaults (the window's saved size and place
+// among them) come from the settings file at the start and go back to it at the end, so that a
+// second run finds what the first left.
+bool keepsDefaults() {
+    return environmentSays("DEMOEDITOR_KEEP_DEFAULTS", "on");
+}
+
 void loadDemoDefaults() {
+    if (!keepsDefaults()) return;
     if (FDefaultPool* pool = FDefaultPool::instance()) {
         pool->load();
         pool->afterLoad();
@@ -324,6 +330,7 @@ void loadDemoDefaults() {
 }
 
 void saveDemoDefaults() {
+    if (!keepsDefaults()) return;
     if (FDefaultPool* pool = FDefaultPool::instance()) pool->save(true);
 }
 

@@ -3,6 +3,7 @@
 // toolbox shows the skin's frame image around its buttons.
 #include "tests/ui/x11wm/demoeditorsession.h"
 
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -47,7 +48,8 @@ protected:
 };
 
 TEST_F(DemoEditorWindowX11Wm, theWindowOpensAgainAtTheSizeAndPlaceItHadWhenItClosed) {
-    start();
+    const std::map<std::string, std::string> keepingDefaults{{"DEMOEDITOR_KEEP_DEFAULTS", "on"}};
+    start(keepingDefaults);
     if (HasFatalFailure()) return;
     const Geometry first = geometry();
     ASSERT_GT(first.width, 0);
@@ -59,7 +61,7 @@ TEST_F(DemoEditorWindowX11Wm, theWindowOpensAgainAtTheSizeAndPlaceItHadWhenItClo
     screenshot("window-before-close", true);
     closeAndWait();
 
-    start();
+    start(keepingDefaults);
     if (HasFatalFailure()) return;
     const Geometry again = settledGeometry(700, 520);
     screenshot("window-reopened", true);

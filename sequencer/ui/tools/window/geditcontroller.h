@@ -189,7 +189,9 @@ public:
     // The editor window over rect (screen coordinates): a document window with this controller,
     // named after getTitle (else the content's name), titled with getWindowTitle, holding the
     // content view (attached to all edges), kept within getSizeLimits and saving its size and
-    // position under getWindowKey (takeWindowKey). The caller's reference.
+    // position under getWindowKey (takeWindowKey). It is built while the application's main
+    // scheme (UScheme::getApplicationScheme) is the current scheme, when there is one. The
+    // caller's reference.
     virtual UWindow* createWindow(const URect& rect, uint32 style);
     // getWindowKey's text and index become the window's settings key (its persistence name and
     // version), under which it restores its size and position when it opens and saves them when
