@@ -163,6 +163,10 @@ public:
     // skin conditions and the GUI resources. False when blocked or when a step failed; a failed
     // GUI load shows "Could not load GUI Resources!" and blocks the start.
     bool startup() override;
+    // The frame's schemes, then the default scheme (the look of every view without a scheme of
+    // its own) installed as the application's main scheme: the look of the tool palettes and the
+    // one the editors build their windows in.
+    bool createSchemes() override;
     // The commands the sequencer's start-up procedure (kCommandsProcedureName, level 50)
     // registers with the manager before any table of its own: the frame's standard table. All
     // of it is refused while the manager is locked, as the live application keeps it then.

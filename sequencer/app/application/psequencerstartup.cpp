@@ -21,6 +21,7 @@
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/skin/fskinmanager.h"
 #include "sequencer/ui/skin/uiwizard.h"
@@ -277,6 +278,12 @@ const OneTimeProcedure sequencerCommandsProcedure(true, &registerSequencerStartu
                                                   PSequencerApplication::kCommandsProcedureLevel);
 
 } // namespace
+
+bool PSequencerApplication::createSchemes() {
+    if (!GApplication::createSchemes()) return false;
+    UScheme::setApplicationScheme(UScheme::getDefaultScheme());
+    return true;
+}
 
 bool PSequencerApplication::startup() {
     if (GCommandManager* commands = GCommandManager::instance()) commands->setMacrosEnabled(false);

@@ -229,6 +229,17 @@ TEST_F(SequencerStartupTest, blockedStartLoadsOnlyTheEditionTable) {
     EXPECT_EQ(app->getHelpUrlMenu(), nullptr) << "nothing after the edition table";
 }
 
+// The application's schemes: the default scheme (the look of every view without one of its own)
+// is also the main scheme, which the tool palettes and the editors' windows are built in.
+TEST_F(SequencerStartupTest, theDefaultSchemeIsInstalledAsTheApplicationsMainScheme) {
+    ScopedDefaultScheme made; // the application keeps a default scheme it finds
+    UScheme::setApplicationScheme(nullptr);
+    EXPECT_TRUE(app->createSchemes());
+    EXPECT_EQ(UScheme::getApplicationScheme(), &made.get());
+    EXPECT_NE(UScheme::getDialogScheme(), nullptr);
+    UScheme::setApplicationScheme(nullptr);
+}
+
 // The start-up switches the macros off, also when it is blocked.
 TEST_F(SequencerStartupTest, theStartSwitchesTheMacrosOff) {
     GCommandManager* commands = GCommandManager::instance();

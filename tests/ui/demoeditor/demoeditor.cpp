@@ -27,7 +27,9 @@
 // the toolbox only with a modifier held); DEMOEDITOR_CROSSHAIR=on switches both cross-hair lines
 // on in their settings ("UCrossHairCursor"), which the draw tool then shows.
 // DEMOEDITOR_COMMON_POSITION=<modifier mask> binds "Common Position" of "Size Objects" (unbound
-// otherwise).
+// otherwise). DEMOEDITOR_KEEP_DEFAULTS=on reads the defaults pool from the settings folder at the
+// start and writes it back at the end (the window's size and place are kept under its settings
+// key there).
 //
 // The window is the edit controller's, with one edit unit whose two viewers of boxes share the
 // four standard tools (select, size, draw, line), and the tool bar row holds the controller's tool
@@ -193,6 +195,8 @@ void registerToolKeys() {
 
 void applyTestSettings();
 void reportStoredToolPopupRows();
+void loadDemoDefaults();
+void saveDemoDefaults();
 // Undo and redo on their usual keys; the application carries them out in the action processor
 // of the active window.
 void registerEditKeys() {
@@ -223,6 +227,7 @@ public:
     DemoEditorApplication() : GApplication(1, u"Demo Editor") {}
 
     void started() override {
+        loadDemoDefaults();
         loadDemoSkin();
         reportToolbarSwitches();
         registerToolKeys();
@@ -309,11 +314,32 @@ void reportStoredToolPopupRows() {
                                              : std::string("tool popup rows -"));
 }
 
+// With DEMOEDITOR_KEEP_DEFAULTS=on the program's defaults (the window's saved size and place
+// among them) come from the settings file at the start and go back to it at the end, so that a
+// second run finds what the first left.
+bool keepsDefaults() {
+    return environmentSays("DEMOEDITOR_KEEP_DEFAULTS", "on");
+}
+
+void loadDemoDefaults() {
+    if (!keepsDefaults()) return;
+    if (FDefaultPool* pool = FDefaultPool::instance()) {
+        pool->load();
+        pool->afterLoad();
+    }
+}
+
+void saveDemoDefaults() {
+    if (!keepsDefaults()) return;
+    if (FDefaultPool* pool = FDefaultPool::instance()) pool->save(true);
+}
+
 } // namespace
 
 int applicationEntry() {
     auto* application = new DemoEditorApplication;
     application->run();
+    saveDemoDefaults();
     application->release();
     reportStoredToolPopupRows();
     report("exit");

@@ -273,6 +273,9 @@ public:
     // The root scheme of all views; null until the application makes one.
     static UScheme* getDefaultScheme();
     static UScheme* getDialogScheme();
+    // The application's main scheme, which the application installs at start-up (null until it
+    // does): the look of the tool palettes, and the current scheme while an editor builds its
+    // window.
     static UScheme* getApplicationScheme();
     // The `USystemScheme`, once made.
     static UScheme* getSystemScheme();

@@ -456,6 +456,7 @@ int32 GEditController::handleMessage(FMessage* message) {
             auto* window = static_cast<UWindow*>(carried);
             String title;
             if (window->getName().isEmpty() && getTitle(title)) window->setName(title.text16());
+            takeWindowKey(*window);
         }
         return 1;
     }
@@ -492,6 +493,18 @@ UView* GEditController::createView(const char8* name, UIViewElement* element) {
     for (GEditUnitController* unit : units)
         if (UView* view = unit->createView(name, element)) return view;
     return nullptr;
+}
+
+UView* GEditController::onViewCreated(UView* view, UIViewElement* element) {
+    const std::vector<GEditUnitController*> asked = units;
+    for (GEditUnitController* unit : asked)
+        if (UView* answer = unit->onViewCreated(view, element); answer != view) return answer;
+    return view;
+}
+
+void GEditController::onViewBuilt(UView* view, UIViewElement* element) {
+    const std::vector<GEditUnitController*> told = units;
+    for (GEditUnitController* unit : told) unit->onViewBuilt(view, element);
 }
 
 FUnknown* GEditController::getObject(const char8* name) {

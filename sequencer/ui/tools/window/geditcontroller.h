@@ -108,9 +108,9 @@ public:
     // "ContextMenu" adds the command items (unless kNoCommandItems) and goes to the active unit (its -1
     // discards the menu, otherwise 1); "Interpret" and "CanInterpret" of the tool commands; "Select Tool"
     // ("Index"); "Begin Manipulation" / "End Manipulation" and "Before Open" to every unit; window
-    // activation; the close request (-1 when a unit refuses); "MsgWindowized"; then the units, the active one
-    // first. A final 2 for an "Interpret" not yet performed performs the action on the controller's
-    // processor.
+    // activation; the close request (-1 when a unit refuses); "MsgWindowized" (the window's name
+    // and settings key); then the units, the active one first. A final 2 for an "Interpret" not
+    // yet performed performs the action on the controller's processor.
     int32 handleMessage(FMessage* message) override;
     // Every unit's state in the sub-list "Controller"; true.
     bool storeAttributes(FAttributes& attributes) override;
@@ -126,6 +126,11 @@ public:
     using FController::createView;
     // "toolGroup": buildToolGroup over the element's size; other names: the first unit's view.
     UView* createView(const char8* name, UIViewElement* element) override;
+    // A view built from a template, offered to the units in order: the first answer other than
+    // the view itself (another view, or none to leave it out) is taken; else the view.
+    UView* onViewCreated(UView* view, UIViewElement* element) override;
+    // A finished view, told to every unit in order.
+    void onViewBuilt(UView* view, UIViewElement* element) override;
 
     // --- units ---
     // False when the unit is in the controller already; the controller takes over the caller's
@@ -183,8 +188,15 @@ public:
     // --- the window ---
     // The editor window over rect (screen coordinates): a document window with this controller,
     // named after getTitle (else the content's name), titled with getWindowTitle, holding the
-    // content view (attached to all edges) and kept within getSizeLimits. The caller's reference.
+    // content view (attached to all edges), kept within getSizeLimits and saving its size and
+    // position under getWindowKey (takeWindowKey). It is built while the application's main
+    // scheme (UScheme::getApplicationScheme) is the current scheme, when there is one. The
+    // caller's reference.
     virtual UWindow* createWindow(const URect& rect, uint32 style);
+    // getWindowKey's text and index become the window's settings key (its persistence name and
+    // version), under which it restores its size and position when it opens and saves them when
+    // it closes. False (the window unchanged) without a key.
+    bool takeWindowKey(UWindow& window);
     // The content: a base view (window style kContentWindowStyle) with this controller, the tool
     // bar on top (attachToolbar) and the unit's view below it over the rest.
     virtual UView* createContentView(const URect& rect);

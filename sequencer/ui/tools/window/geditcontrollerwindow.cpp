@@ -11,6 +11,7 @@
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/controls/buttons/uradiogroup.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
@@ -35,6 +36,9 @@ FTranslatedString toolbarName = {GEditController::kToolbarName, nullptr};
 } // namespace
 
 UWindow* GEditController::createWindow(const URect& rect, uint32 style) {
+    // The window is built in the application's main look (what the views and the skin read of the
+    // current scheme while they are made); the previous current scheme comes back afterwards.
+    SchemeOverrideScope building(UScheme::getApplicationScheme());
     const FRect& requested = rect.rect;
     UView* content = createContentView(URect(FRect(0, 0, requested.getWidth(), requested.getHeight())));
     FRect frame = content->getFrameRect().rect;
@@ -55,7 +59,17 @@ UWindow* GEditController::createWindow(const URect& rect, uint32 style) {
     window->addSubView(content);
     URect limits(frame);
     if (getSizeLimits(limits)) window->setSizeLimits(limits);
+    takeWindowKey(*window);
     return window;
+}
+
+bool GEditController::takeWindowKey(UWindow& window) {
+    String key;
+    int32 index = 0;
+    if (!getWindowKey(key, index) || key.isEmpty()) return false;
+    window.setPersistenceName(key.text16());
+    window.setPersistenceVersion(index);
+    return true;
 }
 
 UView* GEditController::createContentView(const URect& rect) {

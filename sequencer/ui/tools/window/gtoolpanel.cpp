@@ -44,7 +44,7 @@ void GToolPanel::gridShape(int32 options, int32& rows, int32& columns) {
 }
 
 UScheme* GToolPanel::getScheme() const {
-    if (UScheme* look = UScheme::getDefaultScheme()) return look;
+    if (UScheme* look = UScheme::getApplicationScheme()) return look;
     return UPanel::getScheme();
 }
 

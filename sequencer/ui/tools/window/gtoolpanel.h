@@ -44,7 +44,8 @@ public:
     // The rows and columns of a grid of that many options.
     static void gridShape(int32 options, int32& rows, int32& columns);
 
-    // The program's look rather than the parent window's.
+    // The application's main scheme (UScheme::getApplicationScheme) rather than the parent
+    // window's; the panel's own without one.
     UScheme* getScheme() const override;
     // A switch turned on: its option becomes the tool's.
     void notify(CmObject* sender, int32 message) override;

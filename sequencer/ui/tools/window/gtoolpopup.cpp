@@ -7,6 +7,7 @@
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
+#include "sequencer/ui/graphics/images/uimage.h"
 #include "sequencer/ui/layout/usizehandle.h"
 #include "sequencer/ui/tools/window/geditcontroller.h"
 #include "sequencer/ui/tools/window/gtool.h"
@@ -49,6 +50,9 @@ GToolPopup::GToolPopup(GEditController* controller, bool fromMouse)
         cellWidth = background->getWidth();
         cellHeight = background->getHeight() / 4;
     }
+    // A window may not shrink below 80 x 20 by default: a single column of 25-pixel cells would
+    // be 80 wide and show three columns. One cell is the popup's smallest size.
+    setSizeLimits(URect(FRect(cellWidth, cellHeight, 0, 0)));
     // Each button's tag is its tool's position among all the controller's tools, as the
     // controller reads "Index".
     for (int32 i = 0; i < static_cast<int32>(tools.size()); ++i) {
@@ -64,6 +68,15 @@ GToolPopup::GToolPopup(GEditController* controller, bool fromMouse)
 
     const int32 width = getClientWidth();
     const int32 height = getClientHeight();
+    // The skin's frame behind the buttons: its corners kept, its edges and middle tiled over the
+    // whole popup, which it follows when the popup is resized.
+    if (UBitmap* frameBitmap = GTool::skinBitmap(kFrameBitmap)) {
+        UImage* frameImage =
+            UImage::create(URect(FRect(0, 0, width, height)), frameBitmap, UImage::kTiledMargin,
+                           URect(FRect(kFrameMargin, kFrameMargin, kFrameMargin, kFrameMargin)));
+        frameImage->setAttach(kAttachAll);
+        if (!insertSubView(0, frameImage)) frameImage->release();
+    }
     sizeHandle = new USizeHandle(
         URect(FRect(width - kToolPopupHandleSize, height - kToolPopupHandleSize, width, height)), 1, 1,
         false);
@@ -181,6 +194,8 @@ int32 GToolPopup::handleMessage(FMessage* message) {
         UTimer::stop(timer); // and releases it
         timer = nullptr;
     }
+    // The pointer stays where it is while a menu is open (an option menu of a button).
+    if (UController* ui = UController::instance(); ui && ui->isInMenuLoop()) return 1;
     UDesktop* desktop = UDesktop::instance();
     const FRect& frame = getFrameRect().rect;
     const UPoint corner(frame.right - kToolPopupCornerInset, frame.bottom - kToolPopupCornerInset);

@@ -4,7 +4,7 @@
 // opened by a right click picks that tool; a popup opened otherwise closes at the release. The
 // pointer resting 2000 ms over the popup jumps to its bottom-right corner, where a size handle
 // takes over while a button is still held, so that moving the mouse resizes the popup; the size
-// snaps to whole cells.
+// snaps to whole cells. The skin's "bmToolPopupFrame", when it has one, frames the buttons.
 //
 // Settings: the group "GToolPopupDefaults" of the defaults pool keeps one integer per tool count,
 // "requiredRowsFor_<count>_Tools": the rows shown, or 1000 for a single column.
@@ -35,6 +35,9 @@ public:
     static constexpr int32 kOneColumn = 1000;
     static constexpr const char8* kSwitchBitmap = "bmToolPopupSwitch";
     static constexpr int32 kDefaultCellSize = 25;
+    // The frame image behind the buttons (none without it) and its fixed corner margins.
+    static constexpr const char8* kFrameBitmap = "bmToolPopupFrame";
+    static constexpr int32 kFrameMargin = 10;
     static constexpr int32 kPointerDelay = 2000;
     static constexpr uint32 kPopupStyle = 0x10200;
 
@@ -50,7 +53,8 @@ public:
     // An empty popup: the toolbox is never copied.
     CmObject* clone() const override { return new GToolPopup; }
 
-    // "Timer": the pointer jumps to the corner and the size handle takes over.
+    // "Timer": the pointer jumps to the corner and the size handle takes over, unless a menu
+    // loop runs (UController::isInMenuLoop).
     int32 handleMessage(FMessage* message) override;
     // A button switched on: "Select Tool" with its position goes to the controller; a tool's
     // change: the controller hears it.

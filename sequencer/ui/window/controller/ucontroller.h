@@ -294,6 +294,8 @@ public:
     // False on every thread until the seam is open. Any thread.
     static bool isMainThread();
 
+    // A platform menu is open (its loop runs): what menuTracking says.
+    bool isInMenuLoop() const { return menuTracking; }
     // Read and written directly by the menu popup, the application start-up and its preferences.
     bool menuTracking = false;
     bool animationsEnabled = false;

@@ -381,7 +381,9 @@ public:
     bool constrainToMonitors(UPoint& position) const;
     // Not maximized and not a full-screen window.
     bool isArrangeable() const;
-    // The saved-state group name, computed once when empty.
+    // The window's settings key: the saved-state group (name and version) of the defaults pool
+    // under which it restores its size, position and the rest when it opens and saves them when
+    // it closes. The name is computed once when empty.
     const String& getPersistenceName();
     void setPersistenceName(const char8* name);
     void setPersistenceName(const char16* name);

@@ -6,11 +6,15 @@
 # one solid colour per frame with a rim that tells the first, an inner and the last switch of a
 # tool group apart: the left strip has a light left rim, the right strip a light right rim, the
 # middle strip a light top and bottom rim.
+#
+# The popup toolbox's frame ("bmToolPopupFrame") is one 30 x 30 picture: a 3-pixel amber rim
+# around a dark middle, whose 10-pixel corners stay and whose edges and middle are tiled.
 import os
 import struct
 import zlib
 
 OFF, OFF_PRESSED, ON, ON_PRESSED = 0x505050, 0x707050, 0x3070D0, 0x2050A0
+FRAME_RIM, FRAME_MIDDLE = 0xD0A030, 0x303030
 
 
 def png(path, width, height, pixels):
@@ -43,6 +47,13 @@ def strip(name, rim, size=30):
     png(os.path.join(os.path.dirname(os.path.abspath(__file__)), "images", name), size, size * 4, rows)
 
 
+def frame(name, size=30, rim=3):
+    rows = [[rgba(FRAME_RIM if min(x, y, size - 1 - x, size - 1 - y) < rim else FRAME_MIDDLE)
+             for x in range(size)] for y in range(size)]
+    png(os.path.join(os.path.dirname(os.path.abspath(__file__)), "images", name), size, size, rows)
+
+
 strip("tool-left.png", lambda x, y, s: x < 3)
 strip("tool-middle.png", lambda x, y, s: y < 2 or y >= s - 2)
 strip("tool-right.png", lambda x, y, s: x >= s - 3)
+frame("tool-popup-frame.png")
