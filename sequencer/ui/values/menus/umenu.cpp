@@ -338,10 +338,7 @@ bool UMenu::canSelect() {
         std::vector<UMenuItem*> snapshot = items;
         for (UMenuItem* item : snapshot) item->addRef();
         for (UMenuItem* item : snapshot) {
-            const bool possible = item->canSelect();
-            // Asked all the same (the answer may set the title or check mark), but its state is fixed.
-            if (item->hasFlag(kItemCommandKeepsState)) continue;
-            if (possible)
+            if (item->canSelect())
                 item->setEnabled(true);
             else if (!item->getSubMenu())
                 item->setEnabled(false);

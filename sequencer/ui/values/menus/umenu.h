@@ -72,9 +72,9 @@ public:
         // mnemonic; a submenu inserted takes the flag over.
         kItemNoMnemonic = 0x400,
         kItemOwnsTarget = 0x800,
-        // The entry's enabled state is fixed: a refresh neither disables nor enables it (the
-        // entry of a command that cannot be disabled, `UMenu::insertCommandItem`,
-        // `GApplication::bindMenuItem`).
+        // The entry's enabled state is not taken from its command's: it is made enabled, and a
+        // refresh asks the target only (the entry of a command that cannot be disabled,
+        // `UMenu::insertCommandItem`, `GApplication::bindMenuItem`).
         kItemCommandKeepsState = 0x1000
     };
     static constexpr int32 kMaxTitleLength = 100;
@@ -217,8 +217,8 @@ public:
     bool getKey(UKeyCode& out) const override;
     // kItemStatic: its own enabled bit. Else false without a target; with one, the target's
     // answer to "MenuCanSelect": 1 enabled, 100 the entry's own state, anything else disabled.
-    // An entry of a `GCommand` that is not enabled cannot be chosen, unless the entry has
-    // kItemCommandKeepsState.
+    // An entry of a `GCommand` that is not enabled cannot be chosen (the target is not asked),
+    // unless the entry has kItemCommandKeepsState.
     bool canSelect() override;
     // Sends "MenuSelect" to the target; true, also without one.
     bool select() override;
@@ -259,8 +259,8 @@ public:
     UMenu* getSubMenu() override { return this; }
     using UMenuItem::getSubMenu;
     // Refreshes the entries' enabled states from their targets (unless the menu or one above it
-    // is static); an entry with kItemCommandKeepsState is asked but keeps its state; a menu in a
-    // menu is enabled while it has entries. kMenuBarDisabled: false and nothing refreshed.
+    // is static); a menu in a menu is enabled while it has entries. kMenuBarDisabled: false and
+    // nothing refreshed.
     bool canSelect() override;
     void attachNative() override;
     void detachNative() override;
@@ -281,9 +281,9 @@ public:
     void addItems(const char16* const titles[]);
     // An entry for the command (registered when missing): the command is its target, its title
     // the command's when none is given, and its key the last one bound to the command. An entry of
-    // a command that cannot be disabled (`GCommand::canBeDisabled`) is enabled and keeps its
-    // state (kItemCommandKeepsState); any other is made disabled while its command is not
-    // enabled. Null when the command cannot be registered.
+    // a command that cannot be disabled (`GCommand::canBeDisabled`) is made enabled and does not
+    // follow its command's state (kItemCommandKeepsState); any other is made disabled while its
+    // command is not enabled. Null when the command cannot be registered.
     UMenuItem* insertCommandItem(const char8* category, const char8* name, const char16* title,
                                  int32 index = -1, int32 tag = 0, const ConstString& icon = String());
     // Takes the entry out of the shown form, out of the list, and releases it; true.

@@ -708,8 +708,9 @@ int32 menuStateDispatch(GCommand& command, int32, bool) {
 } // namespace
 
 // An entry of a command follows the command: made disabled while the command is, disabled by
-// every refresh while it is; the entry of a command that cannot be disabled is made enabled and
-// no refresh changes its state.
+// every refresh while it is (whoever could carry it out); the entry of a command that cannot be
+// disabled is made enabled, and a refresh follows only whether the command can be carried out
+// now (the live Edit menu's Undo and Redo rely on that).
 TEST(UMenuTest, commandEntriesFollowTheirCommandsStateUnlessTheCommandCannotBeDisabled) {
     GCommandManager* manager = GCommandManager::instance();
     const bool locked = manager->isLocked();
@@ -727,8 +728,8 @@ TEST(UMenuTest, commandEntriesFollowTheirCommandsStateUnlessTheCommandCannotBeDi
         {"Menu State", "Plain Not Now", true, false, false, true, false},
         {"Menu State", "Disabled", false, true, false, false, false},
         {"Menu State", "Disabled Not Now", false, false, false, false, false},
-        {GCommand::kFileCategory, GCommand::kSaveName, false, false, true, true, true},
-        {GCommand::kEditCategory, "Copy", true, false, true, true, true},
+        {GCommand::kFileCategory, GCommand::kSaveName, false, true, true, true, true},
+        {GCommand::kEditCategory, "Copy", true, false, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -761,6 +762,12 @@ TEST(UMenuTest, commandEntriesFollowTheirCommandsStateUnlessTheCommandCannotBeDi
     plain->setEnabled(true);
     menu.canSelect();
     EXPECT_TRUE(item->isEnabled());
+    // The mark, not the command, decides: a marked entry of a disabled command asks the target.
+    plain->setEnabled(false);
+    item->setFlags(item->getFlags() | UMenuItem::kItemCommandKeepsState);
+    menu.canSelect();
+    EXPECT_TRUE(item->isEnabled());
+    plain->setEnabled(true);
     GCommandManager::setDispatchHook(nullptr);
     manager->removeCategory("Menu State");
     manager->setLocked(locked);
