@@ -352,7 +352,8 @@ int32 GEditController::getToolMenuItems(UMenu& menu) {
     int32 added = 0;
     for (GTool* tool : tools) {
         if (tool->getFlags() & GTool::kHidden) continue;
-        UMenuItem* item = menu.insertCommandItem(GTool::kToolCategory, tool->getCommandName(), tool->getTitle());
+        UMenuItem* item =
+            menu.insertCommandItem(GTool::kToolCategory, tool->getCommandName(), tool->getTitle());
         if (!item) continue;
         item->setIconImage(tool->getIcon());
         ++added;

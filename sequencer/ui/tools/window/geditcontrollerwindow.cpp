@@ -183,7 +183,8 @@ int32 GEditController::addCommandItems(UMenu& menu, bool separator, UWindow* win
     if (bar) {
         int32 added = 0;
         for (int32 i = 0; i < bar->countMenus(); ++i)
-            if (UMenu* barMenu = bar->getMenu(i)) added += addInterpretableMenuItems(menu, *barMenu, *this, separator);
+            if (UMenu* barMenu = bar->getMenu(i))
+                added += addInterpretableMenuItems(menu, *barMenu, *this, separator);
         return added;
     }
     GCommandManager* manager = GCommandManager::instance();
