@@ -300,6 +300,7 @@ TEST_F(PlatformMenuOnX, anEntrysBitmapIsDrawnInTheGutterOfItsRow) {
     settle();
     // The red block's rows and columns against the popup's corner, once it is drawn.
     int32 top = -1, bottom = -1, left = -1, right = -1;
+    int32 tries = 0;
     constexpr int32 kArea = 60;
     std::function<void()> probe = [&] {
         const std::vector<uint32> pixels =
@@ -312,7 +313,6 @@ TEST_F(PlatformMenuOnX, anEntrysBitmapIsDrawnInTheGutterOfItsRow) {
                 left = left < 0 ? x : std::min(left, x);
                 right = std::max(right, x);
             }
-        static int32 tries = 0;
         if (top < 0 && ++tries < 300) {
             // Not drawn yet: look again at the next tick.
             stagedPopup = 0;
