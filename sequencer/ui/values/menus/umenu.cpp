@@ -285,7 +285,9 @@ bool UCommandMenuItem::getKey(UKeyCode& out) const {
 bool UCommandMenuItem::canSelect() {
     if (hasFlag(kItemStatic)) return isEnabled();
     if (!target) return false;
-    // The entry of a disabled command is not offered, whoever could carry the command out.
+    // The entry of a disabled command is not offered, whoever could carry the command out; an
+    // entry that does not follow its command's state (a command that cannot be disabled) asks the
+    // target only.
     const bool keepsState = hasFlag(kItemCommandKeepsState);
     if (!keepsState && target->isTypeOf("GCommand") && !static_cast<GCommand*>(target)->isEnabled())
         return false;
