@@ -165,8 +165,8 @@ int32 UMenuItemInterfaces::ItemPart::getTag() {
 }
 
 int32 UMenuItemInterfaces::ItemPart::setTag(int32 tag) {
-    // Only a command entry has a tag of its own; a menu's reads 0.
-    if (owner->isTypeOf("UCommandMenuItem")) owner->setTag(tag);
+    // A command entry and a menu keep their tags; other entries have none.
+    owner->setTag(tag);
     return kResultOk;
 }
 

@@ -104,7 +104,7 @@ int32 UWindowsPlatformMenu::itemsPerColumn() {
 
 uint32 UWindowsPlatformMenu::stateOf(const UMenuItem& item) const {
     uint32 state = item.isEnabled() ? 0u : uint32(kStateDisabled);
-    if (item.isChecked()) state |= item.getIcon().isEmpty() ? kStateChecked : kStateDefault;
+    if (item.isChecked()) state |= item.hasIcon() ? kStateDefault : kStateChecked;
     return state;
 }
 
@@ -121,8 +121,10 @@ UWindowsPlatformMenu::Entry UWindowsPlatformMenu::makeEntry(UMenuItem* item, int
     UMenu* sub = item->getSubMenu();
     if (sub)
         entry.subMenu = platformMenuOf(sub->getNativeMenu());
-    else
+    else {
         entry.icon = item->getIcon();
+        entry.iconImage = item->getIconImage();
+    }
     const int32 perColumn = itemsPerColumn();
     if (parent && parent->hasFlag(UMenuItem::kItemColumnBreak))
         entry.columnBreak = position > 0 && perColumn > 0 && position % perColumn == 0;
@@ -163,6 +165,8 @@ bool UWindowsPlatformMenu::updateItem(UMenuItem* item, int32 change) {
         UMenu* parent = item->getParentMenu();
         entry.text = UMenuPopupView::entryText(*item, parent && parent->hasFlag(UMenuItem::kItemNoMnemonic),
                                                UMenuPopupView::eastAsianMnemonics());
+        // A new bitmap comes with this change; the entry never keeps the one the item let go.
+        if (!item->getSubMenu()) entry.iconImage = item->getIconImage();
     }
     return true;
 }
@@ -195,6 +199,7 @@ std::vector<MenuPopupRow> UWindowsPlatformMenu::getRows() const {
         row.columnBreak = entry.columnBreak;
         row.subMenu = entry.item ? entry.item->getSubMenu() : nullptr;
         row.icon = entry.icon;
+        row.iconImage = entry.iconImage;
         rows.push_back(row);
     }
     return rows;

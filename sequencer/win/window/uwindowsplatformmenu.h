@@ -41,6 +41,7 @@ public:
         bool columnBreak = false;
         UWindowsPlatformMenu* subMenu = nullptr; // held by the submenu
         String icon;
+        FObject* iconImage = nullptr; // held by the entry
     };
 
     // The shown form of owner: a bar for a "UMenuBar", else a popup. Null for null.

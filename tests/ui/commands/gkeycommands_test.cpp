@@ -420,7 +420,17 @@ TEST_F(Macros, theMacroMenuListsTheMacrosWithTheirLastKeys) {
     GMacroCommand* first = manager.addMacro("First", u"First Macro");
     UMenu* menu = manager.createMacroMenu();
     ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getTag(), GCommandManager::kMacroMenuTag);
     EXPECT_EQ(menu->countItems(), 1);
+    {
+        // The menu placed in another is found there by its tag.
+        UMenu holder(String(u"Edit"));
+        holder.addItem(String(u"Entry"), 0, nullptr);
+        menu->addRef();
+        holder.addItem(menu);
+        EXPECT_EQ(holder.findItemByTag(GCommandManager::kMacroMenuTag), menu);
+        holder.removeItem(menu);
+    }
     manager.bindKey(GCommandManager::kMacroCategory, "Second", UKeyCode(u'm', 0, kKeyTestCtrl));
     manager.addMacro("Second", u"Second Macro");
     ASSERT_EQ(menu->countItems(), 2) << "refilled when a macro comes";

@@ -7,9 +7,13 @@
 #include "tests/win/x11/programloop.h"
 #include "tests/win/x11/typedwindow.h"
 #include "tests/win/x11/x11fixture.h"
+#include "tests/win/x11/x11readback.h"
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/controls/menus/umenupopup.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/menus/umenu.h"
@@ -25,6 +29,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -280,4 +285,55 @@ TEST_F(PlatformMenuOnX, theMenuStripOpensByClickOrAltAndSendsTheChoiceToTheWindo
         EXPECT_EQ(recorder->chosen, c.chosen);
     }
     file->detachNative();
+}
+
+// An entry's bitmap (a tool option's image, which has no skin name) is drawn in the gutter of its
+// row; an entry without one shows none.
+TEST_F(PlatformMenuOnX, anEntrysBitmapIsDrawnInTheGutterOfItsRow) {
+    auto* red = new UBitmap(UPoint(12, 12), 0);
+    ASSERT_TRUE(red->colorize(UColor(0xFFFF0000u), 0));
+    file->getItem(1)->setIconImage(red); // "Save", the second row
+    red->release();
+    const plat::Point origin = plat::clientOrigin(hwnd);
+    const UPoint where(origin.x + 40, origin.y + 40);
+    moveMouse(origin.x + 380, origin.y + 280);
+    settle();
+    // The red block's rows and columns against the popup's corner, once it is drawn.
+    int32 top = -1, bottom = -1, left = -1, right = -1;
+    int32 tries = 0;
+    constexpr int32 kArea = 60;
+    std::function<void()> probe = [&] {
+        const std::vector<uint32> pixels =
+            seamtest::readPixels(tester, DefaultRootWindow(tester), where.x, where.y, kArea, kArea);
+        for (int32 y = 0; y < kArea && !pixels.empty(); ++y)
+            for (int32 x = 0; x < kArea; ++x) {
+                if (pixels[size_t(y * kArea + x)] != 0xFF0000u) continue;
+                if (top < 0) top = y;
+                bottom = y;
+                left = left < 0 ? x : std::min(left, x);
+                right = std::max(right, x);
+            }
+        if (top < 0 && ++tries < 300) {
+            // Not drawn yet: look again at the next tick.
+            stagedPopup = 0;
+            popupStages.insert(popupStages.begin(), probe);
+            return;
+        }
+        type(XK_Escape);
+    };
+    popupStages.push_back(probe);
+    PopupRun run;
+    run.menu = file;
+    run.view = window;
+    run.where = where;
+    pendingRun = &run;
+    stagedPopup = 0;
+    plat::setTimer(0, 0, 1, &startPopup);
+    ASSERT_TRUE(pump([&run] { return run.done; })) << "the popup never opened or never closed";
+    ASSERT_GE(top, 0) << "the bitmap was never drawn";
+    EXPECT_EQ(bottom - top, 11) << "the whole bitmap, once";
+    EXPECT_EQ(right - left, 11);
+    EXPECT_GE(top, UMenuPopupView::kRowHeight) << "in the second row, not the first";
+    EXPECT_LT(bottom, 2 * UMenuPopupView::kRowHeight + 4);
+    EXPECT_LT(right, UMenuPopupView::kGutterWidth + 4) << "in the gutter";
 }

@@ -211,6 +211,7 @@ std::vector<MenuPopupRow> UMenuPopupView::rowsOf(UMenu* menu) {
         row.columnBreak = item->hasFlag(UMenuItem::kItemColumnBreak) && !item->getSubMenu();
         row.subMenu = item->getSubMenu();
         row.icon = item->getIcon();
+        row.iconImage = item->getIconImage();
         row.text = entryText(*item, menu->hasFlag(UMenuItem::kItemNoMnemonic), eastAsianMnemonics());
         rows.push_back(row);
     }
@@ -471,8 +472,8 @@ void UMenuPopupView::drawRow(UDrawPort& port, int32 index) {
     port.setFont(font);
     // The gutter: the entry's icon, or the check mark.
     const URect gutter(FRect(row.left, row.top, row.left + kGutterWidth, row.bottom));
-    UBitmap* icon = nullptr;
-    if (!row.shown.icon.isEmpty())
+    UBitmap* icon = dynamic_cast<UBitmap*>(row.shown.iconImage);
+    if (!icon && !row.shown.icon.isEmpty())
         if (UIWizard* wizard = UIWizard::current()) icon = wizard->findBitmap(row.shown.icon.text8());
     if (icon) {
         const int32 x = row.left + (kGutterWidth - icon->getWidth()) / 2;

@@ -41,7 +41,9 @@ struct MenuPopupRow {
     bool isDefault = false;
     bool columnBreak = false;
     UMenu* subMenu = nullptr;
-    String icon; // a skin bitmap name
+    // A skin bitmap name, and the entry's bitmap (held by the entry), which is shown first.
+    String icon;
+    FObject* iconImage = nullptr;
 };
 
 class UMenuPopupView : public UView {

@@ -352,7 +352,11 @@ int32 GEditController::getToolMenuItems(UMenu& menu) {
     int32 added = 0;
     for (GTool* tool : tools) {
         if (tool->getFlags() & GTool::kHidden) continue;
-        if (menu.insertCommandItem(GTool::kToolCategory, tool->getCommandName(), tool->getTitle())) ++added;
+        UMenuItem* item =
+            menu.insertCommandItem(GTool::kToolCategory, tool->getCommandName(), tool->getTitle());
+        if (!item) continue;
+        item->setIconImage(tool->getIcon());
+        ++added;
     }
     return added;
 }
@@ -400,7 +404,8 @@ int32 GEditController::handleMessage(FMessage* message) {
         CmObject* carried = message->getObject(kContextMenuKey);
         if (!(flags & kNoCommandItems) && carried && carried->isTypeOf("UMenu", true)) {
             auto* menu = static_cast<UMenu*>(carried);
-            addCommandItems(*menu, menu->countItems() > 0);
+            addCommandItems(*menu, menu->countItems() > 0,
+                            dynamic_cast<UWindow*>(message->getObject(kContextWindowKey)));
         }
         if (activeUnit && activeUnit->handleMessage(message) == kContextMenuCancel) return kContextMenuCancel;
         return kContextMenuComplete;

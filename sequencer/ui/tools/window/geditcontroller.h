@@ -181,7 +181,8 @@ public:
     // The desktop cursor of the tool of the first viewer under the mouse, whose hover follows.
     void updateToolCursor();
     // With more than one tool: one command entry per tool that is not hidden, in list order
-    // (category "Tool", the tool's command name and title). The count added.
+    // (category "Tool", the tool's command name and title, its icon as the entry's bitmap). The
+    // count added.
     int32 getToolMenuItems(UMenu& menu);
     UIntValue* getToolIndexValue() const { return toolIndex; }
 
@@ -236,12 +237,14 @@ public:
     // the active unit's; made when missing, none without a key or a pool.
     FDefaults* getSettingsGroup();
     UWindowController& getWindowController() { return windowController; }
-    // The context menu's command items: for every category of the command manager but "File",
-    // in the manager's order, the commands this controller can interpret now ("CanInterpret"
-    // answered above 0): one as an entry titled "<category> - <command>", several in a submenu
-    // titled with the category. separator: a "~-~" goes before the first entry. The count of
-    // commands added.
-    int32 addCommandItems(UMenu& menu, bool separator);
+    // The context menu's command items. With a menu bar (the window's when every window has its
+    // own, application mode 1; else the application's) every menu of the bar in order adds the
+    // entries whose commands this controller can interpret now (`addInterpretableMenuItems`).
+    // Without one: for every category of the command manager but "File", in the manager's order,
+    // the commands this controller can interpret now ("CanInterpret" answered above 0): one as an
+    // entry titled "<category> - <command>", several in a submenu titled with the category.
+    // separator: a "~-~" goes before the first entry. The count of entries added.
+    int32 addCommandItems(UMenu& menu, bool separator, UWindow* window = nullptr);
     // Whether the controller answers "CanInterpret" of the command with more than 0.
     bool canInterpretCommand(const char8* category, const char8* name);
 

@@ -18,9 +18,12 @@
 #include "sequencer/ui/tools/window/gtool.h"
 #include "sequencer/ui/tools/window/gtoolbutton.h"
 #include "sequencer/ui/tools/window/gtoolpopup.h"
+#include "sequencer/ui/umenubar.h"
+#include "sequencer/ui/values/menus/uinterpretablemenuitems.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/ubaseview.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/windows/udocumentwindow.h"
 #include "sequencer/win/urect.h"
 
@@ -184,7 +187,20 @@ bool GEditController::canInterpretCommand(const char8* category, const char8* na
     return answer > 0;
 }
 
-int32 GEditController::addCommandItems(UMenu& menu, bool separator) {
+int32 GEditController::addCommandItems(UMenu& menu, bool separator, UWindow* window) {
+    UController* ui = UController::instance();
+    UMenuBar* bar = nullptr;
+    if (ui && ui->getApplicationMode() == 1)
+        bar = window ? window->getMenuBar() : nullptr;
+    else if (ui)
+        bar = ui->getMenuBar();
+    if (bar) {
+        int32 added = 0;
+        for (int32 i = 0; i < bar->countMenus(); ++i)
+            if (UMenu* barMenu = bar->getMenu(i))
+                added += addInterpretableMenuItems(menu, *barMenu, *this, separator);
+        return added;
+    }
     GCommandManager* manager = GCommandManager::instance();
     if (!manager) return 0;
     int32 added = 0;

@@ -125,7 +125,9 @@ UMenu* GToolButton::makeOptionMenu(int32 current) const {
     for (int32 i = 0; i < count; ++i) {
         GToolOption* option = tool->getOptionAt(i);
         UMenuItem* item = menu->addItem(option->getName(), i, nullptr);
-        if (item && i == current) item->setChecked(true);
+        if (!item) continue;
+        item->setIconImage(option->getIcon());
+        if (i == current) item->setChecked(true);
     }
     if (tool && (tool->getFlags() & GTool::kOpenAsPalette)) {
         menu->addItem(String(UMenuItem::kSeparatorTitle), count, nullptr);

@@ -57,8 +57,9 @@ public:
     bool isPopupButton() const { return (getStyle() & kPopupButton) != 0; }
     // Whether the option marker is drawn now: on, with options, a tool-bar button.
     bool showsOptionMarker() const;
-    // The option menu: one entry per option (the one at current checked), then a separator and
-    // "Open as Palette" for tools that offer a palette. The caller releases it.
+    // The option menu: one entry per option with its name and icon (the one at current checked),
+    // then a separator and "Open as Palette" for tools that offer a palette. The caller releases
+    // it.
     UMenu* makeOptionMenu(int32 current) const;
     // What a choice of the option menu does: a leaf index (-1 none) against the current option;
     // target is told about an option change and gets the palette.

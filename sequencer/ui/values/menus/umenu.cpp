@@ -3,6 +3,7 @@
 #include "sequencer/base/containers/bitset.h"
 #include "sequencer/base/strings/textfunctions.h"
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/settings/flocale.h"
 #include "sequencer/ui/commands/gcommand.h"
@@ -118,11 +119,39 @@ UMenuItem::UMenuItem(const ConstString& text, uint32 itemFlags, const ConstStrin
 
 UMenuItem::UMenuItem(const UMenuItem& other, uint32 itemFlags)
     : CmObject(other), title(other.title), name(other.name), mnemonic(other.mnemonic), flags(itemFlags),
-      commandId(commandIds().allocateId()), parent(other.parent), icon(other.icon),
-      secondText(other.secondText) {}
+      commandId(commandIds().allocateId()), parent(other.parent), secondText(other.secondText) {
+    takeLookOf(other);
+}
 
 UMenuItem::~UMenuItem() {
+    if (iconImage) iconImage->release();
+    if (attributes) attributes->release();
     commandIds().releaseId(commandId);
+}
+
+void UMenuItem::setIconImage(FObject* image) {
+    if (image == iconImage) return;
+    if (image) image->addRef();
+    if (iconImage) iconImage->release();
+    iconImage = image;
+    updateNative(IPlatformMenu::kTitleChanged);
+}
+
+void UMenuItem::takeLookOf(const UMenuItem& other) {
+    icon = other.icon;
+    setIconImage(other.iconImage);
+    if (attributes) attributes->release();
+    attributes = other.attributes ? new FAttributes(*other.attributes) : nullptr;
+}
+
+FAttributes& UMenuItem::useAttributes() {
+    if (!attributes) attributes = new FAttributes;
+    return *attributes;
+}
+
+int64 UMenuItem::getProperty(const char8* key, int64 fallback) const {
+    int64 value = 0;
+    return attributes && attributes->getInt(key, value) ? value : fallback;
 }
 
 void UMenuItem::setTitle(const ConstString& text) {
@@ -256,6 +285,12 @@ bool UCommandMenuItem::getKey(UKeyCode& out) const {
 bool UCommandMenuItem::canSelect() {
     if (hasFlag(kItemStatic)) return isEnabled();
     if (!target) return false;
+    // The entry of a disabled command is not offered, whoever could carry the command out; an
+    // entry that does not follow its command's state (a command that cannot be disabled) asks the
+    // target only.
+    const bool keepsState = hasFlag(kItemCommandKeepsState);
+    if (!keepsState && target->isTypeOf("GCommand") && !static_cast<GCommand*>(target)->isEnabled())
+        return false;
     const int32 answer = askTarget(this, target, kCanSelectMessage);
     if (answer == kCanSelectKeepState) return isEnabled();
     return answer == kCanSelectEnabled;
@@ -291,6 +326,8 @@ CmObject* UMenu::clone() const {
     copy->mnemonic = mnemonic;
     copy->parent = parent;
     copy->secondText = secondText;
+    copy->tag = tag;
+    copy->takeLookOf(*this);
     copy->items = items;
     for (UMenuItem* item : copy->items) item->addRef();
     return copy;
@@ -402,7 +439,10 @@ UMenuItem* UMenu::insertCommandItem(const char8* category, const char8* commandN
     String shown = itemTitle && *itemTitle ? String(itemTitle) : command->getTitle();
     uint32 itemFlags = kItemFixedVisibility;
     if (command->isStandardCommand()) itemFlags = command->isVisible() ? 0u : uint32(kItemHidden);
+    // A command that cannot be disabled is always offered; any other starts as its command is.
+    if (!command->canBeDisabled()) itemFlags |= kItemCommandKeepsState;
     auto* item = new UCommandMenuItem(shown, itemTag, command, iconName, itemFlags);
+    if (!item->hasFlag(kItemCommandKeepsState) && !command->isEnabled()) item->setEnabled(false);
     // The shortcut is the key bound last, as the manager puts it on existing items.
     UKeyCode key;
     if (manager->getLastKey(category, commandName, key)) {
@@ -593,6 +633,8 @@ int32 UMenu::popup(const UPoint& where, int32 checkIndex, int32* outTag, int32 d
 
 UMenu* UMenu::copy(uint32 menuFlags, int32 copyFlags, ItemFilter filter, void* context) {
     auto* result = new UMenu(title, menuFlags, icon);
+    result->tag = tag;
+    result->takeLookOf(*this);
     for (UMenuItem* item : items) {
         if (item->isHidden()) continue;
         if (UMenu* sub = item->getSubMenu()) {
@@ -603,6 +645,7 @@ UMenu* UMenu::copy(uint32 menuFlags, int32 copyFlags, ItemFilter filter, void* c
         if ((copyFlags & kCopySelectable) && !item->canSelect()) continue;
         auto* entry =
             new UCommandMenuItem(item->getTitle(), item->getTag(), item->getTarget(), item->getIcon(), 0);
+        entry->setIconImage(item->getIconImage());
         entry->setChecked(item->isChecked());
         result->addItem(entry);
     }

@@ -11,8 +11,9 @@
 //
 // Ownership: a menu holds one reference on each entry (an inserted entry is handed over with the
 // caller's reference); an entry refers to its parent without one and holds one on its target
-// only with kItemOwnsTarget. The icon is a bitmap name of the skin. Command ids are unique among
-// the living entries. Main thread only.
+// only with kItemOwnsTarget. The icon is a bitmap name of the skin, or a bitmap object the entry
+// holds a reference on (a tool's or a tool option's image, which has no name); the object is
+// shown when both are set. Command ids are unique among the living entries. Main thread only.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
@@ -22,6 +23,7 @@
 
 #include <vector>
 
+class FAttributes;
 class IPlatformMenu;
 class UMenu;
 class UMenuItem;
@@ -70,8 +72,9 @@ public:
         // mnemonic; a submenu inserted takes the flag over.
         kItemNoMnemonic = 0x400,
         kItemOwnsTarget = 0x800,
-        // The entry's enabled state is not taken from its command's (a command that cannot be
-        // disabled, `GApplication::bindMenuItem`).
+        // The entry's enabled state is not taken from its command's: it is made enabled, and a
+        // refresh asks the target only (the entry of a command that cannot be disabled,
+        // `UMenu::insertCommandItem`, `GApplication::bindMenuItem`).
         kItemCommandKeepsState = 0x1000
     };
     static constexpr int32 kMaxTitleLength = 100;
@@ -100,6 +103,11 @@ public:
     // The skin bitmap name shown beside the title; empty for none.
     virtual const String& getIcon() const { return icon; }
     virtual void setIcon(const ConstString& name) { icon = name; }
+    // The bitmap (a `UBitmap`) shown beside the title, null for none; the entry holds a reference.
+    FObject* getIconImage() const { return iconImage; }
+    void setIconImage(FObject* image);
+    // Whether the entry shows an icon: a bitmap name or a bitmap.
+    bool hasIcon() const { return iconImage || !getIcon().isEmpty(); }
     // With owned the entry releases the target when it goes. False for entries without a target.
     virtual bool setTarget(FObject*, bool /*owned*/ = false) { return false; }
     virtual FObject* getTarget() const { return nullptr; }
@@ -112,7 +120,7 @@ public:
     // Builds and removes the entry's own shown form (a submenu's).
     virtual void attachNative() = 0;
     virtual void detachNative() = 0;
-    // A command entry's tag; 0 and nothing for the others.
+    // The tag of a command entry or a menu; 0 and nothing for the others.
     virtual int32 getTag() const { return 0; }
     virtual void setTag(int32) {}
 
@@ -139,6 +147,13 @@ public:
     // Refused with kItemFixedVisibility; the shown form follows.
     void setHidden(bool hide);
 
+    // The entry's own properties (a menu's kOneToOneContextProperty, for example); null until
+    // one is set. The tree belongs to the entry; copies of the entry copy it.
+    FAttributes* getAttributes() const { return attributes; }
+    FAttributes& useAttributes();
+    // An integer property; fallback when it is not set.
+    int64 getProperty(const char8* key, int64 fallback = 0) const;
+
     // The menu or menu bar holding the entry (no reference).
     UMenuParent* getParent() const { return parent; }
     void setParent(UMenuParent* holder) { parent = holder; }
@@ -163,8 +178,11 @@ public:
 
 protected:
     UMenuItem(const ConstString& title, uint32 flags, const ConstString& icon);
-    // The copy's title, name, mnemonic, flags, parent and icon; a command id of its own.
+    // The copy's title, name, mnemonic, flags, parent, icon and properties; a command id of its
+    // own.
     UMenuItem(const UMenuItem& other, uint32 flags);
+    // Copies the icon (name and bitmap) and the properties of other.
+    void takeLookOf(const UMenuItem& other);
 
     String title;
     String name;
@@ -173,7 +191,9 @@ protected:
     int32 commandId = 0;
     UMenuParent* parent = nullptr;
     String icon;
+    FObject* iconImage = nullptr;
     String secondText;
+    FAttributes* attributes = nullptr;
     UMenuItemInterfaces interfaces{this};
 };
 
@@ -197,6 +217,8 @@ public:
     bool getKey(UKeyCode& out) const override;
     // kItemStatic: its own enabled bit. Else false without a target; with one, the target's
     // answer to "MenuCanSelect": 1 enabled, 100 the entry's own state, anything else disabled.
+    // An entry of a `GCommand` that is not enabled cannot be chosen (the target is not asked),
+    // unless the entry has kItemCommandKeepsState.
     bool canSelect() override;
     // Sends "MenuSelect" to the target; true, also without one.
     bool select() override;
@@ -219,6 +241,9 @@ public:
 
     // The popup's defaultTag for "no default entry".
     static constexpr int32 kNoDefaultTag = static_cast<int32>(0xFA0A1F01);
+    // A menu of a menu bar with this property (not 0) goes into a context menu as one filtered
+    // copy of itself (`addInterpretableMenuItems`).
+    static constexpr const char8* kOneToOneContextProperty = "one2oneContext";
     // `copy` and `collectTitles`: only entries that can be selected; an empty copy gives null
     // (and, collecting, a submenu's entries come before its title).
     enum CopyFlags : int32 { kCopySelectable = 0x1, kCopyDropEmpty = 0x2 };
@@ -227,7 +252,8 @@ public:
 
     explicit UMenu(const ConstString& title = String(), uint32 flags = 0, const ConstString& icon = String());
     ~UMenu() override;
-    // The same entries (with references of its own; they keep their parent) and no shown form.
+    // The same entries (with references of its own; they keep their parent), tag and properties,
+    // and no shown form.
     CmObject* clone() const override;
 
     UMenu* getSubMenu() override { return this; }
@@ -238,6 +264,10 @@ public:
     bool canSelect() override;
     void attachNative() override;
     void detachNative() override;
+    // The menu's own tag (the macro menu's, for example), found by findItemByTag of the menu
+    // holding it; 0 by default.
+    int32 getTag() const override { return tag; }
+    void setTag(int32 value) override { tag = value; }
 
     // Hands the entry over with the caller's reference; a negative index appends. Answers item.
     UMenuItem* insertItem(UMenuItem* item, int32 index = -1);
@@ -250,8 +280,10 @@ public:
     // One command entry without target, tag 0, per title, up to a null entry.
     void addItems(const char16* const titles[]);
     // An entry for the command (registered when missing): the command is its target, its title
-    // the command's when none is given, and its key the last one bound to the command. Null when
-    // the command cannot be registered.
+    // the command's when none is given, and its key the last one bound to the command. An entry of
+    // a command that cannot be disabled (`GCommand::canBeDisabled`) is made enabled and does not
+    // follow its command's state (kItemCommandKeepsState); any other is made disabled while its
+    // command is not enabled. Null when the command cannot be registered.
     UMenuItem* insertCommandItem(const char8* category, const char8* name, const char16* title,
                                  int32 index = -1, int32 tag = 0, const ConstString& icon = String());
     // Takes the entry out of the shown form, out of the list, and releases it; true.
@@ -297,8 +329,9 @@ public:
     // False for a menu with kMenuNoTidy.
     bool tidy();
     void assignMnemonics();
-    // A copy of the shown entries (plain entries as new command entries sharing the target)
-    // with menuFlags as its flags; see CopyFlags. filter null takes every entry.
+    // A copy of the shown entries (plain entries as new command entries sharing the target, with
+    // their icons) with menuFlags as its flags and the menus' tags and properties; see
+    // CopyFlags. filter null takes every entry.
     UMenu* copy(uint32 menuFlags, int32 copyFlags = 0, ItemFilter filter = nullptr, void* context = nullptr);
     // Appends the titles of the entries copy would take; whether the list grew.
     bool collectTitles(std::vector<String>& list, int32 copyFlags = 0, ItemFilter filter = nullptr,
@@ -315,4 +348,5 @@ public:
 private:
     std::vector<UMenuItem*> items;
     IPlatformMenu* nativeMenu = nullptr;
+    int32 tag = 0;
 };

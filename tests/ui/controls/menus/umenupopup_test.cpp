@@ -6,7 +6,9 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/values/menus/umenu.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -273,4 +275,21 @@ TEST(MenuPopupRowsTest, rowsGivenByTheCallerShowTheirOwnState) {
     EXPECT_TRUE(list.onKeyDown(UKeyCode(u'g', 0, 0)));
     EXPECT_EQ(list.getChosen(), grid);
     menu->release();
+}
+
+TEST(MenuPopupRowsTest, aRowShowsTheEntrysBitmapBesideItsSkinIconName) {
+    auto* menu = new UMenu(u"Tools");
+    auto* image = new UBitmap;
+    UMenuItem* drawn = menu->addItem(u"Pencil", 1, nullptr, String(u"bmPencil"));
+    drawn->setIconImage(image);
+    menu->addItem(u"Named", 2, nullptr, String(u"bmNamed"));
+    const std::vector<MenuPopupRow> rows = UMenuPopupView::rowsOf(menu);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].iconImage, static_cast<FObject*>(image));
+    EXPECT_EQ(utf8(rows[0].icon), "bmPencil");
+    EXPECT_EQ(rows[1].iconImage, nullptr);
+    EXPECT_EQ(utf8(rows[1].icon), "bmNamed");
+    menu->release();
+    EXPECT_EQ(image->getRefCount(), 1) << "the entry let its bitmap go";
+    image->release();
 }

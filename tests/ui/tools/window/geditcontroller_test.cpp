@@ -11,7 +11,9 @@
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
+#include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/skin/uidescription.h"
@@ -24,6 +26,7 @@
 #include "sequencer/ui/tools/window/gsizetool.h"
 #include "sequencer/ui/tools/window/gtoolbutton.h"
 #include "sequencer/ui/tools/window/gviewer.h"
+#include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/ubaseview.h"
@@ -822,6 +825,93 @@ TEST(GEditControllerTest, theContextMenuListsTheInterpretableCommandsByCategoryW
     controller->release();
     for (const char8* category : {"CtxEdit", "CtxView", "CtxNone"}) manager->removeCategory(category);
     manager->removeCommand("File", "CtxSave");
+    manager->setLocked(locked);
+}
+
+// A select tool with a bitmap of its own.
+class IconSelectTool : public GSelectTool {
+public:
+    ~IconSelectTool() override { icon->release(); }
+    UBitmap* getIcon() override { return icon; }
+    UBitmap* icon = new UBitmap;
+};
+
+TEST(GEditControllerTest, theToolMenuShowsEachToolsIcon) {
+    auto* select = new IconSelectTool;
+    auto* line = new GLineTool;
+    auto* controller = new GEditController;
+    controller->addUnit(new ToolUnit({select, line}));
+    auto* menu = new UMenu(String(u"tools"));
+    ASSERT_EQ(controller->getToolMenuItems(*menu), 2);
+    EXPECT_EQ(menu->getItem(0)->getIconImage(), static_cast<FObject*>(select->icon));
+    EXPECT_EQ(menu->getItem(1)->getIconImage(), static_cast<FObject*>(line->getIcon()))
+        << "none without a skin";
+    menu->release();
+    controller->release();
+}
+
+// With a menu bar of its window (every window has its own in this application mode) the editor's
+// context menu offers what the bar offers for it, in the bar's shape; a window without a bar
+// falls back to the command manager's categories.
+TEST_F(GEditControllerWindowTest, theContextMenuTakesTheWindowsMenuBarWhenThereIsOne) {
+    ASSERT_EQ(controller.getApplicationMode(), 1);
+    GCommandManager* manager = GCommandManager::instance();
+    const bool locked = manager->isLocked();
+    manager->setLocked(false);
+    manager->registerCommand("CtxBarLone", "CtxLone", u"Ctx Lone");
+    std::vector<GCommand*> commands;
+    auto makeMenu = [&](const char* title, const char* category, std::initializer_list<const char*> names) {
+        auto* menu = new UMenu(String(title));
+        for (const char* name : names) {
+            commands.push_back(new GCommand(category, name));
+            menu->addItem(String(name), 0, commands.back());
+        }
+        return menu;
+    };
+    auto* bar = new UMenuBar;
+    bar->addMenu(makeMenu("Bar Edit", "CtxBarEdit", {"Cut", "Copy", "Paste"}));
+    bar->addMenu(makeMenu("Bar View", "CtxBarView", {"Zoom", "Pan"}));
+    auto* controllerUnderTest = new GEditController;
+    controllerUnderTest->addUnit(new CommandUnit(
+        {{"CtxBarEdit", "Cut"}, {"CtxBarEdit", "Paste"}, {"CtxBarView", "Pan"}, {"CtxBarLone", "CtxLone"}}));
+    JournalWindow* withBar = openWindow("with bar");
+    withBar->setMenuBar(bar);
+    bar->release();
+    JournalWindow* withoutBar = openWindow("without bar");
+
+    auto contextMenuOf = [&](UWindow* window) {
+        auto* menu = new UMenu(String(u"context"));
+        menu->addItem(String(u"Own"), 1, nullptr);
+        FMessage message(kContextMenuMessage);
+        message.setObject(kContextMenuKey, menu, 0);
+        message.setObject(kContextWindowKey, window, 0);
+        EXPECT_EQ(controllerUnderTest->handleMessage(&message), kContextMenuComplete);
+        std::vector<std::string> titles;
+        for (int32 i = 0; i < menu->countItems(); ++i) {
+            UMenuItem* item = menu->getItem(i);
+            std::string title = String(item->getTitle()).text8();
+            if (UMenu* sub = item->getSubMenu())
+                for (int32 j = 0; j < sub->countItems(); ++j)
+                    title += std::string(j ? "," : "[") + String(sub->getItem(j)->getTitle()).text8() +
+                             (j + 1 == sub->countItems() ? "]" : "");
+            titles.push_back(title);
+        }
+        menu->release();
+        return titles;
+    };
+    EXPECT_EQ(contextMenuOf(withBar),
+              (std::vector<std::string>{"Own", "~-~", "Bar Edit[Cut,Paste]", "Bar View - Pan"}));
+    const std::vector<std::string> fallback = contextMenuOf(withoutBar);
+    EXPECT_NE(std::find(fallback.begin(), fallback.end(), "CtxBarLone - Ctx Lone"), fallback.end())
+        << "no bar: the command manager's commands";
+    EXPECT_EQ(std::find(fallback.begin(), fallback.end(), "Bar View - Pan"), fallback.end());
+
+    withBar->setMenuBar(nullptr);
+    withBar->close();
+    withoutBar->close();
+    controllerUnderTest->release();
+    for (GCommand* command : commands) command->release();
+    manager->removeCategory("CtxBarLone");
     manager->setLocked(locked);
 }
 

@@ -4,6 +4,7 @@
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/controls/buttons/uradiogroup.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/tools/window/gtool.h"
 #include "sequencer/ui/tools/window/gtoolpanel.h"
 #include "sequencer/ui/values/menus/umenu.h"
@@ -103,6 +104,23 @@ TEST(GToolButton, theOptionMenuChecksTheCurrentOptionAndOffersThePaletteOnlyWhen
         menu->release();
         button->release();
     }
+}
+
+TEST(GToolButton, theOptionMenuShowsEachOptionsIcon) {
+    auto* tool = new OptionTool(0, true);
+    auto* withIcon = new UBitmap;
+    tool->addOption(u"Drawn", 20, withIcon, nullptr);
+    tool->addOption(u"Plain", 21, nullptr, nullptr);
+    withIcon->release(); // the option holds it
+    auto* button = new GToolButton(URect(FRect(0, 0, 30, 30)), nullptr, tool, 0, nullptr);
+    UMenu* menu = button->makeOptionMenu(0);
+    ASSERT_EQ(menu->countItems(), 4);
+    EXPECT_EQ(menu->getItem(0)->getIconImage(), static_cast<FObject*>(tool->getOptionAt(0)->getIcon()));
+    EXPECT_TRUE(menu->getItem(0)->hasIcon());
+    EXPECT_FALSE(menu->getItem(1)->hasIcon()) << "an option without icon shows none";
+    EXPECT_FALSE(menu->getItem(3)->hasIcon()) << "nor does the palette entry";
+    menu->release();
+    button->release();
 }
 
 TEST(GToolButton, aChosenOptionBecomesTheToolsAndIsToldTheCurrentOneChangesNothing) {

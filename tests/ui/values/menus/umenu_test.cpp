@@ -157,7 +157,7 @@ TEST(UMenuTest, onlyTheExactTitleTildeDashTildeMakesASeparator) {
     EXPECT_EQ(menu.getSubMenu(), &menu);
     EXPECT_EQ(menu.getTag(), 0);
     menu.setTag(5);
-    EXPECT_EQ(menu.getTag(), 0) << "a menu has no tag";
+    EXPECT_EQ(menu.getTag(), 5) << "a menu keeps its own tag";
 }
 
 TEST(UMenuTest, entriesStartEnabledUnlessStaticAndKeepEnabledRefusesDisabling) {
@@ -646,4 +646,129 @@ TEST(UMenuTest, copyAndCollectTitlesTakeTheShownSelectableEntries) {
     EXPECT_EQ(joined, "A|B|C|Sub|");
     titles.clear();
     EXPECT_FALSE(sub->collectTitles(titles, UMenu::kCopySelectable));
+}
+
+// A menu keeps its own tag (the macro menu's, for example) and properties, an entry its bitmap,
+// wherever the menu is cloned or copied; the menu holding it finds the submenu by its tag.
+TEST(UMenuTest, aMenusTagAndPropertiesAndTheEntriesBitmapsSurviveCloneAndCopy) {
+    auto* image = new CmObject; // stands for a bitmap: the entry only holds it
+    UMenu menu(String("Menu"));
+    menu.setTag(7);
+    auto* sub = new UMenu(String("Sub"));
+    sub->setTag(1028);
+    sub->useAttributes().setInt(UMenu::kOneToOneContextProperty, 1);
+    UMenuItem* entry = sub->addItem(String("Entry"), 3, nullptr);
+    entry->setIconImage(image);
+    EXPECT_TRUE(entry->hasIcon());
+    menu.addItem(sub);
+    EXPECT_EQ(menu.findItemByTag(1028), sub) << "a submenu is found by its tag";
+
+    auto* cloned = static_cast<UMenu*>(sub->clone());
+    auto* copied = menu.copy(0);
+    ASSERT_EQ(copied->countItems(), 1);
+    UMenu* copiedSub = copied->getItem(0)->getSubMenu();
+    ASSERT_NE(copiedSub, nullptr);
+    const struct {
+        const char* how;
+        UMenu* menu;
+    } cases[] = {{"the original", sub}, {"a clone", cloned}, {"a copy", copiedSub}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        EXPECT_EQ(c.menu->getTag(), 1028);
+        EXPECT_EQ(c.menu->getProperty(UMenu::kOneToOneContextProperty), 1);
+        ASSERT_EQ(c.menu->countItems(), 1);
+        EXPECT_EQ(c.menu->getItem(0)->getIconImage(), image);
+    }
+    EXPECT_EQ(copied->getTag(), 7);
+    EXPECT_EQ(menu.getProperty("absent", -5), -5);
+    auto* entryClone = static_cast<UMenuItem*>(entry->clone());
+    EXPECT_EQ(entryClone->getIconImage(), image);
+    entryClone->release();
+    cloned->release();
+    copied->release();
+    menu.removeAllItems();
+    EXPECT_EQ(image->getRefCount(), 1) << "every holder let the bitmap go";
+    image->release();
+}
+
+namespace {
+
+// What the menu refresh hears from the commands through the dispatcher: the commands named
+// here can be carried out now.
+std::vector<std::string>& performableCommands() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+int32 menuStateDispatch(GCommand& command, int32, bool) {
+    const std::vector<std::string>& names = performableCommands();
+    return std::find(names.begin(), names.end(), command.getName().text8()) != names.end() ? 1 : 0;
+}
+
+} // namespace
+
+// An entry of a command follows the command: made disabled while the command is, disabled by
+// every refresh while it is (whoever could carry it out); the entry of a command that cannot be
+// disabled is made enabled, and a refresh follows only whether the command can be carried out
+// now (the live Edit menu's Undo and Redo rely on that).
+TEST(UMenuTest, commandEntriesFollowTheirCommandsStateUnlessTheCommandCannotBeDisabled) {
+    GCommandManager* manager = GCommandManager::instance();
+    const bool locked = manager->isLocked();
+    manager->setLocked(false);
+    GCommandManager::setDispatchHook(&menuStateDispatch);
+    struct Case {
+        const char8* category;
+        const char8* name;
+        bool commandEnabled;
+        bool performable;
+        bool keepsState, enabledWhenMade, enabledAfterRefresh;
+    };
+    const Case cases[] = {
+        {"Menu State", "Plain", true, true, false, true, true},
+        {"Menu State", "Plain Not Now", true, false, false, true, false},
+        {"Menu State", "Disabled", false, true, false, false, false},
+        {"Menu State", "Disabled Not Now", false, false, false, false, false},
+        {GCommand::kFileCategory, GCommand::kSaveName, false, true, true, true, true},
+        {GCommand::kEditCategory, "Copy", true, false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool existed = manager->findCommand(c.category, c.name) != nullptr;
+        GCommand* command = manager->registerCommand(c.category, c.name, nullptr);
+        ASSERT_NE(command, nullptr);
+        const bool wasEnabled = command->isEnabled();
+        command->setEnabled(c.commandEnabled);
+        performableCommands() = c.performable ? std::vector<std::string>{c.name} : std::vector<std::string>{};
+        UMenu menu(String("Menu"));
+        UMenuItem* item = menu.insertCommandItem(c.category, c.name, nullptr);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->hasFlag(UMenuItem::kItemCommandKeepsState), c.keepsState);
+        EXPECT_EQ(item->isEnabled(), c.enabledWhenMade);
+        menu.canSelect();
+        EXPECT_EQ(item->isEnabled(), c.enabledAfterRefresh);
+        command->setEnabled(wasEnabled);
+        menu.removeAllItems();
+        if (!existed) manager->removeCommand(c.category, c.name);
+    }
+    // A command switched off later takes its entry with it at the next refresh, and back.
+    GCommand* plain = manager->registerCommand("Menu State", "Plain", nullptr);
+    ASSERT_NE(plain, nullptr);
+    performableCommands() = {"Plain"};
+    UMenu menu(String("Menu"));
+    UMenuItem* item = menu.insertCommandItem("Menu State", "Plain", nullptr);
+    plain->setEnabled(false);
+    menu.canSelect();
+    EXPECT_FALSE(item->isEnabled());
+    plain->setEnabled(true);
+    menu.canSelect();
+    EXPECT_TRUE(item->isEnabled());
+    // The mark, not the command, decides: a marked entry of a disabled command asks the target.
+    plain->setEnabled(false);
+    item->setFlags(item->getFlags() | UMenuItem::kItemCommandKeepsState);
+    menu.canSelect();
+    EXPECT_TRUE(item->isEnabled());
+    plain->setEnabled(true);
+    GCommandManager::setDispatchHook(nullptr);
+    manager->removeCategory("Menu State");
+    manager->setLocked(locked);
 }
