@@ -21,7 +21,19 @@ void informerHold(CmObject*& slot, CmObject* value) {
     if (old) old->release();
 }
 
+GTreeAppearance::DefaultColourSource appearanceColourSource = nullptr;
+
 } // namespace
+
+GTreeAppearance::DefaultColourSource GTreeAppearance::setDefaultColourSource(DefaultColourSource source) {
+    DefaultColourSource old = appearanceColourSource;
+    appearanceColourSource = source;
+    return old;
+}
+
+GTreeAppearance::GTreeAppearance() {
+    reset();
+}
 
 GTreeAppearance::GTreeAppearance(const GTreeAppearance& other) {
     std::copy(std::begin(other.colours), std::end(other.colours), std::begin(colours));
@@ -41,6 +53,7 @@ void GTreeAppearance::reset(const uint32* defaultColours) {
     setDefaultIcons(nullptr, nullptr);
     setExpandBox(nullptr, nullptr);
     for (int32 i = 0; i < kColourCount; i++) colours[i] = defaultColours ? defaultColours[i] : 0;
+    if (!defaultColours && appearanceColourSource) appearanceColourSource(colours);
 }
 
 uint32 GTreeAppearance::getColour(int32 index) const {
