@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/codepage.h"
+#include "sequencer/foundation/console/fconsole.h"
 #include "sequencer/foundation/files/fnfileiterator.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
@@ -170,7 +171,33 @@ bool FFileArchive::isSafeEntryName(const ConstString& name) {
     return true;
 }
 
+namespace {
+
+FFileArchive::TreeFactory gFileArchiveTreeFactory = nullptr;
+
+} // namespace
+
+FFileArchive::TreeFactory FFileArchive::setTreeFactory(TreeFactory factory) {
+    TreeFactory previous = gFileArchiveTreeFactory;
+    gFileArchiveTreeFactory = factory;
+    return previous;
+}
+
+FFileArchive::TreeFactory FFileArchive::getTreeFactory() {
+    return gFileArchiveTreeFactory;
+}
+
+CmObject* FFileArchive::getTree() {
+    if (!tree && root && gFileArchiveTreeFactory) tree = gFileArchiveTreeFactory(root);
+    return tree;
+}
+
 void FFileArchive::setRoot(FFileArchiveNode* newRoot) {
+    // The tree points into the old nodes.
+    if (tree && newRoot != root) {
+        tree->release();
+        tree = nullptr;
+    }
     if (root) root->release();
     root = newRoot;
 }
@@ -626,29 +653,37 @@ bool FFileArchive::attachFolder(bool createMissing) {
 
 namespace {
 
-void dumpNode(const FFileArchiveNode* node, int32 depth, String& out) {
-    for (int32 i = 0; i < depth; ++i) out.append(u'\t');
+// Calls emit with each node's line, in pre-order.
+template <class Emit> void dumpNode(const FFileArchiveNode* node, int32 depth, Emit& emit) {
+    String line;
+    for (int32 i = 0; i < depth; ++i) line.append(u'\t');
     String name;
     node->getName(name);
-    String line;
     String narrow(name);
     narrow.toMultiByte(kCodePageUtf8);
-    if (node->isFolder()) {
-        line.printf("<%s>\n", name.isEmpty() ? "root" : narrow.text8());
-        out.append(line);
-        for (FFileArchiveNode* child = node->getFirstChild(); child; child = child->getNextSibling())
-            dumpNode(child, depth + 1, out);
-    } else {
-        line.printf("\"%s\" size = %lld Bytes, offset = %lld\n", narrow.text8(),
+    String text;
+    if (node->isFolder())
+        text.printf("<%s>\n", name.isEmpty() ? "root" : narrow.text8());
+    else
+        text.printf("\"%s\" size = %lld Bytes, offset = %lld\n", narrow.text8(),
                     static_cast<long long>(node->getStoredSize()), static_cast<long long>(node->getOffset()));
-        out.append(line);
-    }
+    line.append(text);
+    emit(line);
+    if (node->isFolder())
+        for (FFileArchiveNode* child = node->getFirstChild(); child; child = child->getNextSibling())
+            dumpNode(child, depth + 1, emit);
 }
 
 } // namespace
 
 void FFileArchive::dumpListing(String& out) const {
-    if (root) dumpNode(root, 0, out);
+    auto append = [&out](const String& line) { out.append(line); };
+    if (root) dumpNode(root, 0, append);
+}
+
+void FFileArchive::dumpListing(FConsole& console) const {
+    auto write = [&console](const String& line) { console.write(line.text16()); };
+    if (root) dumpNode(root, 0, write);
 }
 
 void FFileArchive::getName(String& out) const {

@@ -16,6 +16,7 @@
 
 #include <atomic>
 
+class FConsole;
 class FNPath;
 class FPath;
 class FStream;
@@ -122,9 +123,23 @@ public:
     // A new path (the caller releases it) or null.
     FNPath* getCachePath(FPath* path, FFileArchiveNode* node);
     bool extractAll(FPath* nativeFolder, UProgressNotifier* progress);
-    // The tree as text, one line per node.
+    // The tree as text, one line per node in pre-order, indented by a tab per level: a folder as
+    // "<name>" ("<root>" for the root), a file as "\"name\" size = n Bytes, offset = n".
     void dumpListing(String& out) const;
+    // The same lines, each written to the console.
+    void dumpListing(FConsole& console) const;
     void getName(String& out) const;
+
+    // Makes the UI layer's tree (a `GTree`, which this layer cannot see) over a node tree: root as
+    // the root entry's data object, tree flags 4. The caller gets the only reference and releases
+    // it with `release`. The UI's tree family installs it when the program starts; null before.
+    using TreeFactory = CmObject* (*)(FFileArchiveNode* root);
+    // Answers the factory it replaces.
+    static TreeFactory setTreeFactory(TreeFactory factory);
+    static TreeFactory getTreeFactory();
+    // The UI tree over the node tree, made on first use and kept until `close` or until the root
+    // changes; null without a factory or without a root. Not a new reference.
+    CmObject* getTree();
 
     int32 getOptions() const { return options; }
     void setOptions(int32 newOptions) { options = newOptions; }
@@ -151,6 +166,8 @@ private:
     FStream* stream = nullptr;
     FFileArchiveNode* root = nullptr;
     FNPath* cacheFolder = nullptr;
+    // Refers to root's nodes without references: released before root.
+    CmObject* tree = nullptr;
     int32 options = 0;
     std::atomic<int32> openHandleCount{0};
 };

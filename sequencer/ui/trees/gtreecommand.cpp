@@ -4,11 +4,16 @@
 #include "sequencer/ui/trees/gtreeentry.h"
 
 GTreeCommand::GTreeCommand(GTree* tree, bool force) : tree(tree), flags(force ? kForce : 0) {
-    if (tree) tree->addRef();
+    hold(tree);
+}
+
+GTreeCommand::GTreeCommand(const GTreeCommand& other)
+    : GActionTarget(other), tree(other.tree), flags(other.flags) {
+    hold(tree);
 }
 
 GTreeCommand::~GTreeCommand() {
-    if (tree) tree->release();
+    drop(tree);
 }
 
 void GTreeCommand::applyVoidRule(const GTreeEntry* entry) {
@@ -23,36 +28,215 @@ bool GTreeCommand::concernsEntry(FObjectFilter* filter, GTreeEntry* entry) {
     return entry && (filter->matches(entry) || (entry->getObject() && filter->matches(entry->getObject())));
 }
 
-GTreeMoveCommand::GTreeMoveCommand(GTree* tree, GTreeEntry* entry, GTreeEntry* target, bool force)
-    : GTreeCommand(tree, force), entry(entry), otherParent(target) {
-    if (entry) entry->addRef();
-    if (otherParent) otherParent->addRef();
+void GTreeCommand::hold(CmObject* object) {
+    if (object) object->addRef();
 }
 
-GTreeMoveCommand::~GTreeMoveCommand() {
-    if (entry) entry->release();
-    if (otherParent) otherParent->release();
+void GTreeCommand::drop(CmObject* object) {
+    if (object) object->release();
 }
 
-bool GTreeMoveCommand::doIt() {
-    GTreeEntry* previous = entry ? entry->getParentEntry() : nullptr;
-    if (!tree || !previous || !otherParent) return true;
-    applyVoidRule(previous);
-    int32 previousIndex = entry->getIndex();
-    if (!tree->moveEntry(entry, otherParent, otherIndex)) return true;
-    previous->addRef();
-    otherParent->release();
-    otherParent = previous;
-    otherIndex = previousIndex;
-    if (otherParent->subEntryCount() == 0) {
-        otherParent->setFlag(GTreeEntry::kExpanded, false);
-        otherParent->setFlag(GTreeEntry::kOpen, false);
+namespace {
+
+// A folder that lost its last sub-entry is shown neither expanded nor open.
+void gTreeCollapseWhenEmpty(GTreeEntry* folder) {
+    if (!folder || folder->subEntryCount() != 0) return;
+    folder->setFlag(GTreeEntry::kExpanded, false);
+    folder->setFlag(GTreeEntry::kOpen, false);
+}
+
+// Places an entry that is in no list into folder, at its end or in sort order; the folder's list
+// gets a reference of its own, so the caller's stays with the caller.
+bool gTreePlaceHeld(GTree* tree, GTreeEntry* folder, GTreeEntry* entry) {
+    entry->addRef();
+    if (tree->insertEntry(folder, entry, -1)) return true;
+    entry->release();
+    return false;
+}
+
+} // namespace
+
+GTreeInsertCommand::GTreeInsertCommand(GTree* tree, GTreeEntry* parent, CmObject* item, const char16* name,
+                                       bool force)
+    : GTreeCommand(tree, force), parent(parent), item(item), name(name ? name : u"") {
+    hold(parent);
+    hold(item);
+}
+
+GTreeInsertCommand::GTreeInsertCommand(const GTreeInsertCommand& other)
+    : GTreeCommand(other), parent(other.parent), item(other.item), name(other.name),
+      inserted(other.inserted) {
+    hold(parent);
+    hold(item);
+    hold(inserted);
+}
+
+GTreeInsertCommand::~GTreeInsertCommand() {
+    drop(inserted);
+    drop(item);
+    drop(parent);
+}
+
+bool GTreeInsertCommand::doIt() {
+    GTreeEntry* folder = parent ? parent : (tree ? tree->getRoot() : nullptr);
+    if (inserted || !folder || !item) {
+        refused();
+        return true;
     }
+    applyVoidRule(folder);
+    GTreeEntry* placed = nullptr;
+    if (item->isTypeOf("GTreeEntry")) {
+        auto* entry = static_cast<GTreeEntry*>(item);
+        if (gTreePlaceHeld(tree, folder, entry)) placed = entry;
+    } else {
+        // An entry of a tree that owns its objects takes over a reference, also when adding
+        // fails: it is one of the command's own.
+        if (tree->getFlags() & GTree::kOwnsObjects) item->addRef();
+        placed = tree->addEntry(folder, item, name.isEmpty() ? nullptr : name.text16(), -1);
+    }
+    if (!placed) {
+        refused();
+        return true;
+    }
+    inserted = placed;
+    hold(inserted);
+    tree->setExpanded(folder, true);
     announceChange();
     return true;
 }
 
+bool GTreeInsertCommand::undoIt() {
+    if (inserted && tree->removeEntry(inserted)) announceChange();
+    return true;
+}
+
+bool GTreeInsertCommand::redoIt() {
+    GTreeEntry* folder = parent ? parent : tree->getRoot();
+    if (inserted && gTreePlaceHeld(tree, folder, inserted)) announceChange();
+    return true;
+}
+
+bool GTreeInsertCommand::concerns(FObjectFilter* filter, int32, CmContainer*) {
+    if (!filter) return false;
+    if (filter->matches(this) || (item && filter->matches(item))) return true;
+    return concernsEntry(filter, inserted) || concernsEntry(filter, parent);
+}
+
+GTreeRemoveCommand::GTreeRemoveCommand(GTree* tree, GTreeEntry* entry, bool force)
+    : GTreeCommand(tree, force), entry(entry) {
+    hold(entry);
+}
+
+GTreeRemoveCommand::GTreeRemoveCommand(const GTreeRemoveCommand& other)
+    : GTreeCommand(other), entry(other.entry), parent(other.parent) {
+    hold(entry);
+    hold(parent);
+}
+
+GTreeRemoveCommand::~GTreeRemoveCommand() {
+    drop(parent);
+    drop(entry);
+}
+
+bool GTreeRemoveCommand::removeFromTree() {
+    GTreeEntry* previous = entry ? entry->getParentEntry() : nullptr;
+    if (!tree || !previous) return false;
+    // Held meanwhile: the removal releases the list's reference.
+    previous->addRef();
+    if (!tree->removeEntry(entry)) {
+        previous->release();
+        return false;
+    }
+    drop(parent);
+    parent = previous;
+    announceChange();
+    return true;
+}
+
+bool GTreeRemoveCommand::doIt() {
+    if (entry) applyVoidRule(entry->getParentEntry());
+    if (!removeFromTree()) refused();
+    return true;
+}
+
+bool GTreeRemoveCommand::undoIt() {
+    // The tree refuses an entry that is still in a list, so a removal that did not happen is
+    // never undone into a second place.
+    if (parent && gTreePlaceHeld(tree, parent, entry)) announceChange();
+    return true;
+}
+
+bool GTreeRemoveCommand::redoIt() {
+    removeFromTree();
+    return true;
+}
+
+bool GTreeRemoveCommand::concerns(FObjectFilter* filter, int32, CmContainer*) {
+    return filter && (filter->matches(this) || concernsEntry(filter, entry));
+}
+
+GTreeMoveCommand::GTreeMoveCommand(GTree* tree, GTreeEntry* entry, GTreeEntry* target, bool force)
+    : GTreeCommand(tree, force), entry(entry), target(target) {
+    hold(entry);
+    hold(target);
+}
+
+GTreeMoveCommand::GTreeMoveCommand(const GTreeMoveCommand& other)
+    : GTreeCommand(other), entry(other.entry), target(other.target), source(other.source),
+      sourceIndex(other.sourceIndex), targetIndex(other.targetIndex), moved(other.moved) {
+    hold(entry);
+    hold(target);
+    hold(source);
+}
+
+GTreeMoveCommand::~GTreeMoveCommand() {
+    drop(source);
+    drop(target);
+    drop(entry);
+}
+
+GTreeEntry* GTreeMoveCommand::getOtherParent() const {
+    return moved ? source : target;
+}
+
+bool GTreeMoveCommand::moveInto(GTreeEntry* folder, int32 index, GTreeEntry*& from, int32& fromIndex) {
+    GTreeEntry* previous = entry ? entry->getParentEntry() : nullptr;
+    if (!tree || !previous || !folder) return false;
+    const int32 previousIndex = entry->getIndex();
+    if (!tree->moveEntry(entry, folder, index)) return false;
+    if (from != previous) {
+        hold(previous);
+        drop(from);
+        from = previous;
+    }
+    fromIndex = previousIndex;
+    gTreeCollapseWhenEmpty(previous);
+    announceChange();
+    return true;
+}
+
+bool GTreeMoveCommand::doIt() {
+    if (entry) applyVoidRule(entry->getParentEntry());
+    if (moved || !moveInto(target, targetIndex, source, sourceIndex)) {
+        refused();
+        return true;
+    }
+    moved = true;
+    targetIndex = entry->getIndex();
+    return true;
+}
+
+bool GTreeMoveCommand::undoIt() {
+    if (moved && moveInto(source, sourceIndex, target, targetIndex)) moved = false;
+    return true;
+}
+
+bool GTreeMoveCommand::redoIt() {
+    if (!moved && source && moveInto(target, targetIndex, source, sourceIndex)) moved = true;
+    return true;
+}
+
 bool GTreeMoveCommand::concerns(FObjectFilter* filter, int32, CmContainer*) {
-    return filter &&
-           (filter->matches(this) || concernsEntry(filter, entry) || concernsEntry(filter, otherParent));
+    return filter && (filter->matches(this) || concernsEntry(filter, entry) ||
+                      concernsEntry(filter, target) || concernsEntry(filter, source));
 }

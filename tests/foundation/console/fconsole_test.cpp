@@ -5,6 +5,7 @@
 #include "sequencer/foundation/console/fstdconsole.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "tests/support/recordingconsole.h"
 
 #include <gtest/gtest.h>
 
@@ -461,18 +462,6 @@ TEST(StdConsolePlain, pipeOutputGetsPlainTextAndNoSize) {
     close(ends[0]);
     EXPECT_EQ(output, "red \xC3\xBC\n5%");
 }
-
-// Records what reaches `write`.
-class RecordingConsole : public FConsole {
-public:
-    int32 write(const char16* text) override {
-        written += text;
-        return static_cast<int32>(std::u16string(text).size());
-    }
-    char16 readChar() override { return 0; }
-
-    std::u16string written;
-};
 
 TEST(ConsoleDeferredWrite, textReachesWriteOnTheDispatchingThread) {
     FMessenger* messenger = FMessenger::instance();

@@ -7,6 +7,7 @@
 #include "sequencer/foundation/streams/uprogressnotifier.h"
 #include "tests/support/bytes.h"
 #include "tests/support/outsidetool.h"
+#include "tests/support/recordingconsole.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
@@ -607,6 +608,75 @@ TEST_F(ArchiveTest, extractsTheRootIntoTheTargetAndAFolderIntoItsName) {
     }
     EXPECT_FALSE(temp.exists("one/inner.txt"));
     archive->release();
+}
+
+TEST_F(ArchiveTest, listingWritesEachNodeInPreOrderToTheConsoleAndAsText) {
+    // A folder with one file, then a file at the top level.
+    std::string d = record(1, 0, 0, "bitmaps") + record(2, 23, 1, "knob.png") + record(1, 0, 0, "..") +
+                    record(2, 24, 2, "skin.xml");
+    temp.writeFile("listed.trf", kHeader + "XYZ" + d + footerV1(d, 4));
+    FResourceArchive* archive = openArchive("listed.trf");
+    ASSERT_NE(archive, nullptr);
+    const std::u16string expected = u"<root>\n"
+                                    u"\t<bitmaps>\n"
+                                    u"\t\t\"knob.png\" size = 1 Bytes, offset = 23\n"
+                                    u"\t\"skin.xml\" size = 2 Bytes, offset = 24\n";
+    RecordingConsole console;
+    archive->dumpListing(console);
+    EXPECT_EQ(console.written, expected);
+    EXPECT_EQ(console.writes, 4) << "one line per node";
+    String text;
+    archive->dumpListing(text);
+    EXPECT_EQ(std::u16string(text.text16()), expected);
+    // A closed archive has no tree to list.
+    archive->close();
+    RecordingConsole none;
+    archive->dumpListing(none);
+    EXPECT_EQ(none.writes, 0);
+    archive->release();
+}
+
+// Counts the trees it makes and keeps the root each was made for.
+int32 gArchiveTreesMade = 0;
+FFileArchiveNode* gArchiveTreeRoot = nullptr;
+CmObject* countingArchiveTree(FFileArchiveNode* root) {
+    ++gArchiveTreesMade;
+    gArchiveTreeRoot = root;
+    return new CmObject;
+}
+
+TEST_F(ArchiveTest, theTreeComesFromTheInstalledFactoryOnceAndGoesWithClose) {
+    temp.makeFolder("src");
+    temp.writeFile("src/top.txt", "top");
+    ASSERT_TRUE(packFolder("src", "tree.trf", FResourceArchive::kPackRecursive));
+    FFileArchive::TreeFactory installed = FFileArchive::setTreeFactory(nullptr);
+    FResourceArchive* archive = openArchive("tree.trf");
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(archive->getTree(), nullptr) << "without a factory";
+
+    FFileArchive::setTreeFactory(&countingArchiveTree);
+    gArchiveTreesMade = 0;
+    CmObject* tree = archive->getTree();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(archive->getTree(), tree) << "made on first use, then kept";
+    EXPECT_EQ(gArchiveTreesMade, 1);
+    EXPECT_EQ(gArchiveTreeRoot, archive->getRoot());
+    tree->addRef();
+    archive->close();
+    EXPECT_EQ(tree->getRefCount(), 1) << "close releases the archive's reference";
+    tree->release();
+    EXPECT_EQ(archive->getTree(), nullptr) << "no tree without nodes";
+
+    // Opened again: a new tree over the new nodes, released when the archive goes.
+    ASSERT_TRUE(archive->open());
+    tree = archive->getTree();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(gArchiveTreesMade, 2);
+    tree->addRef();
+    archive->release();
+    EXPECT_EQ(tree->getRefCount(), 1);
+    tree->release();
+    FFileArchive::setTreeFactory(installed);
 }
 
 } // namespace
