@@ -640,7 +640,7 @@ void GTreeViewerBase::attached(UView* parent) {
 }
 
 GSelection* GTreeViewerBase::createSelection() {
-    return new GSelectionList(this);
+    return new GTreeSelection(this);
 }
 
 void GTreeViewerBase::setSelection(GSelection* newSelection) {

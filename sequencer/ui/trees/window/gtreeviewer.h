@@ -21,6 +21,7 @@
 #include "sequencer/ui/tools/window/gviewer.h"
 #include "sequencer/ui/trees/gtreeinformer.h"
 #include "sequencer/ui/trees/gtreeiterator.h"
+#include "sequencer/ui/trees/gtreeselection.h"
 #include "sequencer/ui/trees/window/gtreerow.h"
 #include "sequencer/win/plugview/ukeyselector.h"
 
@@ -32,7 +33,10 @@ class UDrawDevice;
 class UFont;
 class UKeySelector;
 
-class GTreeViewerBase : public GViewer, public IKeySelectorClient, public IGTreeInformerView {
+class GTreeViewerBase : public GViewer,
+                        public IKeySelectorClient,
+                        public IGTreeInformerView,
+                        public IGTreeSelectionOwner {
 public:
     CMOBJECT_CLASS(GTreeViewerBase, GViewer)
 
@@ -216,7 +220,10 @@ public:
     bool onMouseUp(const UPoint& where) override;
     bool onMouseEnter(const UPoint& where) override;
     void attached(UView* parent) override;
+    // A GTreeSelection owned by this viewer.
     GSelection* createSelection() override;
+    // The selection maps the entries' data objects through the viewer's informer.
+    GTreeInformer* getSelectionInformer() const override { return informer; }
     void setSelection(GSelection* newSelection) override;
     bool getRangeRect(GSelection* range, URect& rect) override;
 

@@ -5,6 +5,7 @@
 #include "sequencer/ui/trees/window/gtreeviewer.h"
 
 #include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/trees/gtree.h"
 #include "sequencer/ui/trees/gtreeentry.h"
@@ -416,6 +417,13 @@ TEST_F(TreeViewerTest, theSelectionsChangesReachTheInformerAndTheViewersDependen
     EXPECT_GT(fixture->informer->selectionChanges, before);
     EXPECT_FALSE(recorder.messages.empty());
     viewer->removeDependent(&recorder);
+
+    // The generic editing layer sees the model objects behind the selected entries.
+    GSelection* selection = viewer->getSelection();
+    ASSERT_TRUE(selection->isTypeOf("GTreeSelection"));
+    EXPECT_TRUE(selection->contains(fixture->notes->getObject()));
+    std::unique_ptr<CmIterator> objects(selection->newIterator());
+    EXPECT_EQ(objects->next(), fixture->notes->getObject());
 }
 
 // --- drawing ---
