@@ -925,6 +925,39 @@ bool GTreeViewer::toggleExpanded() {
     return true;
 }
 
+bool GTreeViewer::isInExpandBox(const UPoint& where, GTreeRow& row) {
+    GTree* tree = getTree();
+    if (!tree || hasOption(kAllExpanded)) return false;
+    if (!row.entry && !locate(row)) return false;
+    if (row.depth == 0 || !tree->hasChildren(row.entry, !showsLeaves())) return false;
+    // getExpanderRect places the box in the name column already: the offset is added once.
+    URect box;
+    getExpanderRect(row.depth, getRowTop(row.row), box);
+    box.rect.inset(-2);
+    return box.rect.pointInside(FPoint(where.x, where.y));
+}
+
+bool GTreeViewer::clickExpandBox(const UPoint& where, GTreeRow& row) {
+    if (!isInExpandBox(where, row)) return false;
+    GTree* tree = getTree();
+    GTreeEntry* entry = row.entry;
+    if (informer && informer->onExpanderClick(entry)) return true;
+    if (entry->isExpanded() && focusEntry && entry->isAncestorOf(focusEntry, true)) {
+        treeSelection->setChangeNotification(false);
+        treeSelection->removeAll();
+        focusEntry = entry;
+        setCurrentFolder(entry);
+        treeSelection->add(entry);
+        treeSelection->setChangeNotification(true);
+        notifyChangedLater(kChanged);
+    }
+    tree->setExpanded(entry, !entry->isExpanded());
+    forgetVisibleCounts();
+    updateSize(true, true);
+    redraw();
+    return true;
+}
+
 bool GTreeViewer::selectParent() {
     GTreeEntry* parent = focusEntry ? focusEntry->getParentEntry() : nullptr;
     if (!parent) return true;

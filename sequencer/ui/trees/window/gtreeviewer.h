@@ -315,6 +315,12 @@ public:
     int32 getNameColumnOffset() const;
     // Collapses or expands the focus entry; false with kAllExpanded or for the root.
     virtual bool toggleExpanded();
+    // A click at where (the viewer's coordinates) on the row's expand box expands or collapses
+    // the entry, unless the informer's onExpanderClick takes it; true when the click was on the
+    // box. A collapse that would hide the focus makes the entry the focus first.
+    bool clickExpandBox(const UPoint& where, GTreeRow& row);
+    // The same test without acting.
+    bool isInExpandBox(const UPoint& where, GTreeRow& row);
     // The visible descendants of an expanded entry (its cached row keeps the count).
     int32 countVisibleDescendants(GTreeEntry* entry, bool checkChildren);
 
