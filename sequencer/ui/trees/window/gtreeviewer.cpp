@@ -576,6 +576,8 @@ void GTreeViewerBase::followTreeChange() {
     GTreeIterator it(tree, GTreeIterator::kAll | GTreeIterator::kRecursive);
     while (!it.done()) {
         GTreeEntry* entry = it.next();
+        // The counts of visible descendants go with the same walk.
+        entry->setCachedRow(-1);
         if (entry == focusEntry) focusMet = true;
         if (entry == editedEntry) editedMet = true;
         if (std::find(selected.begin(), selected.end(), entry) != selected.end()) met++;
@@ -583,7 +585,6 @@ void GTreeViewerBase::followTreeChange() {
     if (met < selected.size()) treeSelection->removeAll();
     if (!focusMet) focusEntry = nullptr;
     if (!editedMet) setEditControl(nullptr);
-    forgetVisibleCounts();
     updateSize(true, true);
     invalidate();
 }
@@ -910,7 +911,7 @@ void GTreeViewer::expandAll(bool state) {
     GTree* tree = getTree();
     if (!tree) return;
     tree->setAllExpanded(state);
-    forgetVisibleCounts();
+    // The viewers following the tree drop the counts of visible descendants.
     tree->notifyChanged(GTree::kChanged);
 }
 
