@@ -55,8 +55,8 @@ public:
     GTreeAppearance& operator=(const GTreeAppearance&) = delete;
     ~GTreeAppearance();
 
-    // Releases fonts and bitmaps and sets them to none; the colours become the given defaults,
-    // else those of the installed source, else 0.
+    // Releases fonts, bitmaps and the background and sets them to none; the colours become the given
+    // defaults, else those of the installed source, else 0.
     void reset(const uint32* defaultColours = nullptr);
     // What fills kColourCount colours from the default scheme: the window side installs it when
     // the program starts (none before: the colours are 0). Answers the one installed before.
@@ -70,6 +70,9 @@ public:
     void setSecondFont(CmObject* font);
     void setDefaultIcons(CmObject* closed, CmObject* open);
     void setExpandBox(CmObject* closed, CmObject* open);
+    // The views' background colour (a `UColor` of the graphics layer); none: the view's own.
+    void setBackground(CmObject* colour);
+    CmObject* getBackground() const { return background; }
     CmObject* getTextFont() const { return textFont; }
     CmObject* getSecondFont() const { return secondFont; }
     CmObject* getDefaultIcon(bool open) const { return open ? openIcon : closedIcon; }
@@ -83,6 +86,7 @@ private:
     CmObject* openIcon = nullptr;
     CmObject* closedBox = nullptr;
     CmObject* openBox = nullptr;
+    CmObject* background = nullptr;
 };
 
 class GTreeInformer : public CmObject {

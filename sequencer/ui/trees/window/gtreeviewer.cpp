@@ -3,6 +3,7 @@
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
@@ -11,6 +12,7 @@
 #include "sequencer/ui/trees/gtreeentry.h"
 #include "sequencer/ui/values/columns/ucolumn.h"
 #include "sequencer/ui/values/columns/ucolumnlist.h"
+#include "sequencer/ui/window/windows/uschemecolor.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 
 #include <algorithm>
@@ -22,6 +24,8 @@ CMOBJECT_REGISTER(GTreeViewer, GTreeViewerBase, 0)
 namespace {
 // The scheme's font for list titles when the informer's appearance sets none.
 constexpr int32 kTreeTitleFontIndex = 11;
+// The kind of window a dialog is (modal).
+constexpr int32 kDialogWindowType = 2;
 // The column list an informer fills: movable and sizable columns.
 constexpr int32 kTreeColumnListFlags = UColumnList::kMoveColumns | UColumnList::kSizeColumns;
 } // namespace
@@ -395,7 +399,18 @@ void GTreeViewerBase::setFocusRow(GTreeRow& row, bool scroll, bool select) {
         focusEntry = row.entry;
         redraw();
     }
+    if (getViewerFlags() & kSendsEntrySelected) sendEntrySelected(row.entry);
     restoreWindowUpdates(held, true);
+}
+
+void GTreeViewerBase::sendEntrySelected(GTreeEntry* entry) {
+    UWindow* window = getWindow();
+    if (!entry || !window) return;
+    auto* message = new FMessage(kEntrySelected);
+    message->setObject(kViewerAttribute, this, 0);
+    message->setObject(kEntryAttribute, entry, 0);
+    window->handleMessage(message);
+    message->release();
 }
 
 void GTreeViewerBase::setFocusEntry(GTreeEntry* entry, bool redrawOld, bool scroll, bool select) {
@@ -637,6 +652,19 @@ bool GTreeViewerBase::onMouseEnter(const UPoint& where) {
 
 void GTreeViewerBase::attached(UView* parent) {
     updateSize(true, true);
+    // Lists in dialogs take the dialog list colour.
+    UWindow* window = getWindow();
+    GTreeAppearance* appearance = getAppearance();
+    CmObject* background = appearance ? appearance->getBackground() : nullptr;
+    if (window && window->getWindowType() == kDialogWindowType && background) {
+        // A scheme colour answers the type tests of a plain colour.
+        auto* colour = dynamic_cast<USchemeColor*>(background);
+        if (colour && colour->getColorName() == String(kListBackColour)) {
+            auto* dialogColour = new USchemeColor(kListDialogBackColour, UColor(colour->getFallback()));
+            appearance->setBackground(dialogColour);
+            dialogColour->release();
+        }
+    }
     GViewer::attached(parent);
 }
 

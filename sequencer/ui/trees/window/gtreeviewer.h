@@ -104,6 +104,14 @@ public:
     static constexpr int32 kRenaming = -1000;
     // The message a viewer's dependents hear when its focus or selection changed.
     static constexpr int32 kChanged = 1;
+    // Handed to the viewer's window when the focus row is set with kSendsEntrySelected, with the
+    // viewer and the entry as object attributes.
+    static constexpr const char8* kEntrySelected = "Entry Selected";
+    static constexpr const char8* kViewerAttribute = "Viewer";
+    static constexpr const char8* kEntryAttribute = "Entry";
+    // The list background of the scheme, and the one lists in dialogs take instead.
+    static constexpr const char8* kListBackColour = "listback";
+    static constexpr const char8* kListDialogBackColour = "listDialogBackColor";
 
     // For the class registry: no informer, no columns.
     GTreeViewerBase();
@@ -212,6 +220,9 @@ public:
     GTreeEntry* getEditedEntry() const { return editedEntry; }
     int32 getEditedColumn() const { return editedColumn; }
     int32 getEditState() const { return editState; }
+    // "Entry Selected" for the entry, handed to the viewer's window at once.
+    void sendEntrySelected(GTreeEntry* entry);
+
     // Begins (control) or ends (none) an in-place edit; the control is held.
     virtual void setEditControl(CmObject* control);
 

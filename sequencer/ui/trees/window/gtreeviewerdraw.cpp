@@ -279,7 +279,12 @@ bool GTreeViewer::draw(const URect& update) {
 void GTreeViewer::drawContent(UDrawDevice& port, const URect& update) {
     const FRect& area = update.rect;
     if (!hasOption(kTransparent)) {
-        if (const UBrush* background = getBackgroundBrush(this)) {
+        GTreeAppearance* appearance = getAppearance();
+        CmObject* colour = appearance ? appearance->getBackground() : nullptr;
+        if (colour && colour->isTypeOf("UColor")) {
+            port.setBrush(UBrush(*static_cast<UColor*>(colour)));
+            port.fillRect(update);
+        } else if (const UBrush* background = getBackgroundBrush(this)) {
             port.setBrush(*background);
             port.fillRect(update);
         }

@@ -6,12 +6,14 @@
 
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/trees/gtree.h"
 #include "sequencer/ui/trees/gtreeentry.h"
 #include "sequencer/ui/values/columns/ucolumn.h"
 #include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/window/scroll/uscrollview.h"
+#include "sequencer/ui/window/windows/uschemecolor.h"
 #include "tests/support/ui/recordingdrawdevice.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
 #include "tests/support/ui/treefixture.h"
@@ -162,6 +164,29 @@ TEST_F(TreeViewerTest, theOptionsAreStoredAsTheViewerReadsThem) {
               GTreeViewer::kTransparent | GTreeViewer::kRubberSelect)
         << "words are found anywhere in the text";
     EXPECT_EQ(GTreeViewer::parseStyle("HideRoot"), 0) << "case-sensitive";
+}
+
+TEST_F(TreeViewerTest, aCloneAttachesOnItsOwnAndGoesWithoutTakingTheOriginalAlong) {
+    make(GTreeViewer::kTypeAhead | GTreeViewer::kMultiSelect, true);
+    viewer->setFocusEntry(fixture->kick, false, false, true);
+    const int32 views = fixture->informer->countViews();
+    auto* copy = static_cast<GTreeViewer*>(viewer->clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(fixture->informer->countViews(), views + 1) << "its own place among the informer's views";
+    EXPECT_EQ(copy->getOptions(), viewer->getOptions());
+    EXPECT_EQ(copy->getColumnList(), viewer->getColumnList());
+    EXPECT_EQ(copy->getFocusEntry(), fixture->kick);
+    EXPECT_EQ(copy->getCurrentFolder(), fixture->drums);
+    ASSERT_NE(copy->getKeySelector(), nullptr);
+    EXPECT_NE(copy->getKeySelector(), viewer->getKeySelector()) << "a key selector of its own";
+    EXPECT_EQ(copy->getEditState(), -1);
+    copy->release();
+    EXPECT_EQ(fixture->informer->countViews(), views);
+    // The original still follows the tree.
+    ASSERT_TRUE(fixture->tree->removeEntry(fixture->kick));
+    fixture->kick = nullptr;
+    fixture->announceChange();
+    EXPECT_EQ(viewer->getFocusEntry(), nullptr);
 }
 
 TEST_F(TreeViewerTest, anIconBoxIsReservedOnlyForEntriesThatShowAnIcon) {
@@ -424,6 +449,75 @@ TEST_F(TreeViewerTest, theSelectionsChangesReachTheInformerAndTheViewersDependen
     EXPECT_TRUE(selection->contains(fixture->notes->getObject()));
     std::unique_ptr<CmIterator> objects(selection->newIterator());
     EXPECT_EQ(objects->next(), fixture->notes->getObject());
+}
+
+TEST_F(TreeViewerTest, settingTheFocusRowHandsEntrySelectedToTheWindowWhenAsked) {
+    class MessageWindow : public TestWindow {
+    public:
+        using TestWindow::TestWindow;
+        int32 handleMessage(FMessage* message) override {
+            if (std::string(message->getID()) == GTreeViewer::kEntrySelected)
+                heard.push_back(static_cast<GTreeEntry*>(message->getObject(GTreeViewer::kEntryAttribute)));
+            return TestWindow::handleMessage(message);
+        }
+        std::vector<GTreeEntry*> heard;
+    };
+    auto* own = new MessageWindow(FRect(0, 0, 200, 200));
+    fixture = std::make_unique<FixtureTree>();
+    viewer = new GTreeViewer(URect(FRect(0, 0, 200, 200)), fixture->informer, 0);
+    ASSERT_TRUE(own->addSubView(viewer));
+    GTreeRow row;
+    row.entry = fixture->notes;
+    ASSERT_TRUE(viewer->locate(row));
+    viewer->setFocusRow(row, false, true);
+    EXPECT_TRUE(own->heard.empty()) << "only with the viewer flag";
+    viewer->setViewerFlags(viewer->getViewerFlags() | GTreeViewer::kSendsEntrySelected);
+    row = GTreeRow();
+    row.entry = fixture->kick;
+    ASSERT_TRUE(viewer->locate(row));
+    viewer->setFocusRow(row, false, true);
+    EXPECT_EQ(own->heard, std::vector<GTreeEntry*>{fixture->kick});
+    own->removeAllSubViews();
+    viewer = nullptr;
+    own->release();
+}
+
+TEST_F(TreeViewerTest, aListInADialogTakesTheDialogListColour) {
+    class DialogWindow : public TestWindow {
+    public:
+        using TestWindow::TestWindow;
+        int32 getWindowType() const override { return type; }
+        int32 type = 2;
+    };
+    struct Case {
+        const char* what;
+        int32 windowType;
+        const char8* given;
+        const char8* shown;
+    };
+    const Case cases[] = {
+        {"the list colour in a dialog", 2, GTreeViewer::kListBackColour, GTreeViewer::kListDialogBackColour},
+        {"the list colour in a document window", 0, GTreeViewer::kListBackColour,
+         GTreeViewer::kListBackColour},
+        {"another colour in a dialog", 2, "trackListItemNormal", "trackListItemNormal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* dialog = new DialogWindow(FRect(0, 0, 200, 200));
+        dialog->type = c.windowType;
+        fixture = std::make_unique<FixtureTree>();
+        auto* colour = new USchemeColor(c.given, 0);
+        fixture->informer->getAppearance().setBackground(colour);
+        colour->release();
+        auto* own = new GTreeViewer(URect(FRect(0, 0, 200, 200)), fixture->informer, 0);
+        ASSERT_TRUE(dialog->open());
+        ASSERT_TRUE(dialog->addSubView(own));
+        auto* shown = dynamic_cast<USchemeColor*>(fixture->informer->getAppearance().getBackground());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(std::string(String(shown->getColorName()).text8()), c.shown);
+        dialog->removeAllSubViews();
+        dialog->release();
+    }
 }
 
 // --- drawing ---
