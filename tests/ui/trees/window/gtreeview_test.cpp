@@ -141,4 +141,18 @@ TEST_F(TreeViewTest, aClickOnAnExpandBoxThroughTheViewTogglesTheFolder) {
     EXPECT_EQ(viewer->getCurrentFolder(), fixture->drums);
 }
 
+TEST_F(TreeViewTest, aResizeInAnOpenWindowLetsTheViewerFillTheNewArea) {
+    make(0, false, UScrollView::kVerticalBar);
+    GTreeViewer* viewer = view->getTreeViewer();
+    const int32 rowsHeight = 8 * 16 + 12;
+    EXPECT_EQ(viewer->getFrameRect().rect.getHeight(), rowsHeight);
+    ASSERT_TRUE(view->setSize(URect(FRect(0, 0, 200, 190)), true));
+    EXPECT_GE(viewer->getFrameRect().rect.getHeight(), view->getClipHeight())
+        << "never smaller than the clip";
+    EXPECT_GT(viewer->getFrameRect().rect.getHeight(), rowsHeight);
+    ASSERT_TRUE(view->setSize(URect(FRect(0, 0, 200, 100)), true));
+    EXPECT_EQ(viewer->getFrameRect().rect.getHeight(),
+              view->getClipHeight() > rowsHeight ? view->getClipHeight() : rowsHeight);
+}
+
 } // namespace

@@ -667,6 +667,55 @@ TEST_F(TreeViewerDrawingTest, treeLinesRunFromTheFolderDownToItsLastVisibleChild
     }
 }
 
+TEST_F(TreeViewerDrawingTest, gridLinesSeparateTheColumnsAndTheRows) {
+    struct Case {
+        const char* what;
+        int32 options;
+        int32 columnLines; // vertical grid lines
+        int32 rowLines;    // horizontal grid lines
+    };
+    const Case cases[] = {
+        {"no grid", 0, 0, 0},
+        {"between the columns, none after the last", GTreeViewer::kColumnLines, 1, 0},
+        {"after the last column too", GTreeViewer::kColumnLines | GTreeViewer::kOpenLastColumn, 2, 0},
+        {"below every row", GTreeViewer::kRowLines, 0, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        make(c.options, true);
+        RecordingDrawDevice& d = paint();
+        const uint32 grid = colour(viewer, GTreeViewer::kGridColour);
+        const int32 nameWidth = viewer->getColumnList()->findColumn(0)->getWidth();
+        int32 vertical = 0;
+        int32 horizontal = 0;
+        for (const RecordingDrawDevice::Fill& line : d.lines) {
+            if (line.color != grid) continue;
+            if (line.rect.left == line.rect.right) {
+                vertical++;
+                EXPECT_TRUE(line.rect.left == nameWidth - 1 ||
+                            line.rect.left == nameWidth + FixtureTreeInformer::kSizeColumnWidth - 1);
+            } else if (line.rect.top == line.rect.bottom) {
+                horizontal++;
+                EXPECT_EQ((line.rect.top - 6) % 16, 0) << "at a row's bottom";
+            }
+        }
+        EXPECT_EQ(vertical, c.columnLines);
+        EXPECT_EQ(horizontal, c.rowLines);
+    }
+}
+
+TEST_F(TreeViewerDrawingTest, fullRowSelectionFillsTheSelectedRowsAcrossTheView) {
+    make(GTreeViewer::kFullRowSelect);
+    viewer->setFocusEntry(fixture->notes, false, false, true);
+    RecordingDrawDevice& d = paint();
+    const FRect notes = rowRect(fixture->notes);
+    bool band = false;
+    for (const RecordingDrawDevice::Fill& fill : d.fills)
+        band = band || (fill.rect == FRect(0, notes.top, 200, notes.bottom) &&
+                        fill.color == colour(viewer, GTreeViewer::kFullRowColour));
+    EXPECT_TRUE(band);
+}
+
 TEST_F(TreeViewerDrawingTest, aTransparentViewerPaintsNoBackground) {
     const FRect all(0, 0, 200, 200);
     make(0);
