@@ -2,13 +2,18 @@
 
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/tools/gselection.h"
+#include "sequencer/ui/tools/window/geditcontroller.h"
 #include "sequencer/ui/trees/gtree.h"
+#include "sequencer/ui/trees/gtreecommand.h"
 #include "sequencer/ui/trees/gtreeentry.h"
 #include "sequencer/ui/values/columns/ucolumn.h"
 #include "sequencer/ui/values/columns/ucolumnlist.h"
@@ -19,6 +24,11 @@
 #include <cstring>
 
 CMOBJECT_REGISTER_ABSTRACT(GTreeViewerBase, GViewer, 0)
+
+namespace {
+TRANSLATED(kNewFolderName, "New Folder");
+TRANSLATED(kCreateFolderTitle, "Create Folder");
+} // namespace
 CMOBJECT_REGISTER(GTreeViewer, GTreeViewerBase, 0)
 
 namespace {
@@ -532,6 +542,18 @@ void GTreeViewerBase::redrawEntry(GTreeEntry* entry) {
     if (window && !window->isCollectingUpdates() && isWindowOpen()) window->redraw();
 }
 
+bool GTreeViewerBase::startRename(GTreeEntry* entry) {
+    GTreeRow row;
+    row.entry = entry;
+    URect rect;
+    if (!entry || !locateRect(row, rect)) return false;
+    return startRenameAt(entry, rect);
+}
+
+bool GTreeViewerBase::startRenameAt(GTreeEntry*, const URect&) {
+    return false;
+}
+
 void GTreeViewerBase::onLeftRight(bool) {}
 
 void GTreeViewerBase::onPlusMinus(bool) {}
@@ -941,6 +963,38 @@ void GTreeViewer::expandAll(bool state) {
     tree->setAllExpanded(state);
     // The viewers following the tree drop the counts of visible descendants.
     tree->notifyChanged(GTree::kChanged);
+}
+
+GTreeEntry* GTreeViewer::createFolder(CmObject* parentObject) {
+    GTree* tree = getTree();
+    if (!tree || !parentObject) return nullptr;
+    GTreeEntry* parent = parentObject->isTypeOf("GTreeEntry") ? static_cast<GTreeEntry*>(parentObject)
+                                                              : tree->findEntryByObject(parentObject);
+    if (!parent || parent->getTree() != tree) return nullptr;
+    GEditController* controller = getEditController();
+    GActionProcessorBase* processor =
+        controller ? controller->getActionProcessor() : GActionProcessorBase::getDefaultProcessor();
+    if (!processor) return nullptr;
+    auto* folder = new GTreeEntry;
+    folder->setName(FTranslatedString::get(kNewFolderName));
+    folder->setID(tree->nextID());
+    auto* command = new GTreeInsertCommand(tree, parent, folder, nullptr);
+    folder->release();
+    command->addRef();
+    auto* action = new GAction;
+    action->addTarget(command->getInterface(), false);
+    processor->perform(action, FTranslatedString::get(kCreateFolderTitle));
+    action->release();
+    GTreeEntry* made = command->getInsertedEntry();
+    command->release();
+    if (!made) return nullptr;
+    if (UpdateHandler* handler = UpdateHandler::instance(false)) handler->deliverDeferedChanges(nullptr);
+    GTreeRow row;
+    row.entry = made;
+    if (!locate(row)) return made;
+    setFocusRow(row, true, true);
+    startRename(made);
+    return made;
 }
 
 bool GTreeViewer::toggleExpanded() {

@@ -222,6 +222,12 @@ public:
     int32 getEditState() const { return editState; }
     // "Entry Selected" for the entry, handed to the viewer's window at once.
     void sendEntrySelected(GTreeEntry* entry);
+    // Locates the entry's row and starts the in-place rename there (startRenameAt); false when
+    // the entry is no visible row or no rename started.
+    bool startRename(GTreeEntry* entry);
+    // The in-place rename of the entry in its row rectangle; the viewer's input and editing
+    // answer it. Nothing starts here (false).
+    virtual bool startRenameAt(GTreeEntry* entry, const URect& rowRect);
 
     // Begins (control) or ends (none) an in-place edit; the control is held.
     virtual void setEditControl(CmObject* control);
@@ -319,6 +325,12 @@ public:
     void selectFolder(GTreeEntry* entry, bool force);
     // Expands or collapses the whole tree; the tree announces a change.
     void expandAll(bool state);
+    // A new folder "New Folder" under the entry of parentObject (an entry, or the data object of
+    // one), made by an undoable tree insertion performed as "Create Folder" by the edit
+    // controller's action processor, else the default processor; it becomes the focus and the
+    // only selected entry and its rename starts. None when there is no such entry, no processor
+    // or the tree refused the folder.
+    GTreeEntry* createFolder(CmObject* parentObject);
     // The expand box of a row whose top is y at that depth.
     void getExpanderRect(int32 depth, int32 y, URect& rect) const;
     int32 getDepthX(int32 depth) const { return depth * indent + leftMargin; }

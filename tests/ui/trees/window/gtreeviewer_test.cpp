@@ -7,6 +7,7 @@
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/trees/gtree.h"
 #include "sequencer/ui/trees/gtreeentry.h"
@@ -187,6 +188,31 @@ TEST_F(TreeViewerTest, aCloneAttachesOnItsOwnAndGoesWithoutTakingTheOriginalAlon
     fixture->kick = nullptr;
     fixture->announceChange();
     EXPECT_EQ(viewer->getFocusEntry(), nullptr);
+}
+
+TEST_F(TreeViewerTest, aNewFolderIsOneUndoableStepAndBecomesTheFocus) {
+    make(0);
+    FixtureTree& f = *fixture;
+    EXPECT_EQ(viewer->createFolder(f.keys), nullptr) << "no processor: nothing is made";
+    GActionProcessor history;
+    GActionProcessorBase::setDefaultProcessor(&history);
+    const int32 before = f.keys->subEntryCount();
+    GTreeEntry* made = viewer->createFolder(f.piano->getParentEntry());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getParentEntry(), f.keys);
+    EXPECT_TRUE(made->isExpandable());
+    EXPECT_EQ(std::u16string(f.tree->getEntryTitle(made)), u"New Folder");
+    EXPECT_TRUE(f.keys->isExpanded()) << "its parent opens to show it";
+    EXPECT_EQ(viewer->getFocusEntry(), made);
+    EXPECT_EQ(selected(), std::vector<GTreeEntry*>{made});
+    ASSERT_NE(history.getUndoAction(), nullptr);
+    EXPECT_TRUE(history.undo());
+    UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    EXPECT_EQ(f.keys->subEntryCount(), before);
+    EXPECT_EQ(viewer->getFocusEntry(), nullptr) << "the folder left the tree";
+    EXPECT_EQ(viewer->createFolder(f.text(u"no entry holds it")), nullptr);
+    history.clear();
+    GActionProcessorBase::setDefaultProcessor(nullptr);
 }
 
 TEST_F(TreeViewerTest, anIconBoxIsReservedOnlyForEntriesThatShowAnIcon) {
