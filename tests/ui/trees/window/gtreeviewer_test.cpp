@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -373,6 +374,43 @@ TEST_F(TreeViewerTest, aRebuiltEntryKeepsTheCurrentFolderAndDropsItsDescendantsF
     EXPECT_EQ(viewer->getFocusEntry(), f.drums);
     EXPECT_EQ(viewer->getCurrentFolder(), f.drums);
     EXPECT_EQ(selected(), std::vector<GTreeEntry*>{f.drums});
+}
+
+TEST_F(TreeViewerTest, anEntryChangeRepaintsItsRowOrTheWholeViewOrNothing) {
+    struct Case {
+        const char* what;
+        int32 flags;
+        bool moved;
+        int32 height; // of the area invalidated; 0: nothing
+    };
+    const Case cases[] = {
+        {"not batched: nothing is painted", 0, false, 0},
+        {"batched: the row", GTreeInformer::kViewBatch, false, 16},
+        {"moved by sorting: the whole view", GTreeInformer::kViewBatch, true, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        make(0);
+        window->invalidated.clear();
+        fixture->notes->setFlag(GTreeEntry::kMoved, c.moved);
+        viewer->informerEntryChanged(fixture->notes, c.flags);
+        fixture->notes->setFlag(GTreeEntry::kMoved, false);
+        int32 height = 0;
+        for (const FRect& rect : window->invalidated) height = std::max(height, rect.getHeight());
+        EXPECT_EQ(height, c.height);
+    }
+}
+
+TEST_F(TreeViewerTest, selectObjectSelectsEveryEntryOfTheObjectAndRevealsThem) {
+    make(GTreeViewer::kMultiSelect);
+    FixtureTree& f = *fixture;
+    EXPECT_FALSE(viewer->selectObject(f.text(u"shown nowhere"), false));
+    ASSERT_FALSE(f.keys->isExpanded());
+    EXPECT_TRUE(viewer->selectObject(f.piano->getObject(), true));
+    EXPECT_TRUE(f.keys->isExpanded()) << "its folder opens";
+    EXPECT_FALSE(f.drums->isExpanded()) << "the others collapse";
+    EXPECT_EQ(viewer->getFocusEntry(), f.piano);
+    EXPECT_EQ(selected(), std::vector<GTreeEntry*>{f.piano});
 }
 
 TEST_F(TreeViewerTest, theNameColumnWidensToItsContentUnlessItIsFixed) {
