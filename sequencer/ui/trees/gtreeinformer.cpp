@@ -21,7 +21,19 @@ void informerHold(CmObject*& slot, CmObject* value) {
     if (old) old->release();
 }
 
+GTreeAppearance::DefaultColourSource appearanceColourSource = nullptr;
+
 } // namespace
+
+GTreeAppearance::DefaultColourSource GTreeAppearance::setDefaultColourSource(DefaultColourSource source) {
+    DefaultColourSource old = appearanceColourSource;
+    appearanceColourSource = source;
+    return old;
+}
+
+GTreeAppearance::GTreeAppearance() {
+    reset();
+}
 
 GTreeAppearance::GTreeAppearance(const GTreeAppearance& other) {
     std::copy(std::begin(other.colours), std::end(other.colours), std::begin(colours));
@@ -29,6 +41,7 @@ GTreeAppearance::GTreeAppearance(const GTreeAppearance& other) {
     setSecondFont(other.secondFont);
     setDefaultIcons(other.closedIcon, other.openIcon);
     setExpandBox(other.closedBox, other.openBox);
+    setBackground(other.background);
 }
 
 GTreeAppearance::~GTreeAppearance() {
@@ -40,7 +53,9 @@ void GTreeAppearance::reset(const uint32* defaultColours) {
     setSecondFont(nullptr);
     setDefaultIcons(nullptr, nullptr);
     setExpandBox(nullptr, nullptr);
+    setBackground(nullptr);
     for (int32 i = 0; i < kColourCount; i++) colours[i] = defaultColours ? defaultColours[i] : 0;
+    if (!defaultColours && appearanceColourSource) appearanceColourSource(colours);
 }
 
 uint32 GTreeAppearance::getColour(int32 index) const {
@@ -49,6 +64,10 @@ uint32 GTreeAppearance::getColour(int32 index) const {
 
 void GTreeAppearance::setColour(int32 index, uint32 colour) {
     if (index >= 0 && index < kColourCount) colours[index] = colour;
+}
+
+void GTreeAppearance::setBackground(CmObject* colour) {
+    informerHold(background, colour);
 }
 
 void GTreeAppearance::setTextFont(CmObject* font) {

@@ -49,14 +49,19 @@ class GTreeAppearance {
 public:
     static constexpr int32 kColourCount = 10;
 
-    GTreeAppearance() = default;
+    // The colours come from the installed default colours (see setDefaultColourSource).
+    GTreeAppearance();
     GTreeAppearance(const GTreeAppearance& other);
     GTreeAppearance& operator=(const GTreeAppearance&) = delete;
     ~GTreeAppearance();
 
-    // Releases fonts and bitmaps and sets them to none; the colours become the given defaults
-    // (the window side passes its scheme's), or 0.
+    // Releases fonts, bitmaps and the background and sets them to none; the colours become the given
+    // defaults, else those of the installed source, else 0.
     void reset(const uint32* defaultColours = nullptr);
+    // What fills kColourCount colours from the default scheme: the window side installs it when
+    // the program starts (none before: the colours are 0). Answers the one installed before.
+    using DefaultColourSource = void (*)(uint32* colours);
+    static DefaultColourSource setDefaultColourSource(DefaultColourSource source);
 
     uint32 getColour(int32 index) const;
     void setColour(int32 index, uint32 colour);
@@ -65,6 +70,9 @@ public:
     void setSecondFont(CmObject* font);
     void setDefaultIcons(CmObject* closed, CmObject* open);
     void setExpandBox(CmObject* closed, CmObject* open);
+    // The views' background colour (a `UColor` of the graphics layer); none: the view's own.
+    void setBackground(CmObject* colour);
+    CmObject* getBackground() const { return background; }
     CmObject* getTextFont() const { return textFont; }
     CmObject* getSecondFont() const { return secondFont; }
     CmObject* getDefaultIcon(bool open) const { return open ? openIcon : closedIcon; }
@@ -78,6 +86,7 @@ private:
     CmObject* openIcon = nullptr;
     CmObject* closedBox = nullptr;
     CmObject* openBox = nullptr;
+    CmObject* background = nullptr;
 };
 
 class GTreeInformer : public CmObject {

@@ -951,10 +951,21 @@ UPoint& UView::screenToFrame(UPoint& p) const {
 
 void UView::attached(UView*) {
     flags |= kAttached;
-    std::unique_ptr<CmIterator> it(subViews.newIterator());
-    while (!it->isDone()) {
-        UView* sub = viewOfLink(it->next());
-        if (sub->isShowing()) sub->attached(this);
+    // A subview's attaching may add or remove its siblings (a scroll view's client that sizes
+    // itself makes the scroll view drop or add a bar): the subviews are taken first and each is
+    // told only while it is still one of them.
+    std::vector<UView*> subs;
+    {
+        std::unique_ptr<CmIterator> it(subViews.newIterator());
+        while (!it->isDone()) {
+            UView* sub = viewOfLink(it->next());
+            sub->addRef();
+            subs.push_back(sub);
+        }
+    }
+    for (UView* sub : subs) {
+        if (sub->getParent() == this && sub->isShowing()) sub->attached(this);
+        sub->release();
     }
     registerAncestorDependents(flags);
 }

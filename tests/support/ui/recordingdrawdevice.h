@@ -2,8 +2,8 @@
 // that a test can check where a view puts each character, box and image: every character
 // (drawChar, and each character of drawText) with its baseline point and the font colour at the
 // time, every filled rectangle with the brush colour, every bitmap copy, and every drawString with
-// its box and the font colour. Its font measures every character 7 pixels wide, with ascent 10
-// and descent 3. Header only; main (test) thread.
+// its box and the font colour, every line, frame and polygon with the pen or brush colour. Its font measures
+// every character 7 pixels wide, with ascent 10 and descent 3. Header only; main (test) thread.
 #pragma once
 
 #include "sequencer/base/values/upoint.h"
@@ -11,6 +11,7 @@
 #include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/udrawdevice.h"
 #include "sequencer/ui/graphics/drawing/upen.h"
+#include "sequencer/ui/graphics/drawing/upolygon.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/win/urect.h"
 
@@ -43,17 +44,25 @@ public:
     void lineTo(const UPoint&) override {}
     void moveTo(const UPoint&) override {}
     void moveBy(const UPoint&) override {}
-    void drawLines(int32*, int32) override {}
+    void drawLines(int32* values, int32 count) override {
+        for (int32 i = 0; i + 3 < count; i += 4)
+            lines.push_back(
+                {FRect(values[i], values[i + 1], values[i + 2], values[i + 3]), packed(pen.getColor())});
+    }
     void clearRect(const URect&) override {}
-    void frameRect(const URect&) override {}
+    void frameRect(const URect& rect) override { frames.push_back({rect.rect, packed(pen.getColor())}); }
     void fillRect(const URect& rect) override { fills.push_back({rect.rect, packed(brush.getColor())}); }
     void frameRoundRect(const URect&, double) override {}
     void fillRoundRect(const URect&, double) override {}
     void drawRects(URectList&, bool) override {}
     void frameArc(const URect&, float, float) override {}
     void fillArc(const URect&, float, float) override {}
-    void framePolygon(const UPolygon&) override {}
-    void fillPolygon(const UPolygon&) override {}
+    void framePolygon(const UPolygon& polygon) override {
+        polygonFrames.push_back({polygon.getBounds().rect, packed(pen.getColor())});
+    }
+    void fillPolygon(const UPolygon& polygon) override {
+        polygonFills.push_back({polygon.getBounds().rect, packed(brush.getColor())});
+    }
     void drawPolyline(const UPolygon&) override {}
     void setStandardPen(int32) override {}
     void setPen(const UPen& value) override { pen = value; }
@@ -126,6 +135,12 @@ public:
 
     std::vector<Glyph> glyphs;
     std::vector<Fill> fills;
+    // Lines (drawLines: x1, y1 as left, top and x2, y2 as right, bottom) and frames with the pen
+    // colour; polygons by their bounds with the pen (frames) or brush (fills) colour.
+    std::vector<Fill> lines;
+    std::vector<Fill> frames;
+    std::vector<Fill> polygonFrames;
+    std::vector<Fill> polygonFills;
     std::vector<BitmapCopy> bitmaps;
     std::vector<std::u16string> strings;
     std::vector<FRect> stringBoxes;

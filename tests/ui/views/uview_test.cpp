@@ -214,6 +214,40 @@ class ViewTree : public ViewTreeTest {};
 
 } // namespace
 
+namespace {
+// A view that, when it attaches, takes one sibling out of its parent and puts another in, as a
+// scroll view's client that sizes itself makes the scroll view drop or add a bar.
+class SiblingChangingView : public TestView {
+public:
+    using TestView::TestView;
+    void attached(UView* parent) override {
+        TestView::attached(parent);
+        if (dropped && dropped->getParent() == parent) parent->removeSubView(dropped);
+        if (added) parent->addSubView(added);
+        dropped = nullptr;
+        added = nullptr;
+    }
+    UView* dropped = nullptr;
+    UView* added = nullptr;
+};
+} // namespace
+
+TEST_F(ViewTree, aViewThatChangesItsSiblingsWhileAttachingLeavesTheOthersAttachedOnce) {
+    window->close();
+    TestView* parent = add("parent", FRect(0, 0, 100, 100));
+    auto* changer = new SiblingChangingView("changer", FRect(0, 0, 10, 10));
+    ASSERT_TRUE(parent->addSubView(changer));
+    add("dropped", FRect(10, 0, 20, 10), parent);
+    add("kept", FRect(20, 0, 30, 10), parent);
+    changer->dropped = parent->getSubViewAt(1);
+    changer->added = new TestView("added", FRect(30, 0, 40, 10));
+    viewJournal.clear();
+    ASSERT_TRUE(window->open());
+    EXPECT_EQ(viewJournal, (std::vector<std::string>{"parent attached", "changer attached", "added attached",
+                                                     "kept attached"}))
+        << "the dropped sibling is not told, the added one once";
+}
+
 TEST_F(ViewTree, openingTheWindowAttachesShowingViewsParentFirst) {
     window->close();
     TestView* a = add("a", FRect(0, 0, 50, 50));
