@@ -766,6 +766,11 @@ bool setWindowPos(HWnd hwnd, HWnd insertAfter, int32 x, int32 y, int32 cx, int32
         const int32 height = (flags & SWP_NOSIZE) ? outer.height() : cy;
         client = {left + rec->extents.left, top + rec->extents.top + rec->strip,
                   left + width - rec->extents.right, top + height - rec->extents.bottom};
+        // Before the window manager has told its frame widths they count as 0: the place asked
+        // for is the frame's, which it keeps once they are known (a restored window would open
+        // a frame's width off the place it was saved at).
+        if (!(flags & SWP_NOMOVE) && !rec->extentsKnown && s.hasWindowManager && !overrideRedirect(rec->role))
+            rec->frameOriginAsked = true;
     } else {
         if (!(flags & SWP_NOMOVE)) client = {x, y, x + rec->client.width(), y + rec->client.height()};
         if (!(flags & SWP_NOSIZE)) client.right = client.left + cx, client.bottom = client.top + cy;

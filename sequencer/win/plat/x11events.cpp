@@ -397,6 +397,26 @@ void readNetState(WindowRecord& rec) {
     noteState(rec, hidden || rec.iconic, maxV && maxH);
 }
 
+// The frame was given its place while its widths were still taken as 0, so that place is the
+// client area's now: the client area moves in by the widths, and the frame stays where it was
+// asked to be. A window already mapped there has been framed there by the window manager (the
+// window's gravity is NorthWest), which is the place wanted: nothing is moved, and the manager's
+// placement is expected as ours.
+void keepAskedFrame(WindowRecord& rec) {
+    rec.frameOriginAsked = false;
+    const Rect& e = rec.extents;
+    rec.client = {rec.client.left + e.left, rec.client.top + e.top, rec.client.right + e.left,
+                  rec.client.bottom + e.top};
+    if (!rec.iconic && !rec.zoomed)
+        rec.normal = {rec.client.left - e.left, rec.client.top - rec.strip - e.top,
+                      rec.client.right + e.right, rec.client.bottom + e.bottom};
+    if (rec.visible && rec.placedWithoutFrame) {
+        rec.placedWithoutFrame = false;
+        if (rec.pendingPositions.size() < 64)
+            rec.pendingPositions.push_back({rec.client.left, rec.client.top - rec.strip});
+    }
+}
+
 } // namespace
 
 bool x11::readFrameExtents(WindowRecord& rec) {
@@ -415,6 +435,10 @@ bool x11::readFrameExtents(WindowRecord& rec) {
         found = true;
     }
     if (data) XFree(data);
+    if (found) {
+        rec.extentsKnown = true;
+        if (rec.frameOriginAsked) keepAskedFrame(rec);
+    }
     return found;
 }
 

@@ -66,9 +66,14 @@ struct WindowRecord {
     // Positions (of the X window, root coordinates) asked for in the same way.
     std::vector<std::pair<int32, int32>> pendingPositions;
     bool placedWithoutFrame = false; // mapped before the window manager told its frame widths
-    bool sizeMoving = false;         // inside ENTERSIZEMOVE .. EXITSIZEMOVE for a foreign move or resize
-    bool foreignSized = false;       // that size-move changed the size, not only the position
-    int64 lastForeignSize = 0;       // when the last foreign change of it came
+    bool extentsKnown = false;       // the window manager has told its frame widths
+    // Moved while the frame widths were not known: the position asked for was the frame's (as
+    // every position a top-level window is given is), so once the widths are known the frame
+    // stays there and the client area moves in by them.
+    bool frameOriginAsked = false;
+    bool sizeMoving = false;   // inside ENTERSIZEMOVE .. EXITSIZEMOVE for a foreign move or resize
+    bool foreignSized = false; // that size-move changed the size, not only the position
+    int64 lastForeignSize = 0; // when the last foreign change of it came
 
     Visual* visual = nullptr;
     int depth = 0;
@@ -200,7 +205,9 @@ bool handleIncrProperty(const XPropertyEvent& event);
 // Selection events, answered as they are read.
 void handleSelectionRequest(const XSelectionRequestEvent& request);
 void handleSelectionClear(const XSelectionClearEvent& clear);
-// Reads _NET_FRAME_EXTENTS into rec.extents; false while the window manager has not set it.
+// Reads _NET_FRAME_EXTENTS into rec.extents; false while the window manager has not set it. A
+// window whose frame was placed before the widths were known (frameOriginAsked) keeps that frame
+// place: its client area moves in by the widths.
 bool readFrameExtents(WindowRecord& rec);
 // Puts the visible overlays owned by owner right above the owner's frame: an override-
 // redirect window stays where it was stacked when the owner is raised.

@@ -67,11 +67,9 @@ TEST_F(DemoEditorWindowX11Wm, theWindowOpensAgainAtTheSizeAndPlaceItHadWhenItClo
     screenshot("window-reopened", true);
     EXPECT_EQ(again.width, 700) << "the size it closed with, not the " << first.width << " it was made with";
     EXPECT_EQ(again.height, 520);
-    // The place it closed at, give or take the window manager's frame: the platform places a
-    // restored frame before the manager has told its frame widths (the border, the title bar), so
-    // the window may stand that much further up and left than it closed.
-    EXPECT_NEAR(again.x, sized.x, 2);
-    EXPECT_NEAR(again.y, sized.y, 20);
+    // On the pixels it closed at, not a frame's width (the border, the title bar) up and left.
+    EXPECT_EQ(again.x, sized.x);
+    EXPECT_EQ(again.y, sized.y);
     closeAndWait();
 }
 

@@ -229,6 +229,20 @@ plat::Rect X11Test::serverClientRect(plat::HWnd hwnd) {
     return {x, y, x + int(width), y + int(height)};
 }
 
+void X11WmTest::moveByWindowManager(plat::HWnd hwnd, int x, int y) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = hwnd;
+    ev.xclient.message_type = XInternAtom(tester, "_NET_MOVERESIZE_WINDOW", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = NorthWestGravity | (1 << 8) | (1 << 9) | (2 << 12); // x, y; from a pager
+    ev.xclient.data.l[1] = x;
+    ev.xclient.data.l[2] = y;
+    XSendEvent(tester, DefaultRootWindow(tester), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &ev);
+    XSync(tester, False);
+}
+
 bool X11WmTest::windowManagerFrames() {
     const Window root = DefaultRootWindow(tester);
     for (int attempt = 0; attempt < 25; ++attempt) {

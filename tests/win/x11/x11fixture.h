@@ -85,6 +85,8 @@ protected:
     // request sent while openbox is still starting can be lost for good): it announces itself
     // before it manages windows.
     bool windowManagerFrames();
+    // Asks the window manager to move a window's frame to x, y, as a pager or the user would.
+    void moveByWindowManager(plat::HWnd hwnd, int x, int y);
 };
 
 // The server's monitors as the seam reports them, in its order.

@@ -1,6 +1,7 @@
 // UI windows under a real window manager (openbox on the display named in $SEQ_WM_DISPLAY,
 // which scripts/test starts): the frame a window reports is its client area with the window
-// manager's frame around it, and a window closed maximized opens maximized in the next run.
+// manager's frame around it, a window closed maximized opens maximized in the next run, and a
+// window that remembers its place opens again on the pixels where it closed.
 // Without that variable every case here is skipped.
 #include "tests/win/x11/typedwindow.h"
 #include "tests/win/x11/x11fixture.h"
@@ -117,6 +118,18 @@ protected:
     FRect serverClient(plat::HWnd hwnd) {
         const plat::Rect r = serverClientRect(hwnd);
         return FRect(r.left, r.top, r.right, r.bottom);
+    }
+    // Pumps until the window is framed and the frame it reports is the client area the server has
+    // with the frame extents around it; false after the default wait.
+    bool frameAgrees(ManagedWindow* w) {
+        const plat::HWnd hwnd = handleOf(w);
+        return pumpUntil([&] {
+            Extents e;
+            if (!frameExtents(hwnd, e) || parentOf(hwnd) == DefaultRootWindow(tester)) return false;
+            const FRect client = serverClient(hwnd);
+            return w->getFrameRect().rect == FRect(client.left - e.left, client.top - e.top,
+                                                   client.right + e.right, client.bottom + e.bottom);
+        });
     }
     bool hasState(plat::HWnd hwnd, const char* name) {
         const Atom property = XInternAtom(tester, "_NET_WM_STATE", False);
@@ -242,4 +255,31 @@ TEST_F(ManagedWindows, aWindowClosedMaximizedOpensMaximizedInTheNextRun) {
             EXPECT_FALSE(maximizedOnServer(second));
         closeWindow(after);
     }
+}
+
+TEST_F(ManagedWindows, aWindowThatRemembersItsPlaceOpensAgainOnThePixelsWhereItClosed) {
+    const uint32 style = UWindow::kWindowStyle | UWindow::kRememberSize | UWindow::kRememberPos;
+    const FRect made(150, 120, 550, 420);
+    ManagedWindow* w = open(UWindow::kDocument, style, made);
+    ASSERT_TRUE(frameAgrees(w)) << "the first window never settled";
+    // Three rounds: a place restored a frame's width off would grow with every round.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const plat::HWnd hwnd = handleOf(w);
+        const FRect before = serverClient(hwnd);
+        moveByWindowManager(hwnd, 260 + 40 * round, 190 + 30 * round);
+        ASSERT_TRUE(pumpUntil([&] { return serverClient(hwnd) != before; })) << "the move never came";
+        ASSERT_TRUE(frameAgrees(w)) << "the moved window never settled";
+        pumpUntil([] { return false; }, 300); // the move ends once the window manager is quiet
+        const FRect closedAt = serverClient(hwnd);
+        const FRect closedFrame = w->getFrameRect().rect;
+        closeWindow(w);
+
+        w = open(UWindow::kDocument, style, made);
+        ASSERT_TRUE(frameAgrees(w)) << "the reopened window never settled";
+        pumpUntil([&] { return serverClient(handleOf(w)) == closedAt; });
+        EXPECT_EQ(text(serverClient(handleOf(w))), text(closedAt)) << "the client area on the screen";
+        EXPECT_EQ(text(w->getFrameRect().rect), text(closedFrame)) << "the frame the window reports";
+    }
+    closeWindow(w);
 }

@@ -59,21 +59,6 @@ protected:
         return {x, y};
     }
 
-    // Asks the window manager to move a window, as a pager or the user would.
-    void moveByWindowManager(HWnd hwnd, int x, int y) {
-        XEvent ev{};
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = hwnd;
-        ev.xclient.message_type = XInternAtom(tester, "_NET_MOVERESIZE_WINDOW", False);
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = NorthWestGravity | (1 << 8) | (1 << 9) | (2 << 12); // x, y; from a pager
-        ev.xclient.data.l[1] = x;
-        ev.xclient.data.l[2] = y;
-        XSendEvent(tester, DefaultRootWindow(tester), False,
-                   SubstructureRedirectMask | SubstructureNotifyMask, &ev);
-        XSync(tester, False);
-    }
-
     void activateByWindowManager(HWnd hwnd) {
         XEvent ev{};
         ev.xclient.type = ClientMessage;

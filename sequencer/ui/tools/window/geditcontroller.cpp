@@ -97,6 +97,7 @@ GEditController::~GEditController() {
         unit->release();
     }
     units.clear();
+    tools.clear();
     activeUnit = nullptr;
     if (actionProcessor) actionProcessor->release();
     toolIndex->setController(nullptr, 0, false);
@@ -126,6 +127,7 @@ bool GEditController::addUnit(GEditUnitController* unit) {
     if (!unit || std::find(units.begin(), units.end(), unit) != units.end()) return false;
     units.push_back(unit);
     unit->setEditController(this);
+    buildTools();
     if (units.size() == 1) setActiveUnit(unit);
     resetToolIndex();
     return true;
@@ -140,6 +142,8 @@ bool GEditController::removeUnit(GEditUnitController* unit) {
         activeUnit = nullptr;
         if (!units.empty()) setActiveUnit(units.front());
     }
+    // Before the unit goes: its tools may be the selected one.
+    unitToolsChanged();
     unit->release();
     return true;
 }
@@ -176,14 +180,29 @@ GActionProcessorBase* GEditController::getActionProcessor() const {
 
 // --- tools -------------------------------------------------------------------------------------
 
-bool GEditController::collectTools(std::vector<GTool*>& out, bool all) const {
-    out.clear();
+void GEditController::buildTools() {
+    tools.clear();
     for (const GEditUnitController* unit : units)
         for (int32 i = 0; i < unit->countTools(); ++i) {
             GTool* tool = unit->getToolAt(i);
-            if (!all && (tool->getFlags() & GTool::kHidden)) continue;
-            if (positionOfClass(out, tool) < 0) out.push_back(tool);
+            if (positionOfClass(tools, tool) < 0) tools.push_back(tool);
         }
+}
+
+void GEditController::unitToolsChanged() {
+    // The selected tool is read in the list as it was: a unit on its way out still holds it. The
+    // index is set, not edited, so the units keep their tools.
+    GTool* selected = getCurrentTool();
+    buildTools();
+    const int32 at = selected ? positionOfClass(tools, selected) : -1;
+    toolIndex->setMax(std::max(0, int32(tools.size()) - 1));
+    if (at >= 0) toolIndex->setValue(at);
+}
+
+bool GEditController::collectTools(std::vector<GTool*>& out, bool all) const {
+    out.clear();
+    for (GTool* tool : tools)
+        if (all || !(tool->getFlags() & GTool::kHidden)) out.push_back(tool);
     return !out.empty();
 }
 
@@ -194,8 +213,6 @@ bool GEditController::hasSeveralTools() const {
 }
 
 GTool* GEditController::getCurrentTool() const {
-    std::vector<GTool*> tools;
-    if (!collectTools(tools, true)) return nullptr;
     const int32 index = toolIndex->getValue();
     return index >= 0 && index < int32(tools.size()) ? tools[size_t(index)] : nullptr;
 }
@@ -206,8 +223,6 @@ void GEditController::setTool(GTool* tool) {
 }
 
 void GEditController::resetToolIndex() {
-    std::vector<GTool*> tools;
-    collectTools(tools, true);
     toolIndex->setMax(std::max(0, int32(tools.size()) - 1));
     toolIndex->setValue(0);
 }
@@ -217,8 +232,6 @@ void GEditController::selectToolIndex(int32 index) {
 }
 
 void GEditController::selectToolOfClass(const char8* className) {
-    std::vector<GTool*> tools;
-    collectTools(tools, true);
     int32 index = 0;
     for (size_t i = 0; i < tools.size(); ++i)
         if (className && tools[i]->isA(className)) {
@@ -242,9 +255,7 @@ void GEditController::setCurrentOptionIndex(int32 index) {
 
 void GEditController::notify(CmObject* sender, int32 message) {
     if (sender && sender == toolIndex) {
-        if (message != UValue::kChanged) return;
-        std::vector<GTool*> tools;
-        if (!collectTools(tools, true)) return;
+        if (message != UValue::kChanged || tools.empty()) return;
         const int32 index = toolIndex->getValue();
         if (index >= 0 && index < int32(tools.size())) setTool(tools[size_t(index)]);
         return;
@@ -265,9 +276,7 @@ void GEditController::notify(CmObject* sender, int32 message) {
 }
 
 bool GEditController::interpretToolCommand(GAction* action, bool canInterpret) {
-    if (!action) return false;
-    std::vector<GTool*> tools;
-    if (!collectTools(tools, true)) return false;
+    if (!action || tools.empty()) return false;
     GTool* current = nullptr;
     for (GEditUnitController* unit : units)
         if ((current = unit->getCurrentTool())) break;
@@ -301,8 +310,7 @@ bool GEditController::interpretToolCommand(GAction* action, bool canInterpret) {
 }
 
 bool GEditController::storeToolConfiguration(FAttributes& attributes) {
-    std::vector<GTool*> tools;
-    if (!collectTools(tools, true)) return false;
+    if (tools.empty()) return false;
     for (GTool* tool : tools)
         if (const char8* command = tool->getCommandName()) attributes.setInt(command, tool->getOptionIndex());
     attributes.setInt(kSelectedToolIndex, toolIndex->getValue());
@@ -311,9 +319,8 @@ bool GEditController::storeToolConfiguration(FAttributes& attributes) {
 
 bool GEditController::restoreToolConfiguration(FAttributes& attributes) {
     // The numbers are read at full width so that a forged one does not wrap into range.
-    std::vector<GTool*> tools;
     int64 stored = 0;
-    if (!collectTools(tools, true) || !attributes.getInt(kSelectedToolIndex, stored)) return false;
+    if (tools.empty() || !attributes.getInt(kSelectedToolIndex, stored)) return false;
     if (stored > toolIndex->getMax() || stored < 0) stored = 0;
     if (toolIndex->getValue() != stored) toolIndex->getPlug()->setValueEdited(int32(stored));
     for (GTool* tool : tools) {
@@ -347,8 +354,7 @@ void GEditController::updateToolCursor() {
 }
 
 int32 GEditController::getToolMenuItems(UMenu& menu) {
-    std::vector<GTool*> tools;
-    if (!collectTools(tools, true) || tools.size() < 2) return 0;
+    if (tools.size() < 2) return 0;
     int32 added = 0;
     for (GTool* tool : tools) {
         if (tool->getFlags() & GTool::kHidden) continue;
@@ -362,26 +368,6 @@ int32 GEditController::getToolMenuItems(UMenu& menu) {
 }
 
 // --- messages ----------------------------------------------------------------------------------
-
-int32 GEditController::routeToUnits(FMessage* message) {
-    int32 result = 0;
-    GEditUnitController* first = activeUnit;
-    if (first) {
-        result = first->handleMessage(message);
-        if (result == -1 || result == 1) return result;
-    }
-    const std::vector<GEditUnitController*> asked = units;
-    for (GEditUnitController* unit : asked) {
-        if (unit == first) continue;
-        if (result == 2) {
-            unit->handleMessage(message);
-            continue;
-        }
-        result = unit->handleMessage(message);
-        if (result == -1 || result == 1) return result;
-    }
-    return result;
-}
 
 int32 GEditController::handleMessage(FMessage* message) {
     if (!message) return 0;
@@ -465,7 +451,7 @@ int32 GEditController::handleMessage(FMessage* message) {
         }
         return 1;
     }
-    const int32 result = routeToUnits(message);
+    const int32 result = routeToEach(message, activeUnit, units);
     if (result == 2 && interpret && action && !action->getHistoryEntry() && action->getState() != 1)
         if (GActionProcessorBase* processor = getActionProcessor()) processor->perform(action);
     return result;

@@ -154,8 +154,12 @@ public:
     GActionProcessorBase* getActionProcessor() const;
 
     // --- tools ---
-    // The tool list (not held); all: with the hidden tools. True when it is not empty.
+    // The tool list (not held); all: with the hidden tools. True when it is not empty. The list
+    // is kept, and built again when a unit is added or removed and when a unit's tools change.
     bool collectTools(std::vector<GTool*>& out, bool all) const;
+    // A unit's tools changed: the tool list is built again, the index's range follows, and the
+    // selected tool stays selected when it is still in the list.
+    void unitToolsChanged();
     bool hasSeveralTools() const;
     // The tool at the selected index of the full list; none when it is empty.
     GTool* getCurrentTool() const;
@@ -262,14 +266,15 @@ public:
 private:
     // The answer of the window context.
     class WindowContext;
-    // Runs the message through the units: the active one first, then the others.
-    int32 routeToUnits(FMessage* message);
+    // Builds the tool list from the units: each unit's tools in unit order, each class once.
+    void buildTools();
 
     GActionProcessorBase* actionProcessor = nullptr;
     UIntValue* toolIndex = nullptr;
     UWindowController windowController;
     int32 flags = 0;
     std::vector<GEditUnitController*> units;
+    std::vector<GTool*> tools; // the tool list, built by buildTools
     GEditUnitController* activeUnit = nullptr;
     WindowContext* context = nullptr;
     // Set while a right click of this controller's window is turned into a context menu (the

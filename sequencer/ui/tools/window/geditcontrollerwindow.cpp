@@ -134,8 +134,7 @@ URect switchCell(const UBitmap* bitmap) {
 } // namespace
 
 UView* GEditController::buildToolGroup(const URect& rect) {
-    std::vector<GTool*> tools;
-    if (!collectTools(tools, true)) return nullptr;
+    if (tools.empty()) return nullptr;
     UIWizard* wizard = UIWizard::current();
     UIDescription* description = wizard ? wizard->getDescription() : nullptr;
     UPropertyCollection* switches =

@@ -69,23 +69,7 @@ int32 GEditUnitController::handleMessage(FMessage* message) {
     if (!message) return 0;
     if (message->isMessage(kContextMenuMessage) || message->isMessage(UDesktop::kWheelMessage)) return 0;
     if (message->isMessage(IMainLoop::kIdleMessage)) return 1;
-    GViewer* first = getActiveViewer();
-    int32 result = 0;
-    if (first) {
-        result = first->handleMessage(message);
-        if (result == -1 || result == 1) return result;
-    }
-    const std::vector<GViewer*> asked = viewers;
-    for (GViewer* viewer : asked) {
-        if (viewer == first) continue;
-        if (result == 2) {
-            viewer->handleMessage(message);
-            continue;
-        }
-        result = viewer->handleMessage(message);
-        if (result == -1 || result == 1) return result;
-    }
-    return result;
+    return routeToEach(message, getActiveViewer(), viewers);
 }
 
 UView* GEditUnitController::createView(const URect&) {
@@ -244,7 +228,9 @@ void GEditUnitController::setFrame(UView* view) {
 }
 
 void GEditUnitController::addTool(GTool* tool) {
-    if (tool) tools.push_back(tool);
+    if (!tool) return;
+    tools.push_back(tool);
+    if (editController) editController->unitToolsChanged();
 }
 
 GTool* GEditUnitController::getToolAt(int32 index) const {

@@ -24,6 +24,30 @@ class URect;
 class UView;
 class UWindow;
 
+// Hands a message to first (when there is one) and then to the other items in order, as an edit
+// controller does with its units and a unit with its viewers: an answer -1 or 1 ends the walk with
+// that answer; after an answer 2 the rest only hear the message. The walk goes over a copy of the
+// items, since a handler may take items out. The last answer; 0 when there was nobody to ask.
+template <class Handler>
+int32 routeToEach(FMessage* message, Handler* first, const std::vector<Handler*>& items) {
+    int32 result = 0;
+    if (first) {
+        result = first->handleMessage(message);
+        if (result == -1 || result == 1) return result;
+    }
+    const std::vector<Handler*> asked = items;
+    for (Handler* item : asked) {
+        if (item == first) continue;
+        if (result == 2) {
+            item->handleMessage(message);
+            continue;
+        }
+        result = item->handleMessage(message);
+        if (result == -1 || result == 1) return result;
+    }
+    return result;
+}
+
 class GEditUnitController : public FController {
 public:
     CMOBJECT_CLASS(GEditUnitController, FController)
@@ -101,7 +125,8 @@ public:
     // The frame's window, else the active viewer's, else none.
     virtual UWindow* getWindow() const;
 
-    // Appends a tool; the unit takes over the caller's reference.
+    // Appends a tool; the unit takes over the caller's reference. Its edit controller's tool
+    // list follows.
     void addTool(GTool* tool);
     int32 countTools() const { return static_cast<int32>(tools.size()); }
     // None outside the list.

@@ -164,6 +164,59 @@ TEST(GEditControllerTest, theToolListTakesEachClassOnceAndTheIndexSelectsInEvery
     controller->release();
 }
 
+// The controller keeps its tool list between asks: a unit added, a unit's new tool and a unit
+// taken out each show in the list, the index's range and the tool commands at once, and the
+// tool that was selected stays selected where it is still offered.
+TEST(GEditControllerTest, theKeptToolListFollowsUnitsAndTheirTools) {
+    enum Change { kAddUnit, kAddToolBeforeTheSelected, kRemoveUnit };
+    struct Case {
+        const char* what;
+        Change change;
+        std::vector<std::string> classes; // the list afterwards
+        std::string selected;             // the selected tool's class afterwards
+    };
+    const Case cases[] = {
+        {"a unit added", kAddUnit, {"GSelectTool", "GSizeTool", "GDrawTool"}, "GSelectTool"},
+        {"a tool added to the first unit while the second unit's tool is selected",
+         kAddToolBeforeTheSelected,
+         {"GSelectTool", "GSizeTool", "GLineTool", "GDrawTool"},
+         "GDrawTool"},
+        {"a unit taken out", kRemoveUnit, {"GSelectTool", "GSizeTool"}, "GSelectTool"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* controller = new GEditController;
+        auto* first = new ToolUnit({new GSelectTool, new GSizeTool(0)});
+        auto* second = new ToolUnit({new GDrawTool});
+        controller->addUnit(first);
+        if (c.change != kAddUnit) {
+            controller->addUnit(second);
+            controller->selectToolOfClass(c.change == kRemoveUnit ? "GSelectTool" : "GDrawTool");
+        }
+        controller->setTool(controller->getCurrentTool());
+        std::vector<GTool*> tools;
+        ASSERT_TRUE(controller->collectTools(tools, true)) << "the first ask";
+
+        if (c.change == kAddUnit) controller->addUnit(second);
+        if (c.change == kAddToolBeforeTheSelected) first->addTool(new GLineTool);
+        if (c.change == kRemoveUnit) controller->removeUnit(second);
+
+        controller->collectTools(tools, true);
+        std::vector<std::string> classes;
+        for (const GTool* tool : tools) classes.push_back(tool->getClassName());
+        EXPECT_EQ(classes, c.classes);
+        EXPECT_EQ(controller->getToolIndexValue()->getMax(), int32(c.classes.size()) - 1);
+        ASSERT_NE(controller->getCurrentTool(), nullptr);
+        EXPECT_EQ(controller->getCurrentTool()->getClassName(), c.selected);
+        EXPECT_EQ(currentToolClass(*first), c.selected) << "the units keep their tool";
+        // The last tool is reached by its number.
+        const std::string last = "Tool " + std::to_string(c.classes.size());
+        EXPECT_EQ(sendToolCommand(*controller, last.c_str()), 1);
+        EXPECT_EQ(currentToolClass(*first), c.classes.back());
+        controller->release();
+    }
+}
+
 TEST(GEditControllerTest, toolCommandsStepWrapAndNumberThePositions) {
     struct Case {
         int32 start;
