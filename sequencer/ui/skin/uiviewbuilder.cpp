@@ -40,6 +40,7 @@
 #include "sequencer/ui/graphics/images/uanimatedimage.h"
 #include "sequencer/ui/graphics/images/uimage.h"
 #include "sequencer/ui/layout/ualignview.h"
+#include "sequencer/ui/layout/uexpandview.h"
 #include "sequencer/ui/layout/uextensibleview.h"
 #include "sequencer/ui/layout/usizehandle.h"
 #include "sequencer/ui/localization/ftranslator.h"
@@ -97,7 +98,6 @@ FObject* theAccessor = nullptr;
 // The kinds built as plain views until their own classes come (docs/architecture.md lists
 // them; each line goes when its class lands).
 constexpr int32 kStandInKinds[] = {
-    UIElement::kExpandable,
     UIElement::kCustomView,
     UIElement::kAlternative,
     UIElement::kExchangeable,
@@ -986,6 +986,24 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
                                 : (style & UIAlignElement::kHCenter) ? UAlignView::kCenter
                                                                      : UAlignView::kLeft;
         return new UAlignView(frame, alignment, align.getGroup().c_str());
+    }
+    case UIElement::kExpandable: {
+        // The section takes the element's templates; its content binds to the controller (or
+        // to the sub-controller "data" names).
+        auto& expandable = static_cast<UIExpandableElement&>(element);
+        IController* data = nullptr;
+        if (!element.getData().isEmpty())
+            data = UIWizard::findChildController(controller, element.getData().text8());
+        const String identifier(expandable.getId().c_str());
+        auto* made = new UExpandView(frame, expandable.getStyle(), title.text16(),
+                                     expandable.getBase().c_str(), expandable.getExpandTemplate().c_str(),
+                                     data ? data : controller, value, identifier.text16());
+        if (data) data->release();
+        if (!expandable.getSizer().empty()) {
+            const HeldReference sizer(getValue(expandable.getSizer().c_str(), controller));
+            if (UValue* found = asValue(sizer.get())) made->setSizerValue(found);
+        }
+        return made;
     }
     case UIElement::kExtensible: {
         auto& extensible = static_cast<UIExtensibleElement&>(element);
