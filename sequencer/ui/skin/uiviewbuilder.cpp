@@ -1006,20 +1006,25 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         return made;
     }
     case UIElement::kExtensible: {
+        // The base comes from its template with the controller (or the sub-controller "data"
+        // names); the extension is made from its template whenever the view extends.
         auto& extensible = static_cast<UIExtensibleElement&>(element);
         UView* base = builtNamedTemplate(*this, extensible.getBase(), element, controller);
         if (!base) return nullptr;
-        auto* made = new UExtensibleView(frame);
-        made->setBaseView(base);
-        made->setSeparatorOptions(extensible.getStyle(), extensible.getSeparatorSize(),
-                                  extensible.getMinTopLeft(), extensible.getMinBottomRight());
-        if (UView* extension = builtNamedTemplate(*this, extensible.getExtension(), element, controller))
-            made->setExtensionView(extension);
-        if (value) made->setValue(value);
+        IController* data = nullptr;
+        if (!element.getData().isEmpty())
+            data = UIWizard::findChildController(controller, element.getData().text8());
+        // A private skin manager makes an extension that opens at once.
+        UIWizard* previousCurrent = this != UIWizard::instance() ? UIWizard::setCurrent(this) : nullptr;
+        auto* made = new UExtensibleView(frame, value, extensible.getStyle(), base, data ? data : controller,
+                                         extensible.getExtension().c_str(), extensible.getMinTopLeft(),
+                                         extensible.getMinBottomRight(), extensible.getSeparatorSize());
+        if (this != UIWizard::instance()) UIWizard::setCurrent(previousCurrent);
+        if (data) data->release();
         if (!extensible.getSeparatorValue().empty()) {
             const HeldReference separatorValue(getValue(extensible.getSeparatorValue().c_str(), controller));
             UValue* found = asValue(separatorValue.get());
-            if (found && found->isTypeOf("UIntValue")) made->setSeparatorValue(found);
+            if (found && found->isTypeOf("UIntValue")) made->setSeparatorValue(found, false);
         }
         if (this != UIWizard::instance()) made->setWizard(this);
         return made;
