@@ -43,9 +43,9 @@ public:
 };
 
 // A value that counts the edits reported to it.
-class EditCountingValue : public UIntValue {
+class SectionEditCountingValue : public UIntValue {
 public:
-    EditCountingValue() : UIntValue(0, 1) {}
+    SectionEditCountingValue() : UIntValue(0, 1) {}
     void valueEdited() override {
         ++edits;
         UIntValue::valueEdited();
@@ -176,7 +176,7 @@ TEST_F(ExpandViewTest, withoutTemplatesOrControllerNothingOpens) {
 }
 
 TEST_F(ExpandViewTest, theAnimationGrowsAndShrinksTheSectionAndSetsTheValue) {
-    auto* value = new EditCountingValue;
+    auto* value = new SectionEditCountingValue;
     UExpandView* view = section(kSection, value);
     controller.animationsEnabled = true;
     ASSERT_TRUE(view->expand(false));
@@ -365,7 +365,7 @@ TEST_F(ExpandViewTest, aFocusedFieldKeepsTheFocusAcrossAnAnimatedOpening) {
 }
 
 TEST_F(ExpandViewTest, anOpenSectionTakenOutOfAnOpenWindowIsRememberedAsOpen) {
-    auto* value = new EditCountingValue;
+    auto* value = new SectionEditCountingValue;
     value->setValue(1);
     UExpandView* view = section(kSection, value);
     ASSERT_TRUE(view->isExpanded());
