@@ -3,6 +3,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/layout/uexpandview.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
@@ -197,6 +198,9 @@ void UExtensibleView::tellController(const char8* id, const char8* key, UView* v
 UView* UExtensibleView::makeExtension() {
     UIWizard* maker = wizard ? wizard : UIWizard::current();
     if (!maker || extensionTemplate.isEmpty()) return nullptr;
+    // The extension is built in the scheme of the window it goes into.
+    UWindow* window = getWindow();
+    const SchemeOverrideScope scheme(window ? window->getScheme() : nullptr);
     UView* made = maker->createViewFromTemplate(extensionTemplate.text8(), controller);
     return made ? UIWizard::unwrapSingleChild(made) : nullptr;
 }

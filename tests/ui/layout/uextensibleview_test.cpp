@@ -7,11 +7,13 @@
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/layout/uexpandview.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/useparatorview.h"
 #include "tests/support/ui/installedskin.h"
 #include "tests/support/ui/skincontroller.h"
+#include "tests/ui/views/viewfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -365,4 +367,22 @@ TEST_F(ExtensibleViewTest, aCopyHasNoPartsButTheSameStateAndValues) {
     copy.extend();
     EXPECT_FALSE(copy.isExtended()) << "without a base nothing extends";
     view->release();
+}
+
+TEST_F(ExtensibleViewTest, theExtensionIsBuiltInTheSchemeOfItsWindow) {
+    auto* window = new TestWindow(FRect(0, 0, 400, 300));
+    ASSERT_TRUE(window->open());
+    auto* scheme = new UScheme;
+    scheme->setMetric(UScheme::kButtonHeight, 27);
+    window->setScheme(scheme);
+    auto* value = new UIntValue(0, 1);
+    value->setImmediateNotification(true);
+    E* view = make(E::kBottom, "Button", value);
+    ASSERT_TRUE(window->addSubView(view));
+    value->setValue(1);
+    ASSERT_TRUE(view->isExtended());
+    EXPECT_EQ(frame(view->getExtensionView()).getHeight(), 27) << "the window's button height";
+    window->release();
+    scheme->release();
+    value->release();
 }
