@@ -214,3 +214,30 @@ TEST_F(MultiPaneTest, withRespectValueTheValueChoosesThePaneOnAttaching) {
     deliver();
     value->release();
 }
+
+TEST_F(MultiPaneTest, theTabRowLiesAlongItsEdgeAndTheViewFitsItsPanes) {
+    struct Case {
+        const char* what;
+        int32 style;
+        FRect row;
+    };
+    const Case cases[] = {
+        {"bottom, framed", UMultiPane::kTabsBottom, FRect(6, 130, 188, 150)},
+        {"top, framed", UMultiPane::kTabsTop, FRect(6, 0, 188, 20)},
+        {"bottom, no frame", UMultiPane::kTabsBottom | UMultiPane::kHideFrame, FRect(0, 130, 200, 150)},
+    };
+    for (const Case& c : cases) {
+        panes.clear();
+        make(3, c.style);
+        EXPECT_EQ(view->getTabRow(), c.row) << c.what;
+        EXPECT_EQ(view->getTabRect(2), FRect(c.row.left + 80, c.row.top, c.row.left + 120, c.row.bottom))
+            << c.what;
+        window->removeAllSubViews();
+    }
+    // Fitting the panes: the widest pane and the tabs below it.
+    panes.clear();
+    make(2);
+    panes[1]->setSize(URect(FRect(0, 0, 260, 100)), false);
+    view->sizeToContent(0, 0);
+    EXPECT_EQ(view->getFrameRect().rect, FRect(0, 0, 260, 150)) << "the widest pane's width, its own height";
+}
