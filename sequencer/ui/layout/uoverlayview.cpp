@@ -157,18 +157,37 @@ bool UOverlayView::invalidateRect(const URect& rect) {
     return true;
 }
 
+UPoint UOverlayView::visibleOrigin() const {
+    URect visible;
+    if (!getVisibleClientRect(visible)) return UPoint();
+    return UPoint(visible.rect.left, visible.rect.top);
+}
+
 FObject* UOverlayView::getDrawDevice(UPoint& origin) {
+    // The platform window covers only the visible part: its pixels start at the visible origin.
     if (drawDevice) {
-        UPoint offset;
-        getWindowOffset(offset);
-        origin.offset(offset.x, offset.y);
+        const UPoint shift = visibleOrigin();
+        origin.offset(-shift.x, -shift.y);
     }
     return UView::getDrawDevice(origin);
 }
 
-void UOverlayView::getWindowOffset(UPoint& offset) const {
-    URect visible;
-    if (getVisibleClientRect(visible)) offset.offset(-visible.rect.left, -visible.rect.top);
+void UOverlayView::getWindowOffset(UPoint&) const {
+    // The views inside take the overlay's client coordinates as their window coordinates, so
+    // that what they invalidate and draw arrives here in one system; the shift to the platform
+    // window's visible part is made where the platform window is reached.
+}
+
+void UOverlayView::windowToScreen(UPoint& p) const {
+    const UPoint shift = visibleOrigin();
+    p.offset(-shift.x, -shift.y);
+    UWindow::windowToScreen(p);
+}
+
+void UOverlayView::screenToWindow(UPoint& p) const {
+    UWindow::screenToWindow(p);
+    const UPoint shift = visibleOrigin();
+    p.offset(shift.x, shift.y);
 }
 
 bool UOverlayView::isShowing() const {

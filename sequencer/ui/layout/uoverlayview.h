@@ -59,8 +59,12 @@ public:
     bool resized(const URect& oldFrame) override;
     void updateClientRect() override;
     FObject* getDrawDevice(UPoint& origin) override;
-    // Minus the origin of the visible client part, which the platform window covers.
+    // The views inside draw and invalidate in the overlay's client coordinates: nothing added.
+    // The platform window covers only the visible client part; the conversions to the screen
+    // and the drawing device take that shift.
     void getWindowOffset(UPoint& offset) const override;
+    void windowToScreen(UPoint& p) const override;
+    void screenToWindow(UPoint& p) const override;
     // An ancestor moved or was resized: the platform window follows.
     void ancestorSized() override;
     void removed(UView* parent) override;
@@ -78,6 +82,8 @@ protected:
 private:
     void movePlatformWindow();
     void dropPlatformWindow();
+    // The top-left of the visible client part, in client coordinates.
+    UPoint visibleOrigin() const;
 
     // Where the platform window was put last, in the parent window's coordinates.
     FRect lastPlacement;

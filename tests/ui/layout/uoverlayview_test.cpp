@@ -126,6 +126,20 @@ TEST_F(OverlayViewTest, redrawingTheOverlayAsksOnlyItsOwnWindow) {
     const FRect crossing = own->invalidated.back();
     EXPECT_TRUE(crossing.right >= crossing.left && crossing.bottom >= crossing.top) << "empty, not inverted";
     EXPECT_EQ(crossing.getWidth() * crossing.getHeight(), 0);
+    // Partly above its parent, the overlay's window starts at its visible part: what a view inside
+    // invalidates lands there shifted by the hidden part.
+    auto* holder = new UView(URect(FRect(0, 100, 200, 200)), u"holder");
+    window->addSubView(holder);
+    auto* raised = new UOverlayView(URect(FRect(10, -20, 60, 40)));
+    holder->addSubView(raised);
+    auto* line = new UView(URect(FRect(5, 0, 8, 60)), u"line");
+    raised->addSubView(line);
+    FakePlatformWindow* raisedWindow = factory.fakeOf(raised);
+    ASSERT_NE(raisedWindow, nullptr);
+    line->invalidate();
+    EXPECT_EQ(raisedWindow->invalidated.back(), FRect(5, 0, 8, 40));
+    raised->invalidate();
+    EXPECT_EQ(raisedWindow->invalidated.back(), FRect(0, 0, 50, 40));
     UOverlayView detached(URect(FRect(0, 0, 10, 10)));
     EXPECT_FALSE(detached.invalidateRect(URect(FRect(0, 0, 5, 5)))) << "no platform window";
 }
