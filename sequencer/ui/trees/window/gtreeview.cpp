@@ -1,4 +1,5 @@
 #include "sequencer/ui/trees/window/gtreeview.h"
+#include "sequencer/base/objects/metaclass.h"
 
 #include "sequencer/ui/controls/lists/ucolumnview.h"
 #include "sequencer/ui/trees/window/gtreeviewer.h"

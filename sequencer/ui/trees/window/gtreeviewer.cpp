@@ -1,4 +1,5 @@
 #include "sequencer/ui/trees/window/gtreeviewer.h"
+#include "sequencer/base/objects/metaclass.h"
 
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/strings/fstring.h"
