@@ -289,7 +289,8 @@ bool GCommandManager::removeMacroMenu(UMenu* menu) {
 }
 
 void GCommandManager::updateMacroMenus() {
-    if (!areMacrosEnabled()) return;
+    // Also with macros off, when the menus are only emptied: they list their macros without
+    // holding them, so no entry may outlive a macro that goes.
     for (const CmLink* link = macroMenus.getHead(); link; link = link->next)
         fillMacroMenu(static_cast<UMenu*>(link->object));
 }
