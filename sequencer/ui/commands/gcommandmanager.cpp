@@ -31,13 +31,6 @@ bool isMacroCategory(const char8* name) {
     return name && std::strcmp(name, GCommandManager::kMacroCategory) == 0;
 }
 
-// Macro menus list their macros without holding them: when macros go, every such menu is
-// refilled (emptied while macros are off), so no item is left pointing at a released macro.
-void refillMacroMenus(GCommandManager& manager) {
-    for (const CmLink* link = manager.macroMenus.getHead(); link; link = link->next)
-        manager.fillMacroMenu(static_cast<UMenu*>(link->object));
-}
-
 // The process-wide manager exists from start-up on.
 [[maybe_unused]] GCommandManager* const kMadeAtStartUp = GCommandManager::instance();
 
@@ -233,7 +226,7 @@ void GCommandManager::removeCommand(const char8* category, const char8* name) {
         entry->removeCommand(command);
         notifyChangedLater(1);
     }
-    if (isMacroCategory(category)) refillMacroMenus(*this);
+    if (isMacroCategory(category)) updateMacroMenus();
 }
 
 void GCommandManager::removeCategoryCommands(GCommandCategory* category) {
@@ -247,7 +240,7 @@ bool GCommandManager::removeCategory(const char8* name) {
     if (GCommandCategory* entry = findCategory(name)) {
         removeCategoryCommands(entry);
         categories.removeObject(entry);
-        if (isMacroCategory(name)) refillMacroMenus(*this);
+        if (isMacroCategory(name)) updateMacroMenus();
     }
     return false;
 }
@@ -265,7 +258,7 @@ void GCommandManager::removeAllCommands() {
         removeCategoryCommands(static_cast<GCommandCategory*>(link->object));
     categories.removeAll();
     groups.removeAll();
-    refillMacroMenus(*this);
+    updateMacroMenus();
 }
 
 void GCommandManager::renameCommand(const char8* category, const char8* name, const char16* newName) {

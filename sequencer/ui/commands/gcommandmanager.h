@@ -223,6 +223,8 @@ public:
     // and filled. The caller holds the menu; removeMacroMenu forgets it.
     UMenu* createMacroMenu();
     bool removeMacroMenu(UMenu* menu);
+    // Refills every menu of macroMenus (fillMacroMenu: emptied with macros off), whenever macros
+    // come or go.
     void updateMacroMenus();
     void fillMacroMenu(UMenu* menu);
     static constexpr int32 kMacroMenuTag = 1028;

@@ -251,7 +251,8 @@ void GCommandManager::updateMenuShortcut(GCommand* command, const UKeyCode& key)
 
 void GCommandManager::updateMenuShortcuts() {
     forEachMenuItem([&](UMenuItem* item) {
-        auto* command = dynamic_cast<GCommand*>(static_cast<CmObject*>(item->getTarget()));
+        // A target need not be a CmObject (any FObject may be one).
+        auto* command = dynamic_cast<GCommand*>(item->getTarget());
         if (!command) return;
         UKeyCode key;
         getLastKey(command->getCategory().text8(), command->getName().text8(), key);
@@ -289,7 +290,8 @@ bool GCommandManager::removeMacroMenu(UMenu* menu) {
 }
 
 void GCommandManager::updateMacroMenus() {
-    if (!areMacrosEnabled()) return;
+    // Also with macros off, when the menus are only emptied: they list their macros without
+    // holding them, so no entry may outlive a macro that goes.
     for (const CmLink* link = macroMenus.getHead(); link; link = link->next)
         fillMacroMenu(static_cast<UMenu*>(link->object));
 }

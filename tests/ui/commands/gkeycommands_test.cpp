@@ -264,6 +264,15 @@ TEST_F(KeyCommands, menuItemsShowTheLastBoundKeyAlsoWhenBuiltLater) {
     UMenuItem* later = menu.insertCommandItem("Key Test", "Menu Shown", nullptr);
     ASSERT_TRUE(later->getKey(shown));
     EXPECT_EQ(shown.character, u'W');
+    // An entry whose target is no CmObject is passed over (the type is asked of the FObject
+    // itself; taking it for a CmObject first is what UBSan reports).
+    struct PlainTarget : FObject {};
+    PlainTarget plain;
+    UMenuItem* other = menu.addItem(String("Plain"), 0, &plain);
+    other->setKey(UKeyCode(u'P', 0, kKeyTestCtrl));
+    process->updateMenuShortcuts();
+    ASSERT_TRUE(other->getKey(shown)) << "not a command's entry: its own key stays";
+    EXPECT_EQ(shown.character, u'P');
     process->unbindKeys("Key Test", "Menu Shown");
     process->updateMenuShortcuts();
     EXPECT_FALSE(early->getKey(shown)) << "no key, no shortcut";

@@ -31,9 +31,6 @@
 
 namespace {
 
-// Joins a category's title and a command's title as one menu entry's title.
-constexpr const char16* kCategoryItemJoin = u" - ";
-
 FTranslatedString toolbarName = {GEditController::kToolbarName, nullptr};
 
 } // namespace
@@ -219,7 +216,7 @@ int32 GEditController::addCommandItems(UMenu& menu, bool separator, UWindow* win
         }
         if (taken.size() == 1) {
             String title(category->getTitle());
-            title.append(kCategoryItemJoin);
+            title.append(kInterpretableTitleJoin);
             title.append(taken.front()->getTitle());
             menu.insertCommandItem(category->getName().text8(), taken.front()->getName().text8(),
                                    title.text16());

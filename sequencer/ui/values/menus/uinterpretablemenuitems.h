@@ -22,7 +22,7 @@
 class CmObject;
 class UMenu;
 
-// Joins a menu's title and its single entry's title.
+// Joins a menu's (or a command category's) title and its single entry's title.
 inline constexpr const char16* kInterpretableTitleJoin = u" - ";
 
 // The number of entries added (in every submenu added); 0 adds nothing.

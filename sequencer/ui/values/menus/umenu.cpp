@@ -647,6 +647,8 @@ UMenu* UMenu::copy(uint32 menuFlags, int32 copyFlags, ItemFilter filter, void* c
             new UCommandMenuItem(item->getTitle(), item->getTag(), item->getTarget(), item->getIcon(), 0);
         entry->setIconImage(item->getIconImage());
         entry->setChecked(item->isChecked());
+        UKeyCode key;
+        if (item->getKey(key)) entry->setKey(key);
         result->addItem(entry);
     }
     if ((copyFlags & kCopyDropEmpty) && result->countItems() == 0) {

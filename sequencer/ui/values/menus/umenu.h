@@ -330,8 +330,8 @@ public:
     bool tidy();
     void assignMnemonics();
     // A copy of the shown entries (plain entries as new command entries sharing the target, with
-    // their icons) with menuFlags as its flags and the menus' tags and properties; see
-    // CopyFlags. filter null takes every entry.
+    // their icons, check marks and shortcut keys) with menuFlags as its flags and the menus' tags and
+    // properties; see CopyFlags. filter null takes every entry.
     UMenu* copy(uint32 menuFlags, int32 copyFlags = 0, ItemFilter filter = nullptr, void* context = nullptr);
     // Appends the titles of the entries copy would take; whether the list grew.
     bool collectTitles(std::vector<String>& list, int32 copyFlags = 0, ItemFilter filter = nullptr,

@@ -141,3 +141,36 @@ TEST(InterpretableMenuItemsTest, anEntryTakenKeepsTheBarEntrysCommandTagKeyAndCh
     EXPECT_EQ(bar.edit->countItems(), 6) << "the bar's menu is left as it was";
     EXPECT_EQ(controller.asked, 3) << "the commands of the shown entries are asked, each once";
 }
+
+// Whichever way an entry goes in (alone, gathered in a submenu, in a one-to-one copy), it shows
+// the bar entry's shortcut and check mark.
+TEST(InterpretableMenuItemsTest, everyWayInKeepsTheBarEntrysShortcutAndCheckMark) {
+    const struct {
+        const char* how;
+        std::set<std::string> taken;
+        bool fromTools; // the one-to-one menu, else "Edit"
+    } cases[] = {
+        {"alone", {"Edit/Copy"}, false},
+        {"gathered", {"Edit/Copy", "Edit/Cut"}, false},
+        {"in a one-to-one copy", {"Tools/Pencil"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        BarMenus bar;
+        UMenu* source = c.fromTools ? bar.tools : bar.edit;
+        source->getItem(c.fromTools ? 1 : 2)->setChecked(true); // "Pencil" or "Copy"
+        TakingController controller(c.taken);
+        UMenu context(String("context"));
+        bool separator = false;
+        ASSERT_GT(addInterpretableMenuItems(context, *source, controller, separator), 0);
+        ASSERT_EQ(context.countItems(), 1);
+        UMenuItem* entry = context.getItem(0);
+        if (UMenu* sub = entry->getSubMenu()) entry = sub->getItem(sub->countItems() - 1);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(entry->isChecked());
+        UKeyCode key;
+        ASSERT_TRUE(entry->getKey(key)) << "the shortcut is kept";
+        EXPECT_EQ(key.character, u'K');
+        EXPECT_EQ(key.modifiers, UKeyCode::kControl);
+    }
+}
