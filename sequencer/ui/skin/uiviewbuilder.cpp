@@ -40,6 +40,8 @@
 #include "sequencer/ui/graphics/images/uanimatedimage.h"
 #include "sequencer/ui/graphics/images/uimage.h"
 #include "sequencer/ui/layout/ualignview.h"
+#include "sequencer/ui/layout/ualternateview.h"
+#include "sequencer/ui/layout/uexchangeableview.h"
 #include "sequencer/ui/layout/uextensibleview.h"
 #include "sequencer/ui/layout/usizehandle.h"
 #include "sequencer/ui/localization/ftranslator.h"
@@ -56,6 +58,7 @@
 #include "sequencer/ui/skin/uilayoutelements.h"
 #include "sequencer/ui/skin/uisettingselements.h"
 #include "sequencer/ui/skin/uiskintext.h"
+#include "sequencer/ui/skin/uitaglist.h"
 #include "sequencer/ui/skin/uitextelements.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
@@ -99,8 +102,6 @@ FObject* theAccessor = nullptr;
 constexpr int32 kStandInKinds[] = {
     UIElement::kExpandable,
     UIElement::kCustomView,
-    UIElement::kAlternative,
-    UIElement::kExchangeable,
     UIElement::kViewList,
     UIElement::kGraphics,
     UIElement::kTexture,
@@ -979,13 +980,24 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         // A bottom-right grip that resizes the window.
         return new USizeHandle(frame, 1, 1, false);
     case UIElement::kAlign: {
-        // The block of children goes right, else to the centre across, else left.
         auto& align = static_cast<UIAlignElement&>(element);
-        const int32 style = align.getStyle();
-        const int32 alignment = (style & UIAlignElement::kRight)     ? UAlignView::kRight
-                                : (style & UIAlignElement::kHCenter) ? UAlignView::kCenter
-                                                                     : UAlignView::kLeft;
-        return new UAlignView(frame, alignment, align.getGroup().c_str());
+        return new UAlignView(frame, align.getStyle(), align.getGroup().c_str());
+    }
+    case UIElement::kAlternative:
+        return new UAlternateView(frame, value,
+                                  uint32(static_cast<UIAlternativeElement&>(element).getStyle()));
+    case UIElement::kExchangeable: {
+        // The "taglist" resource the element names, else the element's own "item" children; no
+        // list, no view.
+        auto& exchangeable = static_cast<UIExchangeableElement&>(element);
+        const std::string& listName = exchangeable.getTemplateList();
+        UTagList* list = listName.empty() ? nullptr : getDescription()->findTagList(listName.c_str());
+        if (!list) list = UIDescription::tagListOfItems(element);
+        if (!list) return nullptr;
+        auto* made =
+            new UExchangeableView(list, frame, value, uint32(exchangeable.getStyle()), controller, this);
+        list->release();
+        return made;
     }
     case UIElement::kExtensible: {
         auto& extensible = static_cast<UIExtensibleElement&>(element);
