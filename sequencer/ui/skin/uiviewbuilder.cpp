@@ -44,6 +44,9 @@
 #include "sequencer/ui/layout/uexchangeableview.h"
 #include "sequencer/ui/layout/uextensibleview.h"
 #include "sequencer/ui/layout/usizehandle.h"
+#include "sequencer/ui/layout/utexture.h"
+#include "sequencer/ui/layout/utextureview.h"
+#include "sequencer/ui/layout/uwindowcanvas.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
@@ -104,8 +107,6 @@ constexpr int32 kStandInKinds[] = {
     UIElement::kCustomView,
     UIElement::kViewList,
     UIElement::kGraphics,
-    UIElement::kTexture,
-    UIElement::kRender,
     UIElement::kHoverPad,
     UIElement::kRangeSlider,
     UIElement::kUpDownBox,
@@ -702,6 +703,50 @@ bool UIWizard::isStandInKind(int32 kind) {
     return false;
 }
 
+UView* UIWizard::makeRenderView(UIRenderElement& element, IController* controller) {
+    if (element.getTemplateName().empty()) return nullptr;
+    const std::string name = substituteVariables(element.getTemplateName().c_str(), false);
+    UView* content = createViewFromTemplate(name.c_str(), controller);
+    if (!content) return nullptr;
+    UBitmap* bitmap = WindowCanvas::renderView(content);
+    content->release();
+    if (!bitmap) return nullptr;
+    // The part "clip" cuts out, within the bitmap.
+    const UIPosSize& clip = element.getClip();
+    const FRect cut(clip.x, clip.y, clip.x + clip.width, clip.y + clip.height);
+    if (!cut.isEmpty()) {
+        // A cut outside the picture leaves nothing to show.
+        FRect inside;
+        cut.intersection(FRect(0, 0, bitmap->getWidth(), bitmap->getHeight()), inside);
+        UBitmap* part = inside.isEmpty() ? nullptr : bitmap->copyRect(URect(inside));
+        bitmap->release();
+        if (!part) return nullptr;
+        bitmap = part;
+    }
+    if (element.getScale() != 100) {
+        const float factor = static_cast<float>(element.getScale()) / 100.0f;
+        const float width = static_cast<float>(bitmap->getWidth()) * factor;
+        const float height = static_cast<float>(bitmap->getHeight()) * factor;
+        // A skin's scale that leaves nothing, or more than a bitmap may hold, makes no view.
+        UBitmap* scaled = nullptr;
+        if (width >= 1 && height >= 1 && width <= kMaxRenderSide && height <= kMaxRenderSide) {
+            const int32 size[2] = {static_cast<int32>(width), static_cast<int32>(height)};
+            scaled = bitmap->createScaled(size, 0);
+        }
+        bitmap->release();
+        if (!scaled) return nullptr;
+        bitmap = scaled;
+    }
+    FRect frame = element.getSizeRect();
+    if (frame.isEmpty()) {
+        frame.right = frame.left + bitmap->getWidth();
+        frame.bottom = frame.top + bitmap->getHeight();
+    }
+    auto* made = new UTextureImageView(URect(frame), bitmap, element.getAlpha());
+    bitmap->release();
+    return made;
+}
+
 UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, FUnknown* valueObject) {
     UValue* value = asValue(valueObject);
     const int32 kind = element.getKind();
@@ -983,6 +1028,16 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         auto& align = static_cast<UIAlignElement&>(element);
         return new UAlignView(frame, align.getStyle(), align.getGroup().c_str());
     }
+    case UIElement::kTexture: {
+        // No bitmap, no view; a style without "tiled" or "scale" gives a view that draws nothing.
+        auto& texture = static_cast<UITextureElement&>(element);
+        UBitmap* bitmap = skinBitmap(texture.getBitmap());
+        if (!bitmap) return nullptr;
+        return new UTextureView(
+            frame, UTexture::create(bitmap, texture.getStyle(), texture.getAlignTo(), texture.getAlpha()));
+    }
+    case UIElement::kRender:
+        return makeRenderView(static_cast<UIRenderElement&>(element), controller);
     case UIElement::kAlternative:
         return new UAlternateView(frame, value,
                                   uint32(static_cast<UIAlternativeElement&>(element).getStyle()));

@@ -38,6 +38,7 @@ class URect;
 class UValue;
 class UIDescription;
 class UIElement;
+class UIRenderElement;
 class UIRadioGroupElement;
 class UISwitchElement;
 class UITemplateElement;
@@ -343,6 +344,11 @@ private:
     std::vector<std::string> conditions;
     // The view of one element's kind; null for the kinds that build no view.
     UView* makeKindView(UIViewElement& element, IController* controller, FUnknown* value);
+    // The "render" element's view: its template drawn off screen, cut by "clip", scaled by
+    // "scale"; null when a step gives nothing.
+    UView* makeRenderView(UIRenderElement& element, IController* controller);
+    // The largest side a scaled "render" picture may have.
+    static constexpr float kMaxRenderSide = 16384.0f;
     // A "switch": the scheme's, a transparent button, a text, blinking, icon or film-strip switch
     // by its title, bitmaps and "blink".
     UView* makeSwitch(UISwitchElement& element, IController* controller, UValue* value, const URect& frame);
