@@ -66,6 +66,7 @@
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/skin/uschemeclass.h"
+#include "sequencer/ui/skin/uskinvalueregistry.h"
 #include "sequencer/ui/values/columns/ucolumn.h"
 #include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
@@ -384,6 +385,15 @@ FUnknown* UIWizard::getValue(const char8* name, IController* controller) {
     if (!name || !*name) return nullptr;
     const std::string substituted = substituteVariables(name, false);
     FUnknown* found = nullptr;
+    // The skin's own values first: the controller's local ones, then those of no controller.
+    if (const SkinValueRegistry* registry = SkinValueRegistry::instance()) {
+        UValue* defined = registry->findValue(substituted.c_str(), controller);
+        if (!defined && controller) defined = registry->findValue(substituted.c_str(), nullptr);
+        if (defined) {
+            defined->addRef();
+            return static_cast<FObject*>(defined);
+        }
+    }
     if (controller && substituted.find('/') != std::string::npos) {
         const std::vector<std::string> pieces = UIWizard::splitPieces(substituted.c_str(), '/');
         IController* reached = controller;
@@ -400,7 +410,7 @@ FUnknown* UIWizard::getValue(const char8* name, IController* controller) {
         }
         if (found) return found;
     }
-    // The value-define registry defines no values yet; the controller, then the preferences.
+    // The controller, then the preferences.
     if (controller) found = controllerObject(controller, substituted.c_str());
     if (!found)
         if (GPreferenceValueAccessor* accessor = GPreferenceValueAccessor::instance())
@@ -569,7 +579,9 @@ void UIWizard::buildChildren(UView* parent, UIElement& element, IController* con
             if (condition.empty() || evaluateCondition(condition.c_str(), controller))
                 buildChildren(parent, child, controller);
         } else if (kind == UIElement::kValueDefine) {
-            // The value-define registry defines no values yet.
+            const std::string name = substituteVariables(child.getName().text8(), false);
+            if (SkinValueRegistry* registry = SkinValueRegistry::instance())
+                registry->define(static_cast<UIValueDefineElement&>(child), name.c_str(), controller);
         } else if (kind == UIElement::kController) {
             const std::string name = substituteVariables(child.getName().text8(), false);
             if (IController* sub = UIWizard::findChildController(controller, name.c_str())) {

@@ -300,9 +300,10 @@ public:
     UView* buildView(UView* parent, UIViewElement& element, IController* controller);
 
     // The object a view element's value name stands for, with a reference added; null for none.
-    // The name's variables are substituted; "a/b/c" walks the child controllers "a" and "b" and
-    // asks the last one for "c", then the value-define registry, then the controller's own
-    // values and objects under the whole name, and without a hit the "pref:" accessor.
+    // The name's variables are substituted. The skin-defined values come first (`SkinValueRegistry`:
+    // the controller's "local" ones, then those of no controller); then "a/b/c" walks the child
+    // controllers "a" and "b" and asks the last one for "c", then the controller's own values and
+    // objects under the whole name, and without a hit the "pref:" accessor.
     FUnknown* getValue(const char8* name, IController* controller);
     // A colour name, its variables substituted: a colour literal ("#RRGGBB", "#RRGGBBAA", "$"
     // HSL), else a colour index name of the default scheme, else one of its named colours.
