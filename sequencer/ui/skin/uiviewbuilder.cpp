@@ -43,6 +43,7 @@
 #include "sequencer/ui/layout/ualternateview.h"
 #include "sequencer/ui/layout/uexchangeableview.h"
 #include "sequencer/ui/layout/uextensibleview.h"
+#include "sequencer/ui/layout/uhoverpad.h"
 #include "sequencer/ui/layout/usizehandle.h"
 #include "sequencer/ui/layout/utexture.h"
 #include "sequencer/ui/layout/utextureview.h"
@@ -108,7 +109,6 @@ constexpr int32 kStandInKinds[] = {
     UIElement::kCustomView,
     UIElement::kViewList,
     UIElement::kGraphics,
-    UIElement::kHoverPad,
     UIElement::kRangeSlider,
     UIElement::kUpDownBox,
     UIElement::kOptToggle,
@@ -1047,6 +1047,11 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         if (!bitmap) return nullptr;
         return new UTextureView(
             frame, UTexture::create(bitmap, texture.getStyle(), texture.getAlignTo(), texture.getAlpha()));
+    }
+    case UIElement::kHoverPad: {
+        auto& pad = static_cast<UIHoverPadElement&>(element);
+        return new UHoverPad(frame, value, uint32(pad.getStyle()), pad.getShowDelay(), pad.getHideDelay(),
+                             pad.getSetting());
     }
     case UIElement::kRender:
         return makeRenderView(static_cast<UIRenderElement&>(element), controller);

@@ -6,6 +6,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/layout/ualternateview.h"
 #include "sequencer/ui/layout/uexchangeableview.h"
+#include "sequencer/ui/layout/uhoverpad.h"
 #include "sequencer/ui/layout/uvisibiltyswitchcontrol.h"
 #include "sequencer/ui/skin/uitaglist.h"
 #include "sequencer/ui/skin/uiwizard.h"
@@ -211,6 +212,28 @@ TEST_F(LayoutSkin, aVisibleSwitchIsMadeByItsControlClass) {
     auto* unbound = static_cast<UVisibiltySwitchControl*>(page->getSubViewAt(1));
     ASSERT_NE(unbound->getValue(), nullptr) << "without a value the control's own";
     EXPECT_EQ(unbound->getStyle(), 0u);
+}
+
+TEST_F(LayoutSkin, aHoverpadTakesItsStyleDelaysAndSetting) {
+    auto* value = new UIntValue(0, 10);
+    controller->publish("reveal", value);
+    load("", "<template name=\"Page\" size=\"0,0,200,100\"><hoverpad name=\"reveal\" size=\"0,0,50,50\" "
+             "style=\"hesitate persist\" show-delay=\"0\" hide-delay=\"200\" setting=\"5\"/>"
+             "<hoverpad name=\"other\" size=\"0,0,50,50\"/></template>");
+    UView* made = firstOf();
+    ASSERT_NE(made, nullptr);
+    ASSERT_STREQ(made->getClassName(), "UHoverPad");
+    auto* pad = static_cast<UHoverPad*>(made);
+    EXPECT_EQ(pad->getValue(), value);
+    EXPECT_EQ(pad->getStyle(), uint32(UHoverPad::kHesitate | UHoverPad::kPersist));
+    EXPECT_EQ(pad->getShowDelay(), 75) << "0 takes the default";
+    EXPECT_EQ(pad->getHideDelay(), 200);
+    EXPECT_EQ(pad->getSetting(), 5);
+    ASSERT_EQ(page->countSubViews(), 2);
+    auto* plain = static_cast<UHoverPad*>(page->getSubViewAt(1));
+    EXPECT_EQ(plain->getHideDelay(), 500);
+    EXPECT_EQ(plain->getSetting(), 1);
+    EXPECT_FALSE(UIWizard::isStandInKind(UIElement::kHoverPad));
 }
 
 } // namespace
