@@ -92,6 +92,7 @@
 #include "sequencer/ui/window/scroll/uscrollview.h"
 #include "sequencer/win/uapplication.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -725,7 +726,11 @@ UView* UIWizard::makeRenderView(UIRenderElement& element, IController* controlle
     if (!bitmap) return nullptr;
     // The part "clip" cuts out, within the bitmap.
     const UIPosSize& clip = element.getClip();
-    const FRect cut(clip.x, clip.y, clip.x + clip.width, clip.y + clip.height);
+    // The far edges summed wide, so that a skin's huge "clip" cannot overflow.
+    const auto farEdge = [](int32 start, int32 extent) {
+        return static_cast<int32>(std::clamp<int64>(int64(start) + extent, INT32_MIN, INT32_MAX));
+    };
+    const FRect cut(clip.x, clip.y, farEdge(clip.x, clip.width), farEdge(clip.y, clip.height));
     if (!cut.isEmpty()) {
         // A cut outside the picture leaves nothing to show.
         FRect inside;

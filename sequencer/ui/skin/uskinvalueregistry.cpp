@@ -6,6 +6,8 @@
 #include "sequencer/ui/values/uvalue.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace {
 
@@ -41,7 +43,10 @@ UValue* SkinValueEntry::createValue(const UIValueDefineElement& element) {
         value->setMax(element.getMaximum());
     }
     value->setValue(element.getSetting());
-    value->setDefault(static_cast<int32>(static_cast<float>(element.getDefaultValue()) + 0.5f));
+    // The nearest integer of the default, kept inside the integer range (a default near its end
+    // would otherwise round past it).
+    const double rounded = std::trunc(static_cast<double>(element.getDefaultValue()) + 0.5);
+    value->setDefault(static_cast<int32>(std::clamp(rounded, double(INT32_MIN), double(INT32_MAX))));
     return value;
 }
 
