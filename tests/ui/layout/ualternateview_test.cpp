@@ -262,6 +262,37 @@ TEST_F(AlternateFocus, theFocusMovesIntoTheSubviewShownWhenItsOwnGoes) {
     }
 }
 
+// Notes the subviews it is asked to size.
+class SizeRequestNoter : public UView {
+public:
+    SizeRequestNoter() : UView(URect(FRect(0, 0, 200, 200)), u"holder") {}
+    bool setSubViewSize(UView* subView, const URect& frame, bool invalidate) override {
+        asked.push_back(subView);
+        return UView::setSubViewSize(subView, frame, invalidate);
+    }
+    std::vector<UView*> asked;
+};
+
+TEST_F(AlternateFocus, requestParentResizeAsksTheParentForTheSubviewShownWhileOpen) {
+    auto* value = new UIntValue(0, 5);
+    value->setImmediateNotification(true);
+    auto* holder = new SizeRequestNoter;
+    auto* view = new UAlternateView(URect(FRect(0, 0, 100, 50)), value, UAlternateView::kRequestParentResize);
+    value->release();
+    holder->addSubView(view);
+    for (int32 i = 0; i < 2; ++i) view->addSubView(new UView(URect(FRect(0, 0, 100, 50)), u"pane"));
+    EXPECT_TRUE(holder->asked.empty()) << "not in an open window";
+    window->addSubView(holder);
+    holder->asked.clear();
+    value->setValue(1);
+    EXPECT_EQ(holder->asked, std::vector<UView*>{view->getSubViewAt(1)});
+    holder->asked.clear();
+    value->setValue(5);
+    EXPECT_TRUE(holder->asked.empty()) << "nothing shown: nothing asked";
+    window->removeSubView(holder);
+    holder->release();
+}
+
 TEST(UVisibiltySwitchControlTest, showingAndHidingMoveTheValueToItsEnds) {
     using V = UVisibiltySwitchControl;
     struct Case {

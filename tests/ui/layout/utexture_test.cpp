@@ -211,6 +211,35 @@ TEST(UTextureTest, theStyleChoosesTheTextureAndThePlainOneDrawsWhereTheUpdateMee
     bitmap->release();
 }
 
+TEST(UTextureTest, theWindowReferenceLinesTilesUpWithTheTopOfTheTree) {
+    // The top of the tree stands in for the window.
+    auto* window = new UView(URect(FRect(0, 0, 400, 300)), u"window");
+    auto* box = new UView(URect(FRect(30, 10, 230, 110)), u"box");
+    auto* view = new UView(URect(FRect(110, 0, 210, 40)), u"textured");
+    box->addSubView(view);
+    window->addSubView(box);
+    auto* bitmap = new UBitmap(UPoint(100, 20), 0);
+    UTiledTexture texture(bitmap, UTexture::kWindow, 255);
+    UPoint origin(0, 0);
+    ASSERT_TRUE(texture.referenceOrigin(*view, origin));
+    EXPECT_EQ(origin.x, 140);
+    EXPECT_EQ(origin.y, 10);
+    UPoint size(7, 7);
+    ASSERT_TRUE(texture.referenceSize(*view, size));
+    EXPECT_EQ(size.x, 7) << "without a window the size stays";
+    AlphaRecordingDevice device;
+    URect client;
+    view->getClientSize(client);
+    texture.draw(device, *view, client, client);
+    ASSERT_FALSE(device.bitmaps.empty());
+    EXPECT_EQ(device.bitmaps[0].source, FRect(40, 10, 100, 20)) << "140 and 10 into the tile";
+    EXPECT_EQ(device.bitmaps[0].destination, FRect(0, 0, 60, 10));
+    UTiledTexture outside(bitmap, 12, 255);
+    EXPECT_FALSE(outside.referenceOrigin(*view, origin)) << "no reference area 12";
+    bitmap->release();
+    window->release();
+}
+
 // Notes that it was asked to draw.
 class DrawNotingView : public UView {
 public:
