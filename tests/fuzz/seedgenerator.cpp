@@ -107,6 +107,7 @@
 #include "tests/fuzz/cmvariantseeds.h"
 #include "tests/fuzz/columnlistseeds.h"
 #include "tests/fuzz/editmodifierseeds.h"
+#include "tests/fuzz/extensiblestateseeds.h"
 #include "tests/fuzz/foldertrackseeds.h"
 #include "tests/fuzz/frameseeds.h"
 #include "tests/fuzz/freezeplayerseeds.h"
@@ -877,6 +878,26 @@ void windowStateSeeds(TempFolder& temp) {
         panel->release();
     }
     panel->release();
+}
+
+// An extensible view's stored state, extended with its divider moved and retracted after that.
+void extensibleStateSeeds() {
+    UExtensibleView* view = extensiblestateseeds::makeView(nullptr);
+    if (USeparatorView* divider = view->getSeparator()) divider->moveDivider(15, false);
+    const char* names[] = {"extended", "retracted"};
+    for (int i = 0; i < 2; ++i) {
+        if (i == 1) view->retract();
+        auto* tree = new FAttributes;
+        view->storeAttributes(*tree);
+        FMemoryStream stream;
+        {
+            CmBinaryArchive writer(&stream, true);
+            tree->save(writer);
+        }
+        tree->release();
+        seed("extensiblestate", names[i], bytesOf(stream));
+    }
+    view->release();
 }
 
 // The "Defaults" file with an editor's tool configuration in its window's group: a tool selected
@@ -1993,6 +2014,7 @@ int main(int argc, char** argv) {
     uiColourSeeds();
     handOverSeeds();
     windowStateSeeds(temp);
+    extensibleStateSeeds();
     toolConfigurationSeeds(temp);
     mediaSeeds();
     deviceStateSeeds();

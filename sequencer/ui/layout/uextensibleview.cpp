@@ -1,51 +1,183 @@
 #include "sequencer/ui/layout/uextensibleview.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/layout/uexpandview.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/useparatorview.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 
 #include <algorithm>
 
 CMOBJECT_REGISTER(UExtensibleView, UView, 0)
 
 namespace {
-// The thickness of a divider with `USeparatorView::kThin`.
-constexpr int32 kThinDividerSize = 3;
+
+bool withinStoredBounds(int32 v) {
+    return v >= -UExtensibleView::kMaxCoordinate && v <= UExtensibleView::kMaxCoordinate;
+}
+
+// A stored rectangle a view can have: a `URect`, not inverted, every edge within the bound.
+bool storedExtensionRect(FAttributes& attributes, const char8* key, FRect& out) {
+    auto* rect = static_cast<URect*>(attributes.getObject(key, "URect"));
+    if (!rect) return false;
+    const FRect r = rect->rect;
+    rect->release();
+    if (!withinStoredBounds(r.left) || !withinStoredBounds(r.top) || !withinStoredBounds(r.right) ||
+        !withinStoredBounds(r.bottom))
+        return false;
+    if (r.right < r.left || r.bottom < r.top) return false;
+    out = r;
+    return true;
+}
+
+// A stored difference of two rectangles: edges within the bound, inverted or not.
+bool storedExtensionDelta(FAttributes& attributes, const char8* key, FRect& out) {
+    auto* rect = static_cast<URect*>(attributes.getObject(key, "URect"));
+    if (!rect) return false;
+    const FRect r = rect->rect;
+    rect->release();
+    if (!withinStoredBounds(r.left) || !withinStoredBounds(r.top) || !withinStoredBounds(r.right) ||
+        !withinStoredBounds(r.bottom))
+        return false;
+    out = r;
+    return true;
+}
+
+void storeExtensionRect(FAttributes& attributes, const char8* key, const FRect& r) {
+    attributes.setObject(key, new URect(r), true);
+}
+
+FRect rectPlus(const FRect& a, const FRect& b) {
+    return FRect(a.left + b.left, a.top + b.top, a.right + b.right, a.bottom + b.bottom);
+}
+
+FRect rectMinus(const FRect& a, const FRect& b) {
+    return FRect(a.left - b.left, a.top - b.top, a.right - b.right, a.bottom - b.bottom);
+}
+
+FRect placedAt(const FRect& r, int32 left, int32 top) {
+    return FRect(left, top, left + r.getWidth(), top + r.getHeight());
+}
+
+// The known keys of a stored "AddedMembers" set, each only in its valid form.
+FAttributes* takeAddedMembers(FAttributes& stored) {
+    auto* taken = new FAttributes;
+    for (const char8* key : {UExtensibleView::kBaseViewRect, UExtensibleView::kExtBaseViewRect,
+                             UExtensibleView::kExtendedViewRect}) {
+        FRect r;
+        if (storedExtensionRect(stored, key, r)) storeExtensionRect(*taken, key, r);
+    }
+    for (const char8* key : {UExtensibleView::kSeparatorExtBaseDelta, UExtensibleView::kSeparatorExtDelta}) {
+        FRect r;
+        if (storedExtensionDelta(stored, key, r)) storeExtensionRect(*taken, key, r);
+    }
+    int64 size = 0;
+    if (stored.getInt(UExtensibleView::kDefSize, size) && size >= 0 &&
+        size <= UExtensibleView::kMaxCoordinate)
+        taken->setInt(UExtensibleView::kDefSize, size);
+    if (FAttributes* state = stored.getAttributes(UExtensibleView::kExtendedSubViewAttributes))
+        taken->setObject(UExtensibleView::kExtendedSubViewAttributes, new FAttributes(*state), true);
+    return taken;
+}
+
 } // namespace
 
-UExtensibleView::UExtensibleView() = default;
+UExtensibleView::UExtensibleView() : addedMembers(new FAttributes), extensionState(new FAttributes) {}
 
-UExtensibleView::UExtensibleView(const URect& frame) : UView(frame, nullptr) {}
+UExtensibleView::UExtensibleView(const URect& rect, UValue* value, int32 style, UView* baseView,
+                                 IController* controller, const char8* extensionTemplate, int32 minTopLeft,
+                                 int32 minBottomRight, int32 separatorSize)
+    : UView(rect, nullptr), style(style), addedMembers(new FAttributes), extensionState(new FAttributes),
+      baseView(baseView), controller(controller),
+      extensionTemplate(extensionTemplate ? extensionTemplate : ""), separatorSize(separatorSize),
+      minTopLeft(minTopLeft), minBottomRight(minBottomRight) {
+    if (controller) controller->addRef();
+    const bool emptyRect = rect.rect.isEmpty();
+    if (baseView) {
+        if (emptyRect) {
+            if (baseView->getClientRect().rect.isEmpty()) baseView->sizeToContent(0, 0);
+            FRect own = frameRect.rect;
+            own.right = own.left + baseView->getFrameRect().rect.getWidth();
+            own.bottom = own.top + baseView->getFrameRect().rect.getHeight();
+            setSize(URect(own), false);
+        } else {
+            baseView->setSize(URect(FRect(0, 0, getClientWidth(), getClientHeight())), false);
+        }
+        baseView->setAttach(kAttachAll);
+        addSubView(baseView);
+    }
+    if (style & (kSeparator | kRememberExtension)) setPersistent(true);
+    if (value) {
+        this->value = value;
+        value->addRef();
+        value->addDependent(this);
+        if (value->getValue() != 0) extend();
+        UWindow* window = getWindow();
+        if ((style & kResize) && (!window || window->isArrangeable()) && !(style & kNoDefaultSize) &&
+            !emptyRect)
+            resizeClientTo(FRect(0, 0, rect.rect.getWidth(), rect.rect.getHeight()));
+    } else {
+        extend();
+    }
+}
 
-// A copy has no subviews, so it starts without parts; it follows the same values.
 UExtensibleView::UExtensibleView(const UExtensibleView& other)
-    : UView(other), extended(other.extended), style(other.style), separatorSize(other.separatorSize),
+    : UView(other), style(other.style), addedMembers(new FAttributes(*other.addedMembers)),
+      extensionState(new FAttributes(*other.extensionState)), controller(other.controller),
+      extensionTemplate(other.extensionTemplate), separatorSize(other.separatorSize),
       minTopLeft(other.minTopLeft), minBottomRight(other.minBottomRight) {
-    setValue(other.value);
-    setSeparatorValue(other.separatorValue);
+    if (controller) controller->addRef();
+    if (other.value) {
+        value = other.value;
+        value->addRef();
+        value->addDependent(this);
+    }
     setWizard(other.wizard);
+    setSeparatorValue(other.separatorValue, false);
 }
 
 UExtensibleView::~UExtensibleView() {
-    setValue(nullptr);
-    setSeparatorValue(nullptr);
+    if (value) {
+        value->removeDependent(this);
+        value->release();
+        value = nullptr;
+    }
+    if (controller) controller->release();
     setWizard(nullptr);
+    setSeparatorValue(nullptr, false);
+    addedMembers->release();
+    extensionState->release();
 }
 
-void UExtensibleView::setSeparatorOptions(int32 newStyle, int32 size, int32 minFirst, int32 minSecond) {
-    style = newStyle;
-    separatorSize = size;
-    minTopLeft = minFirst;
-    minBottomRight = minSecond;
-    layoutParts();
+// --- parts ---
+
+int32 UExtensibleView::getPlacement() const {
+    for (const int32 placement : {kLeft, kRight, kTop, kBottom})
+        if (style & placement) return placement;
+    return 0;
 }
 
-void UExtensibleView::setSeparatorValue(UValue* next) {
-    if (next == separatorValue) return;
-    if (separatorValue) separatorValue->release();
-    separatorValue = next;
-    if (separatorValue) separatorValue->addRef();
+UView* UExtensibleView::getExtensionView() const {
+    for (UView* sub = getFirstSubView(); sub; sub = getNextSubView(sub))
+        if (sub != baseView && !sub->isTypeOf("USeparatorView")) return sub;
+    return nullptr;
+}
+
+USeparatorView* UExtensibleView::getSeparator() const {
+    for (UView* sub = getFirstSubView(); sub; sub = getNextSubView(sub))
+        if (sub->isTypeOf("USeparatorView")) return static_cast<USeparatorView*>(sub);
+    return nullptr;
+}
+
+bool UExtensibleView::mayGrow() const {
+    if (!(style & kResize)) return false;
+    UWindow* window = getWindow();
+    return !window || window->isArrangeable();
 }
 
 void UExtensibleView::setWizard(UIWizard* next) {
@@ -55,112 +187,553 @@ void UExtensibleView::setWizard(UIWizard* next) {
     if (wizard) wizard->addRef();
 }
 
-void UExtensibleView::setValue(UValue* next) {
-    if (next == value) return;
-    if (value) {
-        value->removeDependent(this);
-        value->release();
+void UExtensibleView::tellController(const char8* id, const char8* key, UView* view) {
+    if (!controller) return;
+    FMessage message(id);
+    message.setObject(key, view, 0);
+    if (key == kViewAttribute) message.setString(kTemplateAttribute, extensionTemplate.text16());
+    controller->handleMessage(&message);
+}
+
+UView* UExtensibleView::makeExtension() {
+    UIWizard* maker = wizard ? wizard : UIWizard::current();
+    if (!maker || extensionTemplate.isEmpty()) return nullptr;
+    // The extension is built in the scheme of the window it goes into.
+    UWindow* window = getWindow();
+    const SchemeOverrideScope scheme(window ? window->getScheme() : nullptr);
+    UView* made = maker->createViewFromTemplate(extensionTemplate.text8(), controller);
+    return made ? UIWizard::unwrapSingleChild(made) : nullptr;
+}
+
+void UExtensibleView::resizeClientTo(const FRect& client) {
+    FRect frame = frameRect.rect;
+    frame.right = frame.left + (frame.getWidth() - getClientWidth()) + client.getWidth();
+    frame.bottom = frame.top + (frame.getHeight() - getClientHeight()) + client.getHeight();
+    if (frame == frameRect.rect) return;
+    if (parent)
+        parent->setSubViewSize(this, URect(frame), true);
+    else
+        setSize(URect(frame), true);
+}
+
+// --- extending and retracting ---
+
+void UExtensibleView::extend() {
+    if (!controller || isExtended() || !baseView) return;
+    storeExtensionRect(*addedMembers, kBaseViewRect, baseView->getFrameRect().rect);
+    UView* extension = makeExtension();
+    if (!extension) return;
+    const bool grow = mayGrow();
+    UWindow* window = getWindow();
+    const bool collecting = window && window->isCollectingUpdates();
+    if (window) window->collectUpdates(true);
+
+    layoutParts(baseView, extension, grow);
+    addSubView(extension);
+    insertSeparator(baseView, extension);
+    if (style & kSeparatorBeneathExtension) bringToFront(extension);
+    const FRect& made = extension->getFrameRect().rect;
+    addedMembers->setInt(kDefSize, isSideBySide() ? made.getWidth() : made.getHeight());
+    extension->restoreViewState(*extensionState);
+    extensionState->removeAll();
+    setSeparatorValueFromLayout();
+    tellController(kViewAddedMessage, kViewAttribute, extension);
+
+    if (window) {
+        window->collectUpdates(collecting);
+        if (grow) window->invalidate();
     }
-    value = next;
-    if (!value) return;
-    value->addRef();
-    value->addDependent(this);
-    setExtended(value->getValue() != 0);
+}
+
+void UExtensibleView::layoutParts(UView* base, UView* extension, bool grow) {
+    const int32 w = getClientWidth();
+    const int32 h = getClientHeight();
+    FRect e = extension->getFrameRect().rect;
+    FRect b = base->getFrameRect().rect;
+    bool remembered = false;
+    FRect rememberedExtension;
+    if (style & kRememberExtension) {
+        FRect rb;
+        if (storedExtensionRect(*addedMembers, kExtBaseViewRect, rb) &&
+            storedExtensionRect(*addedMembers, kExtendedViewRect, rememberedExtension)) {
+            b = rb;
+            e = rememberedExtension;
+            remembered = true;
+            FRect extensionDelta, baseDelta;
+            if ((style & kSeparator) &&
+                storedExtensionDelta(*addedMembers, kSeparatorExtBaseDelta, extensionDelta) &&
+                storedExtensionDelta(*addedMembers, kSeparatorExtDelta, baseDelta)) {
+                e = rectPlus(e, extensionDelta);
+                b = rectPlus(b, baseDelta);
+            }
+        }
+    }
+    const int32 placement = getPlacement();
+    const FRect& presentBase = base->getFrameRect().rect;
+    bool useRemembered = false;
+    if (remembered) {
+        if (grow || placement == 0)
+            useRemembered = true;
+        else if (placement & (kLeft | kRight))
+            useRemembered = b.getWidth() + e.getWidth() == w && b.getHeight() == presentBase.getHeight();
+        else
+            useRemembered = b.getHeight() + e.getHeight() == h && b.getWidth() == presentBase.getWidth();
+    }
+    if (!useRemembered) {
+        const FRect sized = remembered ? rememberedExtension : extension->getFrameRect().rect;
+        const int32 ew = sized.getWidth();
+        const int32 eh = sized.getHeight();
+        const int32 hmax = std::max(h, eh);
+        const int32 wmax = std::max(w, ew);
+        b = FRect(0, 0, w, h);
+        switch (placement) {
+        case kLeft:
+            e = FRect(0, 0, ew, h);
+            if (w - kBaseReserve < ew) e.right = w - kBaseReserve;
+            if (grow) {
+                e = FRect(0, 0, ew, hmax);
+                b = FRect(ew, 0, w + ew, hmax);
+            }
+            break;
+        case kRight:
+            e = FRect(std::max(w - ew, kBaseReserve), 0, w, h);
+            if (grow) {
+                e = FRect(w, 0, w + ew, hmax);
+                b = FRect(0, 0, w, hmax);
+            }
+            break;
+        case kBottom:
+            e = FRect(0, std::max(h - eh, kBaseReserve), w, h);
+            if (grow) {
+                e = FRect(0, h, wmax, h + eh);
+                b = FRect(0, 0, wmax, h);
+            }
+            break;
+        case kTop:
+            e = FRect(0, 0, w, std::min(eh, h - kBaseReserve));
+            if (grow) {
+                e = FRect(0, 0, wmax, eh);
+                b = FRect(0, eh, wmax, h + eh);
+            }
+            break;
+        default:
+            break;
+        }
+    } else {
+        switch (placement) {
+        case kLeft:
+            b = placedAt(b, e.right, e.top);
+            break;
+        case kRight:
+            e = placedAt(e, b.right, b.top);
+            break;
+        case kBottom:
+            e = placedAt(e, b.left, b.bottom);
+            break;
+        case kTop:
+            b = placedAt(b, e.left, e.bottom);
+            break;
+        default:
+            break;
+        }
+    }
+    // The attach edges: the extension normally keeps its outer side and both ends; with "inv"
+    // (and no divider) the base does instead.
+    uint32 extensionAttach = kAttachAll;
+    uint32 baseAttach = kAttachAll;
+    const bool inverse = (style & kInverse) && !(style & kSeparator);
+    switch (placement) {
+    case kLeft:
+        if (inverse)
+            baseAttach = kAttachTop | kAttachRight | kAttachBottom;
+        else
+            extensionAttach = kAttachLeft | kAttachTop | kAttachBottom;
+        break;
+    case kRight:
+        if (inverse)
+            baseAttach = kAttachLeft | kAttachTop | kAttachBottom;
+        else
+            extensionAttach = kAttachTop | kAttachRight | kAttachBottom;
+        break;
+    case kBottom:
+        if (inverse)
+            baseAttach = kAttachLeft | kAttachTop | kAttachRight;
+        else
+            extensionAttach = kAttachLeft | kAttachRight | kAttachBottom;
+        break;
+    case kTop:
+        if (inverse)
+            baseAttach = kAttachLeft | kAttachRight | kAttachBottom;
+        else
+            extensionAttach = kAttachLeft | kAttachTop | kAttachRight;
+        break;
+    default:
+        break;
+    }
+    extension->setAttach(extensionAttach);
+    base->setAttach(baseAttach);
+    if (grow) {
+        FRect both = b;
+        both.join(e);
+        // The parts take their places below; the view's own layout must not move the base.
+        const uint32 suspended = flags & kLayoutSuspended;
+        flags |= kLayoutSuspended;
+        resizeClientTo(FRect(0, 0, both.right, both.bottom));
+        flags = (flags & ~kLayoutSuspended) | suspended;
+    } else {
+        b.subtract(e);
+    }
+    base->setSize(URect(b), false);
+    extension->setSize(URect(e), false);
+}
+
+void UExtensibleView::insertSeparator(UView* base, UView* extension) {
+    if (!(style & kSeparator) || !base || !extension) return;
+    const FRect extensionBefore = extension->getFrameRect().rect;
+    const FRect baseBefore = base->getFrameRect().rect;
+    uint32 separatorStyle = USeparatorView::kLiveDrag;
+    if (style & kRememberExtension) separatorStyle |= USeparatorView::kNotSaved;
+    if (!(style & (kFullSeparator | kSeparatorBeneathExtension))) separatorStyle |= USeparatorView::kThin;
+    if (style & kInverse) separatorStyle |= USeparatorView::kSecondKeepsSize;
+    if (style & kResetSeparator) separatorStyle |= USeparatorView::kDoubleClickResets;
+    if (style & kNoTopLeftEnlarge) separatorStyle |= USeparatorView::kLimitFromLow;
+    if (style & kNoBottomRightEnlarge) separatorStyle |= USeparatorView::kLimitFromHigh;
+    if (style & kSeparatorBeneathExtension) separatorStyle |= USeparatorView::kOverlay;
+    USeparatorView* separator = nullptr;
+    switch (getPlacement()) {
+    case kLeft:
+        separator = new USeparatorView(extension, base, separatorStyle | USeparatorView::kAdjustFirstOnly,
+                                       nullptr, separatorSize);
+        break;
+    case kRight:
+        separator = new USeparatorView(base, extension, separatorStyle | USeparatorView::kAdjustSecondOnly,
+                                       nullptr, separatorSize);
+        break;
+    case kBottom:
+        separator = new USeparatorView(
+            base, extension, separatorStyle | USeparatorView::kAdjustSecondOnly | USeparatorView::kStacked,
+            nullptr, separatorSize);
+        break;
+    case kTop:
+        separator = new USeparatorView(
+            extension, base, separatorStyle | USeparatorView::kAdjustFirstOnly | USeparatorView::kStacked,
+            nullptr, separatorSize);
+        break;
+    default:
+        return;
+    }
+    if (minTopLeft >= 0)
+        separator->setMinFirst(minTopLeft);
+    else
+        minTopLeft = separator->getMinFirst();
+    if (minBottomRight >= 0)
+        separator->setMinSecond(minBottomRight);
+    else
+        minBottomRight = separator->getMinSecond();
+    if (!addSubView(separator)) {
+        separator->release();
+        return;
+    }
+    if (style & kRememberExtension) {
+        storeExtensionRect(*addedMembers, kSeparatorExtBaseDelta,
+                           rectMinus(extensionBefore, extension->getFrameRect().rect));
+        storeExtensionRect(*addedMembers, kSeparatorExtDelta,
+                           rectMinus(baseBefore, base->getFrameRect().rect));
+    }
+    updateSeparatorRange();
+}
+
+void UExtensibleView::retract() {
+    const bool grow = mayGrow();
+    UWindow* window = getWindow();
+    const bool collecting = window && window->isCollectingUpdates();
+    if (window) window->collectUpdates(true);
+    if ((style & kRememberExtension) && baseView && isExtended()) {
+        if (UView* extension = getExtensionView()) {
+            extension->storeViewState(*extensionState);
+            storeExtensionRect(*addedMembers, kExtBaseViewRect, baseView->getFrameRect().rect);
+            storeExtensionRect(*addedMembers, kExtendedViewRect, extension->getFrameRect().rect);
+        }
+    }
+    for (UView* sub = getFirstSubView(); sub;) {
+        UView* next = getNextSubView(sub);
+        if (sub != baseView) {
+            if (!sub->isTypeOf("USeparatorView"))
+                tellController(UExpandView::kResetStateMessage, UExpandView::kParentAttribute, sub);
+            if (removeSubView(sub)) sub->release();
+        }
+        sub = next;
+    }
+    addedMembers->remove(kDefSize);
+    if (baseView) {
+        if (grow) {
+            FRect client(0, 0, baseView->getFrameRect().rect.getWidth(),
+                         baseView->getFrameRect().rect.getHeight());
+            FRect stored;
+            if (!(style & kNoDefaultSize) && storedExtensionRect(*addedMembers, kBaseViewRect, stored))
+                client = FRect(0, 0, stored.getWidth(), stored.getHeight());
+            const uint32 suspended = flags & kLayoutSuspended;
+            flags |= kLayoutSuspended;
+            resizeClientTo(client);
+            flags = (flags & ~kLayoutSuspended) | suspended;
+        }
+        baseView->setSize(URect(FRect(0, 0, getClientWidth(), getClientHeight())), false);
+        baseView->setAttach(kAttachAll);
+    }
+    if (window) {
+        window->collectUpdates(collecting);
+        if (grow) window->invalidate();
+    }
+}
+
+// --- the separator value ---
+
+int32 UExtensibleView::extensionExtent() const {
+    const UView* extension = getExtensionView();
+    if (!extension) return 0;
+    const FRect& r = extension->getFrameRect().rect;
+    return isSideBySide() ? r.getWidth() : r.getHeight();
+}
+
+void UExtensibleView::updateSeparatorRange() {
+    if (!separatorValue) return;
+    const int32 placement = getPlacement();
+    const bool nearSide = (placement & (kLeft | kTop)) != 0;
+    const int32 low = std::max(0, nearSide ? minTopLeft : minBottomRight);
+    const int32 other = std::max(0, nearSide ? minBottomRight : minTopLeft);
+    const int32 span = isSideBySide() ? getClientWidth() : getClientHeight();
+    separatorValue->setMin(low);
+    separatorValue->setMax(std::max(low, span - other));
+}
+
+void UExtensibleView::setSeparatorValueFromLayout() {
+    if (!separatorValue || !isExtended()) return;
+    USeparatorView* separator = getSeparator();
+    const UView* pane = nullptr;
+    if (separator)
+        pane = (getPlacement() & (kLeft | kTop)) ? separator->firstPaneView(0) : separator->secondPaneView(0);
+    if (!pane) pane = getExtensionView();
+    if (!pane) return;
+    const FRect& r = pane->getFrameRect().rect;
+    separatorValue->setValueWith(isSideBySide() ? r.getWidth() : r.getHeight(), true);
+}
+
+void UExtensibleView::moveDividerTo(int32 target) {
+    USeparatorView* separator = getSeparator();
+    if (!separator) return;
+    const int32 current = extensionExtent();
+    const int32 delta = (getPlacement() & (kLeft | kTop)) ? target - current : current - target;
+    if (delta != 0) separator->moveDivider(delta, true);
+}
+
+void UExtensibleView::rememberForValue(int32 v) {
+    if (!(style & kRememberExtension) || !baseView) return;
+    const int32 w = getClientWidth();
+    const int32 h = getClientHeight();
+    v = std::clamp(v, 0, isSideBySide() ? w : h);
+    FRect e, b;
+    switch (getPlacement()) {
+    case kTop:
+        e = FRect(0, 0, w, v);
+        b = FRect(0, v, w, h);
+        break;
+    case kBottom:
+        e = FRect(0, h - v, w, h);
+        b = FRect(0, 0, w, h - v);
+        break;
+    case kLeft:
+        e = FRect(0, 0, v, h);
+        b = FRect(v, 0, w, h);
+        break;
+    case kRight:
+        e = FRect(w - v, 0, w, h);
+        b = FRect(0, 0, w - v, h);
+        break;
+    default:
+        return;
+    }
+    storeExtensionRect(*addedMembers, kExtendedViewRect, e);
+    storeExtensionRect(*addedMembers, kExtBaseViewRect, b);
+}
+
+void UExtensibleView::setSeparatorValue(UValue* next, bool apply) {
+    if (next != separatorValue) {
+        if (separatorValue) {
+            separatorValue->removeDependent(this);
+            separatorValue->release();
+        }
+        separatorValue = next;
+        if (separatorValue) {
+            separatorValue->addRef();
+            separatorValue->addDependent(this);
+        }
+    }
+    updateSeparatorRange();
+    if (!apply || !separatorValue) return;
+    if (isWindowOpen())
+        moveDividerTo(separatorValue->getValue());
+    else
+        rememberForValue(separatorValue->getValue());
 }
 
 void UExtensibleView::notify(CmObject* sender, int32 message) {
-    if (!value || sender != value) {
-        UView::notify(sender, message);
+    if (sender && sender == value) {
+        if (message == UValue::kDestroyed) {
+            value->removeDependent(this);
+            value->release();
+            value = nullptr;
+        } else if (message == UValue::kChanged) {
+            if (value->getValue() <= 0)
+                retract();
+            else
+                extend();
+        }
         return;
     }
-    if (message == UValue::kChanged) {
-        setExtended(value->getValue() != 0);
-    } else if (message == UValue::kDestroyed) {
-        value->removeDependent(this);
-        // A value already on its way out holds no reference of ours any more.
-        if (value->getRefCount() > 1) value->release();
-        value = nullptr;
+    if (sender && sender == separatorValue) {
+        if (message == UValue::kDestroyed) {
+            separatorValue->removeDependent(this);
+            separatorValue->release();
+            separatorValue = nullptr;
+        } else if (message == UValue::kChanged) {
+            if (isWindowOpen())
+                moveDividerTo(separatorValue->getValue());
+            else
+                rememberForValue(separatorValue->getValue());
+        }
+        return;
     }
+    UView::notify(sender, message);
 }
 
-void UExtensibleView::replacePart(UView*& part, UView* view) {
-    if (part && removeSubView(part)) part->release();
-    part = view;
-    if (part && !addSubView(part)) {
-        part->release();
-        part = nullptr;
+int32 UExtensibleView::handleMessage(FMessage* message) {
+    if (message && message->isMessage(USeparatorView::kResetPositionMessage)) {
+        int64 size = 0;
+        if (message->getObject(USeparatorView::kSeparatorAttribute) && isExtended() &&
+            addedMembers->getInt(kDefSize, size) && size > 0) {
+            const int32 current = extensionExtent();
+            const int32 wanted = static_cast<int32>(std::min<int64>(size, kMaxCoordinate));
+            if (current != wanted) moveDividerTo(wanted);
+            return 1;
+        }
+        return 0;
     }
+    return UView::handleMessage(message);
 }
 
-void UExtensibleView::setBaseView(UView* view) {
-    replacePart(base, view);
-    layoutParts();
-}
-
-void UExtensibleView::setExtensionView(UView* view) {
-    replacePart(extension, view);
-    layoutParts();
-}
-
-void UExtensibleView::setExtended(bool state) {
-    if (state == extended) return;
-    extended = state;
-    layoutParts();
-}
-
-void UExtensibleView::layoutParts() {
-    // The divider is made again for every layout, so it always lies between the parts' present
-    // edges.
-    if (separator && removeSubView(separator)) separator->release();
-    separator = nullptr;
-    const bool divided = (style & kSeparator) && base && extension && extended;
-    // A thin divider (all but "full-sep") is 3 pixels whatever its size says.
-    const bool thin = !(style & kFullSeparator);
-    const int32 divider = !divided            ? 0
-                          : thin              ? kThinDividerSize
-                          : separatorSize > 0 ? separatorSize
-                                              : USeparatorView::getDefaultDividerSize();
-    int32 width = getFrameRect().rect.getWidth();
-    int32 height = 0;
-    if (base) {
-        URect frame = base->getFrameRect();
-        const int32 baseHeight = frame.rect.getHeight();
-        frame.rect = FRect(0, 0, frame.rect.getWidth(), baseHeight);
-        base->setSize(frame, true);
-        width = std::max(width, frame.rect.getWidth());
-        height = baseHeight;
+bool UExtensibleView::resized(const URect& oldClient) {
+    if (separatorValue) {
+        updateSeparatorRange();
+        if (isWindowOpen()) setSeparatorValueFromLayout();
     }
-    if (extension) {
-        if (extended) {
-            URect frame = extension->getFrameRect();
-            const int32 extensionHeight = frame.rect.getHeight();
-            height += divider;
-            frame.rect = FRect(0, height, frame.rect.getWidth(), height + extensionHeight);
-            extension->setSize(frame, true);
-            extension->show();
-            width = std::max(width, frame.rect.getWidth());
-            height += extensionHeight;
+    return UView::resized(oldClient);
+}
+
+bool UExtensibleView::setSubViewSize(UView* subView, const URect& frame, bool invalidate) {
+    if (subView && separatorValue && subView == getExtensionView())
+        separatorValue->setValueWith(isSideBySide() ? frame.rect.getWidth() : frame.rect.getHeight(), true);
+    return UView::setSubViewSize(subView, frame, invalidate);
+}
+
+// --- persistence ---
+
+bool UExtensibleView::storeAttributes(FAttributes& attributes) {
+    if (!(style & kRememberExtension)) return false;
+    if (baseView) {
+        if (isExtended()) {
+            if (UView* extension = getExtensionView()) {
+                storeExtensionRect(*addedMembers, kExtBaseViewRect, baseView->getFrameRect().rect);
+                storeExtensionRect(*addedMembers, kExtendedViewRect, extension->getFrameRect().rect);
+            }
         } else {
-            extension->hide();
+            addedMembers->setObject(kExtendedSubViewAttributes, new FAttributes(*extensionState), true);
         }
     }
-    URect own = getFrameRect();
-    own.rect.right = own.rect.left + width;
-    own.rect.bottom = own.rect.top + height;
-    setSize(own, true);
-    if (divided) {
-        // Stacked, live, the extension giving way; thin unless "full-sep".
-        uint32 dividerStyle =
-            USeparatorView::kStacked | USeparatorView::kAdjustSecondOnly | USeparatorView::kLiveDrag;
-        if (thin) dividerStyle |= USeparatorView::kThin;
-        separator = new USeparatorView(base, extension, dividerStyle, nullptr, divider);
-        if (minTopLeft >= 0) separator->setMinFirst(minTopLeft);
-        if (minBottomRight >= 0) separator->setMinSecond(minBottomRight);
-        if (!addSubView(separator)) {
-            separator->release();
-            separator = nullptr;
+    attributes.setObject(kAddedMembers, new FAttributes(*addedMembers), true);
+    return true;
+}
+
+void UExtensibleView::placeSeparatorFromRects() {
+    USeparatorView* separator = getSeparator();
+    UView* extension = getExtensionView();
+    if (!separator || !extension || !baseView) return;
+    const int32 w = getClientWidth();
+    const int32 h = getClientHeight();
+    FRect strip(0, 0, w, h);
+    FRect e = extension->getFrameRect().rect;
+    const FRect& b = baseView->getFrameRect().rect;
+    if (style & kSeparatorBeneathExtension) {
+        const int32 size = separator->getDividerSize();
+        switch (getPlacement()) {
+        case kLeft:
+            e.right -= size;
+            break;
+        case kRight:
+            e.left += size;
+            break;
+        case kTop:
+            e.bottom -= size;
+            break;
+        case kBottom:
+            e.top += size;
+            break;
+        default:
+            break;
         }
     }
-    if (separatorValue && extended && extension)
-        separatorValue->setValue(extension->getFrameRect().rect.getHeight());
+    strip.subtract(b);
+    strip.subtract(e);
+    if (strip.right < strip.left) strip.right = strip.left;
+    if (strip.bottom < strip.top) strip.bottom = strip.top;
+    separator->setSize(URect(strip), false);
+    if (!separatorValue) return;
+    switch (getPlacement()) {
+    case kTop:
+        separatorValue->setValue(strip.top);
+        break;
+    case kBottom:
+        separatorValue->setValue(h - strip.bottom);
+        break;
+    case kLeft:
+        separatorValue->setValue(strip.left);
+        break;
+    case kRight:
+        separatorValue->setValue(w - strip.right);
+        break;
+    default:
+        break;
+    }
+}
+
+bool UExtensibleView::restoreAttributes(FAttributes& attributes) {
+    if (!(style & kRememberExtension)) return false;
+    FAttributes* stored = attributes.getAttributes(kAddedMembers);
+    if (!stored) return false;
+    FAttributes* taken = takeAddedMembers(*stored);
+    addedMembers->release();
+    addedMembers = taken;
+    if (!baseView) return true;
+    FRect b, e;
+    if (isExtended()) {
+        UView* extension = getExtensionView();
+        if (extension && storedExtensionRect(*addedMembers, kExtBaseViewRect, b) &&
+            storedExtensionRect(*addedMembers, kExtendedViewRect, e)) {
+            const uint32 suspended = flags & kLayoutSuspended;
+            flags |= kLayoutSuspended;
+            baseView->setSize(URect(b), false);
+            extension->setSize(URect(e), false);
+            placeSeparatorFromRects();
+            flags = (flags & ~kLayoutSuspended) | suspended;
+        }
+    } else if (storedExtensionRect(*addedMembers, kBaseViewRect, b)) {
+        const uint32 suspended = flags & kLayoutSuspended;
+        flags |= kLayoutSuspended;
+        baseView->setSize(URect(b), false);
+        flags = (flags & ~kLayoutSuspended) | suspended;
+        if (FAttributes* state = addedMembers->getAttributes(kExtendedSubViewAttributes)) {
+            extensionState->release();
+            extensionState = new FAttributes(*state);
+        }
+    }
+    return true;
 }

@@ -42,6 +42,7 @@
 #include "sequencer/ui/layout/ualignview.h"
 #include "sequencer/ui/layout/ualternateview.h"
 #include "sequencer/ui/layout/uexchangeableview.h"
+#include "sequencer/ui/layout/uexpandview.h"
 #include "sequencer/ui/layout/uextensibleview.h"
 #include "sequencer/ui/layout/uhoverpad.h"
 #include "sequencer/ui/layout/usizehandle.h"
@@ -106,7 +107,6 @@ FObject* theAccessor = nullptr;
 // The kinds built as plain views until their own classes come (docs/architecture.md lists
 // them; each line goes when its class lands).
 constexpr int32 kStandInKinds[] = {
-    UIElement::kExpandable,
     UIElement::kCustomView,
     UIElement::kViewList,
     UIElement::kGraphics,
@@ -1076,21 +1076,44 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         list->release();
         return made;
     }
+    case UIElement::kExpandable: {
+        // The section takes the element's templates; its content binds to the controller (or
+        // to the sub-controller "data" names).
+        auto& expandable = static_cast<UIExpandableElement&>(element);
+        IController* data = nullptr;
+        if (!element.getData().isEmpty())
+            data = UIWizard::findChildController(controller, element.getData().text8());
+        const String identifier(expandable.getId().c_str());
+        auto* made = new UExpandView(frame, expandable.getStyle(), title.text16(),
+                                     expandable.getBase().c_str(), expandable.getExpandTemplate().c_str(),
+                                     data ? data : controller, value, identifier.text16());
+        if (data) data->release();
+        if (!expandable.getSizer().empty()) {
+            const HeldReference sizer(getValue(expandable.getSizer().c_str(), controller));
+            if (UValue* found = asValue(sizer.get())) made->setSizerValue(found);
+        }
+        return made;
+    }
     case UIElement::kExtensible: {
+        // The base comes from its template with the controller (or the sub-controller "data"
+        // names); the extension is made from its template whenever the view extends.
         auto& extensible = static_cast<UIExtensibleElement&>(element);
         UView* base = builtNamedTemplate(*this, extensible.getBase(), element, controller);
         if (!base) return nullptr;
-        auto* made = new UExtensibleView(frame);
-        made->setBaseView(base);
-        made->setSeparatorOptions(extensible.getStyle(), extensible.getSeparatorSize(),
-                                  extensible.getMinTopLeft(), extensible.getMinBottomRight());
-        if (UView* extension = builtNamedTemplate(*this, extensible.getExtension(), element, controller))
-            made->setExtensionView(extension);
-        if (value) made->setValue(value);
+        IController* data = nullptr;
+        if (!element.getData().isEmpty())
+            data = UIWizard::findChildController(controller, element.getData().text8());
+        // A private skin manager makes an extension that opens at once.
+        UIWizard* previousCurrent = this != UIWizard::instance() ? UIWizard::setCurrent(this) : nullptr;
+        auto* made = new UExtensibleView(frame, value, extensible.getStyle(), base, data ? data : controller,
+                                         extensible.getExtension().c_str(), extensible.getMinTopLeft(),
+                                         extensible.getMinBottomRight(), extensible.getSeparatorSize());
+        if (this != UIWizard::instance()) UIWizard::setCurrent(previousCurrent);
+        if (data) data->release();
         if (!extensible.getSeparatorValue().empty()) {
             const HeldReference separatorValue(getValue(extensible.getSeparatorValue().c_str(), controller));
             UValue* found = asValue(separatorValue.get());
-            if (found && found->isTypeOf("UIntValue")) made->setSeparatorValue(found);
+            if (found && found->isTypeOf("UIntValue")) made->setSeparatorValue(found, false);
         }
         if (this != UIWizard::instance()) made->setWizard(this);
         return made;

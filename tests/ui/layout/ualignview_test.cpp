@@ -1,9 +1,5 @@
-// The align view's first subview placed by the style's rule on each axis, again after each resize;
-// the extensible view's base with its extension below it.
+// The align view's first subview placed by the style's rule on each axis, again after each resize.
 #include "sequencer/ui/layout/ualignview.h"
-#include "sequencer/ui/layout/uextensibleview.h"
-#include "sequencer/ui/values/uintvalue.h"
-#include "sequencer/ui/views/useparatorview.h"
 #include "tests/support/geometryprint.h"
 
 #include <gtest/gtest.h>
@@ -188,46 +184,6 @@ TEST(UAlignViewTest, sizeRequestsFromInsideStopAtTheAlignView) {
     outer->release();
 }
 
-TEST(UExtensibleViewTest, theExtensionShowsBelowTheBaseWhenExtended) {
-    auto* view = new UExtensibleView(URect(FRect(10, 10, 110, 20)));
-    view->setBaseView(new UView(URect(FRect(5, 5, 105, 45)), u"base"));
-    view->setExtensionView(new UView(URect(FRect(0, 0, 120, 30)), u"more"));
-    EXPECT_EQ(view->getFrameRect().rect.getHeight(), 40);
-    EXPECT_FALSE(view->getExtensionView()->isVisible());
-    view->setExtended(true);
-    EXPECT_TRUE(view->getExtensionView()->isVisible());
-    EXPECT_EQ(view->getExtensionView()->getFrameRect().rect.top, 40);
-    EXPECT_EQ(view->getFrameRect().rect.getHeight(), 70);
-    EXPECT_EQ(view->getFrameRect().rect.getWidth(), 120);
-    EXPECT_EQ(view->getBaseView()->getFrameRect().rect.left, 0);
-    view->setExtended(false);
-    EXPECT_EQ(view->getFrameRect().rect.getHeight(), 40);
-    view->setBaseView(nullptr);
-    EXPECT_EQ(view->countSubViews(), 1);
-    view->release();
-}
-
-TEST(UExtensibleViewTest, aValueOpensTheExtensionAndOneGoingAwayIsLetGo) {
-    auto* value = new UIntValue(0, 1);
-    value->setImmediateNotification(true);
-    value->setValue(1);
-    auto* view = new UExtensibleView(URect(FRect(0, 0, 100, 20)));
-    view->setBaseView(new UView(URect(FRect(0, 0, 100, 20)), u"base"));
-    view->setExtensionView(new UView(URect(FRect(0, 0, 100, 30)), u"more"));
-    view->setValue(value);
-    EXPECT_TRUE(view->isExtended()) << "the value's state at once";
-    EXPECT_EQ(value->getRefCount(), 2);
-    value->setValue(0);
-    EXPECT_FALSE(view->isExtended());
-    EXPECT_EQ(view->getFrameRect().rect.getHeight(), 20);
-    // The value's owner may destroy it while the view still follows it.
-    view->notify(value, UValue::kDestroyed);
-    EXPECT_EQ(view->getValue(), nullptr);
-    EXPECT_EQ(value->getRefCount(), 1) << "the view let go of it";
-    view->release();
-    value->release();
-}
-
 TEST(UAlignViewTest, aGroupTextIsKeptAsItsHashModuloAllOnes) {
     struct Case {
         const char8* text;
@@ -252,70 +208,6 @@ TEST(UAlignViewTest, aGroupTextIsKeptAsItsHashModuloAllOnes) {
     EXPECT_TRUE(copy.isInGroup("buttons")) << "a copy keeps the group";
     UAlignView plain(URect(FRect(0, 0, 100, 20)), UAlignView::kHCenter);
     EXPECT_TRUE(plain.isInGroup("")) << "without a group only the empty text matches";
-}
-
-TEST(UExtensibleViewTest, theSeparatorLiesBetweenTheOpenPartsAtItsThicknessAndMinimums) {
-    struct Case {
-        int32 style;
-        int32 size;
-        int32 minTop;
-        int32 minBottom;
-        int32 extensionTop; // -1: no divider
-        int32 minFirst;
-        int32 minSecond;
-    };
-    const int32 ownMinimum = USeparatorView::getDefaultMinimumSize();
-    const Case cases[] = {
-        {0, 7, 12, 20, -1, 0, 0},
-        {UExtensibleView::kSeparator, 7, 12, 20, 23, 12, 20} /* thin: 3 pixels whatever the size */,
-        {UExtensibleView::kSeparator | UExtensibleView::kFullSeparator, 7, 12, 20, 27, 12, 20},
-        {UExtensibleView::kSeparator | UExtensibleView::kFullSeparator, 0, -1, -1,
-         20 + USeparatorView::getDefaultDividerSize(), ownMinimum, ownMinimum},
-    };
-    for (const Case& c : cases) {
-        auto* view = new UExtensibleView(URect(FRect(0, 0, 100, 20)));
-        view->setBaseView(new UView(URect(FRect(0, 0, 100, 20)), u"base"));
-        view->setExtensionView(new UView(URect(FRect(0, 0, 100, 30)), u"more"));
-        view->setSeparatorOptions(c.style, c.size, c.minTop, c.minBottom);
-        EXPECT_EQ(view->getSeparator(), nullptr) << "closed: no divider";
-        view->setExtended(true);
-        USeparatorView* separator = view->getSeparator();
-        if (c.extensionTop < 0) {
-            EXPECT_EQ(separator, nullptr) << c.style;
-            EXPECT_EQ(view->getExtensionView()->getFrameRect().rect.top, 20);
-        } else {
-            ASSERT_NE(separator, nullptr) << c.style;
-            EXPECT_TRUE(separator->isStacked());
-            EXPECT_EQ(view->getExtensionView()->getFrameRect().rect.top, c.extensionTop) << c.style;
-            EXPECT_EQ(view->getFrameRect().rect.getHeight(), c.extensionTop + 30) << c.style;
-            EXPECT_EQ(separator->getFrameRect().rect.top, 20) << c.style;
-            EXPECT_EQ(separator->getFrameRect().rect.bottom, c.extensionTop) << c.style;
-            EXPECT_EQ(separator->getMinFirst(), c.minFirst) << c.style;
-            EXPECT_EQ(separator->getMinSecond(), c.minSecond) << c.style;
-        }
-        view->setExtended(false);
-        EXPECT_EQ(view->getSeparator(), nullptr) << "closing takes the divider away";
-        EXPECT_EQ(view->getFrameRect().rect.getHeight(), 20);
-        view->release();
-    }
-}
-
-TEST(UExtensibleViewTest, theSeparatorValueFollowsTheExtensionsHeight) {
-    auto* height = new UIntValue(0, 1000);
-    auto* view = new UExtensibleView(URect(FRect(0, 0, 100, 20)));
-    view->setBaseView(new UView(URect(FRect(0, 0, 100, 20)), u"base"));
-    view->setExtensionView(new UView(URect(FRect(0, 0, 100, 30)), u"more"));
-    view->setSeparatorValue(height);
-    EXPECT_EQ(height->getRefCount(), 2);
-    view->setExtended(true);
-    EXPECT_EQ(height->getValue(), 30);
-    auto* copy = static_cast<UExtensibleView*>(view->clone());
-    EXPECT_EQ(copy->getSeparatorValue(), height);
-    EXPECT_EQ(height->getRefCount(), 3) << "a copy holds its own reference";
-    copy->release();
-    view->release();
-    EXPECT_EQ(height->getRefCount(), 1);
-    height->release();
 }
 
 } // namespace

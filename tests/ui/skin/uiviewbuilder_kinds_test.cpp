@@ -96,13 +96,14 @@ TEST_F(SkinTextBuild, anExtensibleShowsItsBaseAndItsExtensionWhileItsValueIsOn) 
     EXPECT_EQ(page->countSubViews(), 1) << "without its base template an extensible builds nothing";
     auto* extensible = static_cast<UExtensibleView*>(made);
     ASSERT_NE(extensible->getBaseView(), nullptr);
-    ASSERT_NE(extensible->getExtensionView(), nullptr);
+    EXPECT_EQ(extensible->getExtensionView(), nullptr) << "made when it extends";
     EXPECT_EQ(extensible->getValue(), expand);
     EXPECT_FALSE(extensible->isExtended());
     EXPECT_EQ(made->getFrameRect().rect.getHeight(), 20);
 
     expand->setValue(1);
     EXPECT_TRUE(extensible->isExtended()) << "the value opens the extension";
+    ASSERT_NE(extensible->getExtensionView(), nullptr);
     EXPECT_EQ(made->getFrameRect().rect.getHeight(), 60);
     EXPECT_EQ(extensible->getExtensionView()->getFrameRect().rect.top, 20);
     expand->setValue(0);
@@ -292,12 +293,13 @@ TEST_F(SkinTextBuild, anAlignKeepsItsGroupAndAnExtensibleItsSeparatorOptionsValu
     EXPECT_EQ(extensible->getSeparatorValue(), extent);
     EXPECT_EQ(extensible->getWizard(), wizard.get()) << "a private skin manager goes with the view";
     expand->setValue(1);
-    extensible->setExtended(true);
+    extensible->extend();
     ASSERT_NE(extensible->getSeparator(), nullptr);
     EXPECT_EQ(extensible->getSeparator()->getMinFirst(), 15);
     EXPECT_EQ(extensible->getSeparator()->getMinSecond(), 25);
-    EXPECT_EQ(extensible->getExtensionView()->getFrameRect().rect.top, 26) << "a full divider of its size";
-    EXPECT_EQ(extent->getValue(), 40) << "the separator value follows the extension";
+    // Within its 20 pixels the base keeps 10 and the full divider of 6 follows it.
+    EXPECT_EQ(extensible->getExtensionView()->getFrameRect().rect.top, 16) << "a full divider of its size";
+    EXPECT_EQ(extent->getValue(), 25) << "the separator value follows the extension, within its range";
 
     ASSERT_EQ(page->countSubViews(), 2);
     UView* align = page->getSubViewAt(1);

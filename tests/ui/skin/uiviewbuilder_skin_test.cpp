@@ -525,7 +525,7 @@ TEST_F(TemplateBuild, kindsWhoseClassesComeLaterStandInAsPlainViewsWithRectTitle
         EXPECT_EQ(plain->getAttach(), static_cast<uint32>(UView::kAttachRight)) << kind;
         EXPECT_EQ(plain->countSubViews(), 1) << kind;
     }
-    EXPECT_TRUE(UIWizard::isStandInKind(UIElement::kExpandable));
+    EXPECT_FALSE(UIWizard::isStandInKind(UIElement::kExpandable)) << "builds its own class";
     EXPECT_FALSE(UIWizard::isStandInKind(UIElement::kSizeHandle)) << "builds its own class";
     EXPECT_FALSE(UIWizard::isStandInKind(UIElement::kMultiPane)) << "keeps its own least form";
     EXPECT_FALSE(UIWizard::isStandInKind(UIElement::kButton));

@@ -451,6 +451,9 @@ protected:
     bool drawContent(const URect& update);
     // An update area in frame-local coordinates as the client coordinates a port draws in.
     URect frameToClient(const URect& update) const;
+    // Whether the platform's bounds reports (setFrameAndClient) set the frame; a view that owns a
+    // platform window but is laid out as a subview keeps its own frame.
+    virtual bool followsPlatformBounds() const { return true; }
     // Makes the platform window through the factory; false when none can be made. Subclasses
     // that stand in for a platform window answer true without one.
     virtual bool createPlatformWindow();

@@ -172,6 +172,7 @@ bool UWindow::setFrame(const URect& frame) {
 }
 
 void UWindow::setFrameAndClient(const URect& frame, const URect& client, int32) {
+    if (!followsPlatformBounds()) return;
     if (frame.rect == frameRect.rect && client.rect == clientRect.rect) return;
     const URect oldFrame(frameRect.rect);
     const URect oldClient(clientRect.rect);
