@@ -12,9 +12,11 @@
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
+#include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "tests/support/geometryprint.h"
 #include "tests/support/ui/skincontroller.h"
+#include "tests/ui/views/viewfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +214,34 @@ TEST_F(LayoutSkin, aVisibleSwitchIsMadeByItsControlClass) {
     auto* unbound = static_cast<UVisibiltySwitchControl*>(page->getSubViewAt(1));
     ASSERT_NE(unbound->getValue(), nullptr) << "without a value the control's own";
     EXPECT_EQ(unbound->getStyle(), 0u);
+}
+
+class ExchangeInWindow : public ViewTreeTest {};
+
+TEST_F(ExchangeInWindow, requestParentResizeHasABaseViewParentFollowItsContent) {
+    auto wizard = SharedPtr<UIWizard>::adopt(new UIWizard);
+    wizard->addDescription(
+        (std::string("<skin><templates>") + kPaneTemplates + "</templates></skin>").c_str());
+    auto* list = new UTagList;
+    list->add("B", u"Two", nullptr);
+    auto* value = new UIntValue(-1, 3);
+    value->setImmediateNotification(true);
+    auto* base = new UBaseView(URect(FRect(0, 0, 150, 150)), 0, nullptr);
+    auto* view = new UExchangeableView(
+        list, URect(FRect(0, 0, 100, 40)), value,
+        UExchangeableView::kRequestParentResize | UExchangeableView::kResizeToChild, nullptr, wizard.get());
+    list->release();
+    base->addSubView(view);
+    window->addSubView(base);
+    EXPECT_EQ(base->getViewFlags() & UBaseView::kAlwaysResizeToContent, 0u);
+    value->setValue(0);
+    ASSERT_EQ(view->countSubViews(), 1);
+    EXPECT_EQ(view->getFrameRect().rect, FRect(0, 0, 70, 30)) << "resizeToChild: the template's size";
+    EXPECT_NE(base->getViewFlags() & UBaseView::kAlwaysResizeToContent, 0u)
+        << "open in a window: the parent follows its content from now on";
+    window->removeSubView(base);
+    base->release();
+    value->release();
 }
 
 TEST_F(LayoutSkin, aHoverpadTakesItsStyleDelaysAndSetting) {
