@@ -1,6 +1,5 @@
 #include "sequencer/app/live/rlmaincontroller.h"
 
-#include "sequencer/app/application/plivecommandtable.h"
 #include "sequencer/app/application/psequencerapplication.h"
 #include "sequencer/app/live/ieditorhooks.h"
 #include "sequencer/app/live/meterbridgeview.h"
@@ -30,7 +29,6 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/project/mtrack.h"
 #include "sequencer/model/time/transport/tgtransport.h"
-#include "sequencer/model/time/transport/ttransportdevice.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/controls/menus/ucustommenubar.h"
 #include "sequencer/ui/skin/uidescription.h"
@@ -488,12 +486,6 @@ int32 RLMainController::interpretFileAction(FMessage* message, bool execute) {
             if (!execute && RLAudioPortHandler::isRecording()) return -1;
         }
     }
-    // The easy record belongs to the application: it opens the record panel first and then
-    // hands the command to the panel's controller. Asked here first (the window comes before the
-    // application), the panel's controller would record with its panel still closed.
-    if (action->getCategory() == ConstString(TransportDevice::kCommandCategory) &&
-        isSameText(action->getName().text8(), PLiveCommandTable::kLockRecord))
-        return 0;
     // Every other action, and New and Quit once vetted: the children in order.
     return sendToChildren(message);
 }

@@ -88,7 +88,8 @@ RLRecordPanelController::RLRecordPanelController(RLRecordNameHandler* handler) :
 
 RLRecordPanelController::RLRecordPanelController(const RLRecordPanelController& other)
     : FController(other), values(static_cast<UValueContainer*>(other.values->clone())),
-      nameHandler(other.nameHandler), markerController(other.markerController), stateFlags(other.stateFlags) {
+      nameHandler(other.nameHandler), markerController(other.markerController),
+      stateFlags(other.stateFlags & ~kPanelOpen) {
     if (nameHandler) nameHandler->addRef();
     if (markerController) markerController->addRef();
     // The copied values report to the copy.
@@ -328,6 +329,10 @@ int32 RLRecordPanelController::interpret(FMessage* message) {
     const ConstString category = action->getCategory();
     const ConstString name = action->getName();
     if (is(category, TransportDevice::kCommandCategory)) {
+        // With its panel closed the user sees none of what these commands do here: they go on
+        // to the others (the application opens the panel for "Lock Record"). A locked recording
+        // keeps its panel open, and its commands stay here all the same.
+        if (!(stateFlags & kPanelOpen) && !isLocked()) return 0;
         if (is(name, TransportDevice::kCommandRecord)) {
             if (!isLocked()) values->toggleValue(kTagRecord);
             return 1;
@@ -376,6 +381,14 @@ int32 RLRecordPanelController::handleMessage(FMessage* message) {
     }
     if (message->isMessage(GAction::kInterpretMessage)) return interpret(message);
     if (message->isMessage(WindowMessage::kCloseRequest)) return isLocked() ? -1 : 0;
+    if (message->isMessage(WindowMessage::kBeforeOpen)) {
+        stateFlags |= kPanelOpen;
+        return 0;
+    }
+    if (message->isMessage(WindowMessage::kBeforeClose)) {
+        stateFlags &= ~kPanelOpen;
+        return 0;
+    }
     return 0;
 }
 

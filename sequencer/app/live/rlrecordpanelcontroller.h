@@ -82,6 +82,7 @@ public:
     enum StateFlags : int32 {
         kRefreshRecordState = 1, // refresh the record state at the next idle step
         kLockWhenRecording = 2,  // switch the lock on as soon as the recording runs
+        kPanelOpen = 4,          // the panel's window is open (its "Before Open" came, no "Before Close")
     };
     // At or below this many minutes left the panel warns.
     static constexpr int32 kWarningMinutes = 5;
@@ -119,8 +120,11 @@ public:
     // null for other names and without a marker track.
     FController* createSubController(const char8* name);
 
-    // "Idle"; "Interpret" of "Transport" "Record", "Insert Marker", "Lock Record" and of "Edit"
-    // "Record Enable All Tracks"; "MsgCloseRequest" (-1 while locked). 0 for anything else.
+    // "Idle"; "Interpret" of "Transport" "Record", "Insert Marker", "Lock Record" while the
+    // panel's window is open or the recording is locked (else 0, for the application, which opens
+    // the panel for "Lock Record"), and of "Edit" "Record Enable All Tracks"; "MsgCloseRequest"
+    // (-1 while locked); the window's "Before Open" and "Before Close" (answered 0). 0 for
+    // anything else.
     int32 handleMessage(FMessage* message) override;
     // The devices' changes and the user's edits of the values (message 1).
     void notify(CmObject* sender, int32 message) override;

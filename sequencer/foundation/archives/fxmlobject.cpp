@@ -16,6 +16,18 @@ std::vector<const CmObject*>& restoring() {
     return objects;
 }
 
+// False when the class records show that an object made from meta is not of expectedClass: the
+// expected class is registered under that name and meta's parents do not reach it. True where
+// the records cannot tell, and the made object is type-tested instead: an expected name the
+// factory does not register (a class between registered ones) and a class stored under a second
+// name (whose record has no parents).
+bool mayBeOfClass(const ClassFactory& factory, const MetaClass& meta, const char8* expectedClass) {
+    const MetaClass* expected = factory.findByName(expectedClass);
+    if (!expected || !FObject::classNameIs(expectedClass, expected->getClassName())) return true;
+    const bool aliasRecord = !meta.getParent() && &meta != &CmObject::metaClass;
+    return aliasRecord || meta.isTypeOf(expectedClass);
+}
+
 } // namespace
 
 bool FXmlObject::isEqual(const CmObject* other) const {
@@ -75,11 +87,13 @@ CmObject* FXmlInstance::makeObject(const char8* expectedClass) {
         attributes = nullptr;
         return nullptr;
     }
+    // A stored name must not make the caller restore an object of a type it did not ask for; the
+    // instance stays unmade for a caller that asks for the right type. Where the class records
+    // already tell, nothing is made of a refused class: its constructor never runs.
+    if (expectedClass && !mayBeOfClass(*factory, *meta, expectedClass)) return nullptr;
     FUnknown* made = meta->createInstance();
     CmObject* created = made ? castToCmObject(made) : nullptr;
     if (made && !created) made->release();
-    // A stored name must not make the caller restore an object of a type it did not ask for; the
-    // instance stays unmade for a caller that asks for the right type.
     if (created && expectedClass && !created->isTypeOf(expectedClass, true)) {
         created->release();
         return nullptr;

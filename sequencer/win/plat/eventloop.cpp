@@ -41,9 +41,10 @@ struct Watch {
 };
 
 struct Loop {
-    bool opened = false;
+    // Read by other threads (isMainThread, postMessage) while the main thread opens and closes.
+    std::atomic<bool> opened{false};
     bool headless = true;
-    std::thread::id mainThread;
+    std::atomic<std::thread::id> mainThread{};
     std::atomic<int> eventFd{-1};
     int signalFd = -1; // SIGTERM and SIGHUP, read as WM_QUERYENDSESSION for the frame
     sigset_t previousMask;
@@ -535,7 +536,8 @@ uint32 getTickCount() {
 }
 
 bool isMainThread() {
-    return loop().opened && std::this_thread::get_id() == loop().mainThread;
+    const Loop& l = loop();
+    return l.opened.load() && std::this_thread::get_id() == l.mainThread.load();
 }
 
 bool isOpen() {

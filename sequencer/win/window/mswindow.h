@@ -53,6 +53,8 @@ enum WindowStyleBits : uint32 {
     kStyleTopmost = 0x400000,
     kStyleAnimated = 0x800000,
     kStyleOwnContext = 0x1000000,
+    // Shown while its owner is active, hidden while it is not (a palette).
+    kStyleFollowsOwnerActivation = 0x4000000,
 };
 
 // What a window's type and style bits make of its native window.

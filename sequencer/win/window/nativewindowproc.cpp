@@ -69,15 +69,39 @@ bool isWindowKeyMessage(uint32 message) {
     return message >= plat::WM_KEYFIRST && message <= plat::WM_KEYLAST;
 }
 
-int64 onActivate(MsWindow& object, UWindow* window, uint64 wParam) {
+// The window that follows owner's activation (a palette of owner) whose native window is next;
+// null for any other.
+UWindow* followerOf(UWindow* owner, plat::HWnd next) {
+    MsWindow* object = next ? MsWindow::fromHandle(next) : nullptr;
+    UWindow* window = object ? object->getWindow() : nullptr;
+    if (!window || window == owner || windowlinks::parentWindowOf(window) != owner) return nullptr;
+    return windowlinks::styleOf(window) & kStyleFollowsOwnerActivation ? window : nullptr;
+}
+
+int64 onActivate(MsWindow& object, UWindow* window, uint64 wParam, int64 lParam) {
     if (!windowlinks::isShown(window) || windowlinks::isClosing(window)) return kNotHandled;
     if (windowlinks::styleOf(window) & kStyleNoActivate) return 0;
     const uint32 how = static_cast<uint32>(wParam & 0xFFFF);
+    const auto next = static_cast<plat::HWnd>(lParam);
     if (how == plat::WA_ACTIVE || how == plat::WA_CLICKACTIVE) {
         windowlinks::moveToFront(window);
         windowlinks::activate(window, true);
+    } else if (followerOf(window, next)) {
+        // The activation passes to this window's own palette: the window stays active for the
+        // user, as its deactivation would hide the palette from under the click on it.
     } else {
+        // A palette losing the activation elsewhere than to its owner (or the owner's other
+        // palettes) takes its owner's with it, which hides the owner's palettes.
+        UWindow* owner = windowlinks::styleOf(window) & kStyleFollowsOwnerActivation
+                             ? windowlinks::parentWindowOf(window)
+                             : nullptr;
+        MsWindow* nextObject = next ? MsWindow::fromHandle(next) : nullptr;
+        if (owner && ((nextObject && nextObject->getWindow() == owner) || followerOf(owner, next)))
+            owner = nullptr;
         windowlinks::activate(window, false);
+        if (owner && windowlinks::knowsWindow(owner) && windowlinks::isShown(owner) &&
+            !windowlinks::isClosing(owner))
+            windowlinks::activate(owner, false);
     }
     (void)object;
     return 0;
@@ -283,7 +307,7 @@ int64 handleNativeMessage(plat::HWnd hwnd, uint32 message, uint64 wParam, int64 
         onSize(*object, window, wParam);
         return kNotHandled;
     case plat::WM_ACTIVATE:
-        return onActivate(*object, window, wParam);
+        return onActivate(*object, window, wParam, lParam);
     case plat::WM_SETFOCUS:
         onSetFocus(*object, window, hwnd, wParam);
         return kNotHandled;

@@ -118,6 +118,8 @@ protected:
         ASSERT_TRUE(manager->setActiveProject(project));
         ASSERT_NE(deck->getRecordFolder(), nullptr) << "the project's Audio folder is the record folder";
         panel = new Panel(handler);
+        // As the panel's window tells its controller when it opens: the panel is on screen.
+        windowMessage(WindowMessage::kBeforeOpen);
     }
     void TearDown() override {
         if (panel) panel->release();
@@ -159,6 +161,10 @@ protected:
         auto* action = new GAction(category, name);
         FMessage message(GAction::kInterpretMessage);
         message.setObject(GAction::kActionAttribute, action, 1);
+        return panel->handleMessage(&message);
+    }
+    int32 windowMessage(const char8* id) {
+        FMessage message(id);
         return panel->handleMessage(&message);
     }
     int32 closeRequest() {
@@ -469,6 +475,50 @@ TEST_F(RecordPanelTest, answersItsOwnCommandsAndLeavesTheRestToOthers) {
     ASSERT_EQ(performed.size(), 1u);
     EXPECT_EQ(performed[0].name, "Locate End");
     EXPECT_EQ(value(Panel::kTagGotoEnd), 0) << "the button springs back";
+}
+
+// With its window closed the panel leaves the transport commands to the others (the application
+// opens the panel for "Lock Record"), unless a locked recording runs; the panel-less "Edit"
+// command stays its own.
+TEST_F(RecordPanelTest, withItsWindowClosedThePanelLeavesTheTransportCommandsToOthers) {
+    struct Case {
+        const char8* category;
+        const char8* name;
+        int32 closed;
+    };
+    const Case cases[] = {
+        {"Transport", "Record", 0},
+        {"Transport", "Lock Record", 0},
+        {"Transport", "Insert Marker", 0},
+        {"Edit", "Record Enable All Tracks", 1},
+    };
+    EXPECT_EQ(windowMessage(WindowMessage::kBeforeClose), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.category) + " " + c.name);
+        EXPECT_EQ(command(c.category, c.name), c.closed);
+    }
+    run(0.2);
+    EXPECT_FALSE(engine->isRecording()) << "neither Record nor Lock Record recorded";
+    EXPECT_EQ(value(Panel::kTagRecord), 0);
+    // A copy of the controller is no window's controller.
+    EXPECT_EQ(windowMessage(WindowMessage::kBeforeOpen), 0);
+    auto* copy = static_cast<Panel*>(panel->clone());
+    EXPECT_FALSE(copy->getStateFlags() & Panel::kPanelOpen);
+    copy->release();
+    // Open again, the panel takes them; a locked recording keeps them with its window closed.
+    EXPECT_EQ(command(TransportDevice::kCommandCategory, PLiveCommandTable::kLockRecord), 1);
+    run(0.2);
+    ASSERT_TRUE(engine->isRecording()) << "easy record";
+    channelRecords(true);
+    panelIdle();
+    ASSERT_TRUE(panel->isLocked());
+    EXPECT_EQ(windowMessage(WindowMessage::kBeforeClose), 0);
+    EXPECT_EQ(command(TransportDevice::kCommandCategory, TransportDevice::kCommandRecord), 1);
+    run(0.2);
+    EXPECT_TRUE(engine->isRecording()) << "the lock holds";
+    EXPECT_EQ(command(TransportDevice::kCommandCategory, PLiveCommandTable::kLockRecord), 1);
+    EXPECT_FALSE(panel->isLocked());
+    recordingStopped();
 }
 
 TEST_F(RecordPanelTest, easyRecordArmsEveryTrackAndTheLockHoldsTheChannels) {

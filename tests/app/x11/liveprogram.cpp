@@ -14,6 +14,7 @@
 #include "tests/support/outsidetool.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/stagedskin.h"
+#include "tests/support/x11/windowclose.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -725,26 +726,7 @@ bool LiveDisplay::waitUntilDrawn(WindowId window, int timeoutMs) const {
 bool LiveDisplay::requestClose(WindowId window) const {
     if (!display) return false;
     QuietErrors quiet(display);
-    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-    Atom* list = nullptr;
-    int count = 0;
-    bool takesDelete = false;
-    if (XGetWMProtocols(display, window, &list, &count)) {
-        for (int i = 0; i < count; ++i) takesDelete = takesDelete || list[i] == deleteWindow;
-        XFree(list);
-    }
-    if (!takesDelete) return false;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = protocols;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(deleteWindow);
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-    return true;
+    return requestWindowClose(display, window);
 }
 
 // ---- Driving

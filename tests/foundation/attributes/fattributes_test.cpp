@@ -427,6 +427,60 @@ TEST(FAttributes, typeTestsObjectMadeFromStoredNameBeforeUse) {
     EXPECT_EQ(reporter.texts, (std::vector<std::string>{"NoSuchClass"}));
 }
 
+namespace {
+
+// A base between registered classes: known to the type test, not to the class factory.
+class AttributesCountedBase : public CmObject {
+public:
+    FOBJECT_TYPE(AttributesCountedBase, CmObject)
+};
+
+// A registered class that counts how often it is made, so a test sees that a refused one never
+// was.
+class AttributesCounted : public AttributesCountedBase {
+public:
+    CMOBJECT_CLASS(AttributesCounted, AttributesCountedBase)
+    AttributesCounted() { made++; }
+    AttributesCounted(const AttributesCounted& other) : AttributesCountedBase(other) { made++; }
+    CmObject* clone() const override { return new AttributesCounted(*this); }
+    bool restoreAttributes(FAttributes&) override { return true; }
+    static int32 made;
+};
+int32 AttributesCounted::made = 0;
+CMOBJECT_REGISTER(AttributesCounted, AttributesCountedBase, 0)
+
+} // namespace
+
+// A stored class name that the caller's expected class rules out makes nothing: the constructor
+// of a class the file forged never runs. Where only the made object can tell (an expected class
+// the factory does not register), it is made and type-tested.
+TEST(FAttributes, objectOfAStoredClassTheCallerRulesOutIsNeverMade) {
+    struct Case {
+        const char8* expected;
+        int32 made;
+        bool found;
+    } cases[] = {
+        {"ArchiveNote", 0, false},          {"UNode", 0, false},
+        {"AttributesCounted", 1, true},     {"CmObject", 1, true},
+        {"AttributesCountedBase", 1, true}, {nullptr, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected ? c.expected : "(any)");
+        AttributesCounted::made = 0;
+        FAttributes tree;
+        tree.setObject("x", new FXmlInstance(1, "AttributesCounted", new FAttributes), true);
+        CmObject* object = tree.getObject("x", c.expected);
+        EXPECT_EQ(AttributesCounted::made, c.made);
+        EXPECT_EQ(object != nullptr, c.found);
+        if (object) object->release();
+        // A refused instance stays unmade for a caller that asks for the right class.
+        object = tree.getObject("x", "AttributesCounted");
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(AttributesCounted::made, 1);
+        object->release();
+    }
+}
+
 TEST(FAttributes, findsNestedTreesAndValuesByPath) {
     FAttributes tree;
     auto* devices = new FAttributes;

@@ -5,6 +5,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/time/cmdate.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/archives/fxmlobject.h"
 #include "sequencer/foundation/archives/fxmlrootarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmstring.h"
@@ -182,6 +183,48 @@ TEST(TreeStore, AStoredObjectOfAClassTheOwnerDidNotNameIsNeverMade) {
     EXPECT_EQ(treeStoreNames(read), "Media date") << "the tree's classes decide for its entries";
     EXPECT_EQ(reader.readObject("CmDate"), nullptr) << "the archive's filter decides after the tree";
     read->release();
+}
+
+// A forged attribute form that puts an object of another class where the tree reads an entry,
+// as the root or among the sub-entries, makes nothing of it, even of a class the owner names for
+// the entries' objects.
+TEST(TreeStore, AForgedEntryOfAnotherClassIsNeverMade) {
+    auto forgedCounted = [](uint64 id) { return new FXmlInstance(id, "TreeStoreCounted", new FAttributes); };
+    auto entryState = [](const char16* name) {
+        auto* state = new FAttributes;
+        state->setString(GTreeEntry::kNameKey, name);
+        return state;
+    };
+    struct Case {
+        const char* what;
+        bool forgedRoot;
+        bool restored;
+        const char8* names;
+    } cases[] = {
+        {"root", true, false, ""},
+        {"sub-entry", false, true, "Media kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FAttributes stored;
+        if (c.forgedRoot) {
+            stored.setObject(GTree::kRootKey, forgedCounted(1), true);
+        } else {
+            FAttributes* rootState = entryState(u"Media");
+            rootState->addToObjectList(GTreeEntry::kSubEntriesKey, forgedCounted(2), true);
+            rootState->addToObjectList(GTreeEntry::kSubEntriesKey,
+                                       new FXmlInstance(3, "GTreeEntry", entryState(u"kept")), true);
+            stored.setObject(GTree::kRootKey, new FXmlInstance(1, "GTreeEntry", rootState), true);
+        }
+        TreeStoreCounted::made = 0;
+        GTree::DataClassScope scope({"TreeStoreCounted"});
+        GTree tree(u"Media", nullptr, GTree::kOwnsObjects);
+        EXPECT_EQ(tree.restoreAttributes(stored), c.restored);
+        EXPECT_EQ(TreeStoreCounted::made, 0);
+        if (c.restored) {
+            EXPECT_EQ(treeStoreNames(&tree), c.names);
+        }
+    }
 }
 
 TEST(TreeStore, ACutBinaryRecordFailsOrKeepsConsistentEntries) {

@@ -7,6 +7,7 @@
 #include "tests/support/outsidetool.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/windowpicture.h"
+#include "tests/support/x11/windowclose.h"
 #include "tests/win/x11/spineprogram.h"
 #include "tests/win/x11/x11fixture.h"
 #include "tests/win/x11/x11readback.h"
@@ -201,15 +202,7 @@ protected:
     // Asks the window to close as the window manager's close button does (WM_DELETE_WINDOW) and
     // waits for the program's end; its lines.
     const std::vector<std::string>& closeAndWait() {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(tester, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(tester, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(tester, window, False, NoEventMask, &event);
-        XFlush(tester);
+        EXPECT_TRUE(requestWindowClose(tester, window)) << "the window does not take WM_DELETE_WINDOW";
         EXPECT_TRUE(demo->waitForLine("exit", false, 10000)) << "the demo editor did not end";
         return demo->allLines(0);
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -421,6 +422,33 @@ TEST_F(EventLoop, closedSeamRefusesPostsAndWaits) {
     bool fromOther = true;
     std::thread([&] { fromOther = isMainThread(); }).join();
     EXPECT_FALSE(fromOther);
+}
+
+// Other threads ask whether they are the main thread and post while the main thread closes and
+// opens the seam again: they never count as the main thread, and a post either lands or is
+// refused. (The flags they read are atomics; ThreadSanitizer reports a plain flag here.)
+TEST_F(EventLoop, otherThreadsReadTheOpenStateWhileTheMainThreadClosesAndOpens) {
+    std::atomic<bool> stop{false};
+    std::atomic<bool> sawMain{false};
+    std::thread other([&] {
+        while (!stop.load()) {
+            if (isMainThread()) sawMain = true;
+            postMessage(0, WM_USER, 0, 0);
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        plat::close();
+        ASSERT_FALSE(plat::open(nullptr));
+        EXPECT_TRUE(isMainThread());
+    }
+    stop = true;
+    other.join();
+    EXPECT_FALSE(sawMain.load());
+    drainMessages();
+    ASSERT_TRUE(postMessage(0, WM_USER + 1, 0, 0));
+    Msg msg;
+    ASSERT_TRUE(peekMessage(msg, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, uint32(WM_USER + 1));
 }
 
 TEST_F(EventLoop, translatedCharactersComeRightAfterTheirKey) {

@@ -135,7 +135,7 @@ bool GViewer::onMouseDown(const UPoint& where) {
     addRef();
     current->addRef();
     GEditController* controller = getEditController();
-    if (editUnit) editUnit->manipulationStarted(manipulator);
+    if (GEditUnitController* unit = getEditUnit()) unit->manipulationStarted(manipulator);
     const bool bracket = controller && (manipulator->getFlags() & GManipulator::kSuspendsAutoScroll);
     if (bracket) controller->beginEndManipulation(true);
     const bool ok = manipulator->run();
@@ -252,9 +252,9 @@ bool GViewer::onKeyUp(const UKeyCode& key) {
 }
 
 void GViewer::onFocusGained() {
-    if (editUnit) {
-        editUnit->activate();
-        editUnit->setActiveViewer(this);
+    if (GEditUnitController* unit = getEditUnit()) {
+        unit->activate();
+        unit->setActiveViewer(this);
     }
     UView::onFocusGained();
 }
@@ -366,6 +366,16 @@ void GViewer::attached(UView* newParent) {
     UView::attached(newParent);
 }
 
+GEditUnitController* GViewer::getEditUnit() const {
+    // A unit taken from the outer viewer holds while this viewer is inside that viewer: taken out
+    // while detached (no removed call comes then), the viewer answers none until it is attached.
+    if (unitFromOuter) {
+        const GViewer* outer = enclosingViewer(this);
+        if (!outer || outer->getEditUnit() != editUnit) return nullptr;
+    }
+    return editUnit;
+}
+
 void GViewer::setEditUnit(GEditUnitController* unit) {
     editUnit = unit;
     unitFromOuter = false;
@@ -373,7 +383,8 @@ void GViewer::setEditUnit(GEditUnitController* unit) {
 }
 
 GEditController* GViewer::getEditController() const {
-    return editUnit ? editUnit->getEditController() : nullptr;
+    GEditUnitController* unit = getEditUnit();
+    return unit ? unit->getEditController() : nullptr;
 }
 
 void GViewer::setSelection(GSelection* newSelection) {
@@ -632,7 +643,8 @@ bool GViewer::showCrossHair(const UPoint& where, CmObject* source, bool noHorizo
     }
     moveCrossHair(where, source, true);
     const bool shown = crossHair->show();
-    if (!local && editUnit) editUnit->crossHairShown(where, source, this);
+    if (GEditUnitController* unit = local ? nullptr : getEditUnit())
+        unit->crossHairShown(where, source, this);
     return shown;
 }
 
@@ -641,7 +653,8 @@ void GViewer::moveCrossHair(const UPoint& where, CmObject* source, bool local) {
     UPoint point(where);
     adjustCrossHairPoint(point, source, local);
     crossHair->moveTo(point);
-    if (!local && editUnit) editUnit->crossHairMoved(where, source, this);
+    if (GEditUnitController* unit = local ? nullptr : getEditUnit())
+        unit->crossHairMoved(where, source, this);
 }
 
 void GViewer::hideCrossHair(bool local) {
@@ -659,7 +672,8 @@ GViewer* GViewer::getParentViewer() const {
 }
 
 bool GViewer::isActiveViewer() const {
-    GViewer* active = editUnit ? editUnit->getActiveViewer() : nullptr;
+    GEditUnitController* unit = getEditUnit();
+    GViewer* active = unit ? unit->getActiveViewer() : nullptr;
     return !active || active == this;
 }
 
@@ -669,7 +683,7 @@ void GViewer::dropCrossHair(bool hide, bool tellUnit) {
     crossHair = nullptr;
     if (hide) old->hide();
     old->release();
-    if (tellUnit && editUnit) editUnit->crossHairHidden(this);
+    if (GEditUnitController* unit = tellUnit ? getEditUnit() : nullptr) unit->crossHairHidden(this);
 }
 
 int32 GViewer::currentModifiers() {

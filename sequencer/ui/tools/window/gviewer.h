@@ -100,7 +100,8 @@ public:
     void attached(UView* parent) override;
 
     // --- the edit unit ---
-    virtual GEditUnitController* getEditUnit() const { return editUnit; }
+    // None once the viewer is taken out of the outer viewer it took its unit from.
+    virtual GEditUnitController* getEditUnit() const;
     // Nested viewers follow.
     virtual void setEditUnit(GEditUnitController* unit);
     // The unit's edit controller, none without a unit.

@@ -169,6 +169,56 @@ TEST_F(ViewerUnitTest, aViewerTakenOutWhileDetachedNeverKeepsAUnitThatWentSince)
     outer->release();
 }
 
+// Taken out of its outer viewer while nothing is attached (no removed() call comes), a nested
+// viewer answers no unit at once, not only once it is attached again.
+TEST_F(ViewerUnitTest, aViewerTakenOutWhileDetachedAnswersNoUnit) {
+    struct Case {
+        const char* name;
+        bool behindPlainView; // the plain view holding it is taken out
+        bool intoOtherViewer; // and put into another viewer with a unit of its own
+    };
+    const Case cases[] = {
+        {"nested directly", false, false},
+        {"behind a plain view", true, false},
+        {"into another viewer", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* outer = new GViewer(URect(FRect(0, 0, 100, 100)));
+        auto* other = new GViewer(URect(FRect(0, 0, 100, 100)));
+        auto* taken = new GEditUnitController;
+        auto* otherUnit = new GEditUnitController;
+        UView* moved = new GViewer(URect(FRect(10, 10, 50, 50)));
+        auto* nested = static_cast<GViewer*>(moved);
+        if (c.behindPlainView) {
+            moved = new UView(URect(FRect(0, 0, 80, 80)), nullptr);
+            ASSERT_TRUE(moved->addSubView(nested));
+        }
+        ASSERT_TRUE(outer->addSubView(moved));
+        // Given to the outer viewer, the unit reaches the nested one.
+        ASSERT_TRUE(taken->addViewer(outer));
+        ASSERT_TRUE(otherUnit->addViewer(other));
+        ASSERT_EQ(nested->getEditUnit(), taken);
+        ASSERT_TRUE(outer->removeSubView(moved));
+        EXPECT_EQ(nested->getEditUnit(), nullptr);
+        EXPECT_EQ(nested->getEditController(), nullptr);
+        if (c.intoOtherViewer) {
+            ASSERT_TRUE(other->addSubView(moved));
+            EXPECT_EQ(nested->getEditUnit(), nullptr) << "not the unit it was taken from";
+            ASSERT_TRUE(window->addSubView(other));
+            EXPECT_EQ(nested->getEditUnit(), otherUnit) << "attached, it takes its new outer's";
+            ASSERT_TRUE(window->removeSubView(other));
+        }
+        if (!c.intoOtherViewer) moved->release(); // else the other viewer holds it
+        taken->removeViewer(outer);
+        otherUnit->removeViewer(other);
+        taken->release();
+        otherUnit->release();
+        outer->release();
+        other->release();
+    }
+}
+
 TEST_F(ViewerUnitTest, focusMakesAViewerTheActiveOne) {
     auto* tool = new NullTool;
     a->setTool(tool); // focusable
