@@ -1,6 +1,7 @@
 #include "sequencer/ui/tools/window/geditunitcontroller.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
@@ -17,13 +18,6 @@
 #include <algorithm>
 
 CMOBJECT_REGISTER(GEditUnitController, FController, 0)
-
-namespace {
-
-// The change message a view sends its dependents from its destructor.
-constexpr int32 kDestroyedMessage = 2;
-
-} // namespace
 
 GEditUnitController::GEditUnitController() = default;
 
@@ -45,7 +39,7 @@ GEditUnitController::~GEditUnitController() {
 
 void GEditUnitController::notify(CmObject* sender, int32 message) {
     if (sender && sender == frame) {
-        if (message == kDestroyedMessage) {
+        if (message == UpdateHandler::kDestroyed) {
             // The update handler keeps what a dependent does not take back itself.
             frame->removeDependent(this);
             frame = nullptr;

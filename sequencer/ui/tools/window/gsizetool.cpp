@@ -1,6 +1,7 @@
 #include "sequencer/ui/tools/window/gsizetool.h"
 
 #include "sequencer/ui/tools/gselection.h"
+#include "sequencer/ui/tools/window/gselecttool.h"
 #include "sequencer/ui/tools/window/gsizemanipulator.h"
 #include "sequencer/ui/tools/window/gviewer.h"
 #include "sequencer/win/urect.h"
@@ -10,14 +11,7 @@ GManipulator* GSizeTool::createManipulator(GViewer* target, const UPoint& where)
     GSelection* sel = target->getSelection();
     CmObject* object = target->findObjectAt(where);
     if (!sel || !object) return nullptr;
-    if (!sel->contains(object)) {
-        sel->setChangeNotification(false);
-        target->beginSelectionChange(sel);
-        sel->removeAll();
-        sel->add(object);
-        sel->setChangeNotification(true);
-        target->endSelectionChange(sel);
-    }
+    GSelectTool::selectOnlyIn(target, object, false);
     URect rect;
     target->getObjectRect(object, rect);
     const FRect limit(0, 0, target->getClientWidth(), target->getClientHeight());
