@@ -3,7 +3,6 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
-#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/ukeycode.h"
@@ -421,10 +420,7 @@ bool GLineManipulator::perform() {
     auto* action = new GAction(GCommand::kEditCategory, kLineManipulation);
     action->setObject(kStartAttribute, &from, false);
     action->setObject(kEndAttribute, &to, false);
-    auto* message = new FMessage(GAction::kInterpretMessage);
-    message->setObject(GAction::kActionAttribute, action, 0);
-    viewer->handleMessage(message);
-    message->release();
+    viewer->interpretAction(action);
     action->removeAttribute(kEndAttribute);
     action->removeAttribute(kStartAttribute);
     action->release();

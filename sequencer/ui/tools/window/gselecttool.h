@@ -68,8 +68,6 @@ public:
     // selection or when nothing changed.
     virtual bool selectOnly(CmObject* object, bool force);
 
-    static const char8* getToolCommandName() { return kCommandName; }
-
     // The group "Drag & Drop" with the three masks, added to the pool.
     static void registerDragAndDropModifiers(int32 copy, int32 sharedCopy, int32 constraint);
     // Binds function in the group "Select Tool", which is made and added when missing.

@@ -1,5 +1,6 @@
 #include "sequencer/ui/tools/window/gsizetool.h"
 
+#include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/tools/window/gselecttool.h"
 #include "sequencer/ui/tools/window/gsizemanipulator.h"
@@ -23,10 +24,10 @@ GManipulator* GSizeTool::createManipulator(GViewer* target, const UPoint& where)
 UCursor* GSizeTool::getCursor(const UPoint& where) {
     CmObject* object = viewer ? viewer->findObjectAt(where) : nullptr;
     URect rect;
-    if (!object || !viewer->getObjectRect(object, rect)) return namedCursor("arrow");
+    if (!object || !viewer->getObjectRect(object, rect)) return namedCursor(UCursor::kArrowCursor);
     const int32 taken = edgesAt(edges, rect.rect, where);
     // Every single edge shows the same sizing cursor.
     if (taken == kLeft || taken == kTop || taken == kRight || taken == kBottom)
-        return namedCursor("size-vertical");
-    return namedCursor("arrow");
+        return namedCursor(UCursor::kSizeVerticalCursor);
+    return namedCursor(UCursor::kArrowCursor);
 }

@@ -101,15 +101,15 @@ UBitmap* GTool::skinBitmap(const char8* name) {
 UCursor* GTool::getCursor(const UPoint&) {
     switch (cursorMode) {
     case kCursorSizeHorizontal:
-        return namedCursor("size-horizontal");
+        return namedCursor(UCursor::kSizeHorizontalCursor);
     case kCursorSizeVertical:
-        return namedCursor("size-vertical");
+        return namedCursor(UCursor::kSizeVerticalCursor);
     case kCursorSizeSwNe:
-        return namedCursor("size-sw-ne");
+        return namedCursor(UCursor::kSizeSwNeCursor);
     case kCursorSizeNwSe:
-        return namedCursor("size-nw-se");
+        return namedCursor(UCursor::kSizeNwSeCursor);
     case kCursorPencil:
-        return namedCursor("pencil");
+        return namedCursor(UCursor::kPencilCursor);
     default:
         break;
     }

@@ -306,10 +306,7 @@ int32 GViewer::onDrop(const UPoint& where, UDragPack* drag) {
     action->setObject(kPackSizeAttribute, &size, false);
     action->setObject(kRefObjectAttribute,
                       drag->referenceObject ? castToCmObject(drag->referenceObject) : nullptr, false);
-    auto* message = new FMessage(GAction::kInterpretMessage);
-    message->setObject(GAction::kActionAttribute, action, 0);
-    const int32 answer = handleMessage(message);
-    message->release();
+    const int32 answer = interpretAction(action);
     action->removeAttribute(kOriginAttribute);
     action->removeAttribute(kDestinationAttribute);
     action->removeAttribute(kPackSizeAttribute);
@@ -416,6 +413,14 @@ GManipulator* GViewer::createManipulator(GTool* current, const UPoint& where) {
     clientToWindow(point);
     chosen->windowToClient(point);
     return chosen->createManipulator(current, point);
+}
+
+int32 GViewer::interpretAction(GAction* action) {
+    auto* message = new FMessage(GAction::kInterpretMessage);
+    message->setObject(GAction::kActionAttribute, action, 0);
+    const int32 answer = handleMessage(message);
+    message->release();
+    return answer;
 }
 
 bool GViewer::manipulationDone(GManipulator*) {
