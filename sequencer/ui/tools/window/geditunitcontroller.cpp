@@ -189,30 +189,37 @@ bool GEditUnitController::invalidateViewers() {
     return true;
 }
 
-void GEditUnitController::crossHairShown(const UPoint& point, CmObject* source, GViewer* viewer) {
-    if (!viewer) return;
+namespace {
+
+// Tells each viewer of the unit but from the point, mapped from from's coordinates to its own
+// (through the window's); a viewer may leave the unit while it is told.
+template <typename Tell>
+void tellOtherViewers(const std::vector<GViewer*>& viewers, GViewer& from, const UPoint& point, Tell tell) {
     UPoint inWindow(point);
-    viewer->clientToWindow(inWindow);
+    from.clientToWindow(inWindow);
     const std::vector<GViewer*> others = viewers;
     for (GViewer* other : others) {
-        if (other == viewer) continue;
+        if (other == &from) continue;
         UPoint there(inWindow);
         other->windowToClient(there);
-        other->showCrossHair(there, source, true, true, false);
+        tell(*other, there);
     }
+}
+
+} // namespace
+
+void GEditUnitController::crossHairShown(const UPoint& point, CmObject* source, GViewer* viewer) {
+    if (!viewer) return;
+    tellOtherViewers(viewers, *viewer, point, [source](GViewer& other, const UPoint& there) {
+        other.showCrossHair(there, source, true, true, false);
+    });
 }
 
 void GEditUnitController::crossHairMoved(const UPoint& point, CmObject* source, GViewer* viewer) {
     if (!viewer) return;
-    UPoint inWindow(point);
-    viewer->clientToWindow(inWindow);
-    const std::vector<GViewer*> others = viewers;
-    for (GViewer* other : others) {
-        if (other == viewer) continue;
-        UPoint there(inWindow);
-        other->windowToClient(there);
-        other->moveCrossHair(there, source, true);
-    }
+    tellOtherViewers(viewers, *viewer, point, [source](GViewer& other, const UPoint& there) {
+        other.moveCrossHair(there, source, true);
+    });
 }
 
 void GEditUnitController::crossHairHidden(GViewer* viewer) {
