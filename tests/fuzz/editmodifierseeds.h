@@ -37,15 +37,8 @@ inline constexpr Function kRegistered[] = {
 
 // Gives the pool every registered group (those it lacks) and the built-in masks.
 inline void registerAll(GEditModifierPool& pool) {
-    for (const Function& entry : kRegistered) {
-        GEditModifiers* group = pool.getModifiers(entry.group);
-        if (!group) {
-            group = new GEditModifiers(entry.group);
-            pool.addModifiers(group);
-            group->release();
-        }
-        group->setModifier(entry.function, entry.mask);
-    }
+    for (const Function& entry : kRegistered)
+        pool.getOrAddModifiers(entry.group)->setModifier(entry.function, entry.mask);
 }
 
 // Changes the pool's masks as a seed says: "changed" or "clash"; anything else keeps them.

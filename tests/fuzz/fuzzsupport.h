@@ -5,6 +5,8 @@
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "tests/support/tempfolder.h"
 
@@ -123,6 +125,22 @@ inline void writeSettingsFile(const std::string& name, const uint8_t* data, size
     TempFolder& temp = folder();
     for (const char* part : {"config", "config/Tolvane", "config/Tolvane/Fuzz_64"}) temp.makeFolder(part);
     temp.writeFile("config/Tolvane/Fuzz_64/" + name, std::string(reinterpret_cast<const char*>(data), size));
+}
+
+// Empties the defaults, so that nothing of an earlier input stays in the pool.
+inline void emptyDefaults() {
+    auto* empty = new FAttributes;
+    FDefaultPool::instance()->restoreAttributes(*empty);
+    empty->release();
+}
+
+// The input as the defaults' file "Defaults.xml", read into the emptied pool.
+inline void loadDefaults(const uint8_t* data, size_t size) {
+    useSettingsFolder();
+    clearFolder();
+    writeSettingsFile("Defaults.xml", data, size);
+    emptyDefaults();
+    FDefaultPool::instance()->load();
 }
 
 // Takes choices from the front of the input; answers 0 once it is used up.

@@ -25,17 +25,8 @@ std::vector<int32> toolStateOf(toolconfigurationseeds::Editor& editor) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::useSettingsFolder();
-    fuzz::clearFolder();
-    fuzz::writeSettingsFile("Defaults.xml", data, size);
+    fuzz::loadDefaults(data, size);
     FDefaultPool* pool = FDefaultPool::instance();
-    {
-        // Nothing of the previous input stays in the pool.
-        auto* empty = new FAttributes;
-        pool->restoreAttributes(*empty);
-        empty->release();
-    }
-    pool->load();
     FDefaults* group = pool->getDefaults(toolconfigurationseeds::kGroup, 0, false);
     CmObject* stored = group ? group->getObject(GEditController::kToolConfiguration, "FAttributes") : nullptr;
     if (!stored) return 0;

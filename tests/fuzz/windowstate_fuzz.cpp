@@ -15,17 +15,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FakePlatformWindowFactory factory;
-    fuzz::useSettingsFolder();
-    fuzz::clearFolder();
-    fuzz::writeSettingsFile("Defaults.xml", data, size);
+    fuzz::loadDefaults(data, size);
     FDefaultPool* pool = FDefaultPool::instance();
-    {
-        // Nothing of the previous input stays in the pool.
-        auto* empty = new FAttributes;
-        pool->restoreAttributes(*empty);
-        empty->release();
-    }
-    pool->load();
 
     // An open window holds itself (the creator's reference) until it closes; the harness keeps
     // one more to look at it afterwards.

@@ -221,14 +221,8 @@ namespace {
 // Binds function in the global pool's group of that name, which is made and added when missing.
 void bindStartupModifier(const char8* groupName, const char8* function, int32 mask) {
     GEditModifierPool* pool = GEditModifierPool::instance();
-    if (!pool) return;
-    GEditModifiers* group = pool->getModifiers(groupName);
-    if (!group) {
-        auto* made = new GEditModifiers(groupName);
-        if (pool->addModifiers(made)) group = made;
-        made->release();
-    }
-    if (group) group->setModifier(function, mask);
+    if (GEditModifiers* group = pool ? pool->getOrAddModifiers(groupName) : nullptr)
+        group->setModifier(function, mask);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 CMOBJECT_REGISTER(GCommandManager, CmObject, 0)
 
@@ -255,7 +256,7 @@ void GCommandManager::removeAllCommands() {
             removeFromMacros(static_cast<GCommand*>(command->object));
     }
     for (const CmLink* link = categories.getHead(); link; link = link->next)
-        removeCategoryCommands(static_cast<GCommandCategory*>(link->object));
+        static_cast<GCommandCategory*>(link->object)->commands.removeAll();
     categories.removeAll();
     groups.removeAll();
     updateMacroMenus();
@@ -308,13 +309,22 @@ int32 GCommandManager::dispatch(FMessage* message) {
     return askWindow(side ? side->getApplication() : nullptr, message);
 }
 
-int32 GCommandManager::sendToTargets(FMessage* message) {
-    if (!message) return 0;
-    // A target may remove itself or others while it answers: walk a copy, skipping the removed.
+namespace {
+
+// The targets as they are now: a target may remove itself or others while it answers, so the
+// walks go over a copy and skip the removed.
+std::vector<CmObject*> snapshotOf(const CmLinkedList& targets) {
     std::vector<CmObject*> snapshot;
     snapshot.reserve(static_cast<size_t>(targets.count()));
     for (const CmLink* link = targets.getHead(); link; link = link->next) snapshot.push_back(link->object);
-    for (CmObject* target : snapshot) {
+    return snapshot;
+}
+
+} // namespace
+
+int32 GCommandManager::sendToTargets(FMessage* message) {
+    if (!message) return 0;
+    for (CmObject* target : snapshotOf(targets)) {
         if (!targets.containsIdentical(target)) continue;
         if (int32 answer = target->handleMessage(message)) return answer;
     }
@@ -326,9 +336,7 @@ bool GCommandManager::interpretForEditor(int32, FMessage* message) {
     if (!action) return false;
     FMessage probe(kEditorCanInterpretMessage);
     probe.setObject(GAction::kActionAttribute, action, 0);
-    std::vector<CmObject*> snapshot;
-    for (const CmLink* link = targets.getHead(); link; link = link->next) snapshot.push_back(link->object);
-    for (CmObject* target : snapshot) {
+    for (CmObject* target : snapshotOf(targets)) {
         if (!targets.containsIdentical(target)) continue;
         if (target->handleMessage(&probe) > 0) return target->handleMessage(message) > 0;
     }

@@ -84,6 +84,11 @@ void releaseItems(std::vector<FAttributes*>& items) {
     items.clear();
 }
 
+// The name a command is filed under: its group, else its category.
+const String& fileNameOf(const GCommand& command) {
+    return command.getGroup().isEmpty() ? command.getCategory() : command.getGroup();
+}
+
 bool readName(FAttributes& item, const char8* member, String& out) {
     if (!item.getString(member, out) || out.isEmpty()) return false;
     out.toMultiByte();
@@ -123,9 +128,7 @@ bool GCommandManager::storeAttributes(FAttributes& attributes) {
         auto* category = static_cast<GCommandCategory*>(link->object);
         for (int32 i = 0; i < category->countCommands(); ++i) {
             GCommand* command = category->getCommand(i);
-            const String& fileName =
-                command->getGroup().isEmpty() ? command->getCategory() : command->getGroup();
-            const std::string name(fileName.text8());
+            const std::string name(fileNameOf(*command).text8());
             FileCategory* target = nullptr;
             for (FileCategory& known : fileCategories)
                 if (known.name == name) target = &known;
@@ -157,9 +160,7 @@ bool GCommandManager::storeAttributes(FAttributes& attributes) {
                     for (int32 s = 0; s < macro->countSteps(); ++s) {
                         GCommand* step = macro->getStep(s);
                         auto* stepSet = new FAttributes;
-                        stepSet->setString8(kCategoryMember, step->getGroup().isEmpty()
-                                                                 ? step->getCategory().text8()
-                                                                 : step->getGroup().text8());
+                        stepSet->setString8(kCategoryMember, fileNameOf(*step).text8());
                         stepSet->setString8(kNameMember, step->getName().text8());
                         macroSet->addToSubList(kCommandsMember, stepSet);
                     }
@@ -289,12 +290,8 @@ bool GCommandManager::load(CmArchive& archive) {
             entry->release();
         }
     }
-    for (int32 i = 0; i < keyCommands.count(); ++i) {
-        auto* entry = static_cast<GKeyCommand*>(keyCommands.at(i));
-        if (i + 1 < keyCommands.count() && keyCommands.at(i + 1)->isEqual(entry)) continue;
-        if (GCommand* command = findCommand(entry->getCategory().text8(), entry->getName().text8()))
-            updateMenuShortcut(command, entry->getKey());
-    }
+    // Every item, also of a command that lost its keys or gave one away.
+    updateMenuShortcuts();
     return archive.checkStream() == 0;
 }
 

@@ -215,9 +215,6 @@ void GCommandManager::renameKeyBindings(const char8* category, const char8* name
         static_cast<GKeyCommand*>(link->object)->setName(newName);
         keyCommands.add(link->object);
     }
-    UKeyCode last;
-    if (GCommand* command = findCommand(category, name); command && getLastKey(category, newName, last))
-        updateMenuShortcut(command, last);
 }
 
 bool GCommandManager::handleKey(const UKeyCode& key) {

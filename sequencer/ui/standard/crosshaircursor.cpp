@@ -5,8 +5,6 @@
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/views/uview.h"
 
-#include <algorithm>
-
 CMOBJECT_REGISTER(CrossHairCursor, CmObject, 0)
 
 namespace {
@@ -56,11 +54,7 @@ FRect CrossHairCursor::lineRect(bool vertical) const {
 void CrossHairCursor::drawLine(bool vertical, const FRect* clip) {
     if (!view) return;
     FRect line = lineRect(vertical);
-    if (clip) {
-        line = FRect(std::max(line.left, clip->left), std::max(line.top, clip->top),
-                     std::min(line.right, clip->right), std::min(line.bottom, clip->bottom));
-        if (line.left >= line.right || line.top >= line.bottom) return;
-    }
+    if (clip && !line.bound(*clip)) return;
     UDrawPort* port = drawing.beginDraw(view);
     if (!port) return;
     port->setStandardPen(0);

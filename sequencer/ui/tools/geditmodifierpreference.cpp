@@ -22,6 +22,14 @@ bool releaseEditModifierDefaults() {
     return true;
 }
 
+// Gives `to` the masks of `from`, group by group.
+void copyMasks(GEditModifierPool& from, GEditModifierPool& to) {
+    auto* scratch = new FAttributes;
+    from.storeAttributes(*scratch);
+    to.restoreAttributes(*scratch);
+    scratch->release();
+}
+
 OneTimeProcedure editModifierDefaultsRelease(false, &releaseEditModifierDefaults, "GEditModifierPreference",
                                              50);
 
@@ -64,19 +72,13 @@ bool GEditModifierPreference::restoreAttributes(FAttributes& attributes) {
 
 void GEditModifierPreference::resetToDefaults() {
     if (!defaultsSnapshot || !editCopy) return;
-    auto* scratch = new FAttributes;
-    defaultsSnapshot->storeAttributes(*scratch);
-    editCopy->restoreAttributes(*scratch);
-    scratch->release();
+    copyMasks(*defaultsSnapshot, *editCopy);
 }
 
 void GEditModifierPreference::apply() {
     GEditModifierPool* global = GEditModifierPool::instance();
     if (!editCopy || !global) return;
-    auto* scratch = new FAttributes;
-    editCopy->storeAttributes(*scratch);
-    global->restoreAttributes(*scratch);
-    scratch->release();
+    copyMasks(*editCopy, *global);
 }
 
 UView* GEditModifierPreference::createView(const URect& frame) {

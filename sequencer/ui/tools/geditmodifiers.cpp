@@ -44,12 +44,21 @@ void addEditModifierPageToNewManager() {
 
 GEditModifiers::GEditModifiers(const char8* name) : name(name ? name : "") {}
 
+namespace {
+
+// The place of function among entries sorted by name: its entry, or where it would go.
+template <typename Entries> auto placeOf(Entries& entries, const char8* function) {
+    return std::lower_bound(entries.begin(), entries.end(), function,
+                            [](const std::pair<std::string, int32>& entry, const char8* key) {
+                                return entry.first.compare(key) < 0;
+                            });
+}
+
+} // namespace
+
 bool GEditModifiers::setModifier(const char8* function, int32 mask) {
     if (!function) return false;
-    auto it = std::lower_bound(entries.begin(), entries.end(), function,
-                               [](const std::pair<std::string, int32>& entry, const char8* key) {
-                                   return entry.first.compare(key) < 0;
-                               });
+    auto it = placeOf(entries, function);
     if (it != entries.end() && it->first == function)
         it->second = mask;
     else
@@ -59,9 +68,8 @@ bool GEditModifiers::setModifier(const char8* function, int32 mask) {
 
 int32 GEditModifiers::getModifier(const char8* function) const {
     if (!function) return 0;
-    for (const auto& entry : entries)
-        if (entry.first == function) return entry.second;
-    return 0;
+    const auto it = placeOf(entries, function);
+    return it != entries.end() && it->first == function ? it->second : 0;
 }
 
 const char8* GEditModifiers::getModifierName(int32 index) const {
@@ -164,6 +172,15 @@ GEditModifiers* GEditModifierPool::getModifiers(const char8* name) const {
     for (GEditModifiers* group : groups)
         if (group->getName() == name) return group;
     return nullptr;
+}
+
+GEditModifiers* GEditModifierPool::getOrAddModifiers(const char8* name) {
+    if (!name) return nullptr;
+    if (GEditModifiers* group = getModifiers(name)) return group;
+    auto* group = new GEditModifiers(name);
+    addModifiers(group);
+    group->release();
+    return group;
 }
 
 GEditModifiers* GEditModifierPool::getGroupAt(int32 index) const {

@@ -94,6 +94,8 @@ public:
     bool addModifiers(GEditModifiers* group);
     // The first group of that name (case-sensitive), or null; no reference added.
     GEditModifiers* getModifiers(const char8* name) const;
+    // The first group of that name, made and added when missing; null for a null name.
+    GEditModifiers* getOrAddModifiers(const char8* name);
     int32 countGroups() const { return static_cast<int32>(groups.size()); }
     GEditModifiers* getGroupAt(int32 index) const;
 

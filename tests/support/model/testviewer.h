@@ -9,6 +9,7 @@
 #include "sequencer/model/edit/events/mevent.h"
 #include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/tools/ieditviewer.h"
+#include "tests/support/ui/selectionnotices.h"
 
 #include <map>
 #include <type_traits>
@@ -79,15 +80,7 @@ public:
         return found != contexts.end() ? found->second : getActiveContext();
     }
 
-    struct Notices : public IDependent {
-        tresult queryInterface(const TUID&, void**) override { return kNoInterface; }
-        uint32 addRef() override { return 1; }
-        uint32 release() override { return 1; }
-        void update(FUnknown*, int32 message) override {
-            if (message == GSelection::kChanged) ++changes;
-        }
-        int32 changes = 0;
-    } notices;
+    SelectionNotices notices;
     int32 lastLookupFlags = -1;
 
 private:

@@ -9,6 +9,7 @@
 #include "sequencer/ui/commands/gkeycommand.h"
 #include "sequencer/ui/commands/gmacrocommand.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "tests/support/alertrecorder.h"
 #include "tests/support/outsidetool.h"
 #include "tests/support/scopedenv.h"
@@ -430,6 +431,51 @@ TEST_F(KeyCommandsFile, aDamagedLegacyRecordKeepsTheEarlierOnesAndTheFile) {
     manager.loadKeyCommandsFile();
     EXPECT_EQ(alerts.countAlerts(), 2);
     EXPECT_TRUE(boundKeys(manager, "File", "Save").empty());
+}
+
+// The menus the window side would collect, here one test menu.
+UMenu* legacyImportMenu = nullptr;
+void collectLegacyImportMenu(CmLinkedList& menus) {
+    if (legacyImportMenu) menus.append(legacyImportMenu);
+}
+
+// The import leaves every menu item showing its command's bindings: a record without key takes
+// the shortcut off, and a key moved to another command leaves the item of the one that held it.
+TEST(LegacyKeyCommandImport, leavesTheMenuItemsShowingTheBindingsRead) {
+    const UKeyCode f9(0, UKeyCode::kF1 + 8, 0);
+    const UKeyCode f10(0, UKeyCode::kF1 + 9, 0);
+    GCommandManager* process = GCommandManager::instance();
+    process->registerCommand("Legacy Menu", "Keyless", nullptr, &f9);
+    process->registerCommand("Legacy Menu", "Giver", nullptr, &f10);
+    process->registerCommand("Legacy Menu", "Taker");
+    UMenu menu(String("Legacy Menu"));
+    UMenuItem* keyless = menu.insertCommandItem("Legacy Menu", "Keyless", nullptr);
+    UMenuItem* giver = menu.insertCommandItem("Legacy Menu", "Giver", nullptr);
+    UMenuItem* taker = menu.insertCommandItem("Legacy Menu", "Taker", nullptr);
+    legacyImportMenu = &menu;
+    GCommandManager::setMenuCollector(&collectLegacyImportMenu);
+    UKeyCode shown;
+    ASSERT_TRUE(keyless->getKey(shown));
+    ASSERT_TRUE(giver->getKey(shown));
+
+    const std::string bytes = legacyBytes(
+        2, {{"Legacy Menu", "Keyless", {0, 0, 0}}, {"Legacy Menu", "Taker", {0, UKeyCode::kF1 + 9, 0}}});
+    FMemoryStream stream;
+    stream.writeRaw(bytes.data(), static_cast<int64>(bytes.size()));
+    stream.seek(0, FStreamer::kSeekSet);
+    {
+        CmBinaryArchive reader(&stream, false);
+        EXPECT_TRUE(process->load(reader));
+    }
+    EXPECT_FALSE(keyless->getKey(shown)) << "its keys were removed";
+    EXPECT_FALSE(giver->getKey(shown)) << "its key moved to another command";
+    ASSERT_TRUE(taker->getKey(shown));
+    EXPECT_EQ(shown.virtualKey, UKeyCode::kF1 + 9);
+
+    GCommandManager::setMenuCollector(nullptr);
+    legacyImportMenu = nullptr;
+    for (const char* name : {"Keyless", "Giver", "Taker"}) process->unbindKeys("Legacy Menu", name);
+    process->removeCategory("Legacy Menu");
 }
 
 TEST_F(KeyCommandsFile, theLegacyFormWritesEveryBindingAndEveryKeylessCommand) {

@@ -27,12 +27,23 @@ struct NamedKind {
 
 // Searched in this order; several names share a stock cursor.
 const NamedKind kBuiltIn[] = {
-    {"arrow", 0},          {"cross", 1},      {"no", 2},
-    {"help", 3},           {"beam", 4},       {"size-horizontal", 5},
-    {"size-vertical", 6},  {"size-nw-se", 7}, {"size-sw-ne", 8},
-    {"size-all", 9},       {"wait", 10},      {"copy", 11},
-    {"pointhand", 12},     {"movehand", 13},  {"split-horizontal", 5},
-    {"split-vertical", 6}, {"pencil", 12},
+    {UCursor::kArrowCursor, 0},
+    {UCursor::kCrossCursor, 1},
+    {"no", 2},
+    {"help", 3},
+    {"beam", 4},
+    {UCursor::kSizeHorizontalCursor, 5},
+    {UCursor::kSizeVerticalCursor, 6},
+    {UCursor::kSizeNwSeCursor, 7},
+    {UCursor::kSizeSwNeCursor, 8},
+    {"size-all", 9},
+    {"wait", 10},
+    {"copy", 11},
+    {"pointhand", 12},
+    {"movehand", 13},
+    {"split-horizontal", 5},
+    {"split-vertical", 6},
+    {UCursor::kPencilCursor, 12},
 };
 
 // Main thread only; one reference per cursor. The cache lives as long as the process (the

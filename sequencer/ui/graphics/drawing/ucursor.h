@@ -34,6 +34,15 @@ public:
 
     CmObject* clone() const override { return new UCursor(*this); }
 
+    // Names of the built-in table that tools and sizing handles ask for.
+    static constexpr const char8* kArrowCursor = "arrow";
+    static constexpr const char8* kCrossCursor = "cross";
+    static constexpr const char8* kSizeHorizontalCursor = "size-horizontal";
+    static constexpr const char8* kSizeVerticalCursor = "size-vertical";
+    static constexpr const char8* kSizeNwSeCursor = "size-nw-se";
+    static constexpr const char8* kSizeSwNeCursor = "size-sw-ne";
+    static constexpr const char8* kPencilCursor = "pencil";
+
     // The cursor of that name (borrowed from the cache): a registered one, else one of the
     // built-in table made once from its stock cursor; null for any other name and when the
     // platform has no such cursor (headless).

@@ -4,6 +4,7 @@
 // Main thread only.
 #pragma once
 
+#include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/tools/window/gtool.h"
 
 class GDrawTool : public GTool {
@@ -12,7 +13,7 @@ public:
 
     static constexpr const char8* kCommandName = "Draw Tool";
     static constexpr const char8* kIconName = "bmDrawIcon";
-    static constexpr const char8* kCursorName = "pencil";
+    static constexpr const char8* kCursorName = UCursor::kPencilCursor;
 
     // Selection kind 1; wants the cross-hair.
     explicit GDrawTool(GViewer* viewer = nullptr);
@@ -31,8 +32,6 @@ public:
     // True: a drawn position snaps to the grid line at or before it.
     bool snapsToPreviousGridLine() override;
 
-    static const char8* getToolCommandName() { return kCommandName; }
-
 private:
     String name;
 };
@@ -43,7 +42,7 @@ public:
 
     static constexpr const char8* kCommandName = "Curve Tool";
     static constexpr const char8* kIconName = "bmLineIcon";
-    static constexpr const char8* kCursorName = "cross";
+    static constexpr const char8* kCursorName = UCursor::kCrossCursor;
 
     explicit GLineTool(GViewer* viewer = nullptr);
     GLineTool(const GLineTool& other) = default;
@@ -56,6 +55,4 @@ public:
     const char16* getTitle() override;
     const char8* getCommandName() override { return kCommandName; }
     UBitmap* getIcon() override;
-
-    static const char8* getToolCommandName() { return kCommandName; }
 };

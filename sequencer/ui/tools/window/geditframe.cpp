@@ -44,9 +44,7 @@ GViewer* GEditFrame::findViewerUnderMouse() const {
         URect visible;
         UPoint mouse;
         if (!viewer || !viewer->getVisibleClientRect(visible) || !viewer->getMousePosition(mouse)) continue;
-        const FRect& area = visible.rect;
-        if (mouse.x >= area.left && mouse.x < area.right && mouse.y >= area.top && mouse.y < area.bottom)
-            return viewer;
+        if (visible.rect.pointInside(FPoint(mouse.x, mouse.y))) return viewer;
     }
     return nullptr;
 }

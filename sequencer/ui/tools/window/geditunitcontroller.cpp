@@ -1,6 +1,7 @@
 #include "sequencer/ui/tools/window/geditunitcontroller.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
@@ -17,13 +18,6 @@
 #include <algorithm>
 
 CMOBJECT_REGISTER(GEditUnitController, FController, 0)
-
-namespace {
-
-// The change message a view sends its dependents from its destructor.
-constexpr int32 kDestroyedMessage = 2;
-
-} // namespace
 
 GEditUnitController::GEditUnitController() = default;
 
@@ -45,7 +39,7 @@ GEditUnitController::~GEditUnitController() {
 
 void GEditUnitController::notify(CmObject* sender, int32 message) {
     if (sender && sender == frame) {
-        if (message == kDestroyedMessage) {
+        if (message == UpdateHandler::kDestroyed) {
             // The update handler keeps what a dependent does not take back itself.
             frame->removeDependent(this);
             frame = nullptr;
@@ -179,30 +173,37 @@ bool GEditUnitController::invalidateViewers() {
     return true;
 }
 
-void GEditUnitController::crossHairShown(const UPoint& point, CmObject* source, GViewer* viewer) {
-    if (!viewer) return;
+namespace {
+
+// Tells each viewer of the unit but from the point, mapped from from's coordinates to its own
+// (through the window's); a viewer may leave the unit while it is told.
+template <typename Tell>
+void tellOtherViewers(const std::vector<GViewer*>& viewers, GViewer& from, const UPoint& point, Tell tell) {
     UPoint inWindow(point);
-    viewer->clientToWindow(inWindow);
+    from.clientToWindow(inWindow);
     const std::vector<GViewer*> others = viewers;
     for (GViewer* other : others) {
-        if (other == viewer) continue;
+        if (other == &from) continue;
         UPoint there(inWindow);
         other->windowToClient(there);
-        other->showCrossHair(there, source, true, true, false);
+        tell(*other, there);
     }
+}
+
+} // namespace
+
+void GEditUnitController::crossHairShown(const UPoint& point, CmObject* source, GViewer* viewer) {
+    if (!viewer) return;
+    tellOtherViewers(viewers, *viewer, point, [source](GViewer& other, const UPoint& there) {
+        other.showCrossHair(there, source, true, true, false);
+    });
 }
 
 void GEditUnitController::crossHairMoved(const UPoint& point, CmObject* source, GViewer* viewer) {
     if (!viewer) return;
-    UPoint inWindow(point);
-    viewer->clientToWindow(inWindow);
-    const std::vector<GViewer*> others = viewers;
-    for (GViewer* other : others) {
-        if (other == viewer) continue;
-        UPoint there(inWindow);
-        other->windowToClient(there);
-        other->moveCrossHair(there, source, true);
-    }
+    tellOtherViewers(viewers, *viewer, point, [source](GViewer& other, const UPoint& there) {
+        other.moveCrossHair(there, source, true);
+    });
 }
 
 void GEditUnitController::crossHairHidden(GViewer* viewer) {

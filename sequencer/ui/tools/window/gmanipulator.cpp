@@ -3,9 +3,9 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
-#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/graphics/drawing/urubberband.h"
 #include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/tools/window/gmanipulationhooks.h"
@@ -28,10 +28,10 @@ CMOBJECT_REGISTER(GLineManipulator, GManipulator, 0)
 namespace {
 
 // Control held: the modifier mask is exactly Control, as masks are compared everywhere.
-constexpr int32 kControlMask = 4;
+constexpr int32 kControlMask = UKeyCode::kControl;
 
 bool insideRect(const FRect& rect, const UPoint& point) {
-    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
+    return rect.pointInside(FPoint(point.x, point.y));
 }
 
 } // namespace
@@ -420,10 +420,7 @@ bool GLineManipulator::perform() {
     auto* action = new GAction(GCommand::kEditCategory, kLineManipulation);
     action->setObject(kStartAttribute, &from, false);
     action->setObject(kEndAttribute, &to, false);
-    auto* message = new FMessage(GAction::kInterpretMessage);
-    message->setObject(GAction::kActionAttribute, action, 0);
-    viewer->handleMessage(message);
-    message->release();
+    viewer->interpretAction(action);
     action->removeAttribute(kEndAttribute);
     action->removeAttribute(kStartAttribute);
     action->release();

@@ -3,6 +3,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/tools/window/gmanipulator.h"
@@ -11,10 +12,6 @@
 #include "sequencer/ui/window/windows/uwindow.h"
 
 namespace {
-
-constexpr int32 kShiftKey = 1;
-constexpr int32 kAltKey = 2;
-constexpr int32 kControlKey = 4;
 
 int32 selectToolModifiers() {
     UController* ui = UController::instance();
@@ -39,12 +36,7 @@ GEditModifiers* selectToolGroup(const char8* name) {
 // The group of that name in the pool, made and added when it is missing; null without a pool.
 GEditModifiers* selectToolGroupMade(const char8* name) {
     GEditModifierPool* pool = GEditModifierPool::instance();
-    if (!pool) return nullptr;
-    if (GEditModifiers* group = pool->getModifiers(name)) return group;
-    auto* group = new GEditModifiers(name);
-    pool->addModifiers(group);
-    group->release();
-    return pool->getModifiers(name);
+    return pool ? pool->getOrAddModifiers(name) : nullptr;
 }
 
 int32 dragAndDropMask(const char8* function, int32 fallback) {
@@ -62,9 +54,9 @@ GManipulator* GSelectTool::createManipulator(GViewer* target, const UPoint& wher
     target->focusObject(object, true);
 
     const int32 modifiers = selectToolModifiers();
-    const bool shift = (modifiers & kShiftKey) != 0;
-    const bool alt = (modifiers & kAltKey) != 0;
-    const bool control = (modifiers & kControlKey) != 0;
+    const bool shift = (modifiers & UKeyCode::kShift) != 0;
+    const bool alt = (modifiers & UKeyCode::kAlternate) != 0;
+    const bool control = (modifiers & UKeyCode::kControl) != 0;
 
     if (!object) {
         // A press on empty space starts a rubber band; without Shift or Control it replaces the

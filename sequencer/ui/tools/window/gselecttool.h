@@ -68,8 +68,6 @@ public:
     // selection or when nothing changed.
     virtual bool selectOnly(CmObject* object, bool force);
 
-    static const char8* getToolCommandName() { return kCommandName; }
-
     // The group "Drag & Drop" with the three masks, added to the pool.
     static void registerDragAndDropModifiers(int32 copy, int32 sharedCopy, int32 constraint);
     // Binds function in the group "Select Tool", which is made and added when missing.
@@ -79,6 +77,9 @@ public:
     static int32 getCopyModifier();
     static int32 getSharedCopyModifier();
     static int32 getConstraintModifier();
+    // Makes object the viewer's only selected object in one change (the viewer told before and
+    // after). An object already selected changes nothing, unless force and others are selected.
+    static bool selectOnlyIn(GViewer* viewer, CmObject* object, bool force);
 
 protected:
     // The steps of a press on an object.
@@ -90,7 +91,6 @@ protected:
     // of "Constraint Direction" is down, the "Drag & Drop" masks as its filter when the group
     // exists, a range selection's rect as the drag rect.
     UDragPack* makeDragPack(GViewer* viewer);
-    bool selectOnlyIn(GViewer* viewer, CmObject* object, bool force);
 
     String name;
 };

@@ -2,7 +2,6 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/containers/cmarray.h"
-#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/graphics/drawing/urubberband.h"
@@ -281,10 +280,7 @@ bool GSizeManipulator::perform() {
     action->setInt(kLimitEnabled, limitEnabled ? 1 : 0);
     if (limitEnabled) action->setFloat(kLimitPositionSeconds, limitPosition);
 
-    auto* message = new FMessage(GAction::kInterpretMessage);
-    message->setObject(GAction::kActionAttribute, action, 0);
-    viewer->handleMessage(message);
-    message->release();
+    viewer->interpretAction(action);
     // The array belongs to the manipulator.
     action->removeAttribute(kAdditionalObjects);
     action->release();

@@ -1,6 +1,8 @@
 #include "sequencer/ui/tools/window/gsizetool.h"
 
+#include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/tools/gselection.h"
+#include "sequencer/ui/tools/window/gselecttool.h"
 #include "sequencer/ui/tools/window/gsizemanipulator.h"
 #include "sequencer/ui/tools/window/gviewer.h"
 #include "sequencer/win/urect.h"
@@ -10,14 +12,7 @@ GManipulator* GSizeTool::createManipulator(GViewer* target, const UPoint& where)
     GSelection* sel = target->getSelection();
     CmObject* object = target->findObjectAt(where);
     if (!sel || !object) return nullptr;
-    if (!sel->contains(object)) {
-        sel->setChangeNotification(false);
-        target->beginSelectionChange(sel);
-        sel->removeAll();
-        sel->add(object);
-        sel->setChangeNotification(true);
-        target->endSelectionChange(sel);
-    }
+    GSelectTool::selectOnlyIn(target, object, false);
     URect rect;
     target->getObjectRect(object, rect);
     const FRect limit(0, 0, target->getClientWidth(), target->getClientHeight());
@@ -29,10 +24,10 @@ GManipulator* GSizeTool::createManipulator(GViewer* target, const UPoint& where)
 UCursor* GSizeTool::getCursor(const UPoint& where) {
     CmObject* object = viewer ? viewer->findObjectAt(where) : nullptr;
     URect rect;
-    if (!object || !viewer->getObjectRect(object, rect)) return namedCursor("arrow");
+    if (!object || !viewer->getObjectRect(object, rect)) return namedCursor(UCursor::kArrowCursor);
     const int32 taken = edgesAt(edges, rect.rect, where);
     // Every single edge shows the same sizing cursor.
     if (taken == kLeft || taken == kTop || taken == kRight || taken == kBottom)
-        return namedCursor("size-vertical");
-    return namedCursor("arrow");
+        return namedCursor(UCursor::kSizeVerticalCursor);
+    return namedCursor(UCursor::kArrowCursor);
 }

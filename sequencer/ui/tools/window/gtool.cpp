@@ -1,6 +1,7 @@
 #include "sequencer/ui/tools/window/gtool.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/controls/buttons/uradiogroup.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
@@ -100,29 +101,25 @@ UBitmap* GTool::skinBitmap(const char8* name) {
 UCursor* GTool::getCursor(const UPoint&) {
     switch (cursorMode) {
     case kCursorSizeHorizontal:
-        return namedCursor("size-horizontal");
+        return namedCursor(UCursor::kSizeHorizontalCursor);
     case kCursorSizeVertical:
-        return namedCursor("size-vertical");
+        return namedCursor(UCursor::kSizeVerticalCursor);
     case kCursorSizeSwNe:
-        return namedCursor("size-sw-ne");
+        return namedCursor(UCursor::kSizeSwNeCursor);
     case kCursorSizeNwSe:
-        return namedCursor("size-nw-se");
+        return namedCursor(UCursor::kSizeNwSeCursor);
     case kCursorPencil:
-        return namedCursor("pencil");
+        return namedCursor(UCursor::kPencilCursor);
     default:
         break;
     }
     if (option < 0) return nullptr;
-    for (int32 i = 0; i < options.count(); ++i) {
-        auto* entry = static_cast<GToolOption*>(options.at(i));
-        if (entry && entry->getTag() == option) return entry->getCursor();
-    }
-    return nullptr;
+    GToolOption* current = getOptionAt(getOptionIndex());
+    return current ? current->getCursor() : nullptr;
 }
 
 UBitmap* GTool::getIcon() {
-    const int32 index = getOptionIndex();
-    GToolOption* current = index >= 0 ? getOptionAt(index) : nullptr;
+    GToolOption* current = getOptionAt(getOptionIndex());
     return current ? current->getIcon() : nullptr;
 }
 
@@ -205,7 +202,7 @@ void GTool::setPanel(GToolPanel* newPanel) {
 }
 
 void GTool::notify(CmObject* sender, int32 message) {
-    if (panel && message == 2 && sender == panel) {
+    if (panel && message == UpdateHandler::kDestroyed && sender == panel) {
         setPanel(nullptr);
         return;
     }

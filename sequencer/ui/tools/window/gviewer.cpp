@@ -8,7 +8,6 @@
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/standard/crosshaircursor.h"
 #include "sequencer/ui/standard/viewerdragfeedback.h"
-#include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/tools/window/geditcontroller.h"
 #include "sequencer/ui/tools/window/geditframe.h"
@@ -31,14 +30,6 @@ GViewer* enclosingViewer(const UView* view) {
     for (UView* up = view->getParent(); up; up = up->getParent())
         if (up->isTypeOf("GViewer")) return static_cast<GViewer*>(up);
     return nullptr;
-}
-
-// The mask an edit function of the drop's group ("Drag & Drop", which the select tool registers)
-// is bound to, or fallback without the group.
-int32 dragModifier(const char8* function, int32 fallback) {
-    GEditModifierPool* pool = GEditModifierPool::instance();
-    GEditModifiers* group = pool ? pool->getModifiers(GSelectTool::kDragAndDropGroup) : nullptr;
-    return group ? group->getModifier(function) : fallback;
 }
 
 // Replaces the pack's data by the objects of list.
@@ -209,13 +200,13 @@ bool GViewer::followModifierKey(const UKeyCode& key, bool down) {
     int32 bit = 0;
     switch (key.virtualKey) {
     case UController::kShiftKey:
-        bit = 1;
+        bit = UKeyCode::kShift;
         break;
     case UController::kControlKey:
-        bit = 4;
+        bit = UKeyCode::kControl;
         break;
     case UController::kAltKey:
-        bit = 2;
+        bit = UKeyCode::kAlternate;
         break;
     default:
         return false;
@@ -232,8 +223,7 @@ bool GViewer::followModifierKey(const UKeyCode& key, bool down) {
     URect visible;
     UPoint mouse;
     if (getVisibleClientRect(visible) && getMousePosition(mouse)) {
-        const FRect& r = visible.rect;
-        if (mouse.x >= r.left && mouse.x < r.right && mouse.y >= r.top && mouse.y < r.bottom) {
+        if (visible.rect.pointInside(FPoint(mouse.x, mouse.y))) {
             onMouseMove(mouse);
             onSetCursor(mouse);
         }
@@ -291,12 +281,10 @@ int32 GViewer::onDrop(const UPoint& where, UDragPack* drag) {
     const ViewerDragFeedback offsets(this, drag);
     if (!offsets.getViewer()) return UDragPack::kNothingDropped;
     const UPoint grab(offsets.getHorizontalOffset(), offsets.getVerticalOffset());
-    const int32 modifiers = currentModifiers() & ~dragModifier(GSelectTool::kConstraintFunction,
-                                                               GSelectTool::kDefaultConstraintMask);
-    const bool shared = modifiers != 0 && modifiers == dragModifier(GSelectTool::kSharedCopyFunction,
-                                                                    GSelectTool::kDefaultSharedCopyMask);
-    const bool copy = modifiers != 0 && (shared || modifiers == dragModifier(GSelectTool::kCopyFunction,
-                                                                             GSelectTool::kDefaultCopyMask));
+    // The masks of the select tool's "Drag & Drop" group.
+    const int32 modifiers = currentModifiers() & ~GSelectTool::getConstraintModifier();
+    const bool shared = modifiers != 0 && modifiers == GSelectTool::getSharedCopyModifier();
+    const bool copy = modifiers != 0 && (shared || modifiers == GSelectTool::getCopyModifier());
     auto* action = new GAction(GCommand::kEditCategory, copy ? kDuplicateAction : kMoveAction);
     if (shared) action->setInt(kLightCopy, 1);
 
@@ -318,10 +306,7 @@ int32 GViewer::onDrop(const UPoint& where, UDragPack* drag) {
     action->setObject(kPackSizeAttribute, &size, false);
     action->setObject(kRefObjectAttribute,
                       drag->referenceObject ? castToCmObject(drag->referenceObject) : nullptr, false);
-    auto* message = new FMessage(GAction::kInterpretMessage);
-    message->setObject(GAction::kActionAttribute, action, 0);
-    const int32 answer = handleMessage(message);
-    message->release();
+    const int32 answer = interpretAction(action);
     action->removeAttribute(kOriginAttribute);
     action->removeAttribute(kDestinationAttribute);
     action->removeAttribute(kPackSizeAttribute);
@@ -439,6 +424,14 @@ GManipulator* GViewer::createManipulator(GTool* current, const UPoint& where) {
     clientToWindow(point);
     chosen->windowToClient(point);
     return chosen->createManipulator(current, point);
+}
+
+int32 GViewer::interpretAction(GAction* action) {
+    auto* message = new FMessage(GAction::kInterpretMessage);
+    message->setObject(GAction::kActionAttribute, action, 0);
+    const int32 answer = handleMessage(message);
+    message->release();
+    return answer;
 }
 
 bool GViewer::manipulationDone(GManipulator*) {
@@ -688,5 +681,5 @@ void GViewer::dropCrossHair(bool hide, bool tellUnit) {
 
 int32 GViewer::currentModifiers() {
     UController* ui = UController::instance();
-    return ui ? ui->getModifiers() & 7 : 0;
+    return ui ? ui->getModifiers() & (UKeyCode::kShift | UKeyCode::kAlternate | UKeyCode::kControl) : 0;
 }

@@ -20,6 +20,7 @@
 #include "sequencer/ui/views/uview.h"
 
 class CrossHairCursor;
+class GAction;
 class GEditController;
 class GEditUnitController;
 class GManipulator;
@@ -123,6 +124,9 @@ public:
     // --- manipulations ---
     // Hands the mouse-down to the nested viewer under the mouse; none without one.
     virtual GManipulator* createManipulator(GTool* current, const UPoint& where);
+    // Hands the action to handleMessage as "Interpret" (the message holds no reference); the
+    // answer. How drops and manipulators deliver what they did.
+    int32 interpretAction(GAction* action);
     // Carries out an ended manipulation; false leaves it to the tool.
     virtual bool manipulationDone(GManipulator* manipulator);
     // Called by manipulators at the begin, on every move and at the end.

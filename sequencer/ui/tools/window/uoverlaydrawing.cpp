@@ -1,6 +1,7 @@
 #include "sequencer/ui/tools/window/uoverlaydrawing.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
@@ -220,7 +221,7 @@ void UOverlayDrawing::drawFrame(UDrawPort& port, const URect& rect) {
 }
 
 void UOverlayDrawing::notify(CmObject* sender, int32 message) {
-    if (sender && sender == overlay && message == 2) {
+    if (sender && sender == overlay && message == UpdateHandler::kDestroyed) {
         overlay->removeDependent(this);
         overlay = nullptr;
         return;

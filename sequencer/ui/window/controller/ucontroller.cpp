@@ -333,16 +333,16 @@ namespace {
 
 // Sets a value for the life of the scope and puts the one before back, also when an exception
 // passes.
-class DepthRestorer {
+template <typename T> class ValueRestorer {
 public:
-    DepthRestorer(int32& value, int32 now) : value(value), saved(value) { value = now; }
-    ~DepthRestorer() { value = saved; }
-    DepthRestorer(const DepthRestorer&) = delete;
-    DepthRestorer& operator=(const DepthRestorer&) = delete;
+    ValueRestorer(T& value, T now) : value(value), saved(value) { value = now; }
+    ~ValueRestorer() { value = saved; }
+    ValueRestorer(const ValueRestorer&) = delete;
+    ValueRestorer& operator=(const ValueRestorer&) = delete;
 
 private:
-    int32& value;
-    int32 saved;
+    T& value;
+    T saved;
 };
 
 } // namespace
@@ -351,8 +351,8 @@ void UController::deliverDeferredUpdates() {
     // A delivery already runs at this loop depth: this call comes from inside it, not from a
     // loop it started.
     if (idleSuspended || deliveryLevel >= pumpDepth || deliveryDepth >= kMaxNestedDeliveries) return;
-    DepthRestorer level(deliveryLevel, pumpDepth);
-    DepthRestorer depth(deliveryDepth, deliveryDepth + 1);
+    ValueRestorer<int32> level(deliveryLevel, pumpDepth);
+    ValueRestorer<int32> depth(deliveryDepth, deliveryDepth + 1);
     // Made on demand, but not once the singletons were released at exit.
     UpdateHandler* handler = UpdateHandler::instance(true);
     if (handler) handler->deliverDeferedChanges(nullptr);
@@ -634,19 +634,6 @@ bool UController::quit() {
 
 namespace {
 
-// Restores a flag on the way out, also when an exception passes.
-class FlagRestorer {
-public:
-    FlagRestorer(bool& flag, bool value) : flag(flag), saved(flag) { flag = value; }
-    ~FlagRestorer() { flag = saved; }
-    FlagRestorer(const FlagRestorer&) = delete;
-    FlagRestorer& operator=(const FlagRestorer&) = delete;
-
-private:
-    bool& flag;
-    bool saved;
-};
-
 uint32 lastEventCheck = 0;
 bool flushDisabled = false;
 
@@ -661,7 +648,7 @@ int32 UController::checkEvents() {
     {
         PumpLevel pumping(*this);
         // The idle step the platform's flush calls skips its listeners meanwhile.
-        FlagRestorer idleGuard(inIdle, true);
+        ValueRestorer<bool> idleGuard(inIdle, true);
         // A queued event is dispatched (the platform tells any queued event as input, so this
         // covers the forced dispatch after kForcedCheckInterval too). The platform's dispatch
         // waits for an event: with nothing queued a dispatch would stall the long work until the

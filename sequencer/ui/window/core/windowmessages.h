@@ -20,6 +20,11 @@ struct WindowMessage {
     static constexpr const char8* kCloseEscape = "MsgCloseEscape";
     static constexpr const char8* kCloseEnter = "MsgCloseEnter";
     static constexpr const char8* kOnActivate = "MsgWindowOnActivate";
+    // The user begins and ends sizing the window; after every change of its size the window
+    // tells kSized with its frame before (kOldSizeAttribute, a `URect` owned by the message).
+    static constexpr const char8* kSizeStart = "MsgWindowSizeStart";
+    static constexpr const char8* kSizeEnd = "MsgWindowSizeEnd";
+    static constexpr const char8* kSized = "MsgWindowSized";
     // A window that was never registered closes; a window begins its modal loop.
     static constexpr const char8* kCanceled = "Window Canceled";
     static constexpr const char8* kBeginModal = "Window beginModal";
@@ -29,6 +34,9 @@ struct WindowMessage {
 
     // The window itself, carried by every message a window sends its controller.
     static constexpr const char8* kWindowAttribute = "Window";
+    static constexpr const char8* kOldSizeAttribute = "OldSize";
+    // Of kOnActivate: 1 when the window became active, 0 when it stopped being so.
+    static constexpr const char8* kStateAttribute = "State";
     // Of a right click: the view under the mouse and the click point (a `UPoint`, owned by the
     // message) in the window's coordinates.
     static constexpr const char8* kMouseViewAttribute = "MouseView";

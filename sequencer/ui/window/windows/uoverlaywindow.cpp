@@ -1,6 +1,7 @@
 #include "sequencer/ui/window/windows/uoverlaywindow.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/win/window/iplatformwindow.h"
 #include "sequencer/win/window/uscreen.h"
@@ -108,9 +109,8 @@ void UOverlayWindow::follow(bool on) {
 
 bool UOverlayWindow::open() {
     if (!isWindowOpen()) {
-        // Over an owner: the owner's window (found now, the owner may have moved into one since)
-        // is the parent.
-        // What is followed is looked up again: the owner may have moved since.
+        // Over an owner the parent is the owner's window, and what is followed is looked up again:
+        // the owner may have moved since.
         follow(false);
         if (overOwner && targetView) parentWindow = targetView->getWindow();
         if (parentWindow) {
@@ -119,7 +119,6 @@ bool UOverlayWindow::open() {
                                (parentWindow->getStyle() & kInheritedStyle));
         }
         follow(true);
-        reposition();
     }
     return UWindow::open();
 }
@@ -165,14 +164,14 @@ void UOverlayWindow::redrawArea(const URect& rect) {
 }
 
 void UOverlayWindow::notify(CmObject* sender, int32 message) {
-    if (sender && sender == followedParent && message == 2) {
+    if (sender && sender == followedParent && message == UpdateHandler::kDestroyed) {
         // The parent goes away: nothing to follow any more (an owner in it goes with it).
         follow(false);
         parentWindow = nullptr;
         if (overOwner) targetView = nullptr;
         return;
     }
-    if (sender && message == 2 && sender == followedOwner) {
+    if (sender && message == UpdateHandler::kDestroyed && sender == followedOwner) {
         // The owner goes away while the window stays: nothing to cover or follow but the parent.
         followedOwner->removeDependent(this);
         followedOwner = nullptr;
@@ -181,7 +180,7 @@ void UOverlayWindow::notify(CmObject* sender, int32 message) {
         followedScrollView = nullptr;
         return;
     }
-    if (sender && message == 2 && sender == followedScrollView) {
+    if (sender && message == UpdateHandler::kDestroyed && sender == followedScrollView) {
         followedScrollView->removeDependent(this);
         followedScrollView = nullptr;
         return;

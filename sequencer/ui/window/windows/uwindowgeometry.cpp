@@ -127,7 +127,7 @@ void UWindow::center() {
 void UWindow::sizeStarted() {
     stateFlags |= kUserSizing;
     if (controller) {
-        auto* message = new FMessage("MsgWindowSizeStart");
+        auto* message = new FMessage(WindowMessage::kSizeStart);
         sendToController(message);
         message->release();
     }
@@ -136,7 +136,7 @@ void UWindow::sizeStarted() {
 void UWindow::sizeEnded() {
     stateFlags &= ~kUserSizing;
     if (controller) {
-        auto* message = new FMessage("MsgWindowSizeEnd");
+        auto* message = new FMessage(WindowMessage::kSizeEnd);
         sendToController(message);
         message->release();
     }
@@ -211,9 +211,9 @@ bool UWindow::resized(const URect& oldFrame) {
         invalidateRect(URect(FRect(width - margin - 1 - difference, height - margin - 1, width, height)));
     }
     if (controller) {
-        auto* message = new FMessage("MsgWindowSized");
+        auto* message = new FMessage(WindowMessage::kSized);
         message->setObject(WindowMessage::kWindowAttribute, this, 0);
-        message->setObject("OldSize", new URect(oldFrame.rect), 1);
+        message->setObject(WindowMessage::kOldSizeAttribute, new URect(oldFrame.rect), 1);
         sendToController(message);
         message->release();
     }

@@ -187,7 +187,7 @@ bool UWindow::activate(bool active) {
     if (controller) {
         auto* message = new FMessage(WindowMessage::kOnActivate);
         message->setObject(WindowMessage::kWindowAttribute, this, 0);
-        message->setInt("State", active ? 1 : 0);
+        message->setInt(WindowMessage::kStateAttribute, active ? 1 : 0);
         sendToController(message);
         message->release();
     }

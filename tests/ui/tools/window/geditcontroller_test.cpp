@@ -35,6 +35,7 @@
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/win/urect.h"
 #include "tests/support/ui/skinfixtures.h"
+#include "tests/support/ui/toolcommand.h"
 #include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
@@ -102,16 +103,6 @@ public:
     int32 minimumWidth = 0;
     bool closes;
 };
-
-// Sends an "Interpret" (or "CanInterpret") of a tool command; the controller's answer.
-int32 sendToolCommand(GEditController& controller, const char8* name, bool canInterpret = false) {
-    auto* action = new GAction(GTool::kToolCategory, name);
-    FMessage message(canInterpret ? GAction::kCanInterpretMessage : GAction::kInterpretMessage);
-    message.setObject(GAction::kActionAttribute, action, 0);
-    const int32 answer = controller.handleMessage(&message);
-    action->release();
-    return answer;
-}
 
 std::string currentToolClass(const GEditUnitController& unit) {
     return unit.getCurrentTool() ? unit.getCurrentTool()->getClassName() : "none";

@@ -22,6 +22,8 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "tests/support/storedtree.h"
 #include "tests/support/ui/boxviewer.h"
+#include "tests/support/ui/toolcommand.h"
+#include "tests/support/ui/toolcursors.h"
 #include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
@@ -78,16 +80,6 @@ struct FourToolEditor {
     BoxViewer* viewers[2] = {};
 };
 
-// The controller's answer to an "Interpret" (or "CanInterpret") of a tool command.
-int32 toolCommandAnswer(GEditController& controller, const char8* name, bool canInterpret) {
-    auto* action = new GAction(GTool::kToolCategory, name);
-    FMessage message(canInterpret ? GAction::kCanInterpretMessage : GAction::kInterpretMessage);
-    message.setObject(GAction::kActionAttribute, action, 0);
-    const int32 answer = controller.handleMessage(&message);
-    action->release();
-    return answer;
-}
-
 TEST(EditorToolCommandsTest, aToolCommandSwitchesTheToolInEveryViewerOrCyclesTheCurrentOne) {
     struct Case {
         int32 start;
@@ -116,7 +108,7 @@ TEST(EditorToolCommandsTest, aToolCommandSwitchesTheToolInEveryViewerOrCyclesThe
         FourToolEditor editor;
         editor.controller->selectToolIndex(c.start);
         GTool* const given = editor.viewers[0]->getOwnTool();
-        EXPECT_EQ(toolCommandAnswer(*editor.controller, c.command, false), 1);
+        EXPECT_EQ(sendToolCommand(*editor.controller, c.command, false), 1);
         EXPECT_EQ(editor.index(), c.index);
         EXPECT_EQ(editor.viewerToolClasses(), (std::vector<std::string>{c.toolClass, c.toolClass}));
         EXPECT_EQ(editor.draw->getOptionIndex(), c.drawOption);
@@ -137,7 +129,7 @@ TEST(EditorToolCommandsTest, cyclingTheOptionsWrapsAfterTheLast) {
     FourToolEditor editor;
     editor.controller->selectToolIndex(2);
     for (const int32 expected : {1, 2, 0, 1}) {
-        EXPECT_EQ(toolCommandAnswer(*editor.controller, "Tool 3", false), 1);
+        EXPECT_EQ(sendToolCommand(*editor.controller, "Tool 3", false), 1);
         EXPECT_EQ(editor.draw->getOptionIndex(), expected);
         EXPECT_EQ(editor.viewers[1]->getOwnTool()->getOptionIndex(), expected);
     }
@@ -156,10 +148,10 @@ TEST(EditorToolCommandsTest, canInterpretOffersTheCommandsWithoutSwitchingAndOth
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.command + "\"");
         FourToolEditor editor;
-        EXPECT_EQ(toolCommandAnswer(*editor.controller, c.command, true), c.answer);
+        EXPECT_EQ(sendToolCommand(*editor.controller, c.command, true), c.answer);
         EXPECT_EQ(editor.index(), 0) << "asking switches nothing";
         EXPECT_EQ(editor.commandsHeardByViewers(), 0u) << "the viewers only get executed commands";
-        EXPECT_EQ(toolCommandAnswer(*editor.controller, c.command, false), c.answer);
+        EXPECT_EQ(sendToolCommand(*editor.controller, c.command, false), c.answer);
         EXPECT_EQ(editor.commandsHeardByViewers(), c.answer ? 0u : 2u)
             << "a command the controller does not take goes on to the viewers";
     }
@@ -172,8 +164,8 @@ TEST(EditorToolCommandsTest, withoutACurrentToolNoToolCommandIsTheControllers) {
     unit->addTool(new GSizeTool(0));
     controller->addUnit(unit);
     for (const char8* command : {"Next Tool", "Previous Tool", "Tool 1", "Size Tool"}) {
-        EXPECT_EQ(toolCommandAnswer(*controller, command, true), 0) << command;
-        EXPECT_EQ(toolCommandAnswer(*controller, command, false), 0) << command;
+        EXPECT_EQ(sendToolCommand(*controller, command, true), 0) << command;
+        EXPECT_EQ(sendToolCommand(*controller, command, false), 0) << command;
     }
     controller->release();
 }
@@ -208,8 +200,8 @@ TEST(EditorToolOptionsTest, anOptionChosenForOneToolReachesEveryViewersToolOfIts
     // The copies handed out after a switch away and back are made from the unit's tool.
     editor.draw->setOptionByIndex(2);
     EXPECT_EQ(editor.viewers[0]->getOwnTool()->getOptionIndex(), 0) << "not announced yet";
-    EXPECT_EQ(toolCommandAnswer(*editor.controller, GEditController::kNextTool, false), 1);
-    EXPECT_EQ(toolCommandAnswer(*editor.controller, GEditController::kPreviousTool, false), 1);
+    EXPECT_EQ(sendToolCommand(*editor.controller, GEditController::kNextTool, false), 1);
+    EXPECT_EQ(sendToolCommand(*editor.controller, GEditController::kPreviousTool, false), 1);
     EXPECT_EQ(editor.viewers[0]->getOwnTool()->getOptionIndex(), 2);
     EXPECT_EQ(editor.viewers[1]->getOwnTool()->getOptionIndex(), 2);
     beside->release();
@@ -378,33 +370,10 @@ TEST(EditorPopupToolboxTest, theSettingsSwitchThePopupToolboxAndSavingKeepsTheSw
     GEditController::setPopupToolbox(true);
 }
 
-// The named cursors of the standard tools, registered without a platform cursor so that they
-// can be told apart headless.
-class EditorToolCursors {
-public:
-    EditorToolCursors() {
-        for (const char8* name : kNames) {
-            auto* cursor = new UCursor();
-            UCursor::registerCursor(cursor, name);
-            cursor->release();
-        }
-    }
-    ~EditorToolCursors() { UCursor::releaseCursors(); }
-    EditorToolCursors(const EditorToolCursors&) = delete;
-    EditorToolCursors& operator=(const EditorToolCursors&) = delete;
-    static std::string nameOf(UCursor* cursor) {
-        if (!cursor) return "none";
-        for (const char8* name : kNames)
-            if (UCursor::getNamedCursor(name) == cursor) return name;
-        return "other";
-    }
-    static constexpr const char8* kNames[] = {"arrow", "cross", "size-vertical", "pencil"};
-};
-
 class EditorToolCursorTest : public WindowTest {};
 
 TEST_F(EditorToolCursorTest, aSwitchOfToolShowsTheNewCursorOverTheViewerUnderTheMouseAtOnce) {
-    EditorToolCursors cursors;
+    ToolCursors cursors;
     FourToolEditor editor;
     JournalWindow* window = openWindow("editor");
     auto* frame = new GEditFrame(URect(FRect(0, 0, 400, 300)), editor.unit);
@@ -434,10 +403,10 @@ TEST_F(EditorToolCursorTest, aSwitchOfToolShowsTheNewCursorOverTheViewerUnderThe
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         window->handleMouseEvent(UWindow::kMouseMove, step.mouse, 0, 0);
-        const std::string before = EditorToolCursors::nameOf(desktop->getCursor());
+        const std::string before = ToolCursors::nameOf(desktop->getCursor());
         UView* ownerBefore = desktop->getCursorOwner();
-        EXPECT_EQ(toolCommandAnswer(*editor.controller, step.command, false), 1);
-        EXPECT_EQ(EditorToolCursors::nameOf(desktop->getCursor()), step.owner < 0 ? before : step.cursor);
+        EXPECT_EQ(sendToolCommand(*editor.controller, step.command, false), 1);
+        EXPECT_EQ(ToolCursors::nameOf(desktop->getCursor()), step.owner < 0 ? before : step.cursor);
         EXPECT_EQ(desktop->getCursorOwner(),
                   step.owner < 0 ? ownerBefore : static_cast<UView*>(editor.viewers[step.owner]));
     }

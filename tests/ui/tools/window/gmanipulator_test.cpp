@@ -15,6 +15,7 @@
 #include "tests/support/ui/boxviewertest.h"
 #include "tests/support/ui/fakeeventhandler.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
+#include "tests/support/ui/selectionnotices.h"
 #include "tests/ui/views/viewfixture.h"
 
 #include <gtest/gtest.h>
@@ -23,16 +24,6 @@
 #include <vector>
 
 namespace {
-
-struct SelectionNotices : public IDependent {
-    tresult queryInterface(const TUID&, void**) override { return kNoInterface; }
-    uint32 addRef() override { return 1; }
-    uint32 release() override { return 1; }
-    void update(FUnknown*, int32 message) override {
-        if (message == GSelection::kChanged) ++changes;
-    }
-    int32 changes = 0;
-};
 
 using Step = ViewerDragStep;
 

@@ -14,6 +14,7 @@
 #include "sequencer/ui/tools/window/gtoolpanel.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "tests/support/ui/boxviewer.h"
+#include "tests/support/ui/toolcursors.h"
 
 #include <gtest/gtest.h>
 
@@ -21,28 +22,6 @@
 #include <vector>
 
 namespace {
-
-// The named cursors the tools ask for, registered as cursors without a platform cursor so that
-// the tests can tell them apart headless.
-class ToolCursors {
-public:
-    ToolCursors() {
-        for (const char8* name : kNames) {
-            auto* cursor = new UCursor();
-            UCursor::registerCursor(cursor, name);
-            cursor->release();
-        }
-    }
-    ~ToolCursors() { UCursor::releaseCursors(); }
-    static std::string nameOf(UCursor* cursor) {
-        if (!cursor) return "none";
-        for (const char8* name : kNames)
-            if (UCursor::getNamedCursor(name) == cursor) return name;
-        return "other";
-    }
-    static constexpr const char8* kNames[] = {"arrow",      "cross",      "size-horizontal", "size-vertical",
-                                              "size-sw-ne", "size-nw-se", "pencil"};
-};
 
 TEST(Tool, theFirstOptionAddedBecomesCurrentAndLaterOnesDoNotChangeIt) {
     GLineTool tool;
@@ -170,9 +149,6 @@ TEST(Tool, theStandardToolsTextsAndSettings) {
     }
     EXPECT_EQ(ToolCursors::nameOf(draw.getCursor(UPoint(0, 0))), "pencil");
     EXPECT_EQ(ToolCursors::nameOf(line.getCursor(UPoint(0, 0))), "cross");
-    EXPECT_STREQ(GSelectTool::getToolCommandName(), "Select Tool");
-    EXPECT_STREQ(GDrawTool::getToolCommandName(), "Draw Tool");
-    EXPECT_STREQ(GLineTool::getToolCommandName(), "Curve Tool");
     // Only the select and draw tools keep a name.
     size.setName(u"Trim");
     EXPECT_EQ(size.getName(), String(u"Size Objects"));
