@@ -76,6 +76,9 @@ public:
         clicks.push_back({entry, column, kind});
         return takesClicks;
     }
+    void mouseOver(GTreeEntry* entry, int32 row, int32 column) override {
+        hovers.push_back({entry, row, column});
+    }
     bool copyEntries(const std::vector<GTreeEntry*>& entries, GTreeEntry* target) override {
         copied.push_back({entries, target});
         return takesCopies;
@@ -104,6 +107,12 @@ public:
         GTreeEntry* target;
     };
     std::vector<Copy> copied;
+    struct Hover {
+        GTreeEntry* entry;
+        int32 row;
+        int32 column;
+    };
+    std::vector<Hover> hovers;
     bool takesCopies = false;
 };
 

@@ -20,6 +20,7 @@
 #include "sequencer/ui/values/columns/ucolumn.h"
 #include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/values/ustringvalue.h"
+#include "sequencer/ui/views/ucontextmenu.h"
 #include "sequencer/ui/views/utextedit.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/dragdrop/idatasource.h"
@@ -41,6 +42,8 @@ constexpr uint32 kRenameEditStyle = 3;
 constexpr int32 kFirstEditTag = -1000;
 constexpr int32 kLastEditTag = -9999;
 int32 treeNextEditTag = kFirstEditTag;
+// The secondary button in the controller's button state.
+constexpr uint16 kRightButton = 4;
 // setEditControl does not nest.
 bool treeSettingEditControl = false;
 
@@ -253,6 +256,21 @@ int32 GTreeViewerBase::resetEditControl(FMessage* message) {
 int32 GTreeViewerBase::handleMessage(FMessage* message) {
     if (!message) return 0;
     if (message->isMessage(kResetEditControl)) return resetEditControl(message);
+    if (message->isMessage(kContextMenuMessage)) {
+        // A right click on an unselected row selects it before the menu is built.
+        CmObject* point = message->getObject(kContextWhereKey);
+        UController* ui = UController::instance();
+        if (point && point->isTypeOf("UPoint") && ui && ui->getMouseEventButtons() == kRightButton) {
+            const UPoint where = *static_cast<UPoint*>(point);
+            if (canTakeFocus() && !hasFocus()) takeFocus();
+            GTreeRow row;
+            if (locateAtPoint(where, row) && !isSelected(row.entry)) {
+                clickSelect(where, false);
+                return 0;
+            }
+        }
+        return GViewer::handleMessage(message);
+    }
     const bool interpret = message->isMessage(GAction::kInterpretMessage);
     if (!interpret && !message->isMessage(GAction::kCanInterpretMessage))
         return GViewer::handleMessage(message);
@@ -364,7 +382,21 @@ int32 GTreeViewerBase::copySelection(bool checkOnly) {
     }
     delete it;
     if (checkOnly || !found) return found;
-    if (source) QeltClipboard::instance()->setData(source);
+    if (!source) return 1;
+    // The X clipboard keeps only what it can offer other programs: the titles go with the
+    // objects as text, one a line.
+    String text;
+    std::vector<GTreeEntry*> entries;
+    collectSelectedEntries(entries);
+    GTree* tree = getTree();
+    for (GTreeEntry* entry : entries) {
+        const char16* title = tree ? tree->getEntryTitle(entry) : nullptr;
+        if (!title || !*title) continue;
+        if (!text.isEmpty()) text.append(u"\n");
+        text.append(title);
+    }
+    source->setText(text);
+    QeltClipboard::instance()->setData(source);
     return 1;
 }
 

@@ -16,6 +16,7 @@
 #include "sequencer/ui/trees/gtree.h"
 #include "sequencer/ui/trees/gtreeentry.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/views/ucontextmenu.h"
 #include "sequencer/ui/views/utextedit.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/dragdrop/udragpack.h"
@@ -262,6 +263,19 @@ TEST_F(TreeInputTest, draggingOverRowsExtendsTheRangeAndKeepsWhatWasSelectedBefo
         EXPECT_TRUE(press(onTitle(at(c.pressRow)), c.modifiers, false, path));
         EXPECT_EQ(sorted(selectedTitles()), sorted(c.selected));
     }
+}
+
+TEST_F(TreeInputTest, aRubberBandOverRowsSelectsThemAndAClickInASelectionKeepsIt) {
+    make(GTreeViewer::kMultiSelect | GTreeViewer::kRubberSelect);
+    viewer->setMoveAllowed(false);
+    const std::vector<UPoint> path = {UPoint(60, viewer->getRowTop(5) + 8),
+                                      UPoint(60, viewer->getRowTop(6) + 8)};
+    EXPECT_TRUE(press(onTitle(fixture->keys), 0, false, path));
+    EXPECT_EQ(sorted(selectedTitles()), sorted({u"Keys", u"Empty", u"notes"}));
+    // With the band a click on a selected entry does not track a new selection.
+    viewer->setRenameAllowed(false);
+    press(onTitle(fixture->empty));
+    EXPECT_EQ(sorted(selectedTitles()), sorted({u"Keys", u"Empty", u"notes"}));
 }
 
 TEST_F(TreeInputTest, escapeEndsTheTrackingAtOnce) {
@@ -747,6 +761,74 @@ TEST_F(TreeDropTest, aCopyDropIsTheInformersAndMovesNothingWhenItDeclines) {
         EXPECT_EQ(children(fixture->drums), (Titles{u"kick", u"snare"})) << "a copy never moves the entry";
         EXPECT_EQ(history.getUndoAction(), nullptr);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TreeInputTest, hoverReportsTheEntryUnderThePointerOnlyWhenAsked) {
+    for (const bool reports : {false, true}) {
+        SCOPED_TRACE(reports ? "reports" : "quiet");
+        make(reports ? GTreeViewer::kHoverReports : 0);
+        EXPECT_TRUE(viewer->onMouseMove(onTitle(fixture->keys)));
+        viewer->onMouseMove(UPoint(60, 190));
+        viewer->onMouseExit(UPoint(60, 190));
+        const auto& seen = fixture->informer->hovers;
+        if (!reports) {
+            EXPECT_TRUE(seen.empty());
+            continue;
+        }
+        ASSERT_EQ(seen.size(), 3u);
+        EXPECT_EQ(seen[0].entry, fixture->keys);
+        EXPECT_EQ(seen[0].row, 4);
+        EXPECT_EQ(seen[0].column, -1) << "no columns";
+        EXPECT_EQ(seen[1].entry, nullptr) << "below the rows";
+        EXPECT_EQ(seen[2].row, -1) << "leaving the view";
+    }
+}
+
+TEST_F(TreeInputTest, aRightClickSelectsTheRowUnderItBeforeTheMenuIsBuilt) {
+    make(GTreeViewer::kMultiSelect);
+    click(fixture->kick);
+    click(fixture->snare, kCtrl);
+    auto contextAt = [&](GTreeEntry* entry) {
+        const UPoint where = onTitle(entry);
+        ui.setMouseEvent(toScreen(where), 4);
+        FMessage message(kContextMenuMessage);
+        message.setObject(kContextWhereKey, new UPoint(where), 1);
+        return viewer->handleMessage(&message);
+    };
+    EXPECT_EQ(contextAt(fixture->kick), 0);
+    EXPECT_EQ(sorted(selectedTitles()), (Titles{u"kick", u"snare"})) << "a selected row keeps the selection";
+    EXPECT_EQ(contextAt(fixture->keys), 0);
+    EXPECT_EQ(selectedTitles(), Titles{u"Keys"});
+}
+
+TEST_F(TreeDropTest, objectsDraggedFromElsewhereAreInsertedIntoTheFolder) {
+    make(0);
+    CmObject* dropped = fixture->text(u"conga");
+    auto* pack = new UDragPack(dropped, nullptr, 0);
+    EXPECT_TRUE(viewer->canAcceptDrag(onRow(5), pack));
+    EXPECT_EQ(viewer->onDrop(onRow(5), pack), UDragPack::kCopied);
+    pack->release();
+    UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    EXPECT_EQ(children(fixture->empty), Titles{u"conga"});
+    ASSERT_NE(history.getUndoAction(), nullptr);
+    EXPECT_TRUE(history.undo());
+    UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    EXPECT_EQ(children(fixture->empty), Titles{});
+}
+
+TEST_F(TreeDropTest, anInformerThatRefusesDropsTakesNone) {
+    make(0);
+    fixture->informer->setFlags(GTreeInformer::kNoActivation);
+    viewer->setFocusEntry(fixture->kick, false, false, true);
+    auto* pack = new UDragPack(viewer->getTreeSelection(), viewer, 0);
+    EXPECT_FALSE(viewer->canAcceptDrag(onRow(4), pack));
+    EXPECT_EQ(viewer->onDrop(onRow(4), pack), UDragPack::kNothingDropped);
+    pack->release();
+    EXPECT_EQ(children(fixture->drums), (Titles{u"kick", u"snare"}));
 }
 
 } // namespace
