@@ -91,6 +91,8 @@ GTreeViewerBase::GTreeViewerBase(const GTreeViewerBase& other)
 }
 
 GTreeViewerBase::~GTreeViewerBase() {
+    // A viewer that goes takes no focus and repaints nothing while its edit ends.
+    tearingDown = true;
     setEditControl(nullptr);
     if (FMessenger* messenger = FMessenger::instance()) messenger->cancelMessages(this);
     detach();

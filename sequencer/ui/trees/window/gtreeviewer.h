@@ -377,6 +377,8 @@ protected:
     // The edit's rectangle and whether its value was edited.
     FRect editRect;
     bool editTyped = false;
+    // Set while the viewer is destroyed.
+    bool tearingDown = false;
 
 private:
     // Joins the informer's views and the dependents of its tree and of the column list.

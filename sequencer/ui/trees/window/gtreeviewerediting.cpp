@@ -169,7 +169,7 @@ void GTreeViewerBase::setEditControl(CmObject* control) {
         UValue* value = old->isTypeOf("UControl") ? static_cast<UControl*>(old)->getValue() : nullptr;
         if (value) {
             value->addRef();
-            if (editTyped) {
+            if (editTyped && !tearingDown) {
                 FMessage sync(UTextEdit::kSyncValueMessage);
                 old->handleMessage(&sync);
                 if (informer) informer->editDone(editedEntry, editedColumn, old, nullptr);
@@ -180,13 +180,15 @@ void GTreeViewerBase::setEditControl(CmObject* control) {
         }
         if (view && view->getParent() == this) {
             removeSubView(view);
-            if (isWindowOpen())
+            if (!tearingDown && isWindowOpen())
                 invalidateRect(URect(FRect(0, editRect.top, getClientWidth(), editRect.bottom)));
         }
         old->removeDependent(this);
         old->release();
-        setFocusable(true);
-        if (canTakeFocus()) takeFocus();
+        if (!tearingDown) {
+            setFocusable(true);
+            if (canTakeFocus()) takeFocus();
+        }
     }
     editTyped = false;
     if (!control) {
