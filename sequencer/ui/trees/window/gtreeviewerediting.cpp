@@ -12,6 +12,8 @@
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
+#include "sequencer/ui/graphics/drawing/uoffscreen.h"
 #include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/tools/window/geditcontroller.h"
 #include "sequencer/ui/trees/gtree.h"
@@ -499,9 +501,29 @@ void GTreeViewerBase::startDrag() {
                                hasOption(kCopyDrags) || isMoveAllowed() ? UDragPack::kAllowCopy : 0);
     pack->setModifierFilter(new TreeDragKeys(copyModifier, moveModifier));
     URect range;
-    if (getRangeRect(treeSelection, range)) pack->setDragRect(range.rect);
-    pack->startDrag(nullptr, nullptr);
+    UBitmap* image = nullptr;
+    if (getRangeRect(treeSelection, range)) {
+        pack->setDragRect(range.rect);
+        // The picture that follows the pointer: the selected rows' entries, without the focus frame.
+        const FRect& area = range.rect;
+        if (area.getWidth() > 0 && area.getHeight() > 0) {
+            image = new UBitmap(UPoint(area.getWidth(), area.getHeight()), 0);
+            UOffscreen port(image, this);
+            std::vector<GTreeEntry*> selected;
+            collectSelectedEntries(selected);
+            for (GTreeEntry* entry : selected) {
+                GTreeRow row;
+                row.entry = entry;
+                URect rect;
+                if (!locateRect(row, rect)) continue;
+                rect.rect.moveTo(FPoint(rect.rect.left - area.left, rect.rect.top - area.top));
+                drawEntry(port, rect, entry, false, false);
+            }
+        }
+    }
+    pack->startDrag(image, nullptr);
     if (informer) informer->setDropTarget(nullptr);
+    if (image) image->release();
     pack->release();
 }
 

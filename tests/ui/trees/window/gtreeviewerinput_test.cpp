@@ -788,6 +788,26 @@ TEST_F(TreeInputTest, hoverReportsTheEntryUnderThePointerOnlyWhenAsked) {
     }
 }
 
+TEST_F(TreeInputTest, gainingAndLosingTheFocusRepaintsTheFocusRowUnlessAnEditMoves) {
+    for (const bool moving : {false, true}) {
+        SCOPED_TRACE(moving ? "an edit moves" : "plain");
+        make(moving ? GTreeViewer::kMovingEdit : 0);
+        viewer->setFocusEntry(fixture->keys, false, false, true);
+        const FRect row = rowRect(fixture->keys);
+        for (const bool gained : {true, false}) {
+            window->invalidated.clear();
+            if (gained)
+                viewer->onFocusGained();
+            else
+                viewer->onFocusLost();
+            const bool touched =
+                std::any_of(window->invalidated.begin(), window->invalidated.end(),
+                            [&](const FRect& r) { return r.top <= row.top && r.bottom >= row.bottom; });
+            EXPECT_EQ(touched, !moving) << (gained ? "gained" : "lost");
+        }
+    }
+}
+
 TEST_F(TreeInputTest, aRightClickSelectsTheRowUnderItBeforeTheMenuIsBuilt) {
     make(GTreeViewer::kMultiSelect);
     click(fixture->kick);
