@@ -42,6 +42,7 @@
 #include "sequencer/ui/layout/ualignview.h"
 #include "sequencer/ui/layout/uextensibleview.h"
 #include "sequencer/ui/layout/usizehandle.h"
+#include "sequencer/ui/layout/uviewlistview.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
@@ -101,7 +102,6 @@ constexpr int32 kStandInKinds[] = {
     UIElement::kCustomView,
     UIElement::kAlternative,
     UIElement::kExchangeable,
-    UIElement::kViewList,
     UIElement::kGraphics,
     UIElement::kTexture,
     UIElement::kRender,
@@ -986,6 +986,15 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
                                 : (style & UIAlignElement::kHCenter) ? UAlignView::kCenter
                                                                      : UAlignView::kLeft;
         return new UAlignView(frame, alignment, align.getGroup().c_str());
+    }
+    case UIElement::kViewList: {
+        UViewListDescription* description =
+            UViewListDescription::create(static_cast<UIViewListElement&>(element));
+        if (!description) return nullptr;
+        auto* made = new UViewListView(frame, description, controller);
+        description->release();
+        made->setName(title.text16());
+        return made;
     }
     case UIElement::kExtensible: {
         auto& extensible = static_cast<UIExtensibleElement&>(element);
