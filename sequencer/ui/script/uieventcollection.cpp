@@ -1,6 +1,7 @@
 #include "sequencer/ui/script/uieventcollection.h"
 
 #include "sequencer/ui/script/ufilmstripanimation.h"
+#include "sequencer/ui/script/uiscriptcontext.h"
 
 void UIEventHandler::finished() {
     if (set && set->current == this) set->current = nullptr;
@@ -100,4 +101,16 @@ void UIEventCollection::fire(const UView* view, int32 event) {
     } else if (set.current) {
         set.current->stop(false);
     }
+}
+
+UIScriptExecutor::UIScriptExecutor(UIScript* script, UView* view) : script(script), view(view) {
+    script->addRef();
+}
+
+UIScriptExecutor::~UIScriptExecutor() {
+    script->release();
+}
+
+void UIScriptExecutor::execute() {
+    script->runForView(view);
 }

@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 class UFilmStripAnimation;
+class UIScript;
 class UView;
 class UIEventHandlerSet;
 
@@ -55,6 +56,25 @@ public:
 
 private:
     UFilmStripAnimation* animation;
+};
+
+// Runs a skin script for the view it belongs to; the script runs to its end inside execute, and
+// stop has nothing to end. Holds one reference on the script; the view is not counted. Made only
+// while a global UI script context exists, which the program never makes.
+class UIScriptExecutor : public UIEventHandler {
+public:
+    FOBJECT_TYPE(UIScriptExecutor, UIEventHandler)
+
+    UIScriptExecutor(UIScript* script, UView* view);
+    UIScriptExecutor(const UIScriptExecutor&) = delete;
+    UIScriptExecutor& operator=(const UIScriptExecutor&) = delete;
+    ~UIScriptExecutor() override;
+
+    void execute() override;
+
+private:
+    UIScript* script;
+    UView* view;
 };
 
 // The handlers of one view by event, and the one whose reaction runs (not counted).

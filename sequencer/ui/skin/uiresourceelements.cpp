@@ -9,6 +9,7 @@
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/drawing/ucursor.h"
+#include "sequencer/ui/script/uiscriptcontext.h"
 #include "sequencer/ui/skin/uiattributelist.h"
 
 const UIKeyword UIAnimationElement::kModeWords[] = {{"once", 0},
@@ -77,6 +78,15 @@ UIElement* UISkinElement::getSection(Section section) {
         addChild(cached);
     }
     return cached;
+}
+
+UIScriptElement::~UIScriptElement() {
+    if (compiled) compiled->release();
+}
+
+UIScript* UIScriptElement::getCompiled() {
+    if (!compiled) compiled = UIScript::compile(source.c_str(), getName().text8());
+    return compiled;
 }
 
 void UIScriptElement::setText(const char8* text) {

@@ -48,6 +48,7 @@
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/script/ufilmstripanimation.h"
 #include "sequencer/ui/script/uieventcollection.h"
+#include "sequencer/ui/script/uiscriptcontext.h"
 #include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/ui/skin/uibitmapelement.h"
 #include "sequencer/ui/skin/uibuttonelements.h"
@@ -1134,11 +1135,25 @@ void UIWizard::registerSwitchEvents(const UISwitchElement& element, UView& view,
     for (int32 event = 0; event < UISwitchElement::kEventCount; ++event) {
         const std::string& text = element.getEventHandler(event);
         if (text.empty()) continue;
-        // Scripts, named or inline, need the script engine, which the program does not have
-        // yet: findScript answers none, and inline source is left alone.
-        if (text.rfind(UISwitchElement::kScriptPrefix, 0) == 0 ||
-            text.rfind(UISwitchElement::kInlineScriptPrefix, 0) == 0)
+        // Scripts, named or inline, run only on the global script context, which the program
+        // never makes: findScript answers none and inline source is not compiled.
+        const bool named = text.rfind(UISwitchElement::kScriptPrefix, 0) == 0;
+        if (named || text.rfind(UISwitchElement::kInlineScriptPrefix, 0) == 0) {
+            UIScript* script = nullptr;
+            if (named) {
+                script =
+                    getDescription()->findScript(text.c_str() + std::strlen(UISwitchElement::kScriptPrefix));
+                if (script) script->addRef();
+            } else if (UIScriptContext::getGlobal()) {
+                script = UIScript::compile(text.c_str() + std::strlen(UISwitchElement::kInlineScriptPrefix),
+                                           nullptr);
+            }
+            if (script) {
+                UIEventCollection::instance().setHandler(&view, event, new UIScriptExecutor(script, &view));
+                script->release();
+            }
             continue;
+        }
         CmObject* animation = getDescription()->createAnimation(text.c_str(), &view, animated);
         if (!animation) continue;
         if (!animation->isTypeOf("UFilmStripAnimation")) {

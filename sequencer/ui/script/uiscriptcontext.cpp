@@ -1,0 +1,45 @@
+#include "sequencer/ui/script/uiscriptcontext.h"
+
+namespace {
+
+UIScriptContext* globalScriptContext = nullptr;
+
+} // namespace
+
+bool UIScriptContext::initialize() {
+    if (globalScriptContext) return true;
+    IScriptContext* engineContext = getScriptEngineContext();
+    if (!engineContext) return false;
+    new UIScriptContext(engineContext);
+    return true;
+}
+
+UIScriptContext* UIScriptContext::getGlobal() {
+    return globalScriptContext;
+}
+
+void UIScriptContext::destroyGlobal() {
+    // Scripts still alive keep the context; it is no longer the global one.
+    UIScriptContext* context = globalScriptContext;
+    globalScriptContext = nullptr;
+    if (context) context->release();
+}
+
+UIScriptContext::UIScriptContext(IScriptContext* engineContext) : FScriptContext(engineContext) {
+    if (!globalScriptContext) globalScriptContext = this;
+}
+
+UIScriptContext::~UIScriptContext() {
+    if (globalScriptContext == this) globalScriptContext = nullptr;
+}
+
+UIScript* UIScript::compile(const char8* source, const char8* sourceName) {
+    UIScriptContext* context = UIScriptContext::getGlobal();
+    if (!context) return nullptr;
+    void* handle = context->compile(source, -1, sourceName);
+    return handle ? new UIScript(handle, context) : nullptr;
+}
+
+bool UIScript::runForView(UView* /*view*/) {
+    return run(nullptr);
+}

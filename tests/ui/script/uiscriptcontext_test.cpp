@@ -1,0 +1,240 @@
+// Skin scripts stay dormant: a skin with an "onLoad" script, named scripts and script event
+// handlers builds and behaves as the same skin without them, no script engine is looked for and
+// nothing runs. The host side itself, over a test engine that only records its calls: error
+// reports on the console, compiling and running, and the wiring that would run scripts once a
+// global script context exists.
+#include "sequencer/base/values/cmvariant.h"
+#include "sequencer/foundation/console/fconsole.h"
+#include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/ui/script/uieventcollection.h"
+#include "sequencer/ui/script/uiscriptcontext.h"
+#include "sequencer/ui/skin/uiwizard.h"
+#include "tests/support/ui/installedskin.h"
+#include "tests/support/ui/skincontroller.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the test engine was asked to do.
+struct EngineJournal {
+    int32 enginesMade = 0;
+    std::vector<std::string> compiled;
+    int32 runs = 0;
+    int32 failRuns = 0;
+    int64 answer = 0;
+};
+EngineJournal engineJournal;
+
+class TestEngineContext : public FObject, public IScriptContext {
+public:
+    tresult queryInterface(const TUID& iid, void** obj) override { return FObject::queryInterface(iid, obj); }
+    uint32 addRef() override { return FObject::addRef(); }
+    uint32 release() override { return FObject::release(); }
+    void setHostData(FScriptContext* host) override { hostData = host; }
+    FScriptContext* getHostData() override { return hostData; }
+    void setErrorListener(IScriptErrorListener* newListener) override { listener = newListener; }
+    void reportError(const char8*, int32) override {}
+    void registerClass(const ScriptClassDescription*) override {}
+    void registerObject(const char8*, IScriptObject*) override {}
+    void registerFunction(const char8*, ScriptFunction, int32, int32) override {}
+    void unused8() override {}
+    void unused9() override {}
+    int32 compile(void** handle, const char8* text, int32, int32, const char8*) override {
+        engineJournal.compiled.push_back(text);
+        *handle = reinterpret_cast<void*>(engineJournal.compiled.size());
+        return 0;
+    }
+    int32 run(void*, FTaggedValue* result) override {
+        ++engineJournal.runs;
+        if (engineJournal.failRuns) return 1;
+        if (result) *result = FTaggedValue(engineJournal.answer);
+        return 0;
+    }
+    void releaseScript(void*) override {}
+    int32 call(FUnknown*, const FTaggedValue&, const ScriptArguments*, FTaggedValue*) override { return 1; }
+
+    FScriptContext* hostData = nullptr;
+    IScriptErrorListener* listener = nullptr;
+};
+
+class TestEngine : public FObject, public IScriptEngine {
+public:
+    tresult queryInterface(const TUID& iid, void** obj) override {
+        if (iid == IScriptEngine::iid) {
+            addRef();
+            *obj = static_cast<IScriptEngine*>(this);
+            return kResultOk;
+        }
+        return FObject::queryInterface(iid, obj);
+    }
+    uint32 addRef() override { return FObject::addRef(); }
+    uint32 release() override { return FObject::release(); }
+    int32 initialize(FUnknown*) override { return 0; }
+    int32 unused1() override { return 0; }
+    int32 createContext(IScriptContext** context, int32) override {
+        *context = new TestEngineContext;
+        return 0;
+    }
+};
+
+const FUID kTestEngineId(0x3B1F2C4D, 0x5E6F7081, 0x92A3B4C5, 0xD6E7F809);
+
+class RecordingConsole : public FConsole {
+public:
+    int32 write(const char16* text) override {
+        written += String(text).text8();
+        return 0;
+    }
+    char16 readChar() override { return 0; }
+    std::string written;
+};
+
+// The test engine is offered as the one "ScriptEngine" component for the test's life.
+class ScriptingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engineJournal = EngineJournal();
+        ASSERT_TRUE(FComponentRegistry::instance().registerCompiledIn(
+            IScriptEngine::kComponentCategory, u"Test Engine", 1,
+            [](FObject*, FComponentDescription*) -> FUnknown* {
+                ++engineJournal.enginesMade;
+                return static_cast<IScriptEngine*>(new TestEngine);
+            },
+            &kTestEngineId));
+    }
+    void TearDown() override {
+        shutDownScripting();
+        FComponentRegistry::instance().removeComponent(kTestEngineId);
+    }
+};
+
+struct BuiltView {
+    std::string className;
+    FRect frame;
+    bool handlers;
+    bool operator==(const BuiltView&) const = default;
+};
+
+// The panel of the installed skin as its subviews show it.
+std::vector<BuiltView> buildPanel(SkinTestController& controller, UView*& panel) {
+    UIWizard::instance()->getDescription()->runOnLoad();
+    panel = UIWizard::instance()->createViewFromTemplate("Panel", controller.getController());
+    std::vector<BuiltView> out;
+    if (!panel) return out;
+    for (int32 i = 0; i < panel->countSubViews(); ++i) {
+        UView* sub = panel->getSubViewAt(i);
+        out.push_back(
+            {sub->getClassName(), sub->getFrameRect().rect, UIEventCollection::instance().hasHandlers(sub)});
+        for (int32 event = 0; event < UIEventCollection::kEventCount; ++event)
+            UIEventCollection::instance().fire(sub, event);
+    }
+    return out;
+}
+
+TEST_F(ScriptingTest, aSkinWithScriptsBehavesAsOneWithoutThemAndRunsNothing) {
+    auto* controller = new SkinTestController;
+    std::vector<BuiltView> plain;
+    std::vector<BuiltView> scripted;
+    UView* panel = nullptr;
+    {
+        InstalledSkin skin("script/plain.xml");
+        plain = buildPanel(*controller, panel);
+        ASSERT_NE(panel, nullptr);
+        panel->release();
+    }
+    {
+        InstalledSkin skin("script/scripted.xml");
+        scripted = buildPanel(*controller, panel);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(UIWizard::instance()->getDescription()->findScript("hover"), nullptr);
+        panel->release();
+    }
+    ASSERT_EQ(plain.size(), 2u);
+    EXPECT_EQ(scripted, plain);
+    EXPECT_FALSE(plain[0].handlers);
+    EXPECT_EQ(UIScriptContext::getGlobal(), nullptr);
+    EXPECT_EQ(engineJournal.enginesMade, 0) << "no engine is looked for";
+    EXPECT_TRUE(engineJournal.compiled.empty());
+    EXPECT_EQ(engineJournal.runs, 0) << "no script ran, so no command was performed";
+    controller->release();
+}
+
+TEST_F(ScriptingTest, onceAGlobalContextExistsTheSkinsScriptsWouldRun) {
+    // Only a test switches scripting on; the program never does.
+    ASSERT_TRUE(UIScriptContext::initialize());
+    EXPECT_EQ(engineJournal.enginesMade, 1);
+    auto* controller = new SkinTestController;
+    {
+        InstalledSkin skin("script/scripted.xml");
+        UView* panel = nullptr;
+        std::vector<BuiltView> built = buildPanel(*controller, panel);
+        ASSERT_EQ(built.size(), 2u);
+        EXPECT_TRUE(built[0].handlers) << "the named and the inline script";
+        EXPECT_FALSE(built[1].handlers) << "a missing script makes no handler";
+        EXPECT_EQ(engineJournal.compiled, (std::vector<std::string>{"theApp.command(\"File\", \"Quit\");",
+                                                                    "theApp.command(\"Edit\", \"Delete\");",
+                                                                    "theApp.command('File', 'Quit');"}));
+        // onLoad as the skin is installed and as the panel is built, then the over and down
+        // handlers fired on the first switch.
+        EXPECT_EQ(engineJournal.runs, 4);
+        panel->release();
+    }
+    controller->release();
+}
+
+TEST_F(ScriptingTest, theHostReportsErrorsCompilesAndRuns) {
+    auto* engineContext = new TestEngineContext;
+    auto* context = new FScriptContext(engineContext);
+    EXPECT_EQ(engineContext->hostData, context);
+    EXPECT_EQ(engineContext->listener, static_cast<IScriptErrorListener*>(context));
+
+    ScriptError error{};
+    error.text = "x";
+    error.sourceName = "hover";
+    error.line = 3;
+    error.message = "not defined";
+    context->onScriptError(0, &error, 0); // no console: dropped
+    auto* console = new RecordingConsole;
+    context->setConsole(console);
+    struct Case {
+        int32 code;
+        const char* line;
+    };
+    const Case cases[] = {{0, "hover(3): Error : 'x' not defined\n"},
+                          {7, "hover(3): Error 7: 'x' not defined\n"}};
+    for (const Case& c : cases) {
+        console->written.clear();
+        error.errorCode = c.code;
+        context->onScriptError(0, &error, 0);
+        EXPECT_EQ(console->written, c.line) << c.code;
+    }
+    error.sourceName = nullptr;
+    error.message = nullptr;
+    console->written.clear();
+    context->onScriptError(0, &error, 0);
+    EXPECT_EQ(console->written, "(3): Error 7: 'x' \n");
+
+    EXPECT_EQ(context->compile("", -1, nullptr), nullptr);
+    EXPECT_EQ(context->compile(nullptr, -1, nullptr), nullptr);
+    EXPECT_TRUE(engineJournal.compiled.empty()) << "empty source never reaches the engine";
+    void* handle = context->compile("answer()", -1, "answer");
+    ASSERT_NE(handle, nullptr);
+    auto* script = new FScript(handle, context);
+    CmVariant result;
+    engineJournal.answer = 3;
+    EXPECT_TRUE(script->run(&result));
+    EXPECT_EQ(result.getInteger(), 3);
+    engineJournal.failRuns = 1;
+    engineJournal.answer = 9;
+    EXPECT_FALSE(script->run(&result));
+    EXPECT_EQ(result.getInteger(), 3) << "a failed run leaves the result";
+    script->release();
+    context->release();
+    console->release();
+}
+
+} // namespace
