@@ -6,6 +6,7 @@
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/ui/script/uieventcollection.h"
 #include "sequencer/ui/script/uiscriptrecorder.h"
 #include "sequencer/ui/views/ucontextmenu.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
@@ -144,6 +145,8 @@ bool UWindow::onMouseDown(const UPoint& where) {
     }
     UIScriptRecorder& recorder = UIScriptRecorder::instance();
     if (recorder.isEnabled()) recorder.recordMouseDown(this, where);
+    if (UIEventCollection* events = UIEventCollection::find(); events && events->isEnabled())
+        events->mouseDown(this, where);
 
     bool handled = false;
     int32 buttons = ui ? ui->getMouseEventButtons() : 1;
@@ -187,6 +190,8 @@ bool UWindow::onMouseUp(const UPoint& where) {
     bool wasDispatching = ui ? ui->setMouseDispatching(true) : false;
     UIScriptRecorder& recorder = UIScriptRecorder::instance();
     if (recorder.isEnabled()) recorder.recordMouseUp(this, where);
+    if (UIEventCollection* events = UIEventCollection::find(); events && events->isEnabled())
+        events->mouseUp(this, where);
     bool handled = UView::onMouseUp(where);
     if (ui) ui->setMouseDispatching(wasDispatching);
     return handled;
@@ -210,6 +215,8 @@ bool UWindow::trackHover(const UPoint& point) {
         windowdesk::onMouseMove(this);
         UIScriptRecorder& recorder = UIScriptRecorder::instance();
         if (recorder.isEnabled()) recorder.recordMouseMove(this, point);
+        if (UIEventCollection* events = UIEventCollection::find(); events && events->isEnabled())
+            events->mouseMoved(this, point);
     }
 
     auto dropHover = [this] {
