@@ -6,6 +6,7 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "tests/support/ui/installedskin.h"
 #include "tests/support/ui/skincontroller.h"
+#include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -324,6 +325,60 @@ TEST_F(ViewListSkinTest, theListKeepsItsSizeWithinWhatItsItemsAllow) {
     EXPECT_FALSE(bounded->constrainSize(client));
     EXPECT_EQ(client.rect.getHeight(), 110);
     bounded->release();
+}
+
+class ViewListWindowTest : public WindowTest {
+protected:
+    InstalledSkin skin{"layout/viewlist.xml"};
+};
+
+TEST_F(ViewListWindowTest, aSizeUpstreamListFollowsItsItemsUnlessTheWindowIsMaximized) {
+    struct Case {
+        bool maximized;
+        int32 heightAfterHiding;
+    };
+    const Case cases[] = {{false, 30}, {true, 300}};
+    for (const Case& c : cases) {
+        JournalWindow* window = openWindow("w");
+        if (c.maximized) window->setShowState(UWindow::kMaximized);
+        UViewListItem* one = listItem(0, -1);
+        UViewListItem* two = listItem(0, -1);
+        one->valueName = "one";
+        two->valueName = "two";
+        UViewListView* list =
+            codeList({one, two}, UViewListDescription::kVertical | UViewListDescription::kSizeUpstream);
+        window->addSubView(list);
+        ASSERT_EQ(list->getFrameRect().rect.getHeight(), 300) << "built before it had a window: kept";
+        two->visibilityValue->setValueWith(0, true);
+        EXPECT_EQ(two->view, nullptr);
+        EXPECT_EQ(list->getFrameRect().rect.getHeight(), c.heightAfterHiding) << c.maximized;
+        EXPECT_EQ(one->view->getFrameRect().rect, FRect(0, 0, 200, 30)) << c.maximized;
+        window->close();
+    }
+}
+
+TEST_F(ViewListSkinTest, aNestedListWithoutShownItemsTakesNoSpace) {
+    auto* innerDescription = new UViewListDescription;
+    innerDescription->style = UViewListDescription::kVertical;
+    UViewListItem* hidden = listItem(0, -1);
+    hidden->style = UViewListItem::kDefaultHide;
+    hidden->valueName = "hidden";
+    innerDescription->addItem(hidden);
+    auto* nested = new UViewListView(URect(FRect(0, 0, 200, 40)), innerDescription, nullptr);
+    innerDescription->release();
+    EXPECT_EQ(nested->countSubViews(), 0);
+
+    UViewListView* outer = codeList({listItem(0, -1)});
+    UViewListItem* holder = outer->getDescription()->items[0];
+    // The nested list stands in for the first item's view.
+    outer->removeSubView(holder->view);
+    holder->view->release();
+    holder->view->release();
+    holder->view = nested;
+    nested->addRef();
+    outer->addSubView(nested);
+    EXPECT_TRUE(outer->buildLayoutList().empty());
+    outer->release();
 }
 
 } // namespace
