@@ -477,7 +477,10 @@ UIScript* UIDescription::findScript(const char8* name) const {
     // makes it) there is no script, and a later request would try again.
     if (!UIScriptContext::getGlobal()) return nullptr;
     UIElement* element = findFirst(*root->getScripts(), UIElement::kScript, name);
-    return element ? static_cast<UIScriptElement*>(element)->getCompiled() : nullptr;
+    if (!element) return nullptr;
+    // Errors name the script as "<description>@<script>".
+    const String sourceName = String(path->getName().text8()) + "@" + name;
+    return static_cast<UIScriptElement*>(element)->getCompiled(sourceName.text8());
 }
 
 int32 UIDescription::parseGroup(const char16* text) {

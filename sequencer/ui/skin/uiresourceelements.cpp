@@ -84,17 +84,24 @@ UIScriptElement::~UIScriptElement() {
     if (compiled) compiled->release();
 }
 
-UIScript* UIScriptElement::getCompiled() {
-    if (!compiled) compiled = UIScript::compile(source.c_str(), getName().text8());
+UIScript* UIScriptElement::getCompiled(const char8* sourceName) {
+    if (!compiled) compiled = UIScript::compile(source.c_str(), sourceName);
     return compiled;
+}
+
+void UIScriptElement::dropCompiled() {
+    if (compiled) compiled->release();
+    compiled = nullptr;
 }
 
 void UIScriptElement::setText(const char8* text) {
     source = text ? text : "";
+    dropCompiled();
 }
 
 void UIScriptElement::appendText(const char8* text) {
     if (text) source += text;
+    dropCompiled();
 }
 
 void UICommentElement::readAttributes(const UIAttributeList& attributes) {

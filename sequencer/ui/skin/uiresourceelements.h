@@ -89,11 +89,14 @@ public:
     void appendText(const char8* text);
 
     ~UIScriptElement() override;
-    // The script compiled on the global UI script context on first request (borrowed); null while
-    // there is no such context (always in the program) or when the source does not compile.
-    UIScript* getCompiled();
+    // The script compiled on the global UI script context on first request (borrowed), kept until
+    // the text changes; null while there is no such context (always in the program) or when the
+    // source does not compile.
+    UIScript* getCompiled(const char8* sourceName);
 
 private:
+    void dropCompiled();
+
     std::string source;
     UIScript* compiled = nullptr;
 };

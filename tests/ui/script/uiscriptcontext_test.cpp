@@ -23,6 +23,7 @@ namespace {
 struct EngineJournal {
     int32 enginesMade = 0;
     std::vector<std::string> compiled;
+    std::vector<std::string> sourceNames;
     int32 runs = 0;
     int32 failRuns = 0;
     int64 answer = 0;
@@ -43,8 +44,9 @@ public:
     void registerFunction(const char8*, ScriptFunction, int32, int32) override {}
     void unused8() override {}
     void unused9() override {}
-    int32 compile(void** handle, const char8* text, int32, int32, const char8*) override {
+    int32 compile(void** handle, const char8* text, int32, int32, const char8* sourceName) override {
         engineJournal.compiled.push_back(text);
+        engineJournal.sourceNames.push_back(sourceName ? sourceName : "(none)");
         *handle = reinterpret_cast<void*>(engineJournal.compiled.size());
         return 0;
     }
@@ -178,6 +180,10 @@ TEST_F(ScriptingTest, onceAGlobalContextExistsTheSkinsScriptsWouldRun) {
         EXPECT_EQ(engineJournal.compiled, (std::vector<std::string>{"theApp.command(\"File\", \"Quit\");",
                                                                     "theApp.command(\"Edit\", \"Delete\");",
                                                                     "theApp.command('File', 'Quit');"}));
+        ASSERT_EQ(engineJournal.sourceNames.size(), 3u);
+        EXPECT_TRUE(engineJournal.sourceNames[0].ends_with("@onLoad")) << engineJournal.sourceNames[0];
+        EXPECT_TRUE(engineJournal.sourceNames[1].ends_with("@hover")) << engineJournal.sourceNames[1];
+        EXPECT_EQ(engineJournal.sourceNames[2], "(none)") << "inline source has no name";
         // onLoad as the skin is installed and as the panel is built, then the over and down
         // handlers fired on the first switch.
         EXPECT_EQ(engineJournal.runs, 4);
