@@ -37,6 +37,7 @@ public:
 
     IScriptContext* getEngineContext() const { return engineContext; }
     void setConsole(FConsole* console);
+    FConsole* getConsole() const { return console; }
     // The engine's handle of the compiled text (length -1: up to its end), or null for a null or
     // empty text and a failed compile.
     void* compile(const char8* text, int32 length, const char8* sourceName);

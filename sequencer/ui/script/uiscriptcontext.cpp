@@ -1,5 +1,7 @@
 #include "sequencer/ui/script/uiscriptcontext.h"
 
+#include "sequencer/ui/script/uiscriptobjects.h"
+
 namespace {
 
 UIScriptContext* globalScriptContext = nullptr;
@@ -10,7 +12,7 @@ bool UIScriptContext::initialize() {
     if (globalScriptContext) return true;
     IScriptContext* engineContext = getScriptEngineContext();
     if (!engineContext) return false;
-    new UIScriptContext(engineContext);
+    registerScriptGlobals(*new UIScriptContext(engineContext));
     return true;
 }
 

@@ -5,12 +5,16 @@
 // global script context exists.
 #include "sequencer/base/values/cmvariant.h"
 #include "sequencer/foundation/console/fconsole.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/ui/script/uieventcollection.h"
 #include "sequencer/ui/script/uiscriptcontext.h"
+#include "sequencer/ui/script/uiscriptobjects.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/window/controller/utimer.h"
 #include "tests/support/ui/installedskin.h"
 #include "tests/support/ui/skincontroller.h"
+#include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +28,10 @@ struct EngineJournal {
     int32 enginesMade = 0;
     std::vector<std::string> compiled;
     std::vector<std::string> sourceNames;
+    std::vector<std::string> registered;
+    std::vector<std::string> errors;
+    int32 calls = 0;
+    int64 callAnswer = 1;
     int32 runs = 0;
     int32 failRuns = 0;
     int64 answer = 0;
@@ -38,10 +46,21 @@ public:
     void setHostData(FScriptContext* host) override { hostData = host; }
     FScriptContext* getHostData() override { return hostData; }
     void setErrorListener(IScriptErrorListener* newListener) override { listener = newListener; }
-    void reportError(const char8*, int32) override {}
-    void registerClass(const ScriptClassDescription*) override {}
-    void registerObject(const char8*, IScriptObject*) override {}
-    void registerFunction(const char8*, ScriptFunction, int32, int32) override {}
+    ~TestEngineContext() override {
+        for (IScriptObject* object : objects) object->release();
+    }
+    void reportError(const char8* text, int32) override { engineJournal.errors.push_back(text); }
+    void registerClass(const ScriptClassDescription* description) override {
+        engineJournal.registered.push_back(std::string("class ") + description->name);
+    }
+    void registerObject(const char8* name, IScriptObject* object) override {
+        engineJournal.registered.push_back(std::string("object ") + name + " " +
+                                           object->getClassDescription()->name);
+        objects.push_back(object);
+    }
+    void registerFunction(const char8* name, ScriptFunction, int32 count, int32) override {
+        engineJournal.registered.push_back(std::string("function ") + name + " " + std::to_string(count));
+    }
     void unused8() override {}
     void unused9() override {}
     int32 compile(void** handle, const char8* text, int32, int32, const char8* sourceName) override {
@@ -57,8 +76,13 @@ public:
         return 0;
     }
     void releaseScript(void*) override {}
-    int32 call(FUnknown*, const FTaggedValue&, const ScriptArguments*, FTaggedValue*) override { return 1; }
+    int32 call(FUnknown*, const FTaggedValue&, const ScriptArguments*, FTaggedValue* result) override {
+        ++engineJournal.calls;
+        *result = FTaggedValue(engineJournal.callAnswer);
+        return 0;
+    }
 
+    std::vector<IScriptObject*> objects;
     FScriptContext* hostData = nullptr;
     IScriptErrorListener* listener = nullptr;
 };
@@ -241,6 +265,95 @@ TEST_F(ScriptingTest, theHostReportsErrorsCompilesAndRuns) {
     script->release();
     context->release();
     console->release();
+}
+
+TEST_F(ScriptingTest, theGlobalContextRegistersItsObjectsClassesAndFunction) {
+    ASSERT_TRUE(UIScriptContext::initialize());
+    EXPECT_EQ(engineJournal.registered, (std::vector<std::string>{"object console Console", "class Rect",
+                                                                  "class Timer", "function DebugPrint 1"}));
+    EXPECT_TRUE(UIScriptContext::initialize()) << "once made it stays";
+    EXPECT_EQ(engineJournal.enginesMade, 1);
+}
+
+// A script call's arguments.
+struct Arguments {
+    explicit Arguments(std::vector<FTaggedValue> values, IScriptContext* context = nullptr)
+        : values(std::move(values)), record{static_cast<int32>(this->values.size()), this->values.data(),
+                                            context} {}
+    std::vector<FTaggedValue> values;
+    ScriptArguments record;
+};
+
+FRect rectOf(IScriptObject* object) {
+    return static_cast<USRect*>(object)->rect;
+}
+
+TEST(ScriptRectTest, aRectIsMadeFromItsArgumentsAndChangedByItsProperties) {
+    struct Case {
+        std::vector<FTaggedValue> arguments;
+        FRect made;
+    };
+    const Case cases[] = {
+        {{FTaggedValue(int64(10)), FTaggedValue(20.7)}, FRect(0, 0, 10, 20)},
+        {{FTaggedValue(int64(1)), FTaggedValue(int64(2)), FTaggedValue(int64(3)), FTaggedValue(int64(4))},
+         FRect(1, 2, 3, 4)},
+        {{FTaggedValue(int64(1)), FTaggedValue(int64(2)), FTaggedValue(int64(3))}, FRect(0, 0, 0, 0)},
+        {{FTaggedValue("ten"), FTaggedValue(int64(5))}, FRect(0, 0, 0, 5)},
+    };
+    for (const Case& c : cases) {
+        Arguments arguments(c.arguments);
+        IScriptObject* rect = USRect::create(&arguments.record);
+        EXPECT_EQ(rectOf(rect), c.made);
+        rect->release();
+    }
+    Arguments size({FTaggedValue(int64(10)), FTaggedValue(int64(20))});
+    IScriptObject* rect = USRect::create(&size.record);
+    EXPECT_EQ(rect->setProperty(USRect::kWidth, FTaggedValue(int64(5))), 0);
+    EXPECT_EQ(rectOf(rect), FRect(0, 0, 5, 20));
+    FTaggedValue height;
+    EXPECT_EQ(rect->getProperty(USRect::kHeight, height), 0);
+    EXPECT_EQ(height.value.intValue, 20);
+    FTaggedValue result;
+    Arguments three({FTaggedValue(int64(7)), FTaggedValue(int64(7)), FTaggedValue(int64(7))});
+    EXPECT_EQ(rect->invoke(USRect::kSet, three.record, result), 0);
+    EXPECT_EQ(rectOf(rect), FRect(0, 0, 5, 20)) << "fewer than four: no effect";
+    EXPECT_STREQ(rect->getClassDescription()->name, "Rect");
+    rect->release();
+}
+
+class ScriptTimerTest : public WindowTest {};
+
+TEST_F(ScriptTimerTest, aTimerNeedsItsCallbackAndStopsWhenTheCallbackAnswersZero) {
+    engineJournal = EngineJournal();
+    auto* engineContext = new TestEngineContext;
+    auto* context = new FScriptContext(engineContext);
+    Arguments none({}, engineContext);
+    IScriptObject* object = USTimer::create(&none.record);
+    auto* timer = static_cast<USTimer*>(object);
+    EXPECT_EQ(timer->getPeriod(), 100);
+    FTaggedValue result;
+    EXPECT_EQ(object->invoke(USTimer::kStart, none.record, result), 0);
+    EXPECT_EQ(result.value.intValue, 0);
+    EXPECT_EQ(engineJournal.errors, std::vector<std::string>{USTimer::kNoCallbackError});
+    EXPECT_FALSE(timer->isRunning());
+
+    // Any object value stands for the engine's function value.
+    object->setProperty(USTimer::kOnTimer,
+                        FTaggedValue(static_cast<FUnknown*>(static_cast<FObject*>(context))));
+    EXPECT_EQ(object->invoke(USTimer::kStart, none.record, result), 0);
+    EXPECT_EQ(result.value.intValue, 1);
+    EXPECT_TRUE(timer->isRunning());
+    auto* tick = new FMessage(UTimer::kTimerMessage);
+    engineJournal.callAnswer = 2;
+    timer->handleMessage(tick);
+    EXPECT_TRUE(timer->isRunning()) << "a non-zero answer keeps it running";
+    engineJournal.callAnswer = 0;
+    timer->handleMessage(tick);
+    EXPECT_FALSE(timer->isRunning()) << "0 stops it";
+    EXPECT_EQ(engineJournal.calls, 2);
+    tick->release();
+    object->release();
+    context->release();
 }
 
 } // namespace

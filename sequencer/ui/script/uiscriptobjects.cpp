@@ -1,0 +1,228 @@
+#include "sequencer/ui/script/uiscriptobjects.h"
+
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/console/fconsole.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/window/controller/utimer.h"
+
+namespace {
+
+// The placeholder member of a class without properties or without methods.
+constexpr ScriptMember kScriptPlaceholder[] = {{128, "", 0, ""}};
+
+constexpr ScriptMember kRectProperties[] = {
+    {USRect::kLeft, "left", 0, nullptr},   {USRect::kTop, "top", 0, nullptr},
+    {USRect::kRight, "right", 0, nullptr}, {USRect::kBottom, "bottom", 0, nullptr},
+    {USRect::kWidth, "width", 0, nullptr}, {USRect::kHeight, "height", 0, nullptr}};
+constexpr ScriptMember kRectMethods[] = {{USRect::kSet, "set", 4, nullptr}};
+constexpr ScriptMember kConsoleMethods[] = {{USConsole::kPrint, "print", 1, nullptr}};
+constexpr ScriptMember kTimerProperties[] = {{USTimer::kPeriod, "period", 0, nullptr},
+                                             {USTimer::kOnTimer, "onTimer", 0, nullptr}};
+constexpr ScriptMember kTimerMethods[] = {{USTimer::kStart, "start", 0, nullptr},
+                                          {USTimer::kKill, "kill", 0, nullptr}};
+
+FScriptContext* callingContext(const ScriptArguments* arguments) {
+    return arguments && arguments->context ? arguments->context->getHostData() : nullptr;
+}
+
+const FTaggedValue* argumentAt(const ScriptArguments& arguments, int32 index) {
+    return index < arguments.count && arguments.values ? &arguments.values[index] : nullptr;
+}
+
+int32 debugPrint(IScriptContext*, const ScriptArguments*, FTaggedValue*) {
+    return 0;
+}
+
+} // namespace
+
+int32 scriptNumber(const FTaggedValue& value) {
+    double number = 0;
+    if (value.getKind() == FTaggedValue::kInteger)
+        number = static_cast<double>(value.value.intValue);
+    else if (value.getKind() == FTaggedValue::kFloat)
+        number = value.value.floatValue;
+    // NaN and what does not fit count as 0 and the nearest end.
+    if (!(number == number)) return 0;
+    if (number >= 2147483647.0) return 2147483647;
+    if (number <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<int32>(number);
+}
+
+const ScriptClassDescription USRect::kClass = {"Rect", &USRect::create, 6, kRectProperties, 1, kRectMethods};
+
+IScriptObject* USRect::create(const ScriptArguments* arguments) {
+    auto* made = new USRect;
+    if (arguments && arguments->count == 2)
+        made->rect = FRect(0, 0, scriptNumber(arguments->values[0]), scriptNumber(arguments->values[1]));
+    else if (arguments && arguments->count == 4)
+        made->rect = FRect(scriptNumber(arguments->values[0]), scriptNumber(arguments->values[1]),
+                           scriptNumber(arguments->values[2]), scriptNumber(arguments->values[3]));
+    return made;
+}
+
+int32 USRect::setProperty(int8 id, const FTaggedValue& value) {
+    const int32 number = scriptNumber(value);
+    switch (id) {
+    case kLeft:
+        rect.left = number;
+        break;
+    case kTop:
+        rect.top = number;
+        break;
+    case kRight:
+        rect.right = number;
+        break;
+    case kBottom:
+        rect.bottom = number;
+        break;
+    case kWidth:
+        rect.right = rect.left + number;
+        break;
+    case kHeight:
+        rect.bottom = rect.top + number;
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int32 USRect::getProperty(int8 id, FTaggedValue& value) {
+    int64 number = 0;
+    switch (id) {
+    case kLeft:
+        number = rect.left;
+        break;
+    case kTop:
+        number = rect.top;
+        break;
+    case kRight:
+        number = rect.right;
+        break;
+    case kBottom:
+        number = rect.bottom;
+        break;
+    case kWidth:
+        number = static_cast<int64>(rect.right) - rect.left;
+        break;
+    case kHeight:
+        number = static_cast<int64>(rect.bottom) - rect.top;
+        break;
+    default:
+        return 0;
+    }
+    value = FTaggedValue(number);
+    return 0;
+}
+
+int32 USRect::invoke(int8 id, const ScriptArguments& arguments, FTaggedValue&) {
+    if (id == kSet && arguments.count >= 4 && arguments.values)
+        rect = FRect(scriptNumber(arguments.values[0]), scriptNumber(arguments.values[1]),
+                     scriptNumber(arguments.values[2]), scriptNumber(arguments.values[3]));
+    return 0;
+}
+
+const ScriptClassDescription USConsole::kClass = {"Console", &USConsole::create, 1, kScriptPlaceholder,
+                                                  1,         kConsoleMethods};
+
+IScriptObject* USConsole::create(const ScriptArguments* arguments) {
+    return new USConsole(callingContext(arguments));
+}
+
+int32 USConsole::invoke(int8 id, const ScriptArguments& arguments, FTaggedValue&) {
+    const FTaggedValue* text = argumentAt(arguments, 0);
+    if (id != kPrint || !text || !context || !context->getConsole()) return 0;
+    String line;
+    if (text->getKind() == FTaggedValue::kString8 && text->value.string8)
+        line = text->value.string8;
+    else if (text->getKind() == FTaggedValue::kString16 && text->value.string16)
+        line = text->value.string16;
+    if (!line.isEmpty()) context->getConsole()->write(line.text16());
+    return 0;
+}
+
+const ScriptClassDescription USTimer::kClass = {"Timer", &USTimer::create, 2, kTimerProperties,
+                                                2,       kTimerMethods};
+
+USTimer::USTimer(FScriptContext* context, int32 periodMs, const FTaggedValue* callback)
+    : context(context), periodMs(periodMs ? periodMs : kDefaultPeriodMs) {
+    if (callback && callback->getKind() == FTaggedValue::kObject) onTimer = *callback;
+}
+
+USTimer::~USTimer() {
+    kill();
+}
+
+IScriptObject* USTimer::create(const ScriptArguments* arguments) {
+    int32 period = 0;
+    const FTaggedValue* callback = nullptr;
+    if (arguments) {
+        if (const FTaggedValue* first = argumentAt(*arguments, 0)) period = scriptNumber(*first);
+        callback = argumentAt(*arguments, 1);
+    }
+    return new USTimer(callingContext(arguments), period, callback);
+}
+
+int32 USTimer::setProperty(int8 id, const FTaggedValue& value) {
+    if (id == kPeriod) {
+        if (const int32 number = scriptNumber(value)) periodMs = number;
+    } else if (id == kOnTimer) {
+        if (value.getKind() == FTaggedValue::kObject)
+            onTimer = value;
+        else
+            onTimer.clear();
+    }
+    return 0;
+}
+
+int32 USTimer::getProperty(int8 id, FTaggedValue& value) {
+    if (id == kPeriod) {
+        value = FTaggedValue(static_cast<int64>(periodMs));
+    } else if (id == kOnTimer) {
+        value.clear();
+        value.type = kFunctionValueType;
+        value.value.object = onTimer.getKind() == FTaggedValue::kObject ? onTimer.value.object : nullptr;
+    }
+    return 0;
+}
+
+int32 USTimer::invoke(int8 id, const ScriptArguments&, FTaggedValue& result) {
+    if (id == kStart) {
+        result = FTaggedValue(int64(1));
+        if (timer) return 0;
+        if (onTimer.getKind() == FTaggedValue::kObject) {
+            timer = new UTimer(this, 0, periodMs);
+        } else {
+            if (context) context->getEngineContext()->reportError(kNoCallbackError, 0);
+            result = FTaggedValue(int64(0));
+        }
+    } else if (id == kKill) {
+        kill();
+    }
+    return 0;
+}
+
+int32 USTimer::handleMessage(FMessage* message) {
+    if (!message->isMessage(UTimer::kTimerMessage)) return 0;
+    if (!context || onTimer.getKind() != FTaggedValue::kObject) return 1;
+    ScriptArguments none{0, nullptr, nullptr};
+    FTaggedValue answer;
+    const int32 failed = context->getEngineContext()->call(nullptr, onTimer, &none, &answer);
+    if (failed || answer.getKind() != FTaggedValue::kInteger || answer.value.intValue == 0) kill();
+    return 1;
+}
+
+void USTimer::kill() {
+    if (!timer) return;
+    UTimer* running = timer;
+    timer = nullptr;
+    UTimer::stop(running);
+}
+
+void registerScriptGlobals(FScriptContext& context) {
+    IScriptContext* engine = context.getEngineContext();
+    engine->registerObject("console", new USConsole(&context));
+    engine->registerClass(&USRect::kClass);
+    engine->registerClass(&USTimer::kClass);
+    engine->registerFunction("DebugPrint", &debugPrint, 1, 0);
+}

@@ -1,0 +1,93 @@
+// Script objects of the UI script context: "Rect" (a rectangle scripts make and change), "Timer"
+// (calls a script function at an interval while its callback answers a non-zero integer) and
+// "Console" (prints to the context's console), with their class descriptions. The context
+// registers the "console" object, the creatable classes "Rect" and "Timer" and the function
+// "DebugPrint" when it is made — which the program never does (uiscriptcontext.h). Main thread
+// only.
+#pragma once
+
+#include "sequencer/base/values/frect.h"
+#include "sequencer/ui/script/fscriptcontext.h"
+
+class UTimer;
+
+// A script argument read as a number: an integer or a double, truncated; anything else 0.
+int32 scriptNumber(const FTaggedValue& value);
+
+class USRect : public FScriptObject {
+public:
+    FOBJECT_TYPE(USRect, FScriptObject)
+
+    static const ScriptClassDescription kClass;
+    enum Property : int8 { kLeft = 0, kTop, kRight, kBottom, kWidth, kHeight };
+    enum Method : int8 { kSet = 0 };
+
+    // (width, height) from the origin, (left, top, right, bottom), else all 0.
+    static IScriptObject* create(const ScriptArguments* arguments);
+
+    const ScriptClassDescription* getClassDescription() override { return &kClass; }
+    int32 setProperty(int8 id, const FTaggedValue& value) override;
+    int32 getProperty(int8 id, FTaggedValue& value) override;
+    int32 invoke(int8 id, const ScriptArguments& arguments, FTaggedValue& result) override;
+
+    FRect rect;
+};
+
+class USConsole : public FScriptObject {
+public:
+    FOBJECT_TYPE(USConsole, FScriptObject)
+
+    static const ScriptClassDescription kClass;
+    enum Method : int8 { kPrint = 0 };
+
+    explicit USConsole(FScriptContext* context) : context(context) {}
+    // The host data of the calling engine context becomes the context.
+    static IScriptObject* create(const ScriptArguments* arguments);
+
+    const ScriptClassDescription* getClassDescription() override { return &kClass; }
+    int32 invoke(int8 id, const ScriptArguments& arguments, FTaggedValue& result) override;
+
+private:
+    FScriptContext* context; // not counted
+};
+
+class USTimer : public FScriptObject {
+public:
+    FOBJECT_TYPE(USTimer, FScriptObject)
+
+    static const ScriptClassDescription kClass;
+    enum Property : int8 { kPeriod = 0, kOnTimer = 1 };
+    enum Method : int8 { kStart = 0, kKill = 1 };
+    // What "start" raises without a callback.
+    static constexpr const char8* kNoCallbackError = "Timer::onTimer not assigned!";
+    // The type the engine's function values are handed back with.
+    static constexpr int16 kFunctionValueType = 0x80;
+    static constexpr int32 kDefaultPeriodMs = 100;
+
+    USTimer(FScriptContext* context, int32 periodMs, const FTaggedValue* onTimer);
+    ~USTimer() override;
+    // (period, onTimer) on the host data of the calling engine context.
+    static IScriptObject* create(const ScriptArguments* arguments);
+
+    const ScriptClassDescription* getClassDescription() override { return &kClass; }
+    int32 setProperty(int8 id, const FTaggedValue& value) override;
+    int32 getProperty(int8 id, FTaggedValue& value) override;
+    int32 invoke(int8 id, const ScriptArguments& arguments, FTaggedValue& result) override;
+    // The timer's "Timer" message calls the callback; an answer that is no non-zero integer stops it.
+    int32 handleMessage(FMessage* message) override;
+
+    bool isRunning() const { return timer != nullptr; }
+    int32 getPeriod() const { return periodMs; }
+
+private:
+    void kill();
+
+    FScriptContext* context; // not counted
+    int32 periodMs = kDefaultPeriodMs;
+    FTaggedValue onTimer;    // the engine's function value, passed through; empty when unset
+    UTimer* timer = nullptr; // owned while running
+};
+
+// Registers "console", "Rect", "Timer" and "DebugPrint" with the context's engine context; the
+// engine takes over the reference of each registered object.
+void registerScriptGlobals(FScriptContext& context);
