@@ -12,7 +12,8 @@ bool UIScriptContext::initialize() {
     if (globalScriptContext) return true;
     IScriptContext* engineContext = getScriptEngineContext();
     if (!engineContext) return false;
-    registerScriptGlobals(*new UIScriptContext(engineContext));
+    auto* context = new UIScriptContext(engineContext);
+    context->viewObject = registerScriptGlobals(*context);
     return true;
 }
 
@@ -42,6 +43,15 @@ UIScript* UIScript::compile(const char8* source, const char8* sourceName) {
     return handle ? new UIScript(handle, context) : nullptr;
 }
 
-bool UIScript::runForView(UView* /*view*/) {
-    return run(nullptr);
+void UIScriptContext::bindView(UView* view) {
+    if (viewObject) viewObject->bind(view);
+}
+
+bool UIScript::runForView(UView* view) {
+    auto* context = static_cast<UIScriptContext*>(getContext());
+    if (!view) return run(nullptr);
+    context->bindView(view);
+    const bool ran = run(nullptr);
+    context->bindView(nullptr);
+    return ran;
 }

@@ -10,6 +10,7 @@
 
 #include "sequencer/ui/script/fscriptcontext.h"
 
+class USView;
 class UView;
 
 class UIScriptContext : public FScriptContext {
@@ -25,6 +26,12 @@ public:
 
     explicit UIScriptContext(IScriptContext* engineContext);
     ~UIScriptContext() override;
+
+    // The "view" object refers to view (null: to none) for one run.
+    void bindView(UView* view);
+
+private:
+    USView* viewObject = nullptr; // the engine holds it
 };
 
 class UIScript : public FScript {

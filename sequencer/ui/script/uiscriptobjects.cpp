@@ -3,7 +3,11 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/console/fconsole.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/commands/gcommand.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/controller/utimer.h"
+#include "sequencer/win/uapplication.h"
 
 namespace {
 
@@ -20,6 +24,13 @@ constexpr ScriptMember kTimerProperties[] = {{USTimer::kPeriod, "period", 0, nul
                                              {USTimer::kOnTimer, "onTimer", 0, nullptr}};
 constexpr ScriptMember kTimerMethods[] = {{USTimer::kStart, "start", 0, nullptr},
                                           {USTimer::kKill, "kill", 0, nullptr}};
+
+constexpr ScriptMember kAppProperties[] = {{USApplication::kName, "name", 0, nullptr},
+                                           {USApplication::kVersion, "version", 0, nullptr}};
+constexpr ScriptMember kAppMethods[] = {{USApplication::kCommand, "command", 3, nullptr}};
+constexpr ScriptMember kViewProperties[] = {{USView::kTitle, "title", 0, nullptr},
+                                            {USView::kWidth, "width", 0, nullptr},
+                                            {USView::kHeight, "height", 0, nullptr}};
 
 FScriptContext* callingContext(const ScriptArguments* arguments) {
     return arguments && arguments->context ? arguments->context->getHostData() : nullptr;
@@ -219,10 +230,79 @@ void USTimer::kill() {
     UTimer::stop(running);
 }
 
-void registerScriptGlobals(FScriptContext& context) {
+const ScriptClassDescription USApplication::kClass = {
+    "Application", &USApplication::create, 2, kAppProperties, 1, kAppMethods};
+
+IScriptObject* USApplication::create(const ScriptArguments*) {
+    return new USApplication;
+}
+
+int32 USApplication::getProperty(int8 id, FTaggedValue& value) {
+    UApplication* application = UApplication::instance();
+    if (!application) return 1;
+    if (id != kName && id != kVersion) return 0;
+    text = id == kName ? application->getName() : application->getVersion();
+    text.toWideString();
+    value = FTaggedValue(text.text16());
+    return 0;
+}
+
+int32 USApplication::invoke(int8 id, const ScriptArguments& arguments, FTaggedValue& result) {
+    if (!UApplication::instance()) return 1;
+    const FTaggedValue* category = argumentAt(arguments, 0);
+    const FTaggedValue* name = argumentAt(arguments, 1);
+    auto isText = [](const FTaggedValue* v) {
+        return v && v->getKind() == FTaggedValue::kString8 && v->value.string8 && *v->value.string8;
+    };
+    if (id != kCommand || !isText(category) || !isText(name)) return 1;
+    const FTaggedValue* third = argumentAt(arguments, 2);
+    const bool execute = !(third && third->getKind() == FTaggedValue::kInteger && third->value.intValue == 0);
+    GCommandManager* manager = GCommandManager::instance();
+    GCommand* command =
+        manager ? manager->findCommand(category->value.string8, name->value.string8) : nullptr;
+    bool done = false;
+    if (command) done = execute ? command->perform(0) > 0 : command->canPerform(nullptr);
+    result = FTaggedValue(int64(done ? 1 : 0));
+    return 0;
+}
+
+const ScriptClassDescription USView::kClass = {"View", &USView::create,   3, kViewProperties,
+                                               1,      kScriptPlaceholder};
+
+IScriptObject* USView::create(const ScriptArguments*) {
+    return new USView;
+}
+
+int32 USView::setProperty(int8, const FTaggedValue&) {
+    return view ? 0 : 1;
+}
+
+int32 USView::getProperty(int8 id, FTaggedValue& value) {
+    if (!view) return 1;
+    if (id == kTitle) {
+        title = view->getName();
+        title.toWideString();
+        value = FTaggedValue(title.text16());
+    } else if (id == kWidth) {
+        value = FTaggedValue(static_cast<int64>(view->getClientWidth()));
+    } else if (id == kHeight) {
+        value = FTaggedValue(static_cast<int64>(view->getClientHeight()));
+    }
+    return 0;
+}
+
+int32 USView::invoke(int8, const ScriptArguments&, FTaggedValue&) {
+    return view ? 0 : 1;
+}
+
+USView* registerScriptGlobals(FScriptContext& context) {
     IScriptContext* engine = context.getEngineContext();
     engine->registerObject("console", new USConsole(&context));
+    auto* view = new USView;
+    engine->registerObject("view", view);
+    engine->registerObject("theApp", new USApplication);
     engine->registerClass(&USRect::kClass);
     engine->registerClass(&USTimer::kClass);
     engine->registerFunction("DebugPrint", &debugPrint, 1, 0);
+    return view;
 }

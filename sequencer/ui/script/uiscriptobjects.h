@@ -6,10 +6,12 @@
 // only.
 #pragma once
 
+#include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/frect.h"
 #include "sequencer/ui/script/fscriptcontext.h"
 
 class UTimer;
+class UView;
 
 // A script argument read as a number: an integer or a double, truncated; anything else 0.
 int32 scriptNumber(const FTaggedValue& value);
@@ -88,6 +90,51 @@ private:
     UTimer* timer = nullptr; // owned while running
 };
 
-// Registers "console", "Rect", "Timer" and "DebugPrint" with the context's engine context; the
-// engine takes over the reference of each registered object.
-void registerScriptGlobals(FScriptContext& context);
+// "theApp": the application's name and version, and "command"(category, name, execute) that
+// performs a command (or, with execute an integer 0, asks whether it could) through the command
+// manager; integer 1 when that succeeded.
+class USApplication : public FScriptObject {
+public:
+    FOBJECT_TYPE(USApplication, FScriptObject)
+
+    static const ScriptClassDescription kClass;
+    enum Property : int8 { kName = 0, kVersion = 1 };
+    enum Method : int8 { kCommand = 0 };
+
+    static IScriptObject* create(const ScriptArguments* arguments);
+
+    const ScriptClassDescription* getClassDescription() override { return &kClass; }
+    int32 getProperty(int8 id, FTaggedValue& value) override;
+    int32 invoke(int8 id, const ScriptArguments& arguments, FTaggedValue& result) override;
+
+private:
+    String text; // what a text property was last answered with (the value borrows it)
+};
+
+// "view": the view a script runs for, bound only for that run; unbound it handles nothing (1).
+class USView : public FScriptObject {
+public:
+    FOBJECT_TYPE(USView, FScriptObject)
+
+    static const ScriptClassDescription kClass;
+    enum Property : int8 { kTitle = 0, kWidth = 1, kHeight = 2 };
+
+    static IScriptObject* create(const ScriptArguments* arguments);
+
+    const ScriptClassDescription* getClassDescription() override { return &kClass; }
+    int32 setProperty(int8 id, const FTaggedValue& value) override;
+    int32 getProperty(int8 id, FTaggedValue& value) override;
+    int32 invoke(int8 id, const ScriptArguments& arguments, FTaggedValue& result) override;
+
+    void bind(UView* view) { this->view = view; }
+    UView* getView() const { return view; }
+
+private:
+    UView* view = nullptr; // not counted
+    String title;
+};
+
+// Registers "console", "view" and "theApp", "Rect", "Timer" and "DebugPrint" with the context's engine
+// context; the engine takes over the reference of each registered object. The view object registered
+// (borrowed), for binding the view of a run.
+USView* registerScriptGlobals(FScriptContext& context);

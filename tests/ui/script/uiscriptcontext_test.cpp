@@ -7,11 +7,14 @@
 #include "sequencer/foundation/console/fconsole.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/ui/commands/gcommand.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/script/uieventcollection.h"
 #include "sequencer/ui/script/uiscriptcontext.h"
 #include "sequencer/ui/script/uiscriptobjects.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/window/controller/utimer.h"
+#include "sequencer/win/uapplication.h"
 #include "tests/support/ui/installedskin.h"
 #include "tests/support/ui/skincontroller.h"
 #include "tests/support/ui/uwindowfixture.h"
@@ -269,10 +272,40 @@ TEST_F(ScriptingTest, theHostReportsErrorsCompilesAndRuns) {
 
 TEST_F(ScriptingTest, theGlobalContextRegistersItsObjectsClassesAndFunction) {
     ASSERT_TRUE(UIScriptContext::initialize());
-    EXPECT_EQ(engineJournal.registered, (std::vector<std::string>{"object console Console", "class Rect",
-                                                                  "class Timer", "function DebugPrint 1"}));
+    EXPECT_EQ(
+        engineJournal.registered,
+        (std::vector<std::string>{"object console Console", "object view View", "object theApp Application",
+                                  "class Rect", "class Timer", "function DebugPrint 1"}));
     EXPECT_TRUE(UIScriptContext::initialize()) << "once made it stays";
     EXPECT_EQ(engineJournal.enginesMade, 1);
+}
+
+int32 commandsPerformed = 0;
+
+TEST_F(ScriptingTest, scriptObjectsAnswerNothingWithoutTheirViewOrApplication) {
+    GCommandManager::setDispatchHook([](GCommand&, int32, bool) {
+        ++commandsPerformed;
+        return 1;
+    });
+    IScriptObject* app = USApplication::create(nullptr);
+    std::vector<FTaggedValue> values = {FTaggedValue("File"), FTaggedValue("Quit")};
+    ScriptArguments arguments{2, values.data(), nullptr};
+    FTaggedValue result;
+    if (!UApplication::instance()) {
+        EXPECT_EQ(app->invoke(USApplication::kCommand, arguments, result), 1);
+        EXPECT_EQ(commandsPerformed, 0);
+    }
+    app->release();
+    GCommandManager::setDispatchHook(nullptr);
+
+    auto* view = static_cast<USView*>(USView::create(nullptr));
+    FTaggedValue width;
+    EXPECT_EQ(view->getProperty(USView::kWidth, width), 1) << "no view bound";
+    UView bound(URect(FRect(0, 0, 30, 40)), u"bound");
+    view->bind(&bound);
+    EXPECT_EQ(view->getProperty(USView::kHeight, width), 0);
+    EXPECT_EQ(width.value.intValue, 40);
+    view->release();
 }
 
 // A script call's arguments.
