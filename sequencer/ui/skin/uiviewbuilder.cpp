@@ -47,6 +47,7 @@
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/script/ufilmstripanimation.h"
+#include "sequencer/ui/script/ugraphicsview.h"
 #include "sequencer/ui/script/uieventcollection.h"
 #include "sequencer/ui/script/uiscriptcontext.h"
 #include "sequencer/ui/skin/uiattributelist.h"
@@ -103,7 +104,6 @@ constexpr int32 kStandInKinds[] = {
     UIElement::kCustomView,
     UIElement::kAlternative,
     UIElement::kExchangeable,
-    UIElement::kGraphics,
     UIElement::kTexture,
     UIElement::kRender,
     UIElement::kHoverPad,
@@ -987,6 +987,14 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
                                 : (style & UIAlignElement::kHCenter) ? UAlignView::kCenter
                                                                      : UAlignView::kLeft;
         return new UAlignView(frame, alignment, align.getGroup().c_str());
+    }
+    case UIElement::kGraphics: {
+        // Drawn by its script; without the script (always without the global script context,
+        // which the program never makes) no view is made.
+        UIScript* script =
+            getDescription()->findScript(static_cast<UIGraphicsElement&>(element).getScript().c_str());
+        if (!script) return nullptr;
+        return new UGraphicsView(frame, title.text16(), script);
     }
     case UIElement::kViewList: {
         UViewListDescription* description =

@@ -183,7 +183,7 @@ TEST_F(ScriptingTest, aSkinWithScriptsBehavesAsOneWithoutThemAndRunsNothing) {
         panel->release();
     }
     ASSERT_EQ(plain.size(), 2u);
-    EXPECT_EQ(scripted, plain);
+    EXPECT_EQ(scripted, plain) << "no graphics view without its script";
     EXPECT_FALSE(plain[0].handlers);
     EXPECT_EQ(UIScriptContext::getGlobal(), nullptr);
     EXPECT_EQ(engineJournal.enginesMade, 0) << "no engine is looked for";
@@ -201,7 +201,8 @@ TEST_F(ScriptingTest, onceAGlobalContextExistsTheSkinsScriptsWouldRun) {
         InstalledSkin skin("script/scripted.xml");
         UView* panel = nullptr;
         std::vector<BuiltView> built = buildPanel(*controller, panel);
-        ASSERT_EQ(built.size(), 2u);
+        ASSERT_EQ(built.size(), 3u) << "the graphics view is made once its script exists";
+        EXPECT_EQ(built[2].className, "UGraphicsView");
         EXPECT_TRUE(built[0].handlers) << "the named and the inline script";
         EXPECT_FALSE(built[1].handlers) << "a missing script makes no handler";
         EXPECT_EQ(engineJournal.compiled, (std::vector<std::string>{"theApp.command(\"File\", \"Quit\");",
