@@ -5,6 +5,8 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/controller/utimer.h"
 #include "sequencer/win/uapplication.h"
@@ -295,8 +297,51 @@ int32 USView::invoke(int8, const ScriptArguments&, FTaggedValue&) {
     return view ? 0 : 1;
 }
 
+const ScriptClassDescription& USScheme::getClass() {
+    static const ScriptMember properties[] = {{0, UScheme::getMetricName(0), 0, nullptr},
+                                              {kFirstColorId, UScheme::getColorName(0), 0, nullptr}};
+    static const ScriptMember methods[] = {{kGetColor, "getColor", 1, nullptr}};
+    static const ScriptClassDescription description = {"Scheme", &USScheme::create, 2, properties, 1,
+                                                       methods};
+    return description;
+}
+
+IScriptObject* USScheme::create(const ScriptArguments*) {
+    return new USScheme;
+}
+
+int64 USScheme::colorInteger(const UColor& colour) {
+    return int64(colour.red >> 8) | int64(colour.green >> 8) << 8 | int64(colour.blue >> 8) << 16;
+}
+
+int32 USScheme::setProperty(int8, const FTaggedValue&) {
+    return 1;
+}
+
+int32 USScheme::getProperty(int8 id, FTaggedValue& value) {
+    UScheme* scheme = UScheme::getDefaultScheme();
+    if (!scheme || id < 0 || id > kLastId) return 1;
+    if (id < kFirstColorId)
+        value = FTaggedValue(static_cast<int64>(scheme->getMetric(id)));
+    else
+        value = FTaggedValue(colorInteger(scheme->getColor(id - kFirstColorId)));
+    return 0;
+}
+
+int32 USScheme::invoke(int8 id, const ScriptArguments& arguments, FTaggedValue& result) {
+    const FTaggedValue* name = argumentAt(arguments, 0);
+    UScheme* scheme = UScheme::getDefaultScheme();
+    if (id != kGetColor || !scheme || !name || name->getKind() != FTaggedValue::kString8 ||
+        !name->value.string8 || !*name->value.string8)
+        return 1;
+    UColor colour;
+    result = FTaggedValue(scheme->findColor(name->value.string8, colour) ? colorInteger(colour) : int64(0));
+    return 0;
+}
+
 USView* registerScriptGlobals(FScriptContext& context) {
     IScriptContext* engine = context.getEngineContext();
+    engine->registerObject("scheme", new USScheme);
     engine->registerObject("console", new USConsole(&context));
     auto* view = new USView;
     engine->registerObject("view", view);

@@ -10,6 +10,7 @@
 #include "sequencer/base/values/frect.h"
 #include "sequencer/ui/script/fscriptcontext.h"
 
+class UColor;
 class UTimer;
 class UView;
 
@@ -111,6 +112,30 @@ private:
     String text; // what a text property was last answered with (the value borrows it)
 };
 
+// "scheme": the program's default scheme: ids 0 to 23 its metrics, 24 to 63 its colours (as
+// 0xBBGGRR integers), read-only; "getColor"(name) a named colour (0 when it has none). 1 for
+// other ids and without a scheme.
+class USScheme : public FScriptObject {
+public:
+    FOBJECT_TYPE(USScheme, FScriptObject)
+
+    enum Method : int8 { kGetColor = 0 };
+    static constexpr int32 kFirstColorId = 24;
+    static constexpr int32 kLastId = 63;
+
+    // Its class description, whose two properties are named after the first metric and the
+    // first colour.
+    static const ScriptClassDescription& getClass();
+    static IScriptObject* create(const ScriptArguments* arguments);
+    // red in the low byte, then green, then blue (8 bits each).
+    static int64 colorInteger(const UColor& colour);
+
+    const ScriptClassDescription* getClassDescription() override { return &getClass(); }
+    int32 setProperty(int8 id, const FTaggedValue& value) override;
+    int32 getProperty(int8 id, FTaggedValue& value) override;
+    int32 invoke(int8 id, const ScriptArguments& arguments, FTaggedValue& result) override;
+};
+
 // "view": the view a script runs for, bound only for that run; unbound it handles nothing (1).
 class USView : public FScriptObject {
 public:
@@ -134,7 +159,7 @@ private:
     String title;
 };
 
-// Registers "console", "view" and "theApp", "Rect", "Timer" and "DebugPrint" with the context's engine
-// context; the engine takes over the reference of each registered object. The view object registered
+// Registers "scheme", "console", "view" and "theApp", "Rect", "Timer" and "DebugPrint" with the context's
+// engine context; the engine takes over the reference of each registered object. The view object registered
 // (borrowed), for binding the view of a run.
 USView* registerScriptGlobals(FScriptContext& context);

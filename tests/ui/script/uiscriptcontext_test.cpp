@@ -9,6 +9,8 @@
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/script/uieventcollection.h"
 #include "sequencer/ui/script/uiscriptcontext.h"
 #include "sequencer/ui/script/uiscriptobjects.h"
@@ -273,10 +275,10 @@ TEST_F(ScriptingTest, theHostReportsErrorsCompilesAndRuns) {
 
 TEST_F(ScriptingTest, theGlobalContextRegistersItsObjectsClassesAndFunction) {
     ASSERT_TRUE(UIScriptContext::initialize());
-    EXPECT_EQ(
-        engineJournal.registered,
-        (std::vector<std::string>{"object console Console", "object view View", "object theApp Application",
-                                  "class Rect", "class Timer", "function DebugPrint 1"}));
+    EXPECT_EQ(engineJournal.registered,
+              (std::vector<std::string>{"object scheme Scheme", "object console Console", "object view View",
+                                        "object theApp Application", "class Rect", "class Timer",
+                                        "function DebugPrint 1"}));
     EXPECT_TRUE(UIScriptContext::initialize()) << "once made it stays";
     EXPECT_EQ(engineJournal.enginesMade, 1);
 }
@@ -307,6 +309,35 @@ TEST_F(ScriptingTest, scriptObjectsAnswerNothingWithoutTheirViewOrApplication) {
     EXPECT_EQ(view->getProperty(USView::kHeight, width), 0);
     EXPECT_EQ(width.value.intValue, 40);
     view->release();
+}
+
+TEST(ScriptSchemeTest, theSchemeAnswersItsMetricsAndColoursAsIntegers) {
+    UScheme* previous = UScheme::getDefaultScheme();
+    if (previous) previous->addRef();
+    auto* scheme = new UScheme;
+    scheme->setColor(0, UColor(0x1100, 0x2200, 0x3300, 0xFFFF));
+    UScheme::setDefaultScheme(scheme);
+    IScriptObject* object = USScheme::create(nullptr);
+    FTaggedValue value;
+    EXPECT_EQ(object->getProperty(USScheme::kFirstColorId, value), 0);
+    EXPECT_EQ(value.value.intValue, 0x332211) << "0xBBGGRR";
+    EXPECT_EQ(object->getProperty(0, value), 0);
+    EXPECT_EQ(value.value.intValue, scheme->getMetric(0));
+    EXPECT_EQ(object->getProperty(64, value), 1);
+    EXPECT_EQ(object->getProperty(-1, value), 1);
+    EXPECT_EQ(object->setProperty(0, FTaggedValue(int64(3))), 1) << "read-only";
+    FTaggedValue name("no such colour");
+    ScriptArguments arguments{1, &name, nullptr};
+    FTaggedValue result(int64(7));
+    EXPECT_EQ(object->invoke(USScheme::kGetColor, arguments, result), 0);
+    EXPECT_EQ(result.value.intValue, 0) << "black for a name the scheme does not have";
+    ScriptArguments none{0, nullptr, nullptr};
+    EXPECT_EQ(object->invoke(USScheme::kGetColor, none, result), 1);
+    EXPECT_STREQ(object->getClassDescription()->properties[1].name, UScheme::getColorName(0));
+    object->release();
+    UScheme::setDefaultScheme(previous);
+    if (previous) previous->release();
+    scheme->release();
 }
 
 // A script call's arguments.
