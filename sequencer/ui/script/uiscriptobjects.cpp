@@ -1,15 +1,21 @@
 #include "sequencer/ui/script/uiscriptobjects.h"
 
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/console/fconsole.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/controller/utimer.h"
 #include "sequencer/win/uapplication.h"
+#include "sequencer/win/urect.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -33,6 +39,10 @@ constexpr ScriptMember kAppMethods[] = {{USApplication::kCommand, "command", 3, 
 constexpr ScriptMember kViewProperties[] = {{USView::kTitle, "title", 0, nullptr},
                                             {USView::kWidth, "width", 0, nullptr},
                                             {USView::kHeight, "height", 0, nullptr}};
+
+constexpr ScriptMember kBitmapProperties[] = {{USBitmap::kWidth, "width", 0, nullptr},
+                                              {USBitmap::kHeight, "height", 0, nullptr}};
+constexpr ScriptMember kBitmapMethods[] = {{USBitmap::kGetSection, "getSection", 1, nullptr}};
 
 FScriptContext* callingContext(const ScriptArguments* arguments) {
     return arguments && arguments->context ? arguments->context->getHostData() : nullptr;
@@ -297,6 +307,60 @@ int32 USView::invoke(int8, const ScriptArguments&, FTaggedValue&) {
     return view ? 0 : 1;
 }
 
+const ScriptClassDescription USBitmap::kClass = {"Bitmap", &USBitmap::create, 2, kBitmapProperties,
+                                                 1,        kBitmapMethods};
+
+USBitmap::USBitmap(UBitmap* bitmap) : bitmap(bitmap) {
+    if (bitmap) bitmap->addRef();
+}
+
+USBitmap::~USBitmap() {
+    if (bitmap) bitmap->release();
+}
+
+IScriptObject* USBitmap::create(const ScriptArguments* arguments) {
+    auto side = [&](int32 index) {
+        const FTaggedValue* value = arguments ? argumentAt(*arguments, index) : nullptr;
+        return value ? std::clamp(scriptNumber(*value), 1, kMaxSide) : 1;
+    };
+    auto* image = new UBitmap(UPoint(side(0), side(1)), 0);
+    auto* made = new USBitmap(image);
+    image->release();
+    return made;
+}
+
+int32 USBitmap::getProperty(int8 id, FTaggedValue& value) {
+    if (id == kWidth)
+        value = FTaggedValue(static_cast<int64>(bitmap ? bitmap->getWidth() : 0));
+    else if (id == kHeight)
+        value = FTaggedValue(static_cast<int64>(bitmap ? bitmap->getHeight() : 0));
+    return 0;
+}
+
+int32 USBitmap::invoke(int8 id, const ScriptArguments& arguments, FTaggedValue& result) {
+    const FTaggedValue* argument = argumentAt(arguments, 0);
+    if (id != kGetSection || !argument || argument->getKind() != FTaggedValue::kObject ||
+        !argument->value.object)
+        return 1;
+    IScriptObject* object = nullptr;
+    if (argument->value.object->queryInterface(IScriptObject::iid, reinterpret_cast<void**>(&object)) !=
+            kResultOk ||
+        !object)
+        return 1;
+    const bool isRect = std::strcmp(object->getClassDescription()->name, USRect::kClass.name) == 0;
+    const FRect rect = isRect ? static_cast<USRect*>(object)->rect : FRect();
+    object->release();
+    if (!isRect || rect.isEmpty() || !bitmap) return 1;
+    UBitmap* part = bitmap->copyRect(URect(rect));
+    if (!part) return 1;
+    auto* section = new USBitmap(part);
+    part->release();
+    result.clear();
+    result.type = FTaggedValue::kObject | FTaggedValue::kOwned;
+    result.value.object = static_cast<IScriptObject*>(section);
+    return 0;
+}
+
 const ScriptClassDescription& USScheme::getClass() {
     static const ScriptMember properties[] = {{0, UScheme::getMetricName(0), 0, nullptr},
                                               {kFirstColorId, UScheme::getColorName(0), 0, nullptr}};
@@ -346,6 +410,7 @@ USView* registerScriptGlobals(FScriptContext& context) {
     auto* view = new USView;
     engine->registerObject("view", view);
     engine->registerObject("theApp", new USApplication);
+    engine->registerClass(&USBitmap::kClass);
     engine->registerClass(&USRect::kClass);
     engine->registerClass(&USTimer::kClass);
     engine->registerFunction("DebugPrint", &debugPrint, 1, 0);

@@ -10,6 +10,7 @@
 #include "sequencer/base/values/frect.h"
 #include "sequencer/ui/script/fscriptcontext.h"
 
+class UBitmap;
 class UColor;
 class UTimer;
 class UView;
@@ -112,6 +113,32 @@ private:
     String text; // what a text property was last answered with (the value borrows it)
 };
 
+// "Bitmap": a bitmap scripts make (width, height; each at least 1 and at most kMaxSide) or get
+// from the skin; "getSection"(rect) gives a new "Bitmap" of the part inside a "Rect".
+class USBitmap : public FScriptObject {
+public:
+    FOBJECT_TYPE(USBitmap, FScriptObject)
+
+    static const ScriptClassDescription kClass;
+    enum Property : int8 { kWidth = 0, kHeight = 1 };
+    enum Method : int8 { kGetSection = 0 };
+    // A script's size is bounded: a side larger than this would ask for gigabytes.
+    static constexpr int32 kMaxSide = 16384;
+
+    // Takes a reference on bitmap (may be null).
+    explicit USBitmap(UBitmap* bitmap);
+    ~USBitmap() override;
+    static IScriptObject* create(const ScriptArguments* arguments);
+
+    const ScriptClassDescription* getClassDescription() override { return &kClass; }
+    int32 getProperty(int8 id, FTaggedValue& value) override;
+    int32 invoke(int8 id, const ScriptArguments& arguments, FTaggedValue& result) override;
+    UBitmap* getBitmap() const { return bitmap; }
+
+private:
+    UBitmap* bitmap;
+};
+
 // "scheme": the program's default scheme: ids 0 to 23 its metrics, 24 to 63 its colours (as
 // 0xBBGGRR integers), read-only; "getColor"(name) a named colour (0 when it has none). 1 for
 // other ids and without a scheme.
@@ -159,7 +186,7 @@ private:
     String title;
 };
 
-// Registers "scheme", "console", "view" and "theApp", "Rect", "Timer" and "DebugPrint" with the context's
-// engine context; the engine takes over the reference of each registered object. The view object registered
-// (borrowed), for binding the view of a run.
+// Registers "scheme", "console", "view" and "theApp", "Bitmap", "Rect", "Timer" and "DebugPrint" with the
+// context's engine context; the engine takes over the reference of each registered object. The view object
+// registered (borrowed), for binding the view of a run.
 USView* registerScriptGlobals(FScriptContext& context);

@@ -9,6 +9,7 @@
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/script/uieventcollection.h"
@@ -277,8 +278,8 @@ TEST_F(ScriptingTest, theGlobalContextRegistersItsObjectsClassesAndFunction) {
     ASSERT_TRUE(UIScriptContext::initialize());
     EXPECT_EQ(engineJournal.registered,
               (std::vector<std::string>{"object scheme Scheme", "object console Console", "object view View",
-                                        "object theApp Application", "class Rect", "class Timer",
-                                        "function DebugPrint 1"}));
+                                        "object theApp Application", "class Bitmap", "class Rect",
+                                        "class Timer", "function DebugPrint 1"}));
     EXPECT_TRUE(UIScriptContext::initialize()) << "once made it stays";
     EXPECT_EQ(engineJournal.enginesMade, 1);
 }
@@ -309,6 +310,42 @@ TEST_F(ScriptingTest, scriptObjectsAnswerNothingWithoutTheirViewOrApplication) {
     EXPECT_EQ(view->getProperty(USView::kHeight, width), 0);
     EXPECT_EQ(width.value.intValue, 40);
     view->release();
+}
+
+TEST(ScriptBitmapTest, aSectionNeedsANonEmptyRectObject) {
+    IScriptObject* bitmap = USBitmap::create(nullptr);
+    FTaggedValue result;
+    std::vector<FTaggedValue> sizes = {FTaggedValue(int64(10)), FTaggedValue(int64(20))};
+    ScriptArguments size{2, sizes.data(), nullptr};
+    IScriptObject* rect = USRect::create(&size);
+    IScriptObject* empty = USRect::create(nullptr);
+    struct Case {
+        const char* name;
+        std::vector<FTaggedValue> arguments;
+        int32 answer;
+    };
+    const Case cases[] = {
+        {"no argument", {}, 1},
+        {"not an object", {FTaggedValue(int64(3))}, 1},
+        {"a Bitmap instead of a Rect", {FTaggedValue(static_cast<FUnknown*>(bitmap))}, 1},
+        {"an empty Rect", {FTaggedValue(static_cast<FUnknown*>(empty))}, 1},
+    };
+    for (const Case& c : cases) {
+        ScriptArguments arguments{static_cast<int32>(c.arguments.size()), c.arguments.data(), nullptr};
+        EXPECT_EQ(bitmap->invoke(USBitmap::kGetSection, arguments, result), c.answer) << c.name;
+    }
+    // A script cannot ask for a bitmap of any size.
+    std::vector<FTaggedValue> huge = {FTaggedValue(1e12), FTaggedValue(int64(-5))};
+    ScriptArguments hugeSize{2, huge.data(), nullptr};
+    IScriptObject* bounded = USBitmap::create(&hugeSize);
+    if (UBitmap* image = static_cast<USBitmap*>(bounded)->getBitmap(); image && image->isValid()) {
+        EXPECT_EQ(image->getWidth(), USBitmap::kMaxSide);
+        EXPECT_EQ(image->getHeight(), 1);
+    }
+    bounded->release();
+    rect->release();
+    empty->release();
+    bitmap->release();
 }
 
 TEST(ScriptSchemeTest, theSchemeAnswersItsMetricsAndColoursAsIntegers) {
