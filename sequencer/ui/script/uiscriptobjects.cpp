@@ -1,5 +1,6 @@
 #include "sequencer/ui/script/uiscriptobjects.h"
 
+#include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/console/fconsole.h"
@@ -40,6 +41,7 @@ constexpr ScriptMember kViewProperties[] = {{USView::kTitle, "title", 0, nullptr
                                             {USView::kWidth, "width", 0, nullptr},
                                             {USView::kHeight, "height", 0, nullptr}};
 
+constexpr ScriptMember kAlertMethods[] = {{USAlert::kWarn, "warn", 1, nullptr}};
 constexpr ScriptMember kBitmapProperties[] = {{USBitmap::kWidth, "width", 0, nullptr},
                                               {USBitmap::kHeight, "height", 0, nullptr}};
 constexpr ScriptMember kBitmapMethods[] = {{USBitmap::kGetSection, "getSection", 1, nullptr}};
@@ -361,6 +363,26 @@ int32 USBitmap::invoke(int8 id, const ScriptArguments& arguments, FTaggedValue& 
     return 0;
 }
 
+const ScriptClassDescription USAlert::kClass = {"Alert", &USAlert::create, 1, kScriptPlaceholder,
+                                                1,       kAlertMethods};
+
+IScriptObject* USAlert::create(const ScriptArguments*) {
+    return new USAlert;
+}
+
+int32 USAlert::invoke(int8 id, const ScriptArguments& arguments, FTaggedValue&) {
+    const FTaggedValue* text = argumentAt(arguments, 0);
+    if (id != kWarn || !text) return 0;
+    String line;
+    if (text->getKind() == FTaggedValue::kString8 && text->value.string8)
+        line = text->value.string8;
+    else if (text->getKind() == FTaggedValue::kString16 && text->value.string16)
+        line = text->value.string16;
+    line.toWideString();
+    if (!line.isEmpty()) askUser(line.text16(), AlertKinds::kWarning, kButton);
+    return 0;
+}
+
 const ScriptClassDescription& USScheme::getClass() {
     static const ScriptMember properties[] = {{0, UScheme::getMetricName(0), 0, nullptr},
                                               {kFirstColorId, UScheme::getColorName(0), 0, nullptr}};
@@ -406,6 +428,7 @@ int32 USScheme::invoke(int8 id, const ScriptArguments& arguments, FTaggedValue& 
 USView* registerScriptGlobals(FScriptContext& context) {
     IScriptContext* engine = context.getEngineContext();
     engine->registerObject("scheme", new USScheme);
+    engine->registerObject("alert", new USAlert);
     engine->registerObject("console", new USConsole(&context));
     auto* view = new USView;
     engine->registerObject("view", view);

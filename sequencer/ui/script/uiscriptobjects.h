@@ -139,6 +139,20 @@ private:
     UBitmap* bitmap;
 };
 
+// "alert": "warn"(text) shows a modal warning with the standard button for a non-empty text.
+class USAlert : public FScriptObject {
+public:
+    FOBJECT_TYPE(USAlert, FScriptObject)
+
+    static const ScriptClassDescription kClass;
+    enum Method : int8 { kWarn = 0 };
+    static constexpr const char16* kButton = u"OK";
+
+    static IScriptObject* create(const ScriptArguments* arguments);
+    const ScriptClassDescription* getClassDescription() override { return &kClass; }
+    int32 invoke(int8 id, const ScriptArguments& arguments, FTaggedValue& result) override;
+};
+
 // "scheme": the program's default scheme: ids 0 to 23 its metrics, 24 to 63 its colours (as
 // 0xBBGGRR integers), read-only; "getColor"(name) a named colour (0 when it has none). 1 for
 // other ids and without a scheme.
@@ -186,7 +200,7 @@ private:
     String title;
 };
 
-// Registers "scheme", "console", "view" and "theApp", "Bitmap", "Rect", "Timer" and "DebugPrint" with the
-// context's engine context; the engine takes over the reference of each registered object. The view object
-// registered (borrowed), for binding the view of a run.
+// Registers "scheme", "alert", "console", "view" and "theApp", "Bitmap", "Rect", "Timer" and "DebugPrint"
+// with the context's engine context; the engine takes over the reference of each registered object. The view
+// object registered (borrowed), for binding the view of a run.
 USView* registerScriptGlobals(FScriptContext& context);

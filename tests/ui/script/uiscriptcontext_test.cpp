@@ -18,6 +18,7 @@
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/window/controller/utimer.h"
 #include "sequencer/win/uapplication.h"
+#include "tests/support/alertrecorder.h"
 #include "tests/support/ui/installedskin.h"
 #include "tests/support/ui/skincontroller.h"
 #include "tests/support/ui/uwindowfixture.h"
@@ -276,10 +277,11 @@ TEST_F(ScriptingTest, theHostReportsErrorsCompilesAndRuns) {
 
 TEST_F(ScriptingTest, theGlobalContextRegistersItsObjectsClassesAndFunction) {
     ASSERT_TRUE(UIScriptContext::initialize());
-    EXPECT_EQ(engineJournal.registered,
-              (std::vector<std::string>{"object scheme Scheme", "object console Console", "object view View",
-                                        "object theApp Application", "class Bitmap", "class Rect",
-                                        "class Timer", "function DebugPrint 1"}));
+    EXPECT_EQ(
+        engineJournal.registered,
+        (std::vector<std::string>{"object scheme Scheme", "object alert Alert", "object console Console",
+                                  "object view View", "object theApp Application", "class Bitmap",
+                                  "class Rect", "class Timer", "function DebugPrint 1"}));
     EXPECT_TRUE(UIScriptContext::initialize()) << "once made it stays";
     EXPECT_EQ(engineJournal.enginesMade, 1);
 }
@@ -346,6 +348,25 @@ TEST(ScriptBitmapTest, aSectionNeedsANonEmptyRectObject) {
     rect->release();
     empty->release();
     bitmap->release();
+}
+
+TEST(ScriptAlertTest, aWarningShowsOnlyForText) {
+    AlertRecorder alerts;
+    IScriptObject* alert = USAlert::create(nullptr);
+    FTaggedValue result;
+    struct Case {
+        std::vector<FTaggedValue> arguments;
+        int32 shown;
+    };
+    const Case cases[] = {
+        {{}, 0}, {{FTaggedValue("")}, 0}, {{FTaggedValue(int64(4))}, 0}, {{FTaggedValue("Careful")}, 1}};
+    for (const Case& c : cases) {
+        ScriptArguments arguments{static_cast<int32>(c.arguments.size()), c.arguments.data(), nullptr};
+        EXPECT_EQ(alert->invoke(USAlert::kWarn, arguments, result), 0);
+        EXPECT_EQ(alerts.countAlerts(), c.shown);
+    }
+    EXPECT_EQ(alerts.getLastText(), String(u"Careful"));
+    alert->release();
 }
 
 TEST(ScriptSchemeTest, theSchemeAnswersItsMetricsAndColoursAsIntegers) {
