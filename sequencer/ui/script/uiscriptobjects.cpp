@@ -10,6 +10,7 @@
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/controller/utimer.h"
 #include "sequencer/win/uapplication.h"
@@ -42,6 +43,8 @@ constexpr ScriptMember kViewProperties[] = {{USView::kTitle, "title", 0, nullptr
                                             {USView::kHeight, "height", 0, nullptr}};
 
 constexpr ScriptMember kAlertMethods[] = {{USAlert::kWarn, "warn", 1, nullptr}};
+constexpr ScriptMember kSkinMethods[] = {{USSkin::kGetBitmap, "getBitmap", 1, nullptr},
+                                         {USSkin::kAddBitmap, "addBitmap", 2, nullptr}};
 constexpr ScriptMember kBitmapProperties[] = {{USBitmap::kWidth, "width", 0, nullptr},
                                               {USBitmap::kHeight, "height", 0, nullptr}};
 constexpr ScriptMember kBitmapMethods[] = {{USBitmap::kGetSection, "getSection", 1, nullptr}};
@@ -383,6 +386,37 @@ int32 USAlert::invoke(int8 id, const ScriptArguments& arguments, FTaggedValue&) 
     return 0;
 }
 
+const ScriptClassDescription USSkin::kClass = {"Skin", &USSkin::create, 1, kScriptPlaceholder,
+                                               2,      kSkinMethods};
+
+USSkin::~USSkin() {
+    for (auto& [name, bitmap] : bitmapCache) bitmap->release();
+}
+
+IScriptObject* USSkin::create(const ScriptArguments*) {
+    return new USSkin;
+}
+
+int32 USSkin::invoke(int8 id, const ScriptArguments& arguments, FTaggedValue& result) {
+    const FTaggedValue* name = argumentAt(arguments, 0);
+    // Adding bitmaps to the skin's resources is not offered to scripts.
+    if (id != kGetBitmap || !name || name->getKind() != FTaggedValue::kString8 || !name->value.string8 ||
+        !*name->value.string8)
+        return 1;
+    USBitmap*& cached = bitmapCache[name->value.string8];
+    if (!cached) {
+        UIWizard* skin = UIWizard::instance();
+        UBitmap* bitmap = skin ? skin->findBitmap(name->value.string8) : nullptr;
+        if (!bitmap) {
+            bitmapCache.erase(name->value.string8);
+            return 1;
+        }
+        cached = new USBitmap(bitmap);
+    }
+    result = FTaggedValue(static_cast<FUnknown*>(static_cast<IScriptObject*>(cached)));
+    return 0;
+}
+
 const ScriptClassDescription& USScheme::getClass() {
     static const ScriptMember properties[] = {{0, UScheme::getMetricName(0), 0, nullptr},
                                               {kFirstColorId, UScheme::getColorName(0), 0, nullptr}};
@@ -428,6 +462,7 @@ int32 USScheme::invoke(int8 id, const ScriptArguments& arguments, FTaggedValue& 
 USView* registerScriptGlobals(FScriptContext& context) {
     IScriptContext* engine = context.getEngineContext();
     engine->registerObject("scheme", new USScheme);
+    engine->registerObject("skin", new USSkin);
     engine->registerObject("alert", new USAlert);
     engine->registerObject("console", new USConsole(&context));
     auto* view = new USView;

@@ -10,6 +10,9 @@
 #include "sequencer/base/values/frect.h"
 #include "sequencer/ui/script/fscriptcontext.h"
 
+#include <map>
+#include <string>
+
 class UBitmap;
 class UColor;
 class UTimer;
@@ -153,6 +156,25 @@ public:
     int32 invoke(int8 id, const ScriptArguments& arguments, FTaggedValue& result) override;
 };
 
+// "skin": "getBitmap"(name) gives the skin's bitmap of that name as a "Bitmap", the same object
+// for the same name (kept in a cache the object owns); 1 when the skin has none.
+class USSkin : public FScriptObject {
+public:
+    FOBJECT_TYPE(USSkin, FScriptObject)
+
+    static const ScriptClassDescription kClass;
+    enum Method : int8 { kGetBitmap = 0, kAddBitmap = 1 };
+
+    USSkin() = default;
+    ~USSkin() override;
+    static IScriptObject* create(const ScriptArguments* arguments);
+    const ScriptClassDescription* getClassDescription() override { return &kClass; }
+    int32 invoke(int8 id, const ScriptArguments& arguments, FTaggedValue& result) override;
+
+private:
+    std::map<std::string, USBitmap*> bitmapCache;
+};
+
 // "scheme": the program's default scheme: ids 0 to 23 its metrics, 24 to 63 its colours (as
 // 0xBBGGRR integers), read-only; "getColor"(name) a named colour (0 when it has none). 1 for
 // other ids and without a scheme.
@@ -200,7 +222,7 @@ private:
     String title;
 };
 
-// Registers "scheme", "alert", "console", "view" and "theApp", "Bitmap", "Rect", "Timer" and "DebugPrint"
-// with the context's engine context; the engine takes over the reference of each registered object. The view
-// object registered (borrowed), for binding the view of a run.
+// Registers "scheme", "skin", "alert", "console", "view" and "theApp", "Bitmap", "Rect", "Timer" and
+// "DebugPrint" with the context's engine context; the engine takes over the reference of each registered
+// object. The view object registered (borrowed), for binding the view of a run.
 USView* registerScriptGlobals(FScriptContext& context);

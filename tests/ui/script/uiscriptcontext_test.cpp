@@ -279,9 +279,9 @@ TEST_F(ScriptingTest, theGlobalContextRegistersItsObjectsClassesAndFunction) {
     ASSERT_TRUE(UIScriptContext::initialize());
     EXPECT_EQ(
         engineJournal.registered,
-        (std::vector<std::string>{"object scheme Scheme", "object alert Alert", "object console Console",
-                                  "object view View", "object theApp Application", "class Bitmap",
-                                  "class Rect", "class Timer", "function DebugPrint 1"}));
+        (std::vector<std::string>{"object scheme Scheme", "object skin Skin", "object alert Alert",
+                                  "object console Console", "object view View", "object theApp Application",
+                                  "class Bitmap", "class Rect", "class Timer", "function DebugPrint 1"}));
     EXPECT_TRUE(UIScriptContext::initialize()) << "once made it stays";
     EXPECT_EQ(engineJournal.enginesMade, 1);
 }
@@ -367,6 +367,25 @@ TEST(ScriptAlertTest, aWarningShowsOnlyForText) {
     }
     EXPECT_EQ(alerts.getLastText(), String(u"Careful"));
     alert->release();
+}
+
+TEST(ScriptSkinTest, aBitmapTheSkinDoesNotHaveIsNotHandled) {
+    IScriptObject* skin = USSkin::create(nullptr);
+    FTaggedValue result;
+    struct Case {
+        int8 method;
+        std::vector<FTaggedValue> arguments;
+    };
+    const Case cases[] = {{USSkin::kGetBitmap, {}},
+                          {USSkin::kGetBitmap, {FTaggedValue("")}},
+                          {USSkin::kGetBitmap, {FTaggedValue(int64(1))}},
+                          {USSkin::kGetBitmap, {FTaggedValue("no such bitmap")}},
+                          {USSkin::kAddBitmap, {FTaggedValue("name"), FTaggedValue(int64(1))}}};
+    for (const Case& c : cases) {
+        ScriptArguments arguments{static_cast<int32>(c.arguments.size()), c.arguments.data(), nullptr};
+        EXPECT_EQ(skin->invoke(c.method, arguments, result), 1);
+    }
+    skin->release();
 }
 
 TEST(ScriptSchemeTest, theSchemeAnswersItsMetricsAndColoursAsIntegers) {
