@@ -13,7 +13,9 @@ bool UIScriptContext::initialize() {
     IScriptContext* engineContext = getScriptEngineContext();
     if (!engineContext) return false;
     auto* context = new UIScriptContext(engineContext);
-    context->viewObject = registerScriptGlobals(*context);
+    const ScriptViewObjects objects = registerScriptGlobals(*context);
+    context->portObject = objects.port;
+    context->viewObject = objects.view;
     return true;
 }
 
@@ -44,6 +46,7 @@ UIScript* UIScript::compile(const char8* source, const char8* sourceName) {
 }
 
 void UIScriptContext::bindView(UView* view) {
+    if (portObject) portObject->bind(view);
     if (viewObject) viewObject->bind(view);
 }
 

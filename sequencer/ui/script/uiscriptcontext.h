@@ -10,6 +10,7 @@
 
 #include "sequencer/ui/script/fscriptcontext.h"
 
+class USDrawDevice;
 class USView;
 class UView;
 
@@ -27,11 +28,13 @@ public:
     explicit UIScriptContext(IScriptContext* engineContext);
     ~UIScriptContext() override;
 
-    // The "view" object refers to view (null: to none) for one run.
+    // The "port" object draws into view and the "view" object refers to it (null: none) for one
+    // run.
     void bindView(UView* view);
 
 private:
-    USView* viewObject = nullptr; // the engine holds it
+    USDrawDevice* portObject = nullptr; // the engine holds it
+    USView* viewObject = nullptr;       // the engine holds it
 };
 
 class UIScript : public FScript {

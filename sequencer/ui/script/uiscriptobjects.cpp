@@ -10,6 +10,8 @@
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/drawing/udrawport.h"
+#include "sequencer/ui/graphics/drawing/upen.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/controller/utimer.h"
@@ -42,6 +44,11 @@ constexpr ScriptMember kViewProperties[] = {{USView::kTitle, "title", 0, nullptr
                                             {USView::kWidth, "width", 0, nullptr},
                                             {USView::kHeight, "height", 0, nullptr}};
 
+constexpr ScriptMember kPortMethods[] = {{USDrawDevice::kLineTo, "lineTo", 2, nullptr},
+                                         {USDrawDevice::kMoveTo, "moveTo", 2, nullptr},
+                                         {USDrawDevice::kSetPen, "setPen", 1, nullptr},
+                                         {USDrawDevice::kDrawString, "drawString", 3, nullptr},
+                                         {USDrawDevice::kDrawBitmap, "drawBitmap", 3, nullptr}};
 constexpr ScriptMember kAlertMethods[] = {{USAlert::kWarn, "warn", 1, nullptr}};
 constexpr ScriptMember kSkinMethods[] = {{USSkin::kGetBitmap, "getBitmap", 1, nullptr},
                                          {USSkin::kAddBitmap, "addBitmap", 2, nullptr}};
@@ -459,8 +466,93 @@ int32 USScheme::invoke(int8 id, const ScriptArguments& arguments, FTaggedValue& 
     return 0;
 }
 
-USView* registerScriptGlobals(FScriptContext& context) {
+const ScriptClassDescription USDrawDevice::kClass = {"Port", &USDrawDevice::create, 1, kScriptPlaceholder,
+                                                     5,      kPortMethods};
+
+USDrawDevice::~USDrawDevice() {
+    bind(nullptr);
+}
+
+IScriptObject* USDrawDevice::create(const ScriptArguments*) {
+    return new USDrawDevice;
+}
+
+void USDrawDevice::bind(UView* view) {
+    if (drawPort) drawPort->release();
+    drawPort = nullptr;
+    if (!view) return;
+    drawPort = new UDrawPort(view);
+    if (UScheme* scheme = view->getScheme()) drawPort->setFont(scheme->getFont(1));
+}
+
+int32 USDrawDevice::setProperty(int8, const FTaggedValue&) {
+    return 1;
+}
+
+int32 USDrawDevice::getProperty(int8, FTaggedValue&) {
+    return 1;
+}
+
+int32 USDrawDevice::invoke(int8 id, const ScriptArguments& arguments, FTaggedValue&) {
+    if (!drawPort) return 1;
+    auto number = [&](int32 index) { return scriptNumber(*argumentAt(arguments, index)); };
+    switch (id) {
+    case kLineTo:
+    case kMoveTo:
+        if (arguments.count < 2) return 0;
+        if (id == kLineTo)
+            drawPort->lineTo(UPoint(number(0), number(1)));
+        else
+            drawPort->moveTo(UPoint(number(0), number(1)));
+        return 0;
+    case kSetPen: {
+        if (arguments.count < 1) return 0;
+        const FTaggedValue& colour = *argumentAt(arguments, 0);
+        const int64 packed = colour.getKind() == FTaggedValue::kInteger ? colour.value.intValue : 0;
+        drawPort->setPen(UPen(UColor(uint16((packed & 0xFF) << 8), uint16(((packed >> 8) & 0xFF) << 8),
+                                     uint16(((packed >> 16) & 0xFF) << 8), 0xFFFF)));
+        return 0;
+    }
+    case kDrawString: {
+        if (arguments.count < 3) return 0;
+        const FTaggedValue& text = *argumentAt(arguments, 0);
+        String line;
+        if (text.getKind() == FTaggedValue::kString8 && text.value.string8)
+            line = text.value.string8;
+        else if (text.getKind() == FTaggedValue::kString16 && text.value.string16)
+            line = text.value.string16;
+        else if (text.getKind() == FTaggedValue::kInteger)
+            line = std::to_string(text.value.intValue).c_str();
+        else if (text.getKind() == FTaggedValue::kFloat)
+            line = std::to_string(text.value.floatValue).c_str();
+        line.toWideString();
+        drawPort->drawText(line.text16(), UPoint(number(1), number(2)));
+        return 0;
+    }
+    case kDrawBitmap: {
+        if (arguments.count < 3) return 0;
+        const FTaggedValue& first = *argumentAt(arguments, 0);
+        IScriptObject* object = nullptr;
+        if (first.getKind() != FTaggedValue::kObject || !first.value.object ||
+            first.value.object->queryInterface(IScriptObject::iid, reinterpret_cast<void**>(&object)) !=
+                kResultOk ||
+            !object)
+            return 0;
+        if (std::strcmp(object->getClassDescription()->name, USBitmap::kClass.name) == 0)
+            if (UBitmap* bitmap = static_cast<USBitmap*>(object)->getBitmap())
+                drawPort->drawBitmapAt(bitmap, UPoint(number(1), number(2)), 0);
+        object->release();
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+ScriptViewObjects registerScriptGlobals(FScriptContext& context) {
     IScriptContext* engine = context.getEngineContext();
+    auto* port = new USDrawDevice;
+    engine->registerObject("port", port);
     engine->registerObject("scheme", new USScheme);
     engine->registerObject("skin", new USSkin);
     engine->registerObject("alert", new USAlert);
@@ -472,5 +564,5 @@ USView* registerScriptGlobals(FScriptContext& context) {
     engine->registerClass(&USRect::kClass);
     engine->registerClass(&USTimer::kClass);
     engine->registerFunction("DebugPrint", &debugPrint, 1, 0);
-    return view;
+    return {port, view};
 }

@@ -15,6 +15,7 @@
 
 class UBitmap;
 class UColor;
+class UDrawPort;
 class UTimer;
 class UView;
 
@@ -199,6 +200,32 @@ public:
     int32 invoke(int8 id, const ScriptArguments& arguments, FTaggedValue& result) override;
 };
 
+// "port": draws into the view a script runs for through a draw port made for that run (with the
+// font the view's scheme gives for index 1); without one it handles nothing (1).
+class USDrawDevice : public FScriptObject {
+public:
+    FOBJECT_TYPE(USDrawDevice, FScriptObject)
+
+    static const ScriptClassDescription kClass;
+    enum Method : int8 { kLineTo = 0, kMoveTo, kSetPen, kDrawString, kDrawBitmap };
+
+    USDrawDevice() = default;
+    ~USDrawDevice() override;
+    static IScriptObject* create(const ScriptArguments* arguments);
+
+    const ScriptClassDescription* getClassDescription() override { return &kClass; }
+    int32 setProperty(int8 id, const FTaggedValue& value) override;
+    int32 getProperty(int8 id, FTaggedValue& value) override;
+    int32 invoke(int8 id, const ScriptArguments& arguments, FTaggedValue& result) override;
+
+    // A new port on view; null releases the port.
+    void bind(UView* view);
+    bool isBound() const { return drawPort != nullptr; }
+
+private:
+    UDrawPort* drawPort = nullptr; // owned
+};
+
 // "view": the view a script runs for, bound only for that run; unbound it handles nothing (1).
 class USView : public FScriptObject {
 public:
@@ -222,7 +249,13 @@ private:
     String title;
 };
 
-// Registers "scheme", "skin", "alert", "console", "view" and "theApp", "Bitmap", "Rect", "Timer" and
-// "DebugPrint" with the context's engine context; the engine takes over the reference of each registered
-// object. The view object registered (borrowed), for binding the view of a run.
-USView* registerScriptGlobals(FScriptContext& context);
+// The port and view objects registered (borrowed), for binding the view of a run.
+struct ScriptViewObjects {
+    USDrawDevice* port;
+    USView* view;
+};
+
+// Registers "port", "scheme", "skin", "alert", "console", "view", "theApp", the classes "Bitmap",
+// "Rect" and "Timer" and the function "DebugPrint" with the context's engine context; the engine
+// takes over the reference of each registered object.
+ScriptViewObjects registerScriptGlobals(FScriptContext& context);

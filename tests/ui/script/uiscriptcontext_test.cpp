@@ -277,11 +277,11 @@ TEST_F(ScriptingTest, theHostReportsErrorsCompilesAndRuns) {
 
 TEST_F(ScriptingTest, theGlobalContextRegistersItsObjectsClassesAndFunction) {
     ASSERT_TRUE(UIScriptContext::initialize());
-    EXPECT_EQ(
-        engineJournal.registered,
-        (std::vector<std::string>{"object scheme Scheme", "object skin Skin", "object alert Alert",
-                                  "object console Console", "object view View", "object theApp Application",
-                                  "class Bitmap", "class Rect", "class Timer", "function DebugPrint 1"}));
+    EXPECT_EQ(engineJournal.registered,
+              (std::vector<std::string>{"object port Port", "object scheme Scheme", "object skin Skin",
+                                        "object alert Alert", "object console Console", "object view View",
+                                        "object theApp Application", "class Bitmap", "class Rect",
+                                        "class Timer", "function DebugPrint 1"}));
     EXPECT_TRUE(UIScriptContext::initialize()) << "once made it stays";
     EXPECT_EQ(engineJournal.enginesMade, 1);
 }
@@ -386,6 +386,30 @@ TEST(ScriptSkinTest, aBitmapTheSkinDoesNotHaveIsNotHandled) {
         EXPECT_EQ(skin->invoke(c.method, arguments, result), 1);
     }
     skin->release();
+}
+
+TEST(ScriptPortTest, thePortDrawsOnlyWhileAViewIsBound) {
+    auto* port = static_cast<USDrawDevice*>(USDrawDevice::create(nullptr));
+    std::vector<FTaggedValue> point = {FTaggedValue(int64(3)), FTaggedValue(int64(4))};
+    ScriptArguments arguments{2, point.data(), nullptr};
+    FTaggedValue result;
+    EXPECT_EQ(port->invoke(USDrawDevice::kLineTo, arguments, result), 1)
+        << "no view bound (an onLoad script)";
+    // A view in no window gives a port that draws nothing.
+    UView view(URect(FRect(0, 0, 30, 30)), u"drawn");
+    port->bind(&view);
+    EXPECT_TRUE(port->isBound());
+    for (int8 method : {USDrawDevice::kMoveTo, USDrawDevice::kLineTo, USDrawDevice::kSetPen})
+        EXPECT_EQ(port->invoke(method, arguments, result), 0) << int(method);
+    std::vector<FTaggedValue> text = {FTaggedValue("hello"), FTaggedValue(int64(1)), FTaggedValue(int64(2))};
+    ScriptArguments textArguments{3, text.data(), nullptr};
+    EXPECT_EQ(port->invoke(USDrawDevice::kDrawString, textArguments, result), 0);
+    EXPECT_EQ(port->invoke(USDrawDevice::kDrawBitmap, textArguments, result), 0)
+        << "no Bitmap: nothing drawn";
+    EXPECT_EQ(port->getProperty(0, result), 1);
+    port->bind(nullptr);
+    EXPECT_FALSE(port->isBound());
+    port->release();
 }
 
 TEST(ScriptSchemeTest, theSchemeAnswersItsMetricsAndColoursAsIntegers) {
