@@ -31,7 +31,7 @@ constexpr int32 kSizable = UViewListItem::kSizable;
 constexpr int32 kCompressible = UViewListItem::kCompressible;
 
 TEST(UViewListDistributionTest, theDifferenceGoesToTheCandidatesByTheirRules) {
-    struct ItemSpec {
+    struct ItemSetup {
         int32 style;
         int32 extent;
         int32 minSize;
@@ -41,7 +41,7 @@ TEST(UViewListDistributionTest, theDifferenceGoesToTheCandidatesByTheirRules) {
     };
     struct Case {
         const char* name;
-        std::vector<ItemSpec> items;
+        std::vector<ItemSetup> items;
         int32 working;
         bool mayResize;
         int32 fixed; // index of the fixed item, -1 none
@@ -134,9 +134,10 @@ TEST(UViewListDistributionTest, theDifferenceGoesToTheCandidatesByTheirRules) {
     for (const Case& c : cases) {
         std::vector<UViewListItem*> items;
         std::vector<Entry> list;
-        for (const ItemSpec& spec : c.items) {
-            items.push_back(listItem(spec.style, spec.remembered, spec.minSize, spec.maxSize, spec.order));
-            list.push_back({items.back(), spec.extent});
+        for (const ItemSetup& setup : c.items) {
+            items.push_back(
+                listItem(setup.style, setup.remembered, setup.minSize, setup.maxSize, setup.order));
+            list.push_back({items.back(), setup.extent});
         }
         int32 working = c.working;
         UViewListView::distributeSpace(list, working, c.mayResize, c.fixed >= 0 ? items[c.fixed] : nullptr);
