@@ -8,6 +8,8 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/layout/ucustomviewsettings.h"
+#include "sequencer/ui/layout/uviewlistview.h"
+#include "sequencer/ui/skin/uicontrolelements.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uidescriptionreader.h"
 #include "sequencer/ui/skin/uielement.h"
@@ -33,6 +35,27 @@ int64 checkTree(const UIElement& element, int32 depth) {
         count += 1 + checkTree(*child, depth + 1);
     }
     return count;
+}
+
+// Every view list's description as the view factory reads it: only its "item" children become
+// items, and their sizes stay within what the list can add up.
+void readViewLists(const UIElement& element) {
+    for (int32 i = 0; i < element.countChildren(); i++) {
+        const UIElement* child = element.getChild(i);
+        if (child->getKind() == UIElement::kViewList) {
+            UViewListDescription* list =
+                UViewListDescription::create(static_cast<const UIViewListElement&>(*child));
+            if (list) {
+                if (list->items.size() > static_cast<size_t>(child->countChildren()))
+                    fuzz::fail("a view list has more items than children");
+                for (const UViewListItem* item : list->items)
+                    for (int32 size : {item->minSize, item->maxSize, item->defaultSize})
+                        if (size < -1 || size > (1 << 20)) fuzz::fail("a view-list size is out of bounds");
+                list->release();
+            }
+        }
+        readViewLists(*child);
+    }
 }
 
 void lookUp(UIDescription& description, const std::string& name) {
@@ -66,6 +89,7 @@ void readOnce(const std::string& bytes, int32 mask, UIWizard* context) {
     if (reader.takeDescription(false)) fuzz::fail("the description was handed out twice");
     UISkinElement& root = description->getRoot();
     checkTree(root, 0);
+    readViewLists(root);
     if (ok) {
         for (int32 i = 0; i < root.countChildren(); i++) {
             const int32 kind = root.getChild(i)->getKind();

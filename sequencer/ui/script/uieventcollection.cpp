@@ -1,6 +1,9 @@
 #include "sequencer/ui/script/uieventcollection.h"
 
 #include "sequencer/ui/script/ufilmstripanimation.h"
+#include "sequencer/ui/script/uiscriptcontext.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 
 void UIEventHandler::finished() {
     if (set && set->current == this) set->current = nullptr;
@@ -80,6 +83,11 @@ UIEventHandler* UIEventCollection::getHandler(const UView* view, int32 event) co
 }
 
 void UIEventCollection::removeView(const UView* view) {
+    // A hovered view without reactions goes too: a later view at its address is a new one.
+    if (view == hoverView) {
+        hoverView = nullptr;
+        hoverSet = nullptr;
+    }
     const auto found = sets.find(view);
     if (found == sets.end()) return;
     // Out of the map first: a handler released here may lead to other views going away.
@@ -89,15 +97,79 @@ void UIEventCollection::removeView(const UView* view) {
 
 void UIEventCollection::fire(const UView* view, int32 event) {
     const auto found = sets.find(view);
-    if (found == sets.end()) return;
-    UIEventHandlerSet& set = *found->second;
+    if (found != sets.end()) fireOnSet(found->second.get(), event);
+}
+
+void UIEventCollection::fireOnSet(UIEventHandlerSet* set, int32 event) {
     UIEventHandler* handler =
-        event >= 0 && event < kEventCount ? set.handlers[static_cast<size_t>(event)] : nullptr;
+        event >= 0 && event < kEventCount ? set->handlers[static_cast<size_t>(event)] : nullptr;
     if (handler) {
-        if (set.current && set.current != handler) set.current->stop(true);
-        set.current = handler;
+        if (set->current && set->current != handler) set->current->stop(true);
+        set->current = handler;
         handler->execute();
-    } else if (set.current) {
-        set.current->stop(false);
+    } else if (set->current) {
+        set->current->stop(false);
     }
+}
+
+bool UIEventCollection::blockedByModal(UWindow* window) const {
+    UDesktop* desktop = UDesktop::instance();
+    UWindow* modal = desktop ? desktop->findWindowOfType(UWindow::kModal) : nullptr;
+    return modal && modal != window;
+}
+
+void UIEventCollection::mouseMoved(UWindow* window, const UPoint& point) {
+    if (!window || blockedByModal(window)) return;
+    // The window itself answers where none of its views is: no view there.
+    UView* view = window->findSubViewAt(point, true, nullptr);
+    if (!view || view == window || !view->isShowing() || view == hoverView) return;
+    if (hoverSet) {
+        UIEventHandlerSet* left = hoverSet;
+        hoverSet = nullptr;
+        fireOnSet(left, kMouseOut);
+    }
+    const auto found = sets.find(view);
+    if (found != sets.end()) {
+        hoverSet = found->second.get();
+        fireOnSet(hoverSet, kMouseOver);
+    }
+    hoverView = view;
+}
+
+UIEventHandlerSet* UIEventCollection::deepestSetAt(UView* view, const UPoint& point) const {
+    for (int32 i = view->countSubViews() - 1; i >= 0; --i) {
+        UView* sub = view->getSubViewAt(i);
+        if (!sub->isShowing() || !FPoint(point.x, point.y).isInside(sub->getFrameRect().rect)) continue;
+        UPoint inside(point.x, point.y);
+        sub->parentToClient(inside);
+        if (UIEventHandlerSet* set = deepestSetAt(sub, inside)) return set;
+        const auto found = sets.find(sub);
+        if (found != sets.end()) return found->second.get();
+    }
+    return nullptr;
+}
+
+void UIEventCollection::pressOrRelease(UWindow* window, const UPoint& point, int32 event) {
+    if (!window || blockedByModal(window)) return;
+    if (UIEventHandlerSet* set = deepestSetAt(window, point)) fireOnSet(set, event);
+}
+
+void UIEventCollection::mouseDown(UWindow* window, const UPoint& point) {
+    pressOrRelease(window, point, kMouseDown);
+}
+
+void UIEventCollection::mouseUp(UWindow* window, const UPoint& point) {
+    pressOrRelease(window, point, kMouseUp);
+}
+
+UIScriptExecutor::UIScriptExecutor(UIScript* script, UView* view) : script(script), view(view) {
+    script->addRef();
+}
+
+UIScriptExecutor::~UIScriptExecutor() {
+    script->release();
+}
+
+void UIScriptExecutor::execute() {
+    script->runForView(view);
 }

@@ -15,6 +15,9 @@
 #include <unordered_map>
 
 class UFilmStripAnimation;
+class UIScript;
+class UPoint;
+class UWindow;
 class UView;
 class UIEventHandlerSet;
 
@@ -55,6 +58,25 @@ public:
 
 private:
     UFilmStripAnimation* animation;
+};
+
+// Runs a skin script for the view it belongs to; the script runs to its end inside execute, and
+// stop has nothing to end. Holds one reference on the script; the view is not counted. Made only
+// while a global UI script context exists, which the program never makes.
+class UIScriptExecutor : public UIEventHandler {
+public:
+    FOBJECT_TYPE(UIScriptExecutor, UIEventHandler)
+
+    UIScriptExecutor(UIScript* script, UView* view);
+    UIScriptExecutor(const UIScriptExecutor&) = delete;
+    UIScriptExecutor& operator=(const UIScriptExecutor&) = delete;
+    ~UIScriptExecutor() override;
+
+    void execute() override;
+
+private:
+    UIScript* script;
+    UView* view;
 };
 
 // The handlers of one view by event, and the one whose reaction runs (not counted).
@@ -102,9 +124,27 @@ public:
     // True from the first setHandler on.
     bool isEnabled() const { return enabled; }
 
+    // The window's mouse handling, with the point in the window's client coordinates; nothing
+    // happens while a modal window other than this one is open. A move onto another showing view
+    // fires "onMouseout" on the view it leaves and "onMouseover" on the new one (a spot without a
+    // view ends no hover); a press or release fires "onMousedown" or "onMouseup" on the deepest
+    // view under the point that has handlers (the window's own are not asked).
+    void mouseMoved(UWindow* window, const UPoint& point);
+    void mouseDown(UWindow* window, const UPoint& point);
+    void mouseUp(UWindow* window, const UPoint& point);
+    // The view last found under the mouse (not counted), or null.
+    const UView* getHoverView() const { return hoverView; }
+
 private:
     UIEventCollection() = default;
 
+    void fireOnSet(UIEventHandlerSet* set, int32 event);
+    bool blockedByModal(UWindow* window) const;
+    UIEventHandlerSet* deepestSetAt(UView* view, const UPoint& point) const;
+    void pressOrRelease(UWindow* window, const UPoint& point, int32 event);
+
     std::unordered_map<const UView*, std::unique_ptr<UIEventHandlerSet>> sets;
+    const UView* hoverView = nullptr;
+    UIEventHandlerSet* hoverSet = nullptr;
     bool enabled = false;
 };

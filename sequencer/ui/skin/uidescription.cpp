@@ -14,6 +14,7 @@
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/script/ublendanimation.h"
 #include "sequencer/ui/script/ufilmstripanimation.h"
+#include "sequencer/ui/script/uiscriptcontext.h"
 #include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/ui/skin/uibitmapcollectionelement.h"
 #include "sequencer/ui/skin/uibitmapelement.h"
@@ -198,8 +199,8 @@ void UIDescription::prepareTemplates() {
 }
 
 void UIDescription::runOnLoad() {
-    // Without a script engine there is no "onLoad" script to run.
-    if (UIScript* script = findScript("onLoad")) (void)script;
+    // Scripting is off in the program: without the global script context there is no script.
+    if (UIScript* script = findScript(kOnLoadScript)) script->run(nullptr);
 }
 
 UIElement& UIDescription::getHeader() const {
@@ -475,10 +476,14 @@ bool UIDescription::forgetBitmap(UBitmap* bitmap) {
 }
 
 UIScript* UIDescription::findScript(const char8* name) const {
-    // Scripts are compiled by the UI script context, which does not exist yet: no script is
-    // ever compiled, and a later request would try again.
-    (void)findFirst(*root->getScripts(), UIElement::kScript, name);
-    return nullptr;
+    // Compiled by the global UI script context on first request; without it (the program never
+    // makes it) there is no script, and a later request would try again.
+    if (!UIScriptContext::getGlobal()) return nullptr;
+    UIElement* element = findFirst(*root->getScripts(), UIElement::kScript, name);
+    if (!element) return nullptr;
+    // Errors name the script as "<description>@<script>".
+    const String sourceName = String(path->getName().text8()) + "@" + name;
+    return static_cast<UIScriptElement*>(element)->getCompiled(sourceName.text8());
 }
 
 int32 UIDescription::parseGroup(const char16* text) {

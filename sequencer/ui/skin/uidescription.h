@@ -77,7 +77,9 @@ public:
     void merge(UIDescription* other);
     // Prepares every "template" of the templates section (size expressions and the like).
     void prepareTemplates();
-    // Runs the "onLoad" script when there is a script engine; there is none yet.
+    // The script run once the description is loaded.
+    static constexpr const char8* kOnLoadScript = "onLoad";
+    // Runs the "onLoad" script while scripting is on; it never is in the program.
     void runOnLoad();
 
     // The header, scheme and resources sections; never null.
@@ -149,7 +151,8 @@ public:
     UTagList* findTagList(const char8* name) const;
     // A new tag list (the caller's reference) of the element's "item" children; null without one.
     static UTagList* tagListOfItems(const UIElement& element);
-    // The compiled script of that name; null without a script engine (there is none yet).
+    // The compiled script of that name; null without the global UI script context, which the
+    // program never makes (skin scripts are not run).
     UIScript* findScript(const char8* name) const;
     // The first bitmap resource whose built bitmap is bitmap forgets it: the element's reference
     // passes to the caller, the next request reads it again. False when none holds it.

@@ -9,6 +9,7 @@
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/drawing/ucursor.h"
+#include "sequencer/ui/script/uiscriptcontext.h"
 #include "sequencer/ui/skin/uiattributelist.h"
 
 const UIKeyword UIAnimationElement::kModeWords[] = {{"once", 0},
@@ -79,12 +80,28 @@ UIElement* UISkinElement::getSection(Section section) {
     return cached;
 }
 
+UIScriptElement::~UIScriptElement() {
+    if (compiled) compiled->release();
+}
+
+UIScript* UIScriptElement::getCompiled(const char8* sourceName) {
+    if (!compiled) compiled = UIScript::compile(source.c_str(), sourceName);
+    return compiled;
+}
+
+void UIScriptElement::dropCompiled() {
+    if (compiled) compiled->release();
+    compiled = nullptr;
+}
+
 void UIScriptElement::setText(const char8* text) {
     source = text ? text : "";
+    dropCompiled();
 }
 
 void UIScriptElement::appendText(const char8* text) {
     if (text) source += text;
+    dropCompiled();
 }
 
 void UICommentElement::readAttributes(const UIAttributeList& attributes) {

@@ -12,6 +12,7 @@
 
 #include <string>
 
+class UIScript;
 class CmObject;
 class FFileSystem;
 class UCursor;
@@ -87,8 +88,17 @@ public:
     // Appends to the source (the reader hands over the character data in chunks).
     void appendText(const char8* text);
 
+    ~UIScriptElement() override;
+    // The script compiled on the global UI script context on first request (borrowed), kept until
+    // the text changes; null while there is no such context (always in the program) or when the
+    // source does not compile.
+    UIScript* getCompiled(const char8* sourceName);
+
 private:
+    void dropCompiled();
+
     std::string source;
+    UIScript* compiled = nullptr;
 };
 
 // "comment" (kind 1): the comment's text is kept in the name ("comment").

@@ -48,12 +48,15 @@
 #include "sequencer/ui/layout/usizehandle.h"
 #include "sequencer/ui/layout/utexture.h"
 #include "sequencer/ui/layout/utextureview.h"
+#include "sequencer/ui/layout/uviewlistview.h"
 #include "sequencer/ui/layout/uwindowcanvas.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/script/ufilmstripanimation.h"
+#include "sequencer/ui/script/ugraphicsview.h"
 #include "sequencer/ui/script/uieventcollection.h"
+#include "sequencer/ui/script/uiscriptcontext.h"
 #include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/ui/skin/uibitmapelement.h"
 #include "sequencer/ui/skin/uibuttonelements.h"
@@ -108,8 +111,6 @@ FObject* theAccessor = nullptr;
 // them; each line goes when its class lands).
 constexpr int32 kStandInKinds[] = {
     UIElement::kCustomView,
-    UIElement::kViewList,
-    UIElement::kGraphics,
     UIElement::kRangeSlider,
     UIElement::kUpDownBox,
     UIElement::kOptToggle,
@@ -1094,6 +1095,23 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         }
         return made;
     }
+    case UIElement::kGraphics: {
+        // Drawn by its script; without the script (always without the global script context,
+        // which the program never makes) no view is made.
+        UIScript* script =
+            getDescription()->findScript(static_cast<UIGraphicsElement&>(element).getScript().c_str());
+        if (!script) return nullptr;
+        return new UGraphicsView(frame, title.text16(), script);
+    }
+    case UIElement::kViewList: {
+        UViewListDescription* description =
+            UViewListDescription::create(static_cast<UIViewListElement&>(element));
+        if (!description) return nullptr;
+        auto* made = new UViewListView(frame, description, controller);
+        description->release();
+        made->setName(title.text16());
+        return made;
+    }
     case UIElement::kExtensible: {
         // The base comes from its template with the controller (or the sub-controller "data"
         // names); the extension is made from its template whenever the view extends.
@@ -1237,11 +1255,25 @@ void UIWizard::registerSwitchEvents(const UISwitchElement& element, UView& view,
     for (int32 event = 0; event < UISwitchElement::kEventCount; ++event) {
         const std::string& text = element.getEventHandler(event);
         if (text.empty()) continue;
-        // Scripts, named or inline, need the script engine, which the program does not have
-        // yet: findScript answers none, and inline source is left alone.
-        if (text.rfind(UISwitchElement::kScriptPrefix, 0) == 0 ||
-            text.rfind(UISwitchElement::kInlineScriptPrefix, 0) == 0)
+        // Scripts, named or inline, run only on the global script context, which the program
+        // never makes: findScript answers none and inline source is not compiled.
+        const bool named = text.rfind(UISwitchElement::kScriptPrefix, 0) == 0;
+        if (named || text.rfind(UISwitchElement::kInlineScriptPrefix, 0) == 0) {
+            UIScript* script = nullptr;
+            if (named) {
+                script =
+                    getDescription()->findScript(text.c_str() + std::strlen(UISwitchElement::kScriptPrefix));
+                if (script) script->addRef();
+            } else if (UIScriptContext::getGlobal()) {
+                script = UIScript::compile(text.c_str() + std::strlen(UISwitchElement::kInlineScriptPrefix),
+                                           nullptr);
+            }
+            if (script) {
+                UIEventCollection::instance().setHandler(&view, event, new UIScriptExecutor(script, &view));
+                script->release();
+            }
             continue;
+        }
         CmObject* animation = getDescription()->createAnimation(text.c_str(), &view, animated);
         if (!animation) continue;
         if (!animation->isTypeOf("UFilmStripAnimation")) {

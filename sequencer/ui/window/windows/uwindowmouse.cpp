@@ -6,6 +6,8 @@
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/ui/script/uieventcollection.h"
+#include "sequencer/ui/script/uiscriptrecorder.h"
 #include "sequencer/ui/views/ucontextmenu.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/windows/uwindowdesk.h"
@@ -141,6 +143,10 @@ bool UWindow::onMouseDown(const UPoint& where) {
             if (ui) ui->flushEvents();
         }
     }
+    UIScriptRecorder& recorder = UIScriptRecorder::instance();
+    if (recorder.isEnabled()) recorder.recordMouseDown(this, where);
+    if (UIEventCollection* events = UIEventCollection::find(); events && events->isEnabled())
+        events->mouseDown(this, where);
 
     bool handled = false;
     int32 buttons = ui ? ui->getMouseEventButtons() : 1;
@@ -182,6 +188,10 @@ bool UWindow::onMouseUp(const UPoint& where) {
     }
     if (ui && ui->isMouseDispatching()) return false;
     bool wasDispatching = ui ? ui->setMouseDispatching(true) : false;
+    UIScriptRecorder& recorder = UIScriptRecorder::instance();
+    if (recorder.isEnabled()) recorder.recordMouseUp(this, where);
+    if (UIEventCollection* events = UIEventCollection::find(); events && events->isEnabled())
+        events->mouseUp(this, where);
     bool handled = UView::onMouseUp(where);
     if (ui) ui->setMouseDispatching(wasDispatching);
     return handled;
@@ -201,7 +211,13 @@ bool UWindow::onMouseExit(const UPoint&) {
 
 bool UWindow::trackHover(const UPoint& point) {
     const bool render = getWindowType() == kRender;
-    if (!render) windowdesk::onMouseMove(this);
+    if (!render) {
+        windowdesk::onMouseMove(this);
+        UIScriptRecorder& recorder = UIScriptRecorder::instance();
+        if (recorder.isEnabled()) recorder.recordMouseMove(this, point);
+        if (UIEventCollection* events = UIEventCollection::find(); events && events->isEnabled())
+            events->mouseMoved(this, point);
+    }
 
     auto dropHover = [this] {
         UView* old = hoverView;
