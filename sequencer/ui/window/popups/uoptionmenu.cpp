@@ -8,6 +8,7 @@
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/graphics/drawing/upolygon.h"
+#include "sequencer/ui/trees/window/upopupmenutreecontroller.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/menus/umenuvalue.h"
 #include "sequencer/ui/values/uvalue.h"
@@ -300,13 +301,13 @@ void UOptionMenu::runPopup() {
 
     if (!valueMenu || ((style & (kListPopup | kTreePopup)) && !(style & kUpdateMenu))) {
         if ((style & kTreePopup) && valueMenu) {
-            // The tree of the value's menu: its entries with their submenus.
+            // The menu tree selector over the value's menu: the chosen leaf's tag, else its
+            // index plus the value's minimum.
             UMenuValue::PopupScope scope(menuValue);
-            if (UMenuItem* chosen = trackMenuPopup(valueMenu, at, options)) {
-                chooseValue(menuValue->isTagMode() ? chosen->getTag() : valueMenu->getLeafIndex(chosen),
+            if (UMenuItem* chosen = runMenuTreeSelector(valueMenu, getWindow(), nullptr, at))
+                chooseValue(menuValue->isTagMode() ? chosen->getTag()
+                                                   : valueMenu->getLeafIndex(chosen) + value->getMin(),
                             always);
-                chosen->release();
-            }
             return;
         }
         int32 current = -1;

@@ -7,9 +7,9 @@
 // back on its mouse and drawing operations for what they do not change.
 //
 // The popups are the menu popup of the in-window menus (`trackMenuPopup`): the value's own menu,
-// or a menu of the choices' titles. The list and tree popups are shown by that popup too: a list
-// is a menu of the titles at least as wide as the list would be, a tree the value's menu with
-// its submenus.
+// or a menu of the choices' titles. The list popup is shown by that popup too: a menu of the
+// titles at least as wide as the list would be. The tree popup is the menu tree selector over
+// the value's menu with its submenus (`runMenuTreeSelector`), searchable by typing.
 //
 // Owned like every view. Main thread only.
 #pragma once
