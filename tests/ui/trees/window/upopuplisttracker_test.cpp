@@ -11,7 +11,9 @@
 #include "sequencer/ui/controls/lists/umatrixdef.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/values/columns/ucolumnlist.h"
+#include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/popups/uoptionmenu.h"
 #include "tests/support/ui/fakeeventhandler.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
 #include "tests/support/ui/ucontrollertestclock.h"
@@ -221,6 +223,41 @@ TEST_F(PopupListTest, theListViewGoesBackToItsOwnerWithItsFrame) {
     EXPECT_EQ(matrix->getParent(), owner);
     EXPECT_EQ(matrix->getFrameRect().rect, FRect(10, 20, 170, 20 + 8 * kListRowHeight));
     owner->release();
+}
+
+TEST_F(PopupListTest, anOptionMenuInTheListStyleChoosesFromAPopupList) {
+    struct Case {
+        const char* what;
+        uint8 key;
+        int32 value; // afterwards; the value starts at 12
+    };
+    const Case cases[] = {
+        {"Return on the fourth row", UKeyCode::kReturn, 13},
+        {"Escape leaves the value", UKeyCode::kEscape, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* value = new UIntValue(10, 14);
+        value->setValue(12);
+        auto* menu = new UOptionMenu(URect(FRect(0, 0, 80, 20)), UOptionMenu::kListPopup, value, nullptr, 0);
+        value->release();
+        int32 highlightedOnOpen = -2;
+        int32 rows = 0;
+        platform.onDispatch = [&](UPopupListWindow* popup) {
+            auto* list = static_cast<UMatrixView*>(popup->getSubViewAt(0));
+            highlightedOnOpen = list->getFirstSelectedRow();
+            rows = list->getRowCount();
+            popup->onMouseMove(UPoint(5, 3 * list->getRowHeight() + 2));
+            UKeyCode key;
+            key.virtualKey = c.key;
+            popup->onKeyDown(key);
+        };
+        EXPECT_TRUE(menu->onMouseDown(UPoint(2, 2)));
+        EXPECT_EQ(rows, 5) << "one row per choice";
+        EXPECT_EQ(highlightedOnOpen, 2) << "the current choice";
+        EXPECT_EQ(menu->getValue()->getValue(), c.value);
+        menu->release();
+    }
 }
 
 } // namespace
