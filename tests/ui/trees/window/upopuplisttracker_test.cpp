@@ -10,12 +10,15 @@
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/lists/umatrixdef.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
+#include "sequencer/ui/trees/window/gtreeview.h"
+#include "sequencer/ui/trees/window/gtreeviewer.h"
 #include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/popups/uoptionmenu.h"
 #include "tests/support/ui/fakeeventhandler.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
+#include "tests/support/ui/treefixture.h"
 #include "tests/support/ui/ucontrollertestclock.h"
 #include "tests/support/ui/uwindowfixture.h"
 
@@ -258,6 +261,53 @@ TEST_F(PopupListTest, anOptionMenuInTheListStyleChoosesFromAPopupList) {
         EXPECT_EQ(menu->getValue()->getValue(), c.value);
         menu->release();
     }
+}
+
+TEST_F(PopupListTest, aTreePopupListHighlightsRowsAndChoosesTheMarkedEntry) {
+    FixtureTree fixture;
+    auto* view =
+        new GTreeView(URect(FRect(0, 0, 160, 160)), fixture.informer, GTreeViewerBase::kHideRoot, 0x802, 16);
+    GTreeViewerBase* viewer = view->getViewer();
+    const int32 rowHeight = viewer->getRowHeight();
+    struct Case {
+        const char* what;
+        GTreeEntry* marked; // the informer's drop target; none: Return is ignored
+        bool chosen;
+        int32 row;
+    };
+    const Case cases[] = {
+        {"Return chooses the marked entry's row", fixture.snare, true, 2},
+        {"without a marked entry Return is ignored, Escape ends it", nullptr, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UTreePopupList tracker(view, control);
+        fixture.informer->setDropTarget(c.marked);
+        std::vector<bool> selected;
+        bool openAfterReturn = false;
+        platform.onDispatch = [&](UPopupListWindow* popup) {
+            UPoint origin;
+            viewer->getWindowOffset(origin);
+            popup->onMouseMove(UPoint(origin.x + 40, origin.y + rowHeight + rowHeight / 2));
+            selected.push_back(viewer->isSelected(fixture.kick));
+            popup->onMouseMove(UPoint(origin.x + 40, origin.y + 3 * rowHeight + rowHeight / 2));
+            selected.push_back(viewer->isSelected(fixture.kick));
+            selected.push_back(viewer->isSelected(fixture.keys));
+            UKeyCode key;
+            key.virtualKey = UKeyCode::kReturn;
+            popup->onKeyDown(key);
+            openAfterReturn = popup->isWindowOpen();
+            key.virtualKey = UKeyCode::kEscape;
+            if (popup->isWindowOpen()) popup->onKeyDown(key);
+        };
+        int32 row = -1, column = -1;
+        EXPECT_EQ(tracker.run(UPoint(100, 100), row, column, 0), c.chosen);
+        EXPECT_EQ(selected, (std::vector<bool>{true, false, true}));
+        EXPECT_EQ(openAfterReturn, !c.chosen);
+        EXPECT_EQ(row, c.row);
+    }
+    fixture.informer->setDropTarget(nullptr);
+    view->release();
 }
 
 } // namespace
