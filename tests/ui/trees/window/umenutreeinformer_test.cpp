@@ -13,6 +13,7 @@
 #include "sequencer/ui/trees/gtreeiterator.h"
 #include "sequencer/ui/trees/window/gtreeview.h"
 #include "sequencer/ui/trees/window/gtreeviewer.h"
+#include "sequencer/ui/trees/window/umenutreepopupselector.h"
 #include "sequencer/ui/trees/window/upopupmenutreecontroller.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/menus/umenuvalue.h"
@@ -501,6 +502,66 @@ TEST_F(MenuTreePopupTest, anOptionMenuAskingForATreeTakesTheChosenItemAsItsValue
         EXPECT_TRUE(control->onMouseDown(UPoint(2, 2)));
         EXPECT_EQ(control->getValue()->getValue(), c.chosen ? c.expected : (c.tagMode ? 1 : 0));
         control->release();
+    }
+}
+
+// Remembers how the popup ended.
+class EndListener : public FObject, public IMenuPopupListener {
+public:
+    FOBJECT_TYPE(EndListener, FObject)
+    tresult queryInterface(const TUID& iid, void** obj) override { return FObject::queryInterface(iid, obj); }
+    uint32 addRef() override { return FObject::addRef(); }
+    uint32 release() override { return FObject::release(); }
+    void menuPopupEnded(UMenuItem* item, bool accepted) override { ended.push_back({item, accepted}); }
+    std::vector<std::pair<UMenuItem*, bool>> ended;
+};
+
+TEST_F(MenuTreePopupTest, theMenuPopupInterfaceRunsTheSelectorForItsHost) {
+    struct Case {
+        const char* what;
+        bool accept;
+        int32 value; // the host's value afterwards (tag mode, starting at 1)
+        bool told;   // the listener's accepted
+    };
+    const Case cases[] = {
+        {"closing with accept takes the focused leaf", true, 5, true},
+        {"closing without accept leaves the value", false, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* value = new UMenuValue(fixture.menu, UMenuValue::kTagMode);
+        value->setValue(1);
+        auto* host = new UOptionMenu(URect(FRect(0, 0, 120, 20)), UOptionMenu::kTreePopup, value, nullptr, 0);
+        value->release();
+        SharedPtr<UMenuTreePopupupSelector> selector =
+            SharedPtr<UMenuTreePopupupSelector>::adopt(new UMenuTreePopupupSelector(host, fixture.menu, -1));
+        SharedPtr<EndListener> listener = SharedPtr<EndListener>::adopt(new EndListener);
+        EXPECT_EQ(selector->setListener(listener), kResultOk);
+        EXPECT_EQ(selector->scroll(1), kResultFalse) << "not running";
+        std::vector<tresult> answers;
+        platform.onDispatch = [&] {
+            GTreeViewerBase* viewer = runningViewer();
+            if (!viewer || !UPopupWindow::getRunningPopup()->isWindowOpen()) return;
+            auto* informer = static_cast<UMenuTreeInformer*>(viewer->getInformer());
+            answers.push_back(selector->popup());
+            answers.push_back(selector->scroll(0));
+            viewer->setFocusEntry(informer->getTree()->findEntryByObject(fixture.record), false, false,
+                                  false);
+            answers.push_back(selector->focusHasSubItems());
+            viewer->setFocusEntry(informer->getTree()->findEntryByObject(fixture.recall), false, false,
+                                  false);
+            answers.push_back(selector->focusHasSubItems());
+            answers.push_back(selector->close(c.accept));
+        };
+        EXPECT_EQ(selector->popup(), kResultOk);
+        EXPECT_EQ(answers,
+                  (std::vector<tresult>{kResultFalse, kInvalidArgument, kResultOk, kResultFalse, kResultOk}))
+            << "running already; 0 rows; a sub-menu; a leaf; closed";
+        EXPECT_FALSE(selector->isRunning());
+        EXPECT_EQ(host->getValue()->getValue(), c.value);
+        ASSERT_EQ(listener->ended.size(), 1u) << "told once";
+        EXPECT_EQ(listener->ended[0].second, c.told);
+        host->release();
     }
 }
 
