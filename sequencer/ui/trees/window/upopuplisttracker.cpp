@@ -86,6 +86,15 @@ bool UPopupListWindow::onMouseMove(const UPoint& where) {
     return true;
 }
 
+bool UPopupListWindow::onMouseEnter(const UPoint& where) {
+    highlightAt(where);
+    return true;
+}
+
+bool UPopupListWindow::onMouseExit(const UPoint&) {
+    return false;
+}
+
 void UPopupListWindow::trackStep(const UPoint& where, uint32 now) {
     if (scrollView && scrollView->getWindow() == this) {
         UPoint origin;

@@ -31,8 +31,12 @@ public:
     UPopupListWindow(const URect& frame, uint32 style, UPopupListTracker* tracker, int32* row, int32* column,
                      bool* result);
 
-    // Moves: the highlight follows the cell under the pointer inside the list view.
+    // Moves: the highlight follows the cell under the pointer inside the list view. The window
+    // itself takes the hover (entering) and keeps it when the pointer leaves, so that every move
+    // reaches it while its loop runs.
     bool onMouseMove(const UPoint& where) override;
+    bool onMouseEnter(const UPoint& where) override;
+    bool onMouseExit(const UPoint& where) override;
     // Inside the list: the tracker's click, else a control under the point, else tracking until
     // the button is released. Outside: closes without a choice.
     bool onMouseDown(const UPoint& where) override;
