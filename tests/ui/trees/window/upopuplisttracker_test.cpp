@@ -10,6 +10,7 @@
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/lists/umatrixdef.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
+#include "sequencer/ui/trees/window/gtreerow.h"
 #include "sequencer/ui/trees/window/gtreeview.h"
 #include "sequencer/ui/trees/window/gtreeviewer.h"
 #include "sequencer/ui/values/columns/ucolumnlist.h"
@@ -307,6 +308,29 @@ TEST_F(PopupListTest, aTreePopupListHighlightsRowsAndChoosesTheMarkedEntry) {
         EXPECT_EQ(row, c.row);
     }
     fixture.informer->setDropTarget(nullptr);
+
+    // A press on an expand box goes to the tree itself: the folder opens, the popup stays.
+    UTreePopupList tracker(view, control);
+    bool expanded = false;
+    bool open = false;
+    platform.onDispatch = [&](UPopupListWindow* popup) {
+        GTreeRow keys;
+        keys.entry = fixture.keys;
+        if (!viewer->locate(keys)) return;
+        URect box;
+        static_cast<GTreeViewer*>(viewer)->getExpanderRect(keys.depth, viewer->getRowTop(keys.row), box);
+        UPoint origin;
+        viewer->getWindowOffset(origin);
+        popup->onMouseDown(UPoint(origin.x + (box.rect.left + box.rect.right) / 2,
+                                  origin.y + (box.rect.top + box.rect.bottom) / 2));
+        expanded = fixture.keys->isExpanded();
+        open = popup->isWindowOpen();
+        popup->close();
+    };
+    int32 row = -1, column = -1;
+    EXPECT_FALSE(tracker.run(UPoint(100, 100), row, column, 0));
+    EXPECT_TRUE(expanded);
+    EXPECT_TRUE(open);
     view->release();
 }
 
