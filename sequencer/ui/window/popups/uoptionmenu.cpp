@@ -4,10 +4,15 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/controls/lists/umatrixdef.h"
+#include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/controls/menus/umenupopup.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/graphics/drawing/upolygon.h"
+#include "sequencer/ui/trees/window/upopuplisttracker.h"
+#include "sequencer/ui/trees/window/upopupmenutreecontroller.h"
+#include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/menus/umenuvalue.h"
 #include "sequencer/ui/values/uvalue.h"
@@ -16,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 CMOBJECT_REGISTER(UOptionMenu, UTextDisplay, 0)
 
@@ -42,6 +48,20 @@ int32 optionMetric(const UView& view, int32 index) {
 bool isOptionSeparatorTitle(const String& text) {
     return text == String(UMenuItem::kSeparatorTitle);
 }
+
+// At most this many rows of a choices list show at once; the rest scrolls.
+constexpr int32 kOptionListRows = 20;
+
+// The rows of a choices list: the titles, a separator's row empty.
+class OptionChoicesDef : public UMatrixDef {
+public:
+    bool getCellText(int32, int32 row, String& out) override {
+        if (row < 0 || row >= int32(titles.size())) return false;
+        out = titles[size_t(row)];
+        return true;
+    }
+    std::vector<String> titles;
+};
 
 } // namespace
 
@@ -286,6 +306,34 @@ UMenu* UOptionMenu::makeChoicesMenu(int32& currentIndex) const {
     return menu;
 }
 
+int32 UOptionMenu::runChoicesList(UMenu* choices, int32 current, const UPoint& at, int32 width) {
+    const int32 count = choices->countItems();
+    if (count < 1) return -1;
+    auto* definition = new OptionChoicesDef;
+    for (int32 i = 0; i < count; ++i) {
+        UMenuItem* item = choices->getItem(i);
+        definition->titles.push_back(item && !item->isSeparator() ? item->getTitle() : String());
+    }
+    auto* columns = new UColumnList(0);
+    columns->addColumn(width, u"", width, UColumnList::kUntranslated);
+    auto* list =
+        new UMatrixView(URect(FRect(0, 0, width, 10)), UMatrixView::kMatrixSelect, definition, columns);
+    const int32 rowHeight = list->getRowHeight();
+    list->setRowCount(count);
+    int32 height = popupSize.rect.getHeight();
+    if (height < 1) height = std::min(count, kOptionListRows) * rowHeight;
+    list->setSize(URect(FRect(0, 0, width, height)), false);
+    if (current >= 0) list->selectRow(current, true);
+    int32 row = -1;
+    int32 column = -1;
+    UMatrixPopupList tracker(list, this);
+    const bool chosen = tracker.run(at, row, column, 0);
+    list->release();
+    // A separator is no choice.
+    if (!chosen || row < 0 || row >= count || choices->getItem(row)->isSeparator()) return -1;
+    return row;
+}
+
 void UOptionMenu::runPopup() {
     UValue* value = getValue();
     const uint32 style = getStyle();
@@ -300,13 +348,13 @@ void UOptionMenu::runPopup() {
 
     if (!valueMenu || ((style & (kListPopup | kTreePopup)) && !(style & kUpdateMenu))) {
         if ((style & kTreePopup) && valueMenu) {
-            // The tree of the value's menu: its entries with their submenus.
+            // The menu tree selector over the value's menu: the chosen leaf's tag, else its
+            // index plus the value's minimum.
             UMenuValue::PopupScope scope(menuValue);
-            if (UMenuItem* chosen = trackMenuPopup(valueMenu, at, options)) {
-                chooseValue(menuValue->isTagMode() ? chosen->getTag() : valueMenu->getLeafIndex(chosen),
+            if (UMenuItem* chosen = runMenuTreeSelector(valueMenu, getWindow(), nullptr, at))
+                chooseValue(menuValue->isTagMode() ? chosen->getTag()
+                                                   : valueMenu->getLeafIndex(chosen) + value->getMin(),
                             always);
-                chosen->release();
-            }
             return;
         }
         int32 current = -1;
@@ -317,7 +365,11 @@ void UOptionMenu::runPopup() {
             int32 width = popupSize.rect.getWidth();
             if (width < 1) width = getTextWidth();
             if (width < 1) width = frameRect.rect.getWidth();
-            options.minimumWidth = optionMetric(*this, kOptionListWidthMetric) + width;
+            const int32 index =
+                runChoicesList(choices, current, at, optionMetric(*this, kOptionListWidthMetric) + width);
+            if (index >= 0) chooseValue(value->getMin() + index, always);
+            choices->release();
+            return;
         }
         options.highlighted = current >= 0 ? choices->getItem(current) : nullptr;
         if (UMenuItem* chosen = trackMenuPopup(choices, at, options)) {

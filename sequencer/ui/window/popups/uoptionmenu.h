@@ -7,9 +7,9 @@
 // back on its mouse and drawing operations for what they do not change.
 //
 // The popups are the menu popup of the in-window menus (`trackMenuPopup`): the value's own menu,
-// or a menu of the choices' titles. The list and tree popups are shown by that popup too: a list
-// is a menu of the titles at least as wide as the list would be, a tree the value's menu with
-// its submenus.
+// or a menu of the choices' titles. The list popup is a popup list (`UMatrixPopupList`) of the
+// choices' titles that tracks the mouse like a menu. The tree popup is the menu tree selector over
+// the value's menu with its submenus (`runMenuTreeSelector`), searchable by typing.
 //
 // Owned like every view. Main thread only.
 #pragma once
@@ -125,6 +125,9 @@ private:
     void chooseValue(int32 newValue, bool always);
     // The menu of the choices' titles (no tags under kCommandMenu, else tag i + 1).
     UMenu* makeChoicesMenu(int32& currentIndex) const;
+    // The choices as a popup list of that width at the screen point, the current one
+    // highlighted; the chosen index, or -1.
+    int32 runChoicesList(UMenu* choices, int32 current, const UPoint& at, int32 width);
 
     URect popupSize;
     int32 textStyle = 0;
