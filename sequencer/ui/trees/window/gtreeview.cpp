@@ -1,5 +1,6 @@
 #include "sequencer/ui/trees/window/gtreeview.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/values/upoint.h"
 
 #include "sequencer/ui/controls/lists/ucolumnview.h"
 #include "sequencer/ui/trees/window/gtreeviewer.h"
