@@ -2,19 +2,21 @@
 
 #include "sequencer/base/objects/metaclass.h"
 
-#include <algorithm>
-#include <climits>
-
 CMOBJECT_REGISTER(UAlignView, UView, 0)
 
-UAlignView::UAlignView() = default;
+UAlignView::UAlignView() {
+    setFixedSize(true);
+}
 
-UAlignView::UAlignView(const URect& frame, int32 alignment, const char8* group)
-    : UView(frame, nullptr), alignment(alignment), groupHash(hashGroup(group)) {}
+UAlignView::UAlignView(const URect& frame, int32 style, const char8* group)
+    : UView(frame, nullptr), style(style), groupHash(hashGroup(group)) {
+    setFixedSize(true);
+}
 
-// A copy has no children, so nothing of it is moved yet.
 UAlignView::UAlignView(const UAlignView& other)
-    : UView(other), alignment(other.alignment), groupHash(other.groupHash) {}
+    : UView(other), style(other.style), groupHash(other.groupHash) {
+    setFixedSize(true);
+}
 
 uint32 UAlignView::hashGroup(const char8* text) {
     constexpr uint64 kModulus = 0xFFFFFFFFu;
@@ -24,61 +26,90 @@ uint32 UAlignView::hashGroup(const char8* text) {
 }
 
 bool UAlignView::insertSubView(int32 index, UView* view) {
-    const bool added = UView::insertSubView(index, view);
-    if (!added) return false;
-    // A new child comes placed among the others as they were before they were aligned: it moves
-    // with them first.
-    if (shift != 0) {
-        URect frame = view->getFrameRect();
-        frame.rect.left += shift;
-        frame.rect.right += shift;
-        view->setSize(frame, true);
-    }
-    alignChildren();
+    if (!UView::insertSubView(index, view)) return false;
+    alignChild();
     return true;
 }
 
-bool UAlignView::removeSubView(UView* view) {
-    const bool removed = UView::removeSubView(view);
-    if (removed) alignChildren();
-    return removed;
-}
-
 bool UAlignView::resized(const URect& oldClient) {
-    const bool result = UView::resized(oldClient);
-    alignChildren();
-    return result;
+    // The attach layout only serves the two-subview mode; otherwise the placement alone decides
+    // where the subview goes (dependents still hear of the resize).
+    if (isTwoSubViewMode())
+        UView::resized(oldClient);
+    else
+        notifyChanged(kResized);
+    alignChild();
+    return true;
 }
 
-void UAlignView::setAlignment(int32 value) {
-    if (value == alignment) return;
-    alignment = value;
-    alignChildren();
+bool UAlignView::setSubViewSize(UView* subView, const URect& frame, bool invalidate) {
+    if (!UView::setSubViewSize(subView, frame, invalidate)) return false;
+    alignChild();
+    return true;
 }
 
-void UAlignView::alignChildren() {
-    if (countSubViews() == 0) return;
-    int32 left = INT32_MAX;
-    int32 right = INT32_MIN;
-    for (int32 i = 0; i < countSubViews(); ++i) {
-        const FRect& frame = getSubViewAt(i)->getFrameRect().rect;
-        left = std::min(left, frame.left);
-        right = std::max(right, frame.right);
+void UAlignView::sizeToContent(int32 marginX, int32 marginY) {
+    if (isTwoSubViewMode() || (!isAttached() && getFrameRect().rect.isEmpty()))
+        UView::sizeToContent(marginX, marginY);
+}
+
+void UAlignView::setStyle(int32 value) {
+    if (value == style) return;
+    style = value;
+    alignChild();
+}
+
+namespace {
+
+// One axis of the placement: the first rule of the style that matches, else where it is.
+int32 alignedPosition(int32 style, int32 center, int32 limitLow, int32 limitHigh, int32 far, int32 space,
+                      int32 size, int32 current) {
+    if (style & center) return (space - size) / 2;
+    if (style & limitLow) return size < space ? (space - size) / 2 : 0;
+    if (style & limitHigh) return size < space ? (space - size) / 2 : space - size;
+    if (style & far) return space - size;
+    return current;
+}
+
+} // namespace
+
+void UAlignView::alignChild() {
+    UView* child = getFirstSubView();
+    if (!child) return;
+    FRect r = child->getFrameRect().rect;
+    const int32 w = r.getWidth();
+    const int32 h = r.getHeight();
+    if (isTwoSubViewMode()) {
+        if (countSubViews() != 2) return;
+        FRect fill(0, 0, getClientWidth(), getClientHeight());
+        if (style & kVAdjust) fill.top = h;
+        if (style & kHAdjust) fill.left = w;
+        getLastSubView()->setSize(URect(fill), true);
+        return;
     }
-    const int32 width = right - left;
-    int32 target = 0;
-    if (alignment == kRight)
-        target = getClientWidth() - width;
-    else if (alignment == kCenter)
-        target = (getClientWidth() - width) / 2;
-    const int32 by = target - left;
-    if (by == 0) return;
-    shift += by;
-    for (int32 i = 0; i < countSubViews(); ++i) {
-        UView* child = getSubViewAt(i);
-        URect frame = child->getFrameRect();
-        frame.rect.left += by;
-        frame.rect.right += by;
-        child->setSize(frame, true);
+    if (style & kResizeToChild) {
+        FRect frame = getFrameRect().rect;
+        if (frame.getWidth() < w) frame.right = frame.left + w;
+        if (frame.getHeight() < h) frame.bottom = frame.top + h;
+        if (!(frame == getFrameRect().rect)) {
+            if (UView* parent = getParent())
+                parent->setSubViewSize(this, URect(frame), isShowing());
+            else
+                setSize(URect(frame), false);
+        }
+    }
+    const int32 W = getClientWidth();
+    const int32 H = getClientHeight();
+    const int32 x =
+        alignedPosition(style, kHCenter, kHCenterLimitLeft, kHCenterLimitRight, kRight, W, w, r.left);
+    const int32 y =
+        alignedPosition(style, kVCenter, kVCenterLimitTop, kVCenterLimitBottom, kBottom, H, h, r.top);
+    r = FRect(x, y, x + w, y + h);
+    child->setSize(URect(r), true);
+    if (style & kHideClipped) {
+        if (r.left >= 0 && r.top >= 0 && r.right <= W && r.bottom <= H)
+            child->show();
+        else
+            child->hide();
     }
 }

@@ -1,13 +1,12 @@
-// `UAlignView`: a container that places its children, taken together as one block, at its left
-// edge, its right edge or its centre, keeping their vertical places and their places among each
-// other; it places them again whenever a child is added or removed and whenever it is resized. A
-// child added later is placed among the others as they were before they were moved. The skin's "align"
-// element ("left", "right", "center" / "hcenter") makes one; its "group" text is kept as a hash
-// that `isInGroup` compares.
+// `UAlignView`: keeps its first subview placed inside its client area, on each axis by its own
+// rule: centred, right- or bottom-aligned, centred only while it fits, or left where it is. It can
+// grow (never shrink) with that subview, hide it while it does not fit wholly, or, with exactly two
+// subviews, make the second fill the space beside ("hadjust") or below ("vadjust") the first. The
+// skin's "align" element makes one ("style" words of `UIAlignElement`, "group" kept as a hash that
+// `isInGroup` compares); the standard dialog uses one, right-aligned, for its row of buttons.
 //
-// This is its least form: horizontal alignment of the block. The vertical keywords and the
-// alternate and exchangeable views of the same family come with the rest of the layout views.
-// Main thread only.
+// The view is a layout boundary (`UView::kFixedSize`): size requests that descendants pass
+// upwards stop here. Main thread only.
 #pragma once
 
 #include "sequencer/ui/views/uview.h"
@@ -16,23 +15,41 @@ class UAlignView : public UView {
 public:
     CMOBJECT_CLASS(UAlignView, UView)
 
-    enum Alignment : int32 { kLeft = 0, kRight = 1, kCenter = 2 };
+    // The style bits (the skin's align words).
+    enum Style : int32 {
+        kHCenter = 0x1,
+        kVCenter = 0x2,
+        kRight = 0x4,
+        kBottom = 0x8,
+        kHCenterLimitLeft = 0x10,   // centred while narrower than the client area, else at 0
+        kHCenterLimitRight = 0x20,  // centred while narrower, else right-aligned
+        kVCenterLimitTop = 0x40,    // centred while lower, else at 0
+        kVCenterLimitBottom = 0x80, // centred while lower, else bottom-aligned
+        kHideClipped = 0x100,       // shown only while wholly inside the client area
+        kHAdjust = 0x200,           // two subviews: the second fills the area right of the first's width
+        kVAdjust = 0x400,           // two subviews: the second fills the area below the first's height
+        kResizeToChild = 0x800,     // grows (never shrinks) to the first subview's size
+    };
 
     UAlignView();
     // group: the skin's "group" text (null or empty: none), kept as its hash.
-    UAlignView(const URect& frame, int32 alignment, const char8* group = nullptr);
+    UAlignView(const URect& frame, int32 style, const char8* group = nullptr);
     UAlignView(const UAlignView& other);
 
     CmObject* clone() const override { return new UAlignView(*this); }
 
+    // Each places the first subview afterwards (a refused base call places nothing).
     bool insertSubView(int32 index, UView* view) override;
-    bool removeSubView(UView* view) override;
     bool resized(const URect& oldClient) override;
+    bool setSubViewSize(UView* subView, const URect& frame, bool invalidate) override;
+    // Only in two-subview mode, or while the view is in no window and its frame is empty: the
+    // placement decides the rest.
+    void sizeToContent(int32 marginX, int32 marginY) override;
 
-    int32 getAlignment() const { return alignment; }
-    void setAlignment(int32 value);
-    // Moves the block of children to its place.
-    void alignChildren();
+    int32 getStyle() const { return style; }
+    void setStyle(int32 value);
+    // Places the first subview by the style.
+    void alignChild();
 
     // The hash the group text is kept as: for each character, hash = (hash * 64 + character)
     // modulo 0xFFFFFFFF, from 0; 0 for null.
@@ -42,8 +59,8 @@ public:
     uint32 getGroupHash() const { return groupHash; }
 
 private:
-    int32 alignment = kLeft;
+    bool isTwoSubViewMode() const { return (style & (kHAdjust | kVAdjust)) != 0; }
+
+    int32 style = kHCenter | kVCenter;
     uint32 groupHash = 0;
-    // How far the children were moved in all from where they were added.
-    int32 shift = 0;
 };

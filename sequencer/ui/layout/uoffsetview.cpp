@@ -1,5 +1,6 @@
 #include "sequencer/ui/layout/uoffsetview.h"
 
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/ui/skin/uiattributelist.h"
 #include "sequencer/ui/skin/uicontrolelements.h"
 #include "sequencer/ui/skin/uiviewelement.h"

@@ -442,10 +442,13 @@ UBitmapFont* UIDescription::findBitmapFont(const char8* name) const {
 
 UTagList* UIDescription::findTagList(const char8* name) const {
     const UIElement* element = findFirst(*root->getResources(), UIElement::kTagList, name);
-    if (!element) return nullptr;
+    return element ? tagListOfItems(*element) : nullptr;
+}
+
+UTagList* UIDescription::tagListOfItems(const UIElement& element) {
     UTagList* list = nullptr;
-    for (int32 i = 0; i < element->countChildren(); i++) {
-        const UIElement* item = element->getChild(i);
+    for (int32 i = 0; i < element.countChildren(); i++) {
+        const UIElement* item = element.getChild(i);
         // Only "item" itself: a "surface" is a kind of item but no entry.
         if (item->getKind() != UIElement::kItem) continue;
         if (!list) list = new UTagList;

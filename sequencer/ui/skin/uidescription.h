@@ -147,6 +147,8 @@ public:
     // A new tag list (the caller's reference) of the "taglist" resource's items; null when there
     // is none or it has no items.
     UTagList* findTagList(const char8* name) const;
+    // A new tag list (the caller's reference) of the element's "item" children; null without one.
+    static UTagList* tagListOfItems(const UIElement& element);
     // The compiled script of that name; null without a script engine (there is none yet).
     UIScript* findScript(const char8* name) const;
     // The first bitmap resource whose built bitmap is bitmap forgets it: the element's reference

@@ -40,11 +40,17 @@
 #include "sequencer/ui/graphics/images/uanimatedimage.h"
 #include "sequencer/ui/graphics/images/uimage.h"
 #include "sequencer/ui/layout/ualignview.h"
+#include "sequencer/ui/layout/ualternateview.h"
 #include "sequencer/ui/layout/ucustomview.h"
 #include "sequencer/ui/layout/ucustomviewsettings.h"
+#include "sequencer/ui/layout/uexchangeableview.h"
 #include "sequencer/ui/layout/uexpandview.h"
 #include "sequencer/ui/layout/uextensibleview.h"
+#include "sequencer/ui/layout/uhoverpad.h"
 #include "sequencer/ui/layout/usizehandle.h"
+#include "sequencer/ui/layout/utexture.h"
+#include "sequencer/ui/layout/utextureview.h"
+#include "sequencer/ui/layout/uwindowcanvas.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
@@ -59,10 +65,12 @@
 #include "sequencer/ui/skin/uilayoutelements.h"
 #include "sequencer/ui/skin/uisettingselements.h"
 #include "sequencer/ui/skin/uiskintext.h"
+#include "sequencer/ui/skin/uitaglist.h"
 #include "sequencer/ui/skin/uitextelements.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/skin/uschemeclass.h"
+#include "sequencer/ui/skin/uskinvalueregistry.h"
 #include "sequencer/ui/values/columns/ucolumn.h"
 #include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
@@ -87,6 +95,7 @@
 #include "sequencer/ui/window/scroll/uscrollview.h"
 #include "sequencer/win/uapplication.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -100,13 +109,8 @@ FObject* theAccessor = nullptr;
 // The kinds built as plain views until their own classes come (docs/architecture.md lists
 // them; each line goes when its class lands).
 constexpr int32 kStandInKinds[] = {
-    UIElement::kAlternative,
-    UIElement::kExchangeable,
     UIElement::kViewList,
     UIElement::kGraphics,
-    UIElement::kTexture,
-    UIElement::kRender,
-    UIElement::kHoverPad,
     UIElement::kRangeSlider,
     UIElement::kUpDownBox,
     UIElement::kOptToggle,
@@ -383,6 +387,15 @@ FUnknown* UIWizard::getValue(const char8* name, IController* controller) {
     if (!name || !*name) return nullptr;
     const std::string substituted = substituteVariables(name, false);
     FUnknown* found = nullptr;
+    // The skin's own values first: the controller's local ones, then those of no controller.
+    if (const SkinValueRegistry* registry = SkinValueRegistry::instance()) {
+        UValue* defined = registry->findValue(substituted.c_str(), controller);
+        if (!defined && controller) defined = registry->findValue(substituted.c_str(), nullptr);
+        if (defined) {
+            defined->addRef();
+            return static_cast<FObject*>(defined);
+        }
+    }
     if (controller && substituted.find('/') != std::string::npos) {
         const std::vector<std::string> pieces = UIWizard::splitPieces(substituted.c_str(), '/');
         IController* reached = controller;
@@ -399,7 +412,7 @@ FUnknown* UIWizard::getValue(const char8* name, IController* controller) {
         }
         if (found) return found;
     }
-    // The value-define registry defines no values yet; the controller, then the preferences.
+    // The controller, then the preferences.
     if (controller) found = controllerObject(controller, substituted.c_str());
     if (!found)
         if (GPreferenceValueAccessor* accessor = GPreferenceValueAccessor::instance())
@@ -568,7 +581,9 @@ void UIWizard::buildChildren(UView* parent, UIElement& element, IController* con
             if (condition.empty() || evaluateCondition(condition.c_str(), controller))
                 buildChildren(parent, child, controller);
         } else if (kind == UIElement::kValueDefine) {
-            // The value-define registry defines no values yet.
+            const std::string name = substituteVariables(child.getName().text8(), false);
+            if (SkinValueRegistry* registry = SkinValueRegistry::instance())
+                registry->define(static_cast<UIValueDefineElement&>(child), name.c_str(), controller);
         } else if (kind == UIElement::kController) {
             const std::string name = substituteVariables(child.getName().text8(), false);
             if (IController* sub = UIWizard::findChildController(controller, name.c_str())) {
@@ -700,6 +715,54 @@ bool UIWizard::isStandInKind(int32 kind) {
     for (const int32 standIn : kStandInKinds)
         if (standIn == kind) return true;
     return false;
+}
+
+UView* UIWizard::makeRenderView(UIRenderElement& element, IController* controller) {
+    if (element.getTemplateName().empty()) return nullptr;
+    const std::string name = substituteVariables(element.getTemplateName().c_str(), false);
+    UView* content = createViewFromTemplate(name.c_str(), controller);
+    if (!content) return nullptr;
+    UBitmap* bitmap = WindowCanvas::renderView(content);
+    content->release();
+    if (!bitmap) return nullptr;
+    // The part "clip" cuts out, within the bitmap.
+    const UIPosSize& clip = element.getClip();
+    // The far edges summed wide, so that a skin's huge "clip" cannot overflow.
+    const auto farEdge = [](int32 start, int32 extent) {
+        return static_cast<int32>(std::clamp<int64>(int64(start) + extent, INT32_MIN, INT32_MAX));
+    };
+    const FRect cut(clip.x, clip.y, farEdge(clip.x, clip.width), farEdge(clip.y, clip.height));
+    if (!cut.isEmpty()) {
+        // A cut outside the picture leaves nothing to show.
+        FRect inside;
+        cut.intersection(FRect(0, 0, bitmap->getWidth(), bitmap->getHeight()), inside);
+        UBitmap* part = inside.isEmpty() ? nullptr : bitmap->copyRect(URect(inside));
+        bitmap->release();
+        if (!part) return nullptr;
+        bitmap = part;
+    }
+    if (element.getScale() != 100) {
+        const float factor = static_cast<float>(element.getScale()) / 100.0f;
+        const float width = static_cast<float>(bitmap->getWidth()) * factor;
+        const float height = static_cast<float>(bitmap->getHeight()) * factor;
+        // A skin's scale that leaves nothing, or more than a bitmap may hold, makes no view.
+        UBitmap* scaled = nullptr;
+        if (width >= 1 && height >= 1 && width <= kMaxRenderSide && height <= kMaxRenderSide) {
+            const int32 size[2] = {static_cast<int32>(width), static_cast<int32>(height)};
+            scaled = bitmap->createScaled(size, 0);
+        }
+        bitmap->release();
+        if (!scaled) return nullptr;
+        bitmap = scaled;
+    }
+    FRect frame = element.getSizeRect();
+    if (frame.isEmpty()) {
+        frame.right = frame.left + bitmap->getWidth();
+        frame.bottom = frame.top + bitmap->getHeight();
+    }
+    auto* made = new UTextureImageView(URect(frame), bitmap, element.getAlpha());
+    bitmap->release();
+    return made;
 }
 
 UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, FUnknown* valueObject) {
@@ -980,13 +1043,39 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         // A bottom-right grip that resizes the window.
         return new USizeHandle(frame, 1, 1, false);
     case UIElement::kAlign: {
-        // The block of children goes right, else to the centre across, else left.
         auto& align = static_cast<UIAlignElement&>(element);
-        const int32 style = align.getStyle();
-        const int32 alignment = (style & UIAlignElement::kRight)     ? UAlignView::kRight
-                                : (style & UIAlignElement::kHCenter) ? UAlignView::kCenter
-                                                                     : UAlignView::kLeft;
-        return new UAlignView(frame, alignment, align.getGroup().c_str());
+        return new UAlignView(frame, align.getStyle(), align.getGroup().c_str());
+    }
+    case UIElement::kTexture: {
+        // No bitmap, no view; a style without "tiled" or "scale" gives a view that draws nothing.
+        auto& texture = static_cast<UITextureElement&>(element);
+        UBitmap* bitmap = skinBitmap(texture.getBitmap());
+        if (!bitmap) return nullptr;
+        return new UTextureView(
+            frame, UTexture::create(bitmap, texture.getStyle(), texture.getAlignTo(), texture.getAlpha()));
+    }
+    case UIElement::kHoverPad: {
+        auto& pad = static_cast<UIHoverPadElement&>(element);
+        return new UHoverPad(frame, value, uint32(pad.getStyle()), pad.getShowDelay(), pad.getHideDelay(),
+                             pad.getSetting());
+    }
+    case UIElement::kRender:
+        return makeRenderView(static_cast<UIRenderElement&>(element), controller);
+    case UIElement::kAlternative:
+        return new UAlternateView(frame, value,
+                                  uint32(static_cast<UIAlternativeElement&>(element).getStyle()));
+    case UIElement::kExchangeable: {
+        // The "taglist" resource the element names, else the element's own "item" children; no
+        // list, no view.
+        auto& exchangeable = static_cast<UIExchangeableElement&>(element);
+        const std::string& listName = exchangeable.getTemplateList();
+        UTagList* list = listName.empty() ? nullptr : getDescription()->findTagList(listName.c_str());
+        if (!list) list = UIDescription::tagListOfItems(element);
+        if (!list) return nullptr;
+        auto* made =
+            new UExchangeableView(list, frame, value, uint32(exchangeable.getStyle()), controller, this);
+        list->release();
+        return made;
     }
     case UIElement::kCustomView: {
         // The controller may supply the settings under the element's name; else the skin's

@@ -38,6 +38,7 @@ class URect;
 class UValue;
 class UIDescription;
 class UIElement;
+class UIRenderElement;
 class UIRadioGroupElement;
 class UISwitchElement;
 class UITemplateElement;
@@ -299,9 +300,10 @@ public:
     UView* buildView(UView* parent, UIViewElement& element, IController* controller);
 
     // The object a view element's value name stands for, with a reference added; null for none.
-    // The name's variables are substituted; "a/b/c" walks the child controllers "a" and "b" and
-    // asks the last one for "c", then the value-define registry, then the controller's own
-    // values and objects under the whole name, and without a hit the "pref:" accessor.
+    // The name's variables are substituted. The skin-defined values come first (`SkinValueRegistry`:
+    // the controller's "local" ones, then those of no controller); then "a/b/c" walks the child
+    // controllers "a" and "b" and asks the last one for "c", then the controller's own values and
+    // objects under the whole name, and without a hit the "pref:" accessor.
     FUnknown* getValue(const char8* name, IController* controller);
     // A colour name, its variables substituted: a colour literal ("#RRGGBB", "#RRGGBBAA", "$"
     // HSL), else a colour index name of the default scheme, else one of its named colours.
@@ -343,6 +345,11 @@ private:
     std::vector<std::string> conditions;
     // The view of one element's kind; null for the kinds that build no view.
     UView* makeKindView(UIViewElement& element, IController* controller, FUnknown* value);
+    // The "render" element's view: its template drawn off screen, cut by "clip", scaled by
+    // "scale"; null when a step gives nothing.
+    UView* makeRenderView(UIRenderElement& element, IController* controller);
+    // The largest side a scaled "render" picture may have.
+    static constexpr float kMaxRenderSide = 16384.0f;
     // A "switch": the scheme's, a transparent button, a text, blinking, icon or film-strip switch
     // by its title, bitmaps and "blink".
     UView* makeSwitch(UISwitchElement& element, IController* controller, UValue* value, const URect& frame);

@@ -128,6 +128,9 @@ public:
     virtual int32 getTag() const;
     // Whether a plug may bind to the control (asked by getPlugValue with its check flag).
     virtual bool acceptsPlug() const { return true; }
+    // Whether the desktop's search for the value under the mouse, when it checks, takes this
+    // control's value (containers that only choose among their subviews answer false).
+    virtual bool isValueTarget() const { return true; }
     // The key shortcut of the control (buttons with one answer it); false without.
     virtual bool getKeyCode(UKeyCode& out) const;
     virtual bool setKeyCode(const UKeyCode& key);

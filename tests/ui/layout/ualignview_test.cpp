@@ -1,57 +1,187 @@
-// The align view's block of children at its left, right or centre, kept there as children come
-// and go and the view is resized.
+// The align view's first subview placed by the style's rule on each axis, again after each resize.
 #include "sequencer/ui/layout/ualignview.h"
+#include "tests/support/geometryprint.h"
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 namespace {
 
-std::vector<int32> lefts(const UView& view) {
-    std::vector<int32> out;
-    for (int32 i = 0; i < view.countSubViews(); ++i)
-        out.push_back(view.getSubViewAt(i)->getFrameRect().rect.left);
-    return out;
+FRect frameOf(const UView* view) {
+    return view->getFrameRect().rect;
 }
 
-TEST(UAlignViewTest, theChildrenAreAlignedAsOneBlock) {
+TEST(UAlignViewTest, theFirstSubviewIsPlacedOnEachAxisByItsOwnRule) {
+    using A = UAlignView;
     struct Case {
-        int32 alignment;
-        std::vector<int32> placed;
+        const char* name;
+        int32 style;
+        FRect view;
+        FRect child;
+        FRect placed;
+        bool shown;
     };
-    // Two buttons 40 and 30 wide, 10 apart: a block 80 wide in a view 200 wide.
     const Case cases[] = {
-        {UAlignView::kLeft, {0, 50}},
-        {UAlignView::kRight, {120, 170}},
-        {UAlignView::kCenter, {60, 110}},
+        {"centred both ways",
+         A::kHCenter | A::kVCenter,
+         {0, 0, 100, 40},
+         {7, 5, 57, 25},
+         {25, 10, 75, 30},
+         true},
+        {"wider than the view: a negative x rounded toward zero",
+         A::kHCenter,
+         {0, 0, 10, 40},
+         {0, 3, 15, 13},
+         {-2, 3, 13, 13},
+         true},
+        {"limit left, narrower: centred",
+         A::kHCenterLimitLeft,
+         {0, 0, 100, 40},
+         {9, 0, 59, 20},
+         {25, 0, 75, 20},
+         true},
+        {"limit left, wider: at 0",
+         A::kHCenterLimitLeft,
+         {0, 0, 40, 40},
+         {9, 0, 59, 20},
+         {0, 0, 50, 20},
+         true},
+        {"limit right, wider: right edges meet",
+         A::kHCenterLimitRight,
+         {0, 0, 40, 40},
+         {9, 0, 59, 20},
+         {-10, 0, 40, 20},
+         true},
+        {"right and bottom",
+         A::kRight | A::kBottom,
+         {0, 0, 100, 40},
+         {1, 1, 51, 21},
+         {50, 20, 100, 40},
+         true},
+        {"limit top, lower: centred",
+         A::kVCenterLimitTop,
+         {0, 0, 100, 40},
+         {4, 2, 54, 22},
+         {4, 10, 54, 30},
+         true},
+        {"limit top, higher: at 0",
+         A::kVCenterLimitTop,
+         {0, 0, 100, 10},
+         {4, 2, 54, 22},
+         {4, 0, 54, 20},
+         true},
+        {"limit bottom, higher: bottom edges meet",
+         A::kVCenterLimitBottom,
+         {0, 0, 100, 10},
+         {4, 2, 54, 22},
+         {4, -10, 54, 10},
+         true},
+        {"the first rule wins: centred, not right",
+         A::kHCenter | A::kRight,
+         {0, 0, 100, 40},
+         {0, 0, 50, 20},
+         {25, 0, 75, 20},
+         true},
+        {"no rule: the subview stays",
+         A::kHideClipped,
+         {0, 0, 100, 40},
+         {5, 6, 55, 26},
+         {5, 6, 55, 26},
+         true},
+        {"hideclipped: the same size is shown",
+         A::kHideClipped | A::kHCenter | A::kVCenter,
+         {0, 0, 50, 20},
+         {3, 3, 53, 23},
+         {0, 0, 50, 20},
+         true},
+        {"hideclipped: one pixel larger is hidden",
+         A::kHideClipped | A::kHCenter | A::kVCenter,
+         {0, 0, 50, 20},
+         {0, 0, 51, 20},
+         {0, 0, 51, 20},
+         false},
+        {"resizeToChild grows to the subview",
+         A::kResizeToChild | A::kRight,
+         {0, 0, 30, 10},
+         {0, 0, 50, 20},
+         {0, 0, 50, 20},
+         true},
     };
     for (const Case& c : cases) {
-        auto* align = new UAlignView(URect(FRect(0, 0, 200, 30)), c.alignment);
-        align->addSubView(new UView(URect(FRect(5, 2, 45, 22)), u"ok"));
-        align->addSubView(new UView(URect(FRect(55, 2, 85, 22)), u"cancel"));
-        EXPECT_EQ(lefts(*align), c.placed) << c.alignment;
-        EXPECT_EQ(align->getSubViewAt(0)->getFrameRect().rect.top, 2) << "the vertical place stays";
+        SCOPED_TRACE(c.name);
+        auto* align = new UAlignView(URect(c.view), c.style);
+        auto* child = new UView(URect(c.child), u"inner");
+        align->addSubView(child);
+        EXPECT_EQ(frameOf(child), c.placed);
+        EXPECT_EQ(child->isVisible(), c.shown);
         align->release();
     }
 }
 
-TEST(UAlignViewTest, aResizeOrAnotherChildPlacesTheBlockAgain) {
-    auto* align = new UAlignView(URect(FRect(0, 0, 200, 30)), UAlignView::kRight);
-    align->addSubView(new UView(URect(FRect(0, 0, 40, 20)), u"ok"));
-    EXPECT_EQ(lefts(*align), (std::vector<int32>{160}));
-    align->setSize(URect(FRect(0, 0, 300, 30)), true);
-    EXPECT_EQ(lefts(*align), (std::vector<int32>{260}));
-    // Added 10 right of the first as it was added: the block is 70 wide.
-    align->addSubView(new UView(URect(FRect(50, 0, 70, 20)), u"help"));
-    EXPECT_EQ(lefts(*align), (std::vector<int32>{230, 280}));
-    align->setAlignment(UAlignView::kLeft);
-    EXPECT_EQ(lefts(*align), (std::vector<int32>{0, 50}));
-    UView* ok = align->getSubViewAt(0);
-    ASSERT_TRUE(align->removeSubView(ok));
-    ok->release();
-    EXPECT_EQ(lefts(*align), (std::vector<int32>{0}));
+TEST(UAlignViewTest, resizeToChildNeverShrinksTheView) {
+    auto* align =
+        new UAlignView(URect(FRect(0, 0, 100, 15)), UAlignView::kResizeToChild | UAlignView::kHCenter);
+    align->addSubView(new UView(URect(FRect(0, 0, 40, 30)), u"inner"));
+    EXPECT_EQ(frameOf(align), FRect(0, 0, 100, 30)) << "the width stays, the height grows";
+    EXPECT_EQ(frameOf(align->getFirstSubView()), FRect(30, 0, 70, 30));
     align->release();
+}
+
+TEST(UAlignViewTest, twoSubviewModeFillsTheSpaceBesideOrBelowTheFirst) {
+    struct Case {
+        const char* name;
+        int32 style;
+        int32 subviews;
+        FRect last; // the last subview's frame
+    };
+    const FRect untouched(1, 2, 3, 4);
+    const Case cases[] = {
+        {"hadjust: right of the first's width, whatever its place",
+         UAlignView::kHAdjust,
+         2,
+         {30, 0, 200, 50}},
+        {"vadjust: below the first's height", UAlignView::kVAdjust, 2, {0, 12, 200, 50}},
+        {"both", UAlignView::kHAdjust | UAlignView::kVAdjust, 2, {30, 12, 200, 50}},
+        {"three subviews: the third is left alone", UAlignView::kHAdjust, 3, untouched},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* align = new UAlignView(URect(FRect(0, 0, 200, 50)), c.style);
+        auto* first = new UView(URect(FRect(70, 20, 100, 32)), u"first");
+        align->addSubView(first);
+        for (int32 i = 1; i < c.subviews; ++i) align->addSubView(new UView(URect(untouched), u"more"));
+        EXPECT_EQ(frameOf(align->getLastSubView()), c.last);
+        EXPECT_EQ(frameOf(first), FRect(70, 20, 100, 32)) << "the first subview is not moved";
+        align->release();
+    }
+}
+
+TEST(UAlignViewTest, aResizeOfTheViewOrOfItsSubviewPlacesTheSubviewAgain) {
+    auto* align = new UAlignView(URect(FRect(0, 0, 200, 30)), UAlignView::kRight);
+    auto* child = new UView(URect(FRect(0, 0, 40, 20)), u"ok");
+    child->setAttach(UView::kAttachAll);
+    align->addSubView(child);
+    EXPECT_EQ(frameOf(child), FRect(160, 0, 200, 20));
+    align->setSize(URect(FRect(0, 0, 300, 30)), true);
+    EXPECT_EQ(frameOf(child), FRect(260, 0, 300, 20)) << "placed, not stretched by its attach flags";
+    align->setSubViewSize(child, URect(FRect(0, 0, 70, 20)), true);
+    EXPECT_EQ(frameOf(child), FRect(230, 0, 300, 20));
+    align->setStyle(UAlignView::kHCenter);
+    EXPECT_EQ(frameOf(child), FRect(115, 0, 185, 20));
+    align->release();
+}
+
+TEST(UAlignViewTest, sizeRequestsFromInsideStopAtTheAlignView) {
+    auto* outer = new UView(URect(FRect(0, 0, 300, 100)), u"outer");
+    auto* align = new UAlignView(URect(FRect(0, 0, 200, 50)), UAlignView::kHCenter);
+    outer->addSubView(align);
+    auto* child = new UView(URect(FRect(0, 0, 40, 20)), u"inner");
+    align->addSubView(child);
+    int32 dx = 50;
+    int32 dy = 10;
+    child->resizeBy(dx, dy);
+    EXPECT_EQ(frameOf(align), FRect(0, 0, 200, 50));
+    EXPECT_EQ(frameOf(outer), FRect(0, 0, 300, 100));
+    outer->release();
 }
 
 TEST(UAlignViewTest, aGroupTextIsKeptAsItsHashModuloAllOnes) {
@@ -76,7 +206,7 @@ TEST(UAlignViewTest, aGroupTextIsKeptAsItsHashModuloAllOnes) {
     EXPECT_FALSE(grouped.isInGroup(nullptr));
     UAlignView copy(grouped);
     EXPECT_TRUE(copy.isInGroup("buttons")) << "a copy keeps the group";
-    UAlignView plain(URect(FRect(0, 0, 100, 20)), UAlignView::kLeft);
+    UAlignView plain(URect(FRect(0, 0, 100, 20)), UAlignView::kHCenter);
     EXPECT_TRUE(plain.isInGroup("")) << "without a group only the empty text matches";
 }
 

@@ -66,7 +66,7 @@ TEST_F(SkinTextBuild, anAlignPlacesItsChildrenAsItsStyleSays) {
         {"", 75} /* no keyword: centred both ways */,
         {"top", 75} /* not an align keyword */,
         {"vcenter", 0},
-        {"right hcenter", 150},
+        {"right hcenter", 75} /* the centring rule comes first */,
     };
     for (const Case& c : cases) {
         const std::string style = *c.style ? std::string(" style=\"") + c.style + "\"" : std::string();

@@ -5,6 +5,7 @@
 #include "sequencer/ui/tools/window/gmanipulationhooks.h"
 #include "sequencer/ui/tools/window/gviewer.h"
 #include "sequencer/ui/tools/window/uoverlaydrawing.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 
 CMOBJECT_REGISTER(GDrawFeedbackManipHook, GManipulationHook, 0)
 

@@ -10,6 +10,7 @@
 #include "sequencer/ui/values/ivalueplug.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
+#include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/controller/ueventhandlerregistry.h"
 #include "sequencer/ui/window/desktop/ifocusnavigation.h"
@@ -976,6 +977,7 @@ IValuePlug* UDesktop::findValueAtMouse(bool include, String* name) {
         UView* view = *it;
         UPoint inside(where);
         view->windowToClient(inside);
+        if (include && view->isTypeOf("UControl") && !static_cast<UControl*>(view)->isValueTarget()) continue;
         UValue* value = nullptr;
         String valueName;
         if (!view->getPlugValue(inside, include, value, valueName) || !value) continue;
