@@ -4,8 +4,11 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/layout/ucustomviewsettings.h"
+#include "sequencer/ui/layout/ucustomviewsizehandle.h"
+#include "sequencer/ui/layout/uhoverpad.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/ucontextmenu.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/core/imainloop.h"
@@ -126,5 +129,17 @@ bool UCustomView::setSubViewSize(UView* subView, const URect& frame, bool invali
 
 void UCustomView::addSizeHandle(UView* view, bool vertical) {
     if (!view) return;
+    const int32 w = view->getClientWidth();
+    const int32 h = view->getClientHeight();
     view->setAttach(vertical ? (kAttachTop | kAttachBottom) : (kAttachLeft | kAttachRight));
+    auto* hover = new UIntValue(0, 1);
+    auto* pad = new UHoverPad(URect(FRect(0, 0, w, h)), hover, 0, -1, -1, 1);
+    pad->setAttach(kAttachAll);
+    view->addSubView(pad);
+    const FRect handleRect = vertical ? FRect(0, h - 5, w, h - 1) : FRect(w - 5, 0, w - 1, h);
+    auto* handle = new UCustomViewSizeHandle(URect(handleRect), hover);
+    handle->setAttach(vertical ? (kAttachLeft | kAttachRight | kAttachBottom)
+                               : (kAttachTop | kAttachRight | kAttachBottom));
+    view->addSubView(handle);
+    hover->release();
 }

@@ -12,11 +12,16 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/ui/layout/ucustomviewsettings.h"
+#include "sequencer/ui/layout/ucustomviewsizehandle.h"
 #include "sequencer/ui/layout/uexpandview.h"
+#include "sequencer/ui/layout/uhoverpad.h"
+#include "sequencer/ui/script/uanimationtimer.h"
 #include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/ucontextmenu.h"
 #include "tests/support/ui/installedskin.h"
 #include "tests/support/ui/skincontroller.h"
+#include "tests/support/ui/ucontrollertestclock.h"
 #include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +62,7 @@ protected:
         clearSetups();
     }
     void TearDown() override {
+        UAnimationTimer::removeAll();
         if (window && window->isWindowOpen()) window->close();
         deliverPosted();
         UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
@@ -126,6 +132,7 @@ protected:
         menu->release();
     }
 
+    ScopedTestClock clock;
     InstalledSkin* skin = nullptr;
     CustomViewController* control = nullptr;
     JournalWindow* window = nullptr;
@@ -361,9 +368,11 @@ TEST_F(CustomViewTest, aStoredSetupReordersOnlyWhenItIsACompleteArrangement) {
         std::vector<bool> hidden;
         for (int32 i = 0; i < settings->countItems(); i++) hidden.push_back(settings->getItem(i)->isHidden());
         EXPECT_EQ(hidden, c.hidden) << c.what << " (a fixed item is never hidden)";
-        for (int32 i = 0; i < settings->countItems(); i++)
-            if (settings->getItem(i)->getName() == String(u"ItemB"))
+        for (int32 i = 0; i < settings->countItems(); i++) {
+            if (settings->getItem(i)->getName() == String(u"ItemB")) {
                 EXPECT_EQ(settings->getItem(i)->getSize(), c.sizeOfB) << c.what;
+            }
+        }
         EXPECT_EQ(settings->getCurrentVariant(), -1) << c.what;
         stored->release();
         settings->release();
@@ -457,4 +466,108 @@ TEST_F(CustomViewTest, theSkinElementBuildsTheViewFromItsSettingsWithItsSpacing)
     ASSERT_NE(nowhere, nullptr);
     EXPECT_EQ(nowhere->countSubViews(), 0);
     nowhere->release();
+}
+
+namespace {
+
+template <class T> T* findChild(const UView& view) {
+    for (int32 i = 0; i < view.countSubViews(); i++)
+        if (auto* found = dynamic_cast<T*>(view.getSubViewAt(i))) return found;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(CustomViewTest, aSizableItemGetsAHoverPadAndAHandleAtItsTrailingEdge) {
+    struct Case {
+        const char* settings;
+        int32 itemIndex;
+        uint32 itemAttach;
+        FRect handle;
+        uint32 handleAttach;
+        int32 horizontal, vertical;
+    };
+    const Case cases[] = {
+        {"Bar", 1, UView::kAttachLeft | UView::kAttachRight, FRect(55, 0, 59, 24),
+         UView::kAttachTop | UView::kAttachRight | UView::kAttachBottom, 1, 0},
+        {"Column", 1, UView::kAttachTop | UView::kAttachBottom, FRect(0, 19, 60, 23),
+         UView::kAttachLeft | UView::kAttachRight | UView::kAttachBottom, 0, 1},
+    };
+    for (const Case& c : cases) {
+        UCustomView* view = viewOf(c.settings);
+        UView* item = view->getSubViewAt(c.itemIndex);
+        ASSERT_NE(item, nullptr) << c.settings;
+        EXPECT_EQ(item->getAttach(), c.itemAttach) << c.settings;
+        auto* pad = findChild<UHoverPad>(*item);
+        auto* handle = findChild<UCustomViewSizeHandle>(*item);
+        ASSERT_NE(pad, nullptr) << c.settings;
+        ASSERT_NE(handle, nullptr) << c.settings;
+        EXPECT_EQ(pad->getAttach(), static_cast<uint32>(UView::kAttachAll)) << c.settings;
+        EXPECT_EQ(pad->getShowDelay(), UHoverPad::kDefaultShowDelay);
+        EXPECT_EQ(pad->getHideDelay(), UHoverPad::kDefaultHideDelay);
+        EXPECT_EQ(handle->getAttach(), c.handleAttach) << c.settings;
+        EXPECT_TRUE(handle->getResizesParent());
+        EXPECT_EQ(handle->getHorizontal(), c.horizontal) << c.settings;
+        EXPECT_EQ(handle->getVertical(), c.vertical) << c.settings;
+        EXPECT_EQ(findChild<UCustomViewSizeHandle>(*view->getSubViewAt(0)), nullptr)
+            << "a plain item has none";
+        window->removeSubView(view);
+        view->release();
+    }
+}
+
+TEST_F(CustomViewTest, draggingAnItemLaysTheRowOutAgainAndTheSizeIsRemembered) {
+    UCustomView* view = viewOf("Bar");
+    UView* item = view->getSubViewAt(1);
+    FRect wider = item->getFrameRect().rect;
+    wider.right += 30;
+    view->setSubViewSize(item, URect(wider), true);
+    EXPECT_EQ(layoutOf(view)[1], "ItemB@40,0,130,24");
+    EXPECT_EQ(layoutOf(view)[2], "ItemFixed@130,0,140,24") << "the next item moves along";
+    EXPECT_EQ(view->getSettings()->getItemSize(*view->getSettings()->getItem(1)), 90);
+    window->removeSubView(view);
+    view->release();
+    UCustomView* again = viewOf("Bar");
+    EXPECT_EQ(layoutOf(again)[1], "ItemB@40,0,130,24") << "the stored size comes back";
+}
+
+TEST_F(CustomViewTest, theHandleShowsNearThePointerAndFadesOutWhenTheHoverEnds) {
+    auto* hover = new UIntValue(0, 1);
+    auto* item = new UView(URect(FRect(0, 0, 100, 24)), u"item");
+    window->addSubView(item);
+    auto* handle = new UCustomViewSizeHandle(URect(FRect(95, 0, 99, 24)), hover);
+    item->addSubView(handle);
+    EXPECT_EQ(handle->getOpacity(), 0.0) << "invisible until hovered";
+    EXPECT_FALSE(handle->isPolling());
+    hover->setValue(1);
+    UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    EXPECT_TRUE(handle->isPolling());
+    struct Step {
+        int32 x;
+        double opacity;
+    };
+    // The handle's leading edge is at x = 95 in the window's client area (window point 95 + 0).
+    const Step steps[] = {{95, 0.6}, {35, 0.3}, {-25, 0.0}, {215, 0.0}, {155, 0.3}};
+    for (const Step& step : steps) {
+        window->handleMouseEvent(UWindow::kMouseMove, UPoint(step.x, 10), 0, 0);
+        handle->poll();
+        EXPECT_NEAR(handle->getOpacity(), step.opacity, 0.001) << step.x;
+    }
+    window->handleMouseEvent(UWindow::kMouseMove, UPoint(95, 10), 0, 0);
+    handle->poll();
+    hover->setValue(0);
+    UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    EXPECT_FALSE(handle->isPolling());
+    std::vector<double> fade;
+    for (int i = 0; i < 60 && UAnimationTimer::hasAnimations(); ++i) {
+        UAnimationTimer::tick(TestClock::now);
+        UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+        fade.push_back(handle->getOpacity());
+        TestClock::advance(10);
+    }
+    ASSERT_FALSE(fade.empty());
+    EXPECT_EQ(fade.back(), 0.0) << "faded out";
+    EXPECT_NEAR(static_cast<double>(fade.size()) * 10, UCustomViewSizeHandle::kFadeDuration, 20);
+    for (size_t i = 1; i < fade.size(); i++) EXPECT_LE(fade[i], fade[i - 1]);
+    hover->release();
 }
