@@ -10,6 +10,7 @@
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/ui/layout/ucustomview.h"
+#include "sequencer/ui/layout/ucustomviewsetupcontroller.h"
 #include "sequencer/ui/layout/uexpandview.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiwizard.h"
@@ -31,6 +32,10 @@ TRANSLATED(kCustomizeViewText, "Customize View");
 TRANSLATED(kShowAllText, "Show All");
 TRANSLATED(kDefaultText, "Default");
 TRANSLATED(kSetupMenuText, "Setup...");
+TRANSLATED(kSetupTitleText, "Setup");
+
+// The window style the setup dialog runs with.
+constexpr uint32 kSetupWindowStyle = 0x2000;
 
 void collectCustomViews(UView& root, std::vector<UView*>& found) {
     for (int32 i = 0; i < root.countSubViews(); i++) {
@@ -468,6 +473,10 @@ void UCustomViewSettings::onMenuTag(int32 tag) {
         if (tag - kFirstVariantTag >= countVariantItems()) return;
         currentVariant = tag - kFirstVariantTag;
         updateLayout();
+    } else if (tag == kSetupTag) {
+        auto* controller = new UCustomViewSetupController(kSetupTemplate, this);
+        controller->runDialog(kSetupWindowStyle, FTranslatedString::get(kSetupTitleText));
+        controller->release();
     }
     // Preset tags: no presets are listed yet.
 }

@@ -6,12 +6,16 @@
 #include "sequencer/ui/layout/ucustomview.h"
 
 #include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/containers/cmstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/layout/ucustomviewsettings.h"
+#include "sequencer/ui/layout/ucustomviewsetupcontroller.h"
 #include "sequencer/ui/layout/ucustomviewsizehandle.h"
 #include "sequencer/ui/layout/uexpandview.h"
 #include "sequencer/ui/layout/uhoverpad.h"
@@ -179,8 +183,9 @@ TEST_F(CustomViewTest, theMenuListsTheItemsVariantsAndCommandsWithTheirState) {
     EXPECT_EQ(menu->getTag(), UCustomViewSettings::kMenuTag);
     EXPECT_EQ(menu->getTitle(), String(u"Customize View"));
     // Tags count the list positions of fixed and unavailable items too.
-    EXPECT_EQ(entriesOf(*menu), (Names{"A:1:checked", "B:2:checked", "C:3", "Missing:6:checked", "-",
-                                       "Show All:1001", "Default:2001", "-", "Wide:1002"}));
+    EXPECT_EQ(entriesOf(*menu),
+              (Names{"A:1:checked", "B:2:checked", "C:3", "Missing:6:checked", "-", "Show All:1001",
+                     "Default:2001", "-", "Wide:1002", "-", "Setup...:2023"}));
     menu->release();
 
     choose(settings, 1002);
@@ -188,15 +193,16 @@ TEST_F(CustomViewTest, theMenuListsTheItemsVariantsAndCommandsWithTheirState) {
     EXPECT_EQ(layoutOf(view), (Names{"Wide@0,0,300,30"})) << "the variant replaces the items";
     menu = settings.buildMenu();
     EXPECT_EQ(entriesOf(*menu), (Names{"A:1", "B:2", "C:3", "Missing:6", "-", "Show All:1001", "Default:2001",
-                                       "-", "Wide:1002:checked"}))
+                                       "-", "Wide:1002:checked", "-", "Setup...:2023"}))
         << "with a variant no item is checked and Show All is offered";
     menu->release();
 
     choose(settings, UCustomViewSettings::kShowAllTag);
     EXPECT_EQ(settings.getCurrentVariant(), -1);
     menu = settings.buildMenu();
-    EXPECT_EQ(entriesOf(*menu), (Names{"A:1:checked", "B:2:checked", "C:3:checked", "Missing:6:checked", "-",
-                                       "Show All:1001:disabled", "Default:2001", "-", "Wide:1002"}));
+    EXPECT_EQ(entriesOf(*menu),
+              (Names{"A:1:checked", "B:2:checked", "C:3:checked", "Missing:6:checked", "-",
+                     "Show All:1001:disabled", "Default:2001", "-", "Wide:1002", "-", "Setup...:2023"}));
     menu->release();
     EXPECT_EQ(layoutOf(view).size(), 5u);
 }
@@ -570,4 +576,160 @@ TEST_F(CustomViewTest, theHandleShowsNearThePointerAndFadesOutWhenTheHoverEnds) 
     EXPECT_NEAR(static_cast<double>(fade.size()) * 10, UCustomViewSizeHandle::kFadeDuration, 20);
     for (size_t i = 1; i < fade.size(); i++) EXPECT_LE(fade[i], fade[i - 1]);
     hover->release();
+}
+
+namespace {
+
+// The setup dialog's controller over a view's settings, its template built (not run).
+struct SetupDialog {
+    explicit SetupDialog(UCustomViewSettings* settings)
+        : controller(new UCustomViewSetupController(UCustomViewSettings::kSetupTemplate, settings)),
+          content(controller->createView()) {}
+    ~SetupDialog() {
+        if (content) content->release();
+        controller->release();
+    }
+    UMatrixView* visible() const { return controller->getVisibleList()->getMatrixView(); }
+    UMatrixView* hidden() const { return controller->getHiddenList()->getMatrixView(); }
+    static Names titles(UCustomItemListDef& list) {
+        Names out;
+        for (int32 row = 0; row < list.getMatrixView()->getRowCount(); row++) {
+            String text;
+            list.getCellText(0, row, text);
+            out.push_back(text.text8());
+        }
+        return out;
+    }
+    Names visibleTitles() const { return titles(*controller->getVisibleList()); }
+    Names hiddenTitles() const { return titles(*controller->getHiddenList()); }
+    static std::vector<int32> selected(const UMatrixView& view) {
+        std::vector<int32> out;
+        for (int32 row = 0; row < view.getRowCount(); row++)
+            if (view.isRowSelected(row)) out.push_back(row);
+        return out;
+    }
+    void press(int32 tag) const { controller->notify(controller->getButton(tag), UValue::kChanged); }
+
+    UCustomViewSetupController* controller;
+    UView* content;
+};
+
+} // namespace
+
+TEST_F(CustomViewTest, theSetupDialogListsTheVisibleAndHiddenItemsAndMovesThemAcross) {
+    UCustomView* view = viewOf("Bar");
+    SetupDialog dialog(view->getSettings());
+    ASSERT_NE(dialog.content, nullptr);
+    ASSERT_NE(dialog.controller->getVisibleList(), nullptr);
+    ASSERT_NE(dialog.controller->getHiddenList(), nullptr);
+    EXPECT_EQ(dialog.visible()->getRowHeight(), UCustomViewSetupController::kRowHeight);
+    // The fixed and the unavailable items are in neither list.
+    EXPECT_EQ(dialog.visibleTitles(), (Names{"A", "B", "Missing"}));
+    EXPECT_EQ(dialog.hiddenTitles(), (Names{"C"}));
+    EXPECT_EQ(dialog.controller->getObject(UCustomViewSetupController::kPresetName), nullptr);
+    EXPECT_NE(dialog.controller->findValue(UCustomViewSetupController::kMoveUpName), nullptr);
+
+    dialog.hidden()->selectRow(0);
+    dialog.press(UCustomViewSetupController::kShowItemsTag);
+    EXPECT_EQ(dialog.visibleTitles(), (Names{"A", "B", "C", "Missing"}));
+    EXPECT_TRUE(dialog.hiddenTitles().empty());
+    EXPECT_EQ(layoutOf(view).size(), 5u) << "the view follows at once";
+
+    // Hiding every visible item empties the view: the menu's protection does not apply here.
+    dialog.visible()->selectAll();
+    dialog.press(UCustomViewSetupController::kHideItemsTag);
+    EXPECT_TRUE(dialog.visibleTitles().empty());
+    EXPECT_EQ(dialog.hiddenTitles(), (Names{"A", "B", "C", "Missing"}));
+    EXPECT_EQ(layoutOf(view), (Names{"ItemFixed@0,0,10,20"})) << "only the fixed item is left";
+
+    // Nothing selected: nothing changes.
+    dialog.hidden()->deselectAll();
+    dialog.press(UCustomViewSetupController::kShowItemsTag);
+    EXPECT_TRUE(dialog.visibleTitles().empty());
+}
+
+TEST_F(CustomViewTest, theSetupDialogMovesTheSelectedBlockByOneVisiblePosition) {
+    struct Case {
+        const char* what;
+        std::vector<int32> rows;
+        bool up;
+        Names visible;
+        std::vector<int32> selectedAfter;
+    };
+    // Visible rows at the start: A, B, C, Missing (C shown first; Fixed and Cond are not listed).
+    const Case cases[] = {
+        {"non-adjacent rows up gather above the row before the first",
+         {1, 3},
+         true,
+         {"B", "Missing", "A", "C"},
+         {0, 1}},
+        {"non-adjacent rows down gather below the row after the last",
+         {0, 2},
+         false,
+         {"B", "Missing", "A", "C"},
+         {2, 3}},
+        {"the first row up does nothing", {0, 1}, true, {"A", "B", "C", "Missing"}, {0, 1}},
+        {"the last row down does nothing", {3}, false, {"A", "B", "C", "Missing"}, {3}},
+    };
+    for (const Case& c : cases) {
+        FDefaultPool::instance()->removeDefaults("Bar");
+        UCustomView* view = viewOf("Bar");
+        view->getSettings()->setItemVisible(view->getSettings()->getItem(2), true, false);
+        SetupDialog dialog(view->getSettings());
+        ASSERT_EQ(dialog.visibleTitles(), (Names{"A", "B", "C", "Missing"}));
+        for (int32 row : c.rows) dialog.visible()->selectRow(row);
+        dialog.press(c.up ? UCustomViewSetupController::kMoveUpTag
+                          : UCustomViewSetupController::kMoveDownTag);
+        EXPECT_EQ(dialog.visibleTitles(), c.visible) << c.what;
+        EXPECT_EQ(SetupDialog::selected(*dialog.visible()), c.selectedAfter) << c.what;
+        window->removeSubView(view);
+        view->release();
+    }
+}
+
+TEST_F(CustomViewTest, theListsFollowAChangeAppliedToTheSettings) {
+    UCustomView* view = viewOf("Bar");
+    SetupDialog dialog(view->getSettings());
+    auto* stored = new FAttributes;
+    view->getSettings()->storeItems(*stored);
+    stored->getAttributes("ItemC")->setInt(UCustomViewSettings::kHiddenKey, 0);
+    EXPECT_TRUE(view->getSettings()->applyAttributes(stored));
+    UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    EXPECT_EQ(dialog.visibleTitles(), (Names{"A", "B", "C", "Missing"}));
+    EXPECT_FALSE(view->getSettings()->applyAttributes(nullptr));
+    stored->release();
+}
+
+TEST_F(CustomViewTest, theStoredSetupSurvivesAReloadOfTheProgramsSettings) {
+    {
+        UCustomView* view = viewOf("Bar");
+        UCustomViewSettings& settings = *view->getSettings();
+        settings.moveItemsBefore(settings.getItem(0), {settings.getItem(1)});
+        choose(settings, 1002);
+        window->removeSubView(view);
+        view->release();
+    }
+    // The pool written out and read back in its file form, as the program does at its next start.
+    FDefaultPool* pool = FDefaultPool::instance();
+    auto* written = new FAttributes;
+    ASSERT_TRUE(pool->storeAttributes(*written));
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        ASSERT_TRUE(written->save(writer));
+    }
+    written->release();
+    stream.seek(0, FStreamer::kSeekSet);
+    auto* read = new FAttributes;
+    {
+        CmBinaryArchive reader(&stream, false);
+        ASSERT_TRUE(read->load(reader));
+    }
+    ASSERT_TRUE(pool->restoreAttributes(*read));
+    read->release();
+
+    UCustomView* again = viewOf("Bar");
+    EXPECT_EQ(namesOf(*again->getSettings()),
+              (Names{"ItemB", "ItemA", "ItemC", "ItemFixed", "ItemCond", "Missing"}));
+    EXPECT_EQ(again->getSettings()->getCurrentVariant(), 0);
 }
