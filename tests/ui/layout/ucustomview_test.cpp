@@ -23,6 +23,7 @@
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/ucontextmenu.h"
+#include "tests/support/ui/fakeplatformmenu.h"
 #include "tests/support/ui/installedskin.h"
 #include "tests/support/ui/skincontroller.h"
 #include "tests/support/ui/ucontrollertestclock.h"
@@ -76,7 +77,7 @@ protected:
         WindowTest::TearDown();
     }
     static void clearSetups() {
-        for (const char* name : {"Bar", "Column", "Meters", "OnlyVariants", "Extended", "NoMenu"})
+        for (const char* name : {"Bar", "Column", "Meters", "Outer", "OnlyVariants", "Extended", "NoMenu"})
             FDefaultPool::instance()->removeDefaults(name);
     }
     // Fresh settings of the fixture (the caller's reference).
@@ -732,4 +733,51 @@ TEST_F(CustomViewTest, theStoredSetupSurvivesAReloadOfTheProgramsSettings) {
     EXPECT_EQ(namesOf(*again->getSettings()),
               (Names{"ItemB", "ItemA", "ItemC", "ItemFixed", "ItemCond", "Missing"}));
     EXPECT_EQ(again->getSettings()->getCurrentVariant(), 0);
+}
+
+TEST_F(CustomViewTest, aRightClickOpensTheMenuOfTheInnermostCustomViewUnderThePointer) {
+    struct Case {
+        const char* what;
+        int32 buttons;
+        int32 modifiers;
+        UPoint where;
+        bool outerHidesA, innerShowsC;
+        bool popped;
+    };
+    // The outer row: ItemA (0..40), then the holder (40..140) with the inner customisable view
+    // of "Meters" (ItemA only, C hidden) at its top-left. The menu's choice is the entry "C" for
+    // the inner view and "A" for the outer one (hiding A, which the outer row can spare); Alt with
+    // Control and other buttons go to the plain mouse handling.
+    const Case cases[] = {
+        {"a right click on the inner view", 4, 0, UPoint(45, 5), false, true, true},
+        {"a right click on the outer row", 4, 0, UPoint(10, 5), true, false, true},
+        {"Alt and Control held", 4, IMainLoop::kAlt | IMainLoop::kControl, UPoint(45, 5), false, false,
+         false},
+        {"a left click", 1, 0, UPoint(45, 5), false, false, false},
+    };
+    for (const Case& c : cases) {
+        FakePlatformMenus menus;
+        menus.popupChoice = c.where.x < 40 ? "A" : "C";
+        UCustomView* outer = viewOf("Outer");
+        ASSERT_EQ(outer->countSubViews(), 2) << c.what;
+        UView* holder = outer->getSubViewAt(1);
+        auto* inner =
+            holder->countSubViews() > 0 ? dynamic_cast<UCustomView*>(holder->getSubViewAt(0)) : nullptr;
+        ASSERT_NE(inner, nullptr) << c.what;
+        UCustomViewSettings* innerSettings = inner->getSettings();
+        innerSettings->addRef();
+        controller.setMouseEvent(c.where, static_cast<uint16>(c.buttons));
+        controller.setModifiers(c.modifiers);
+        outer->onMouseDown(c.where);
+        controller.setModifiers(0);
+        controller.setMouseEvent(UPoint(0, 0), 0);
+        const Names log = menus.takeLog();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "popup") > 0, c.popped) << c.what;
+        EXPECT_EQ(outer->getSettings()->getItem(0)->isHidden(), c.outerHidesA) << c.what;
+        EXPECT_EQ(!innerSettings->getItem(1)->isHidden(), c.innerShowsC) << c.what;
+        innerSettings->release();
+        window->removeSubView(outer);
+        outer->release();
+        clearSetups();
+    }
 }
