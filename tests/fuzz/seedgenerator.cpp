@@ -107,6 +107,7 @@
 #include "tests/fuzz/cmvariantseeds.h"
 #include "tests/fuzz/columnlistseeds.h"
 #include "tests/fuzz/editmodifierseeds.h"
+#include "tests/fuzz/customsetupseeds.h"
 #include "tests/fuzz/extensiblestateseeds.h"
 #include "tests/fuzz/foldertrackseeds.h"
 #include "tests/fuzz/frameseeds.h"
@@ -898,6 +899,34 @@ void extensibleStateSeeds() {
         seed("extensiblestate", names[i], bytesOf(stream));
     }
     view->release();
+}
+
+// A customisable view's stored setups: the skin's own, and one with two items swapped, one shown,
+// a size and the second variant current.
+void customSetupSeeds() {
+    UCustomViewSettings* settings = customsetupseeds::makeSettings();
+    if (!settings) return;
+    const char* names[] = {"skin", "changed"};
+    for (int i = 0; i < 2; ++i) {
+        if (i == 1) {
+            settings->moveItemsBefore(settings->getItem(0), {settings->getItem(1)});
+            settings->getItem(2)->setHidden(false);
+            settings->setCurrentVariant(1);
+        }
+        auto* tree = settings->createAttributes();
+        if (i == 1) {
+            if (FAttributes* sized = tree->getAttributes("b")) sized->setInt(UCustomViewSettings::kDynamicSizeKey, 80);
+        }
+        tree->setInt(UCustomViewSettings::kVariantKey, settings->getCurrentVariant());
+        FMemoryStream stream;
+        {
+            CmBinaryArchive writer(&stream, true);
+            tree->save(writer);
+        }
+        tree->release();
+        seed("customsetup", names[i], bytesOf(stream));
+    }
+    settings->release();
 }
 
 // The "Defaults" file with an editor's tool configuration in its window's group: a tool selected
@@ -2015,6 +2044,7 @@ int main(int argc, char** argv) {
     handOverSeeds();
     windowStateSeeds(temp);
     extensibleStateSeeds();
+    customSetupSeeds();
     toolConfigurationSeeds(temp);
     mediaSeeds();
     deviceStateSeeds();

@@ -7,6 +7,7 @@
 // poll ends when the window is closed. Main thread only.
 #pragma once
 
+#include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/values/frect.h"
 #include "sequencer/ui/window/controller/ueventhandler.h"
 

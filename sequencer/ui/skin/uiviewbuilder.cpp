@@ -41,6 +41,8 @@
 #include "sequencer/ui/graphics/images/uimage.h"
 #include "sequencer/ui/layout/ualignview.h"
 #include "sequencer/ui/layout/ualternateview.h"
+#include "sequencer/ui/layout/ucustomview.h"
+#include "sequencer/ui/layout/ucustomviewsettings.h"
 #include "sequencer/ui/layout/uexchangeableview.h"
 #include "sequencer/ui/layout/uexpandview.h"
 #include "sequencer/ui/layout/uextensibleview.h"
@@ -110,7 +112,6 @@ FObject* theAccessor = nullptr;
 // The kinds built as plain views until their own classes come (docs/architecture.md lists
 // them; each line goes when its class lands).
 constexpr int32 kStandInKinds[] = {
-    UIElement::kCustomView,
     UIElement::kRangeSlider,
     UIElement::kUpDownBox,
     UIElement::kOptToggle,
@@ -1075,6 +1076,27 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         auto* made =
             new UExchangeableView(list, frame, value, uint32(exchangeable.getStyle()), controller, this);
         list->release();
+        return made;
+    }
+    case UIElement::kCustomView: {
+        // The controller may supply the settings under the element's name; else the skin's
+        // "customsettings" resource of that name gives them. Without settings no view.
+        const std::string key = element.getName().text8();
+        UCustomViewSettings* settings = nullptr;
+        FUnknown* found = controller && !key.empty() ? controller->getObject(key.c_str()) : nullptr;
+        FObject* object = nullptr;
+        if (found && found->queryInterface(FObject::iid, reinterpret_cast<void**>(&object)) == kResultOk) {
+            if (object->isTypeOf("UCustomViewSettings"))
+                settings = static_cast<UCustomViewSettings*>(object);
+            else
+                object->release();
+        }
+        if (!settings && !key.empty()) settings = getDescription()->findCustomSettings(key.c_str());
+        if (!settings) return nullptr;
+        auto* made = new UCustomView(settings, controller, frame);
+        settings->release();
+        const UIPosSize& spacing = static_cast<UICustomViewElement&>(element).getSpacing().getValues();
+        made->getLayout().setMargins(spacing.x, spacing.y, spacing.width, spacing.height);
         return made;
     }
     case UIElement::kExpandable: {
