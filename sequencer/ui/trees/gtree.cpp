@@ -531,9 +531,9 @@ void GTree::sortAll() {
 }
 
 void GTree::invalidateRows() {
-    GTreeIterator it(this, GTreeIterator::kObjectsRecursive);
-    while (!it.done())
-        for (GTreeEntry* entry = it.next(); entry; entry = entry->getParentEntry()) entry->setCachedRow(-1);
+    // Folders without data objects cache their rows and counts as well.
+    GTreeIterator it(this, GTreeIterator::kAllRecursive);
+    while (!it.done()) it.next()->setCachedRow(-1);
 }
 
 const char16* GTree::getEntryTitle(const GTreeEntry* entry) const {

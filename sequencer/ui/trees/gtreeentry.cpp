@@ -347,6 +347,8 @@ void GTreeEntry::reposition(GTree* tree, GTreeEntry* subEntry) {
 
 void GTreeEntry::invalidateRows() {
     for (GTreeEntry* entry = this; entry; entry = entry->getNextSibling()) entry->cachedRow = -1;
+    // What a view caches per entry counts the rows below it, so every ancestor's count is stale too.
+    for (GTreeEntry* up = parent; up; up = up->parent) up->cachedRow = -1;
 }
 
 bool GTreeEntry::isEqual(const CmObject* other) const {

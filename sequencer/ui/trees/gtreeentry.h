@@ -135,7 +135,8 @@ public:
     void reverseOrder();
     void reposition(GTree* tree, GTreeEntry* subEntry);
 
-    // Forgets the cached view row of this entry and of its following siblings.
+    // Forgets the cached view row of this entry and of its following siblings, and the cached
+    // count of every ancestor (a view keeps the count of visible rows below an entry there).
     void invalidateRows();
     int16 getCachedRow() const { return cachedRow; }
     void setCachedRow(int16 row) { cachedRow = row; }

@@ -61,6 +61,28 @@ public:
         return true;
     }
     void selectionChanged(CmObject*, int32, CmObject*) override { selectionChanges++; }
+    // Object entries are renamed by giving their text the new title, unless refused.
+    bool renameEntry(GTreeEntry* entry, const char16* name) override {
+        if (refuseRenames || !entry || !entry->getObject() || !entry->getObject()->isTypeOf("CmString"))
+            return false;
+        static_cast<CmString*>(entry->getObject())->setText16(name);
+        return true;
+    }
+    // Anything may be dropped on a folder.
+    bool canDrop(CmObject*, CmObject* target) override {
+        return target && target->isTypeOf("GTreeEntry") && static_cast<GTreeEntry*>(target)->isExpandable();
+    }
+    bool onCellClick(GTreeEntry* entry, const URect&, int32 column, CmObject*, int32 kind) override {
+        clicks.push_back({entry, column, kind});
+        return takesClicks;
+    }
+    void mouseOver(GTreeEntry* entry, int32 row, int32 column) override {
+        hovers.push_back({entry, row, column});
+    }
+    bool copyEntries(const std::vector<GTreeEntry*>& entries, GTreeEntry* target) override {
+        copied.push_back({entries, target});
+        return takesCopies;
+    }
 
     struct Cell {
         GTreeEntry* entry;
@@ -72,6 +94,26 @@ public:
     bool withColumns = false;
     std::vector<Cell> cells;
     int32 selectionChanges = 0;
+    bool refuseRenames = false;
+    struct Click {
+        GTreeEntry* entry;
+        int32 column;
+        int32 kind;
+    };
+    std::vector<Click> clicks;
+    bool takesClicks = false;
+    struct Copy {
+        std::vector<GTreeEntry*> entries;
+        GTreeEntry* target;
+    };
+    std::vector<Copy> copied;
+    struct Hover {
+        GTreeEntry* entry;
+        int32 row;
+        int32 column;
+    };
+    std::vector<Hover> hovers;
+    bool takesCopies = false;
 };
 
 // Builds the fixture tree with its informer (one reference each, released with the fixture).

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -310,6 +311,33 @@ TEST_F(TreeModelFixture, ExpandingNeedsSubEntriesAndCollapsingAllKeepsTheRootOpe
     tree->setAllExpanded(false);
     EXPECT_FALSE(audio->isExpanded());
     EXPECT_TRUE(tree->getRoot()->isExpanded());
+}
+
+// A view caches per entry the count of visible rows below it (the tree lines' lengths). Every
+// change of what is shown below an entry must forget the cached counts of all its ancestors,
+// folders without data objects included.
+TEST_F(TreeModelFixture, ChangesBelowAnEntryForgetTheCachedCountsOfItsAncestors) {
+    GTreeEntry* takes = tree->addEntry(audio, u"Takes", -1);
+    GTreeEntry* deep = tree->addEntry(takes, u"Deep", -1);
+    tree->addEntry(deep, u"leaf", -1);
+    tree->setAllExpanded(true);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"collapsing a nested folder", [&] { tree->setExpanded(deep, false); }},
+        {"expanding a nested folder", [&] { tree->setExpanded(deep, true); }},
+        {"adding below a nested folder", [&] { tree->addEntry(deep, u"more", -1); }},
+        {"removing below a nested folder", [&] { tree->removeEntry(deep->getLastSubEntry()); }},
+        {"the tree's own reset", [&] { tree->invalidateRows(); }},
+    };
+    for (const Case& c : cases) {
+        for (GTreeIterator it(tree, GTreeIterator::kAllRecursive); !it.done();) it.next()->setCachedRow(7);
+        c.change();
+        for (GTreeEntry* entry : {tree->getRoot(), audio, takes, deep})
+            EXPECT_EQ(entry->getCachedRow(), -1) << c.what << ": " << entry->getOwnName().text8();
+    }
 }
 
 TEST_F(TreeModelFixture, FolderWalksAndBackwardWalks) {

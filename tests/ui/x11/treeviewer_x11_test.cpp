@@ -1,14 +1,22 @@
 // The tree viewer painted in a window on a real X server, judged by pixel probes: the built-in
 // folder of a closed and of an open folder (only the open one has the front flap), and the
-// selection behind a selected title. Skipped without a display.
+// selection behind a selected title; Copy and Paste of entries through the X clipboard. Skipped
+// without a display.
 #include "tests/support/ui/treefixture.h"
 #include "tests/win/x11/controlwindow.h"
 #include "tests/win/x11/typedwindow.h"
 #include "tests/win/x11/x11readback.h"
 
+#include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/trees/window/gtreeview.h"
 #include "sequencer/ui/trees/window/gtreeviewer.h"
+#include "sequencer/ui/window/dragdrop/idatasource.h"
 #include "sequencer/win/urect.h"
+#include "sequencer/win/window/qeltclipboard.h"
 
 #include <memory>
 
@@ -78,6 +86,48 @@ TEST_F(TreeViewerX11, foldersAreDrawnBuiltInWithTheOpenOnesFlapAndTheSelectionBe
     // The fill runs 5 pixels past the title's measured width; its last columns hold no text.
     EXPECT_EQ(pixel(kick.left + 20 + titleWidth + 3, kick.top + 1),
               appearance(GTreeViewer::kSelectionColour));
+}
+
+TEST_F(TreeViewerX11, copiedEntriesArePastedIntoTheFocusFolderAsOneUndoableStep) {
+    GActionProcessor history;
+    GActionProcessorBase::setDefaultProcessor(&history);
+    fixture->informer->setFlags(GTreeInformer::kHandlesCopy | GTreeInformer::kHandlesPaste);
+    auto send = [&](const char8* name, bool interpret) {
+        auto* action = new GAction(GTreeViewer::kEditCategory, name);
+        FMessage message(interpret ? GAction::kInterpretMessage : GAction::kCanInterpretMessage);
+        message.setObject(GAction::kActionAttribute, action, 0);
+        const int32 answer = viewer->handleMessage(&message);
+        action->release();
+        UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+        return answer;
+    };
+    auto titles = [&](GTreeEntry* folder) {
+        std::vector<std::u16string> found;
+        for (GTreeEntry* sub = folder->getFirstSubEntry(); sub; sub = sub->getNextSibling())
+            found.push_back(fixture->tree->getEntryTitle(sub));
+        return found;
+    };
+    viewer->setFocusEntry(fixture->kick, false, false, true);
+    ASSERT_EQ(send(GTreeViewer::kCopyCommand, true), 1);
+    String copied;
+    EXPECT_TRUE(QeltClipboard::instance()->getData()->getText(copied));
+    EXPECT_EQ(std::u16string(copied.text16()), u"kick") << "other programs read the titles";
+    viewer->setFocusEntry(fixture->readme, false, false, true);
+    EXPECT_EQ(send(GTreeViewer::kPasteCommand, false), 0) << "a plain entry takes no drop";
+    viewer->setFocusEntry(fixture->keys, false, false, true);
+    EXPECT_EQ(send(GTreeViewer::kPasteCommand, false), 1);
+    EXPECT_EQ(titles(fixture->keys), std::vector<std::u16string>{u"piano"}) << "asking pastes nothing";
+    EXPECT_EQ(send(GTreeViewer::kPasteCommand, true), 1);
+    EXPECT_EQ(titles(fixture->keys), (std::vector<std::u16string>{u"piano", u"kick"}));
+    EXPECT_EQ(titles(fixture->drums), (std::vector<std::u16string>{u"kick", u"snare"})) << "the copy stays";
+    ASSERT_NE(history.getUndoAction(), nullptr);
+    EXPECT_TRUE(history.undo());
+    UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    EXPECT_EQ(titles(fixture->keys), std::vector<std::u16string>{u"piano"});
+    EXPECT_EQ(history.getUndoAction(), nullptr) << "one step";
+    history.clear();
+    GActionProcessorBase::setDefaultProcessor(nullptr);
+    QeltClipboard::instance()->setData(nullptr);
 }
 
 } // namespace

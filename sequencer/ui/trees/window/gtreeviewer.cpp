@@ -92,6 +92,8 @@ GTreeViewerBase::GTreeViewerBase(const GTreeViewerBase& other)
 }
 
 GTreeViewerBase::~GTreeViewerBase() {
+    // A viewer that goes takes no focus and repaints nothing while its edit ends.
+    tearingDown = true;
     setEditControl(nullptr);
     if (FMessenger* messenger = FMessenger::instance()) messenger->cancelMessages(this);
     detach();
@@ -516,7 +518,6 @@ bool GTreeViewerBase::selectObject(CmObject* object, bool collapseOthers) {
             if (!(*it)->isExpanded()) tree->setExpanded(*it, true);
     }
     treeSelection->setChangeNotification(true);
-    forgetVisibleCounts();
     updateSize(true, true);
     focusEntry = found[0];
     redraw();
@@ -551,37 +552,15 @@ bool GTreeViewerBase::startRename(GTreeEntry* entry) {
     return startRenameAt(entry, rect);
 }
 
-bool GTreeViewerBase::startRenameAt(GTreeEntry*, const URect&) {
-    return false;
-}
-
 void GTreeViewerBase::onLeftRight(bool) {}
 
 void GTreeViewerBase::onPlusMinus(bool) {}
-
-void GTreeViewerBase::setEditControl(CmObject* control) {
-    if (control == editControl) return;
-    if (editControl) {
-        if (editControl->isTypeOf("UView")) {
-            auto* view = static_cast<UView*>(editControl);
-            if (view->getParent() == this) removeSubView(view);
-        }
-        editControl->release();
-    }
-    editControl = control;
-    if (editControl) {
-        editControl->addRef();
-        return;
-    }
-    editedEntry = nullptr;
-    activatedRow = -1;
-    editState = -1;
-}
 
 // --- changes ----------------------------------------------------------------------------------
 
 void GTreeViewerBase::notify(CmObject* sender, int32 message) {
     if (!sender) return;
+    if (followEdit(sender, message)) return;
     if (sender == treeSelection) {
         selectionChanged(sender, message);
         return;
@@ -614,8 +593,6 @@ void GTreeViewerBase::followTreeChange() {
     GTreeIterator it(tree, GTreeIterator::kAll | GTreeIterator::kRecursive);
     while (!it.done()) {
         GTreeEntry* entry = it.next();
-        // The counts of visible descendants go with the same walk.
-        entry->setCachedRow(-1);
         if (entry == focusEntry) focusMet = true;
         if (entry == editedEntry) editedMet = true;
         if (std::find(selected.begin(), selected.end(), entry) != selected.end()) met++;
@@ -635,7 +612,6 @@ void GTreeViewerBase::columnsChanged() {
         if (flags & UColumnList::kDescending) key = -key;
         tree->getRoot()->setSortKey(int16(key));
         tree->sortAll();
-        forgetVisibleCounts();
     } else {
         updateSize(false, false);
     }
@@ -889,19 +865,15 @@ void GTreeViewer::expandAncestors(GTreeEntry* entry) {
     if (!tree || !entry) return;
     std::vector<GTreeEntry*> ancestors;
     for (GTreeEntry* up = entry->getParentEntry(); up; up = up->getParentEntry()) ancestors.push_back(up);
-    bool changed = false;
     for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
-        if (!(*it)->isExpanded()) changed = tree->setExpanded(*it, true) || changed;
-    if (changed) forgetVisibleCounts();
+        if (!(*it)->isExpanded()) tree->setExpanded(*it, true);
 }
 
 void GTreeViewer::collapseAncestors(GTreeEntry* entry) {
     GTree* tree = getTree();
     if (!tree || !entry) return;
-    bool changed = false;
     for (GTreeEntry* up = entry->getParentEntry(); up && up != tree->getRoot(); up = up->getParentEntry())
-        if (up->isExpanded()) changed = tree->setExpanded(up, false) || changed;
-    if (changed) forgetVisibleCounts();
+        if (up->isExpanded()) tree->setExpanded(up, false);
 }
 
 void GTreeViewer::setFocusEntry(GTreeEntry* entry, bool collapseOld, bool scroll, bool replace) {
@@ -1002,7 +974,6 @@ bool GTreeViewer::toggleExpanded() {
     GTree* tree = getTree();
     if (hasOption(kAllExpanded) || !tree || !focusEntry || focusEntry == tree->getRoot()) return false;
     if (tree->setExpanded(focusEntry, !focusEntry->isExpanded())) {
-        forgetVisibleCounts();
         updateSize(true, true);
         redraw();
     }
@@ -1036,7 +1007,6 @@ bool GTreeViewer::clickExpandBox(const UPoint& where, GTreeRow& row) {
         notifyChangedLater(kChanged);
     }
     tree->setExpanded(entry, !entry->isExpanded());
-    forgetVisibleCounts();
     updateSize(true, true);
     redraw();
     return true;
@@ -1059,10 +1029,6 @@ GTreeEntry* GTreeViewer::getDropTarget() {
     return informer ? informer->getDropTarget() : nullptr;
 }
 
-bool GTreeViewer::openFocus() {
-    return false;
-}
-
 void GTreeViewer::selectAll(bool state) {
     if (!state || !informer || informer->hasFlag(GTreeInformer::kSelectAllEverywhere)) {
         GTreeViewerBase::selectAll(state);
@@ -1079,7 +1045,6 @@ void GTreeViewer::selectAll(bool state) {
         treeSelection->removeAll();
         focusEntry = nullptr;
         tree->setExpanded(folder, true);
-        forgetVisibleCounts();
         updateSize(true, true);
     }
     treeSelection->setChangeNotification(false);

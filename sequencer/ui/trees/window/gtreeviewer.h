@@ -31,6 +31,9 @@ class UColor;
 class UColumnList;
 class UDrawDevice;
 class UFont;
+class CmLinkedList;
+class GAction;
+class UDragPack;
 class UKeySelector;
 
 class GTreeViewerBase : public GViewer,
@@ -100,6 +103,8 @@ public:
     static constexpr int32 kDefaultMargin = 6;
     // The width of the icon box in front of a title.
     static constexpr int32 kIconWidth = 20;
+    // The narrowest in-place rename.
+    static constexpr int32 kMinEditWidth = 60;
     // The edit state while a rename runs; -1 when idle.
     static constexpr int32 kRenaming = -1000;
     // The message a viewer's dependents hear when its focus or selection changed.
@@ -225,12 +230,72 @@ public:
     // Locates the entry's row and starts the in-place rename there (startRenameAt); false when
     // the entry is no visible row or no rename started.
     bool startRename(GTreeEntry* entry);
-    // The in-place rename of the entry in its row rectangle; the viewer's input and editing
-    // answer it. Nothing starts here (false).
+    // The in-place rename of an editable entry with a title (whose data object, if any, the
+    // informer lets rename) in a text edit over its title, at least kMinEditWidth wide. An open
+    // rename is committed first. False when none starts.
     virtual bool startRenameAt(GTreeEntry* entry, const URect& rowRect);
 
-    // Begins (control) or ends (none) an in-place edit; the control is held.
+    // Ends the open in-place edit (an edited value goes to the informer's editDone), then opens
+    // control (taking over the caller's reference) as a subview with the keyboard focus, its
+    // value reporting to this viewer under a new edit tag; none only ends the edit. Not nested.
     virtual void setEditControl(CmObject* control);
+
+    // --- input ---
+    // The selection click at where, following the held mouse: Ctrl toggles the entry, Shift
+    // selects a range from the selection's first-added entry, and dragging over rows extends
+    // the range (rows selected before a Shift range began stay selected). True when the mouse
+    // ended on another row than it started, or Escape ended the tracking.
+    bool clickSelect(const UPoint& where, bool keepSelected);
+    // "Delete": the selected entries (never the root) go through the informer or as one undoable
+    // step of tree removals; then the row of the first of them (or the new last row) is focused
+    // and selected. 0 for an empty selection; with checkOnly 1 and nothing changes.
+    int32 deleteSelection(GAction* action, bool checkOnly);
+    // Tells the viewer's window that a boolean value with this tag became true, as a dialog's
+    // default button does.
+    void pressDefaultButton(int32 tag);
+    // Drags the selected entries, with a picture of their rows; a drop elsewhere in this viewer
+    // moves them (copies with the copy modifier).
+    virtual void startDrag();
+    // The column (its index among the visible columns) at x: the last one right of all of
+    // them; the name column without columns.
+    int32 getColumnAt(int32 x) const;
+    // The edit commands ("Edit": "Delete", "Select All", "Invert Selection", "Select None",
+    // "Copy", "Paste", "Open", "Rename"; "Navigate": "Toggle Selection") through "Interpret" and
+    // "CanInterpret", and the end of an in-place edit ("ResetEditControl").
+    int32 handleMessage(FMessage* message) override;
+    bool onKeyDown(const UKeyCode& key) override;
+    bool onMouseMove(const UPoint& where) override;
+    bool onMouseExit(const UPoint& where) override;
+    void onFocusGained() override;
+    void onFocusLost() override;
+    // Drops: onto the entry under the pointer or the nearest accepting one above it, below the
+    // rows onto the root. The own selection is moved by tree moves (one undoable step), copied
+    // only by the informer; objects from elsewhere are inserted.
+    bool canAcceptDrag(const UPoint& where, UDragPack* drag) override;
+    bool onDragLeave(const UPoint& where, UDragPack* drag) override;
+    int32 onDrop(const UPoint& where, UDragPack* drag) override;
+    void clearDropHighlight(UDragPack* drag);
+
+    // The message and attributes that end an in-place edit, posted by the edit control's end.
+    static constexpr const char8* kResetEditControl = "ResetEditControl";
+    static constexpr const char8* kTagAttribute = "Tag";
+    static constexpr const char8* kCanceledAttribute = "Canceled";
+    // The commands the viewer interprets.
+    static constexpr const char8* kEditCategory = "Edit";
+    static constexpr const char8* kNavigateCategory = "Navigate";
+    static constexpr const char8* kDeleteCommand = "Delete";
+    static constexpr const char8* kSelectAllCommand = "Select All";
+    static constexpr const char8* kInvertSelectionCommand = "Invert Selection";
+    static constexpr const char8* kSelectNoneCommand = "Select None";
+    static constexpr const char8* kCopyCommand = "Copy";
+    static constexpr const char8* kPasteCommand = "Paste";
+    static constexpr const char8* kOpenCommand = "Open";
+    static constexpr const char8* kRenameCommand = "Rename";
+    static constexpr const char8* kToggleSelectionCommand = "Toggle Selection";
+    // The kinds of onCellClick: a single click, a double click, Return or "Open".
+    static constexpr int32 kSingleClick = 0;
+    static constexpr int32 kDoubleClick = 1;
+    static constexpr int32 kOpenKind = 4;
 
     // --- UView / GViewer ---
     void notify(CmObject* sender, int32 message) override;
@@ -273,8 +338,9 @@ protected:
     virtual void entryChanged(GTreeEntry* entry, int32 changeFlags);
     // Called by notify for a change of the column list.
     virtual void columnsChanged();
-    // Drops every entry's cached count of visible descendants (after an expansion or a change of
-    // the tree, which may change the counts of every ancestor).
+    // Drops every entry's cached count of visible descendants, after an informer's entry change
+    // (what the row filter accepts may have changed). The tree itself forgets the counts of an
+    // entry's ancestors whenever its expansion or contents change.
     void forgetVisibleCounts();
     // Whether an entry passes the row filter (accept, and folder when leaves are hidden).
     bool isShownEntry(GTreeEntry* entry) const;
@@ -296,6 +362,23 @@ protected:
     int32 moveModifier = 0;
     int32 copyModifier = 4;
     GSelection* treeSelection = nullptr;
+
+    // The edit control's and its value's messages; true when sender was one of them.
+    bool followEdit(CmObject* sender, int32 message);
+    int32 resetEditControl(FMessage* message);
+    // Gives the edited entry the typed name (empty and unchanged names change nothing).
+    void commitRename();
+    int32 copySelection(bool checkOnly);
+    int32 paste(GAction* action, bool checkOnly);
+    // What a drag carries: the own selection's objects, a carried selection's, else its objects.
+    void collectDraggedObjects(UDragPack* drag, CmLinkedList& objects);
+    GTreeEntry* findDropTarget(const UPoint& where, CmLinkedList& objects);
+
+    // The edit's rectangle and whether its value was edited.
+    FRect editRect;
+    bool editTyped = false;
+    // Set while the viewer is destroyed.
+    bool tearingDown = false;
 
 private:
     // Joins the informer's views and the dependents of its tree and of the column list.
@@ -346,6 +429,12 @@ public:
     bool isInExpandBox(const UPoint& where, GTreeRow& row);
     // The visible descendants of an expanded entry (its cached row keeps the count).
     int32 countVisibleDescendants(GTreeEntry* entry, bool checkChildren);
+
+    // The click on a row: expand boxes, selection, the rename of a selected title, drags of
+    // entries and the informer's activation of cells.
+    bool onMouseDown(const UPoint& where) override;
+    void onLeftRight(bool left) override;
+    void onPlusMinus(bool plus) override;
 
     // --- GTreeViewerBase ---
     void setFocusEntry(GTreeEntry* entry, bool collapseOld, bool scroll, bool replace) override;
