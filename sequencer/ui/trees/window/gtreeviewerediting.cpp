@@ -41,9 +41,9 @@ TRANSLATED(kTreeMoveTitle, "Move");
 // The text edit's style for a rename.
 constexpr uint32 kRenameEditStyle = 3;
 // Each in-place edit's value gets the next of these tags, shared by all viewers.
-constexpr int32 kFirstEditTag = -1000;
-constexpr int32 kLastEditTag = -9999;
-int32 treeNextEditTag = kFirstEditTag;
+constexpr int32 kTreeFirstEditTag = -1000;
+constexpr int32 kTreeLastEditTag = -9999;
+int32 treeNextEditTag = kTreeFirstEditTag;
 // The secondary button in the controller's button state.
 constexpr uint16 kRightButton = 4;
 // setEditControl does not nest.
@@ -51,7 +51,7 @@ bool treeSettingEditControl = false;
 
 int32 takeEditTag() {
     const int32 tag = treeNextEditTag;
-    treeNextEditTag = tag <= kLastEditTag ? kFirstEditTag : tag - 1;
+    treeNextEditTag = tag <= kTreeLastEditTag ? kTreeFirstEditTag : tag - 1;
     return tag;
 }
 
