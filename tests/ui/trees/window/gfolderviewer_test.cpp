@@ -172,18 +172,22 @@ protected:
         deliver();
     }
     UPoint onRow(int32 row, int32 x = 60) { return UPoint(x, row * 16 + 8); }
-    bool press(const UPoint& where, bool doubleClick = false) {
+    bool press(const UPoint& where, bool doubleClick = false, int32 modifiers = 0) {
         UPoint screen(where);
         viewer->clientToScreen(screen);
         events.mouse = screen;
         events.buttons = 1;
         events.doubleClick = doubleClick;
+        events.heldModifiers = modifiers;
+        ui.setModifiers(modifiers);
         ui.setMouseEvent(screen, 1);
         events.onFlush = [&] { events.buttons = 0; };
         const bool handled = viewer->onMouseDown(where);
         events.onFlush = nullptr;
         events.buttons = 0;
         events.doubleClick = false;
+        events.heldModifiers = 0;
+        ui.setModifiers(0);
         deliver();
         return handled;
     }
@@ -303,6 +307,91 @@ TEST_F(FolderViewerTest, enteringAFolderAndItsParentWorkWithAndWithoutAnOutline)
         viewer->selectParent();
         deliver();
         EXPECT_EQ(viewer->getShownFolder(), fixture->root) << "back to the parent";
+        window->removeAllSubViews();
+        informer->release();
+        informer = nullptr;
+    }
+}
+
+TEST_F(FolderViewerTest, aClickSelectsActivatesTheCellRenamesTheTitleOrOnlyClosesACell) {
+    // The root's rows: 0 Drums, 1 Keys, 2 Empty, 3 notes, 4 readme; notes has no icon.
+    struct Press {
+        int32 row;
+        int32 x;
+        int32 modifiers;
+    };
+    struct Case {
+        const char* what;
+        bool renaming;
+        bool informerTakes; // notes' name cell
+        std::vector<Press> presses;
+        bool moveFocusToKeysFirst; // between the presses, as the keys would
+        Titles selected;
+        bool renames;
+        std::vector<int32> cellKinds;
+    };
+    const Case cases[] = {
+        {"a click on a title starts its rename at once",
+         true,
+         false,
+         {{3, 10, 0}},
+         false,
+         {u"notes"},
+         true,
+         {0}},
+        {"unless the informer takes the click first",
+         true,
+         true,
+         {{3, 10, 0}},
+         false,
+         {u"notes"},
+         false,
+         {0}},
+        {"a click on a folder's icon only selects", true, false, {{0, 10, 0}}, false, {u"Drums"}, false, {}},
+        {"without renaming the click activates the cell",
+         false,
+         false,
+         {{3, 10, 0}},
+         false,
+         {u"notes"},
+         false,
+         {0}},
+        {"Shift extends the selection and activates nothing",
+         true,
+         false,
+         {{0, 10, 0}, {2, 10, UKeyCode::kShift}},
+         false,
+         {u"Drums", u"Keys", u"Empty"},
+         false,
+         {}},
+        {"a click after an active cell whose row lost the selection only closes that cell",
+         true,
+         true,
+         {{3, 10, 0}, {2, 10, 0}},
+         true,
+         {u"Keys"},
+         false,
+         {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeUnlinked();
+        viewer->setFolder(fixture->root);
+        viewer->setRenameAllowed(c.renaming);
+        if (c.informerTakes) informer->taken.push_back({u"notes", 0});
+        for (size_t i = 0; i < c.presses.size(); ++i) {
+            if (i == 1 && c.moveFocusToKeysFirst) {
+                EXPECT_EQ(viewer->getActivatedRow(), 3) << "the informer took the cell";
+                viewer->setFocusEntry(fixture->keys, false, false, true);
+            }
+            EXPECT_TRUE(press(onRow(c.presses[i].row, c.presses[i].x), false, c.presses[i].modifiers));
+        }
+        EXPECT_EQ(selected(), c.selected);
+        EXPECT_EQ(viewer->getEditControl() != nullptr, c.renames);
+        std::vector<int32> kinds;
+        for (const FolderInformer::Click& click : informer->clicks) kinds.push_back(click.kind);
+        EXPECT_EQ(kinds, c.cellKinds);
+        viewer->setEditControl(nullptr);
         window->removeAllSubViews();
         informer->release();
         informer = nullptr;
