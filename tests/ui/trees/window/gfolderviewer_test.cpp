@@ -12,6 +12,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/trees/gtree.h"
 #include "sequencer/ui/trees/gtreeentry.h"
@@ -637,6 +638,115 @@ TEST_F(FolderViewerTest, selectAllIsNotOfferedButCarriedOut) {
     EXPECT_EQ(selected(), Titles{});
     EXPECT_EQ(command(GTreeViewerBase::kSelectAllCommand, true), 1);
     EXPECT_EQ(selected(), (Titles{u"Drums", u"Keys", u"Empty", u"notes", u"readme"}));
+}
+
+TEST_F(FolderViewerTest, aHeaderClickSortsOrReversesOnlyTheShownFolder) {
+    struct Case {
+        const char* what;
+        int32 listFlags;
+        Titles rows;
+    };
+    const Case cases[] = {
+        {"a new sort column re-sorts the folder", UColumnList::kSortChanged, {}},
+        {"a new direction reverses it",
+         UColumnList::kSortChanged | UColumnList::kDirectionChanged,
+         {u"readme", u"notes", u"Empty", u"Keys", u"Drums"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeUnlinked(true);
+        fixture->root->setFlag(GTreeEntry::kSorted, true);
+        fixture->drums->setFlag(GTreeEntry::kSorted, true);
+        viewer->setFolder(fixture->root);
+        UColumnList* list = viewer->getColumnList();
+        list->setSortingColumn(0);
+        list->setFlags(list->getFlags() | UColumnList::kSortColumns | c.listFlags);
+        list->notifyChanged(UColumnList::kChangedMessage);
+        deliver();
+        if (c.rows.empty()) {
+            // In the tree's own order.
+            GTreeEntry* previous = nullptr;
+            for (GTreeEntry* sub = fixture->root->getFirstSubEntry(); sub;
+                 previous = sub, sub = sub->getNextSibling())
+                if (previous) {
+                    EXPECT_LE(fixture->tree->compareEntries(previous, sub), 0);
+                }
+            EXPECT_NE(rows(), (Titles{u"Drums", u"Keys", u"Empty", u"notes", u"readme"}));
+        } else {
+            EXPECT_EQ(rows(), c.rows);
+        }
+        EXPECT_EQ(fixture->tree->getEntryTitle(fixture->drums->getFirstSubEntry()), std::u16string(u"kick"))
+            << "other folders keep their order";
+        window->removeAllSubViews();
+        informer->release();
+        informer = nullptr;
+    }
+}
+
+TEST_F(FolderViewerTest, cellsAreDrawnByTheInformerAndSelectedRowsAreFilledWhole) {
+    class DrawingInformer : public FolderInformer {
+    public:
+        using FolderInformer::FolderInformer;
+        bool drawCell(GTreeEntry* entry, UDrawPort&, const URect& cell, int32 column, int32 row) override {
+            cells.push_back({title(entry), column, row, cell.rect.left});
+            return drawsNames || column != 0;
+        }
+        struct Cell {
+            std::u16string entry;
+            int32 column;
+            int32 row;
+            int32 left;
+        };
+        std::vector<Cell> cells;
+        bool drawsNames = false;
+    };
+    for (const bool drawsNames : {false, true}) {
+        SCOPED_TRACE(drawsNames ? "the informer draws the name cells" : "the viewer draws the names");
+        fixture = std::make_unique<FixtureTree>();
+        auto* drawing = new DrawingInformer(fixture->tree);
+        drawing->withColumns = true;
+        drawing->drawsNames = drawsNames;
+        informer = drawing;
+        viewer = new GFolderViewer(URect(FRect(0, 0, 300, 100)), informer);
+        window->addSubView(viewer);
+        viewer->setFolder(fixture->drums);
+        viewer->setFocusEntry(fixture->snare, false, false, true);
+        RecordingDrawDevice device;
+        drawing->cells.clear();
+        // The recording device is no draw port: the informer is asked only through a port.
+        viewer->drawContent(device, URect(FRect(0, 0, 300, 100)));
+        EXPECT_TRUE(drawing->cells.empty());
+        const uint32 selection = informer->getAppearance().getColour(GTreeViewerBase::kSelectionColour);
+        bool wholeRow = false;
+        for (const RecordingDrawDevice::Fill& fill : device.fills)
+            if (fill.color == selection && fill.rect.left == 0 && fill.rect.top == 16 &&
+                fill.rect.right >= 220)
+                wholeRow = true;
+        EXPECT_TRUE(wholeRow) << "the selected row is filled over the whole width";
+        bool namesDrawn = false;
+        for (const std::u16string& text : device.strings) namesDrawn = namesDrawn || text == u"kick";
+        EXPECT_TRUE(namesDrawn);
+
+        drawing->cells.clear();
+        UDrawPort port(viewer);
+        viewer->drawContent(port, URect(FRect(0, 0, 300, 100)));
+        std::vector<std::pair<std::u16string, int32>> asked;
+        for (const DrawingInformer::Cell& cell : drawing->cells) asked.push_back({cell.entry, cell.column});
+        const std::vector<std::pair<std::u16string, int32>> expected = {
+            {u"kick", 0}, {u"kick", 1}, {u"kick", 2}, {u"snare", 0}, {u"snare", 1}, {u"snare", 2}};
+        EXPECT_EQ(asked, expected);
+        for (const DrawingInformer::Cell& cell : drawing->cells) {
+            if (cell.column == 1) {
+                EXPECT_EQ(cell.left, 120);
+            }
+            if (cell.column == 2) {
+                EXPECT_EQ(cell.left, 180);
+            }
+        }
+        window->removeAllSubViews();
+        informer->release();
+        informer = nullptr;
+    }
 }
 
 TEST_F(FolderViewerTest, aShownFolderThatLeavesTheTreeLeavesAnEmptyList) {
