@@ -263,10 +263,6 @@ GTreeEntry* GFolderViewer::getDropTarget() {
 }
 
 bool GFolderViewer::scrollRowVisible(int32 row) {
-    URect visible;
-    if (!getVisibleClientRect(visible)) return false;
-    const int32 top = getRowTop(row);
-    const FRect band(visible.rect.left, top, visible.rect.right, top + rowHeight);
     UView* scroller = getParent();
     int32 level = 1;
     while (scroller && !scroller->isTypeOf("UScrollView")) {
@@ -274,6 +270,12 @@ bool GFolderViewer::scrollRowVisible(int32 row) {
         level++;
     }
     if (!scroller) return false;
+    // The scroll view's positions are current once its pending changes are delivered.
+    if (UpdateHandler* handler = UpdateHandler::instance(false)) handler->deliverDeferedChanges(scroller);
+    URect visible;
+    if (!getVisibleClientRect(visible)) return false;
+    const int32 top = getRowTop(row);
+    const FRect band(visible.rect.left, top, visible.rect.right, top + rowHeight);
     if (level <= 2) {
         if (band.top >= visible.rect.top && band.bottom <= visible.rect.bottom) return false;
         auto* view = static_cast<UScrollView*>(scroller);

@@ -847,6 +847,26 @@ TEST_F(FolderViewerTest, theExplorerViewsFolderPaneFollowsItsTreePane) {
     }
 }
 
+TEST_F(FolderViewerTest, aRowOutOfSightIsScrolledIntoTheFolderView) {
+    makeTree();
+    // Room for two rows of the root's five.
+    auto* view = new GFolderView(URect(FRect(0, 0, 150, 40)), informer, 0, 16);
+    window->addSubView(view);
+    viewer = view->getFolderViewer();
+    viewer->setFolder(fixture->root);
+    EXPECT_FALSE(viewer->scrollRowVisible(0)) << "already visible";
+    EXPECT_TRUE(viewer->scrollRowVisible(4));
+    deliver();
+    URect visible;
+    ASSERT_TRUE(viewer->getVisibleClientRect(visible));
+    EXPECT_LE(visible.rect.top, 4 * 16);
+    EXPECT_GE(visible.rect.bottom, 5 * 16);
+    EXPECT_FALSE(viewer->scrollRowVisible(4)) << "nothing more to scroll";
+    auto* loose = new GFolderViewer(URect(FRect(0, 0, 10, 10)), informer);
+    EXPECT_FALSE(loose->scrollRowVisible(0)) << "no scroll view around it";
+    loose->release();
+}
+
 TEST_F(FolderViewerTest, theFolderViewsBuildTheirViewerLinkedOrOnItsOwn) {
     makeTree();
     auto* tree = new GTreeView(URect(FRect(0, 0, 100, 100)), informer, 0, 0, 16);
