@@ -239,6 +239,8 @@ public:
     // control (taking over the caller's reference) as a subview with the keyboard focus, its
     // value reporting to this viewer under a new edit tag; none only ends the edit. Not nested.
     virtual void setEditControl(CmObject* control);
+    // Ends any edit, keeps the edit's rectangle and state and opens control (setEditControl).
+    void beginEdit(CmObject* control, const URect& rect, int32 state);
 
     // --- input ---
     // The selection click at where, following the held mouse: Ctrl toggles the entry, Shift

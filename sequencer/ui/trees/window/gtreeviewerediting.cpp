@@ -117,13 +117,7 @@ bool GTreeViewerBase::startRenameAt(GTreeEntry* entry, const URect& rowRect) {
     rect.top -= 2;
     rect.bottom += 2;
     auto* edit = new UTextEdit(URect(rect), kRenameEditStyle, title, nullptr);
-    editRect = rect;
-    GTreeEntry* renamed = entry;
-    setEditControl(edit);
-    // Opening the control ended no edit of its own: the rename keeps its entry.
-    editedEntry = renamed;
-    editedColumn = informer ? informer->getNameColumn() : 0;
-    editState = kRenaming;
+    beginEdit(edit, URect(rect), kRenaming);
     return true;
 }
 
@@ -215,6 +209,17 @@ void GTreeViewerBase::setEditControl(CmObject* control) {
     if (view && view->canTakeFocus()) view->takeFocus();
     setFocusable(false);
     treeSettingEditControl = false;
+}
+
+void GTreeViewerBase::beginEdit(CmObject* control, const URect& rect, int32 state) {
+    GTreeEntry* entry = editedEntry;
+    const int32 column = editedColumn;
+    setEditControl(nullptr);
+    editedEntry = entry;
+    editedColumn = column;
+    editRect = rect.rect;
+    editState = state;
+    setEditControl(control);
 }
 
 bool GTreeViewerBase::followEdit(CmObject* sender, int32 message) {
