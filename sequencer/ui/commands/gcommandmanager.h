@@ -183,6 +183,8 @@ public:
     bool hasKeys(const char8* category, const char8* name = nullptr) const;
     // The command's most recently bound key; false (and key untouched) when it has none.
     bool getLastKey(const char8* category, const char8* name, UKeyCode& key) const;
+    // The same key as menu items show it (a lower-case character upper-cased); false when none.
+    bool getShownKey(const char8* category, const char8* name, UKeyCode& key) const;
     // Removes all entries and all pending keys; true.
     bool clearKeys();
     // Back to the default keys: every category, command and default key in order; a default key

@@ -238,6 +238,13 @@ void GCommandManager::setMenuCollector(MenuCollector collector) {
     menuCollector.store(collector);
 }
 
+bool GCommandManager::getShownKey(const char8* category, const char8* name, UKeyCode& key) const {
+    UKeyCode last;
+    if (!getLastKey(category, name, last)) return false;
+    key = shownKey(last);
+    return true;
+}
+
 void GCommandManager::updateMenuShortcut(GCommand* command, const UKeyCode& key) {
     if (!command) return;
     const UKeyCode shown = shownKey(key);

@@ -14,6 +14,7 @@
 #include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/tools/window/gviewer.h"
 #include "sequencer/win/urect.h"
+#include "tests/support/ui/selectedrects.h"
 
 #include <algorithm>
 #include <string>
@@ -85,21 +86,7 @@ public:
     }
     // A drag pack's rect is that of the selected boxes together.
     bool getObjectRect(CmObject* object, URect& rect) override {
-        if (object && object->isTypeOf("UDragPack")) {
-            GSelection* selection = getSelection();
-            bool any = false;
-            for (int32 i = 0; selection && i < selection->count(); ++i) {
-                URect one;
-                if (!getObjectRect(selection->at(i), one)) continue;
-                rect.rect = any ? FRect(std::min(rect.rect.left, one.rect.left),
-                                        std::min(rect.rect.top, one.rect.top),
-                                        std::max(rect.rect.right, one.rect.right),
-                                        std::max(rect.rect.bottom, one.rect.bottom))
-                                : one.rect;
-                any = true;
-            }
-            return any;
-        }
+        if (object && object->isTypeOf("UDragPack")) return selectedObjectsRect(*this, rect);
         for (Box* box : boxes)
             if (box == object) {
                 rect.rect = box->rect;

@@ -24,6 +24,7 @@
 #include "sequencer/ui/tools/window/gsizemanipulator.h"
 #include "sequencer/ui/window/scroll/uscrollview.h"
 #include "sequencer/win/urect.h"
+#include "tests/support/ui/selectedrects.h"
 
 #include <algorithm>
 
@@ -299,22 +300,8 @@ bool DemoBoxView::collectObjectsInRect(const URect& rect, CmContainer& list) {
 }
 
 bool DemoBoxView::getObjectRect(CmObject* object, URect& rect) {
-    if (object && object->isTypeOf("UDragPack")) {
-        // A drag pack stands for the selected boxes together.
-        GSelection* selection = getSelection();
-        bool any = false;
-        for (int32 i = 0; selection && i < selection->count(); ++i) {
-            URect one;
-            if (!getObjectRect(selection->at(i), one)) continue;
-            rect.rect =
-                any ? FRect(std::min(rect.rect.left, one.rect.left), std::min(rect.rect.top, one.rect.top),
-                            std::max(rect.rect.right, one.rect.right),
-                            std::max(rect.rect.bottom, one.rect.bottom))
-                    : one.rect;
-            any = true;
-        }
-        return any;
-    }
+    // A drag pack stands for the selected boxes together.
+    if (object && object->isTypeOf("UDragPack")) return selectedObjectsRect(*this, rect);
     for (DemoBox* box : boxes)
         if (box == object) {
             rect.rect = box->data.rect;

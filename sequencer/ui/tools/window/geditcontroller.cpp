@@ -39,12 +39,6 @@ namespace {
 bool popupToolbox = true;
 FTranslatedString popupToolboxTitle = {GEditController::kPopupToolboxTitle, nullptr};
 
-constexpr const char8* kWindowSized = "MsgWindowSized";
-constexpr const char8* kOldSizeAttribute = "OldSize";
-constexpr const char8* kWindowSizeStart = "MsgWindowSizeStart";
-constexpr const char8* kWindowSizeEnd = "MsgWindowSizeEnd";
-constexpr const char8* kStateAttribute = "State";
-
 // The position of the first tool of the tool's class in the list; -1 when none.
 int32 positionOfClass(const std::vector<GTool*>& tools, const GTool* tool) {
     for (size_t i = 0; i < tools.size(); ++i)
@@ -372,9 +366,9 @@ int32 GEditController::getToolMenuItems(UMenu& menu) {
 
 int32 GEditController::handleMessage(FMessage* message) {
     if (!message) return 0;
-    if (message->isMessage(kWindowSized)) {
+    if (message->isMessage(WindowMessage::kSized)) {
         CmObject* window = message->getObject(WindowMessage::kWindowAttribute);
-        CmObject* old = message->getObject(kOldSizeAttribute);
+        CmObject* old = message->getObject(WindowMessage::kOldSizeAttribute);
         if (window && window->isTypeOf("UWindow", true) && old && old->isTypeOf("URect", true)) {
             URect client;
             static_cast<UWindow*>(window)->getClientSize(client);
@@ -383,8 +377,8 @@ int32 GEditController::handleMessage(FMessage* message) {
         windowController.handleMessage(message);
         return 1;
     }
-    if (windowController.handleMessage(message) == 1 || message->isMessage(kWindowSizeStart) ||
-        message->isMessage(kWindowSizeEnd))
+    if (windowController.handleMessage(message) == 1 || message->isMessage(WindowMessage::kSizeStart) ||
+        message->isMessage(WindowMessage::kSizeEnd))
         return 1;
     if (message->isMessage(kContextMenuMessage)) {
         if (handlingRightClick) return kContextMenuCancel;
@@ -436,7 +430,7 @@ int32 GEditController::handleMessage(FMessage* message) {
         for (GEditUnitController* unit : told) unit->handleMessage(message);
         return 1;
     } else if (message->isMessage(WindowMessage::kOnActivate)) {
-        activateUnits(message->getInt(kStateAttribute) != 0);
+        activateUnits(message->getInt(WindowMessage::kStateAttribute) != 0);
         return 1;
     } else if (message->isMessage(WindowMessage::kCloseRequest)) {
         for (GEditUnitController* unit : units)

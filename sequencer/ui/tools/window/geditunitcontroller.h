@@ -12,6 +12,7 @@
 
 #include "sequencer/ui/values/controllers/fcontroller.h"
 
+#include <algorithm>
 #include <vector>
 
 class GEditController;
@@ -27,7 +28,8 @@ class UWindow;
 // Hands a message to first (when there is one) and then to the other items in order, as an edit
 // controller does with its units and a unit with its viewers: an answer -1 or 1 ends the walk with
 // that answer; after an answer 2 the rest only hear the message. The walk goes over a copy of the
-// items, since a handler may take items out. The last answer; 0 when there was nobody to ask.
+// items, since a handler may take items out; one taken out is not asked (its owner may have
+// released it). The last answer; 0 when there was nobody to ask.
 template <class Handler>
 int32 routeToEach(FMessage* message, Handler* first, const std::vector<Handler*>& items) {
     int32 result = 0;
@@ -37,7 +39,7 @@ int32 routeToEach(FMessage* message, Handler* first, const std::vector<Handler*>
     }
     const std::vector<Handler*> asked = items;
     for (Handler* item : asked) {
-        if (item == first) continue;
+        if (item == first || std::find(items.begin(), items.end(), item) == items.end()) continue;
         if (result == 2) {
             item->handleMessage(message);
             continue;

@@ -500,11 +500,7 @@ void GApplication::bindMenuItem(UMenuItem* item, const char8* category, const ch
     if (!command->isEnabled() && !item->hasFlag(UMenuItem::kItemCommandKeepsState)) item->setEnabled(false);
     // The shortcut shown is the key bound last.
     UKeyCode shown;
-    if (commands->getLastKey(category, name, shown)) {
-        if (shown.character >= u'a' && shown.character <= u'z')
-            shown.character = static_cast<char16>(shown.character - u'a' + u'A');
-        item->setKey(shown);
-    }
+    if (commands->getShownKey(category, name, shown)) item->setKey(shown);
 }
 
 UMenuItem* GApplication::bindMenuItemByTag(UMenu* menu, int32 tag, const char8* category, const char8* name) {

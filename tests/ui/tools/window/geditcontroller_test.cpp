@@ -570,9 +570,9 @@ TEST_F(GEditControllerWindowTest, aResizedWindowTellsTheControllerTheOldSizeAndT
     auto* controller = new SizedController;
     UWindow* window = controller->createWindow(URect(FRect(10, 10, 210, 110)), 0);
     controller->sizes.clear();
-    FMessage sized("MsgWindowSized");
+    FMessage sized(WindowMessage::kSized);
     sized.setObject(WindowMessage::kWindowAttribute, window, 0);
-    sized.setObject("OldSize", new URect(FRect(0, 0, 150, 80)), 1);
+    sized.setObject(WindowMessage::kOldSizeAttribute, new URect(FRect(0, 0, 150, 80)), 1);
     EXPECT_EQ(controller->handleMessage(&sized), 1);
     ASSERT_EQ(controller->sizes.size(), 2u);
     EXPECT_EQ(controller->sizes[0], FRect(0, 0, 150, 80));

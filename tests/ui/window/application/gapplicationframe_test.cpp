@@ -334,14 +334,26 @@ TEST_F(DocumentFrame, aBoundItemShowsItsCommandsKeyAndFollowsItsStateUnlessTheCo
         EXPECT_EQ(item->isEnabled(), c.itemEnabled);
         item->release();
     }
-    auto* item = new UCommandMenuItem(String(u"Item"), 0, nullptr);
-    application->bindMenuItem(item, "Frame Test", "Custom");
-    UKeyCode shown;
-    ASSERT_TRUE(item->getKey(shown));
-    EXPECT_EQ(shown.character, u'K') << "a letter is shown in upper case";
-    EXPECT_EQ(shown.modifiers, UKeyCode::kControl);
-    item->release();
+    // A letter is shown in upper case, as every other menu item shows its command's key.
+    const UKeyCode accented(u'\u00E9', 0, UKeyCode::kControl);
+    ASSERT_NE(commands->registerCommand("Frame Test", "Accented", nullptr, &accented), nullptr);
+    struct Shown {
+        const char* name;
+        char16 character;
+    };
+    const Shown shownCases[] = {{"Custom", u'K'}, {"Accented", u'\u00C9'}};
+    for (const Shown& c : shownCases) {
+        SCOPED_TRACE(c.name);
+        auto* item = new UCommandMenuItem(String(u"Item"), 0, nullptr);
+        application->bindMenuItem(item, "Frame Test", c.name);
+        UKeyCode shown;
+        ASSERT_TRUE(item->getKey(shown));
+        EXPECT_EQ(shown.character, c.character);
+        EXPECT_EQ(shown.modifiers, UKeyCode::kControl);
+        item->release();
+    }
     application->bindMenuItem(nullptr, "Frame Test", "Custom");
+    commands->removeCommand("Frame Test", "Accented");
     custom->flags = GCommand::kEnabled | GCommand::kMayBeDisabled;
     standard->flags = GCommand::kEnabled;
     commands->removeCommand("Frame Test", "Custom");

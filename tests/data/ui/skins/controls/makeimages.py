@@ -9,26 +9,14 @@
 #   switches-rollover.png  6 frames 60x24: off, off pressed, off hover, on, on pressed, on hover
 #   switches-shaped.png    4 frames 40x40 as onoff, a disc of radius 16 on transparent pixels
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pngwriter import png  # noqa: E402
 
 OFF, OFF_PRESSED, OFF_HOVER = 0x404040, 0x806040, 0x4060C0
 ON, ON_PRESSED, ON_HOVER = 0x20A040, 0x107030, 0x60D080
 PUSH, PUSH_PRESSED = 0x5A5A5A, 0xC08020
-
-
-def png(path, width, height, pixels):
-    """pixels: rows of (r, g, b, a) tuples."""
-    raw = b"".join(b"\0" + b"".join(struct.pack("4B", *p) for p in row) for row in pixels)
-
-    def chunk(tag, data):
-        body = tag + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
-                  + chunk(b"IEND", b""))
 
 
 def rgba(colour, alpha=255):

@@ -10,25 +10,13 @@
 # The popup toolbox's frame ("bmToolPopupFrame") is one 30 x 30 picture: a 3-pixel amber rim
 # around a dark middle, whose 10-pixel corners stay and whose edges and middle are tiled.
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pngwriter import png  # noqa: E402
 
 OFF, OFF_PRESSED, ON, ON_PRESSED = 0x505050, 0x707050, 0x3070D0, 0x2050A0
 FRAME_RIM, FRAME_MIDDLE = 0xD0A030, 0x303030
-
-
-def png(path, width, height, pixels):
-    """pixels: rows of (r, g, b, a) tuples."""
-    raw = b"".join(b"\0" + b"".join(struct.pack("4B", *p) for p in row) for row in pixels)
-
-    def chunk(tag, data):
-        body = tag + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
-                  + chunk(b"IEND", b""))
 
 
 def rgba(colour):
