@@ -16,6 +16,7 @@
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/layout/ualignview.h"
 #include "sequencer/ui/layout/uextensibleview.h"
+#include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/columns/ucolumn.h"
 #include "sequencer/ui/values/columns/ucolumnlist.h"
@@ -24,6 +25,7 @@
 #include "sequencer/ui/views/useparatorview.h"
 #include "sequencer/ui/views/utextdisplay.h"
 #include "sequencer/ui/views/uview.h"
+#include "tests/support/diaglogcapture.h"
 #include "tests/support/ui/skincontroller.h"
 
 #include <gtest/gtest.h>
@@ -331,4 +333,36 @@ TEST_F(SkinTextBuild, aBitmapTextSwitchTakesItsTitleInsetAlignmentAndOffset) {
     EXPECT_EQ(made->getStyle() & 0xFF, 1u);
     EXPECT_EQ(made->getFontSet().normal, nullptr) << "the skin has no such bitmap fonts";
     EXPECT_FALSE(UIWizard::isStandInKind(UIElement::kBitmapTextSwitch));
+}
+
+// A skin size at the ends of the int32 range ("*" is the largest) once wrapped round into an
+// inverted frame and overflowed the view's width; the builder's views now end at the bound and
+// the clamp is logged.
+TEST_F(SkinTextBuild, aViewOfExtremeSizeEndsAtTheCoordinateBoundAndIsLogged) {
+    constexpr int32 kMax = UIViewElement::kMaxViewCoordinate;
+    struct Case {
+        const char8* attributes;
+        FRect frame;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"size=\"10,20,*,40\"", {10, 20, kMax, 60}, true},
+        {"size=\"10,20,300,*\"", {10, 20, 310, kMax}, true},
+        {"size=\"*,*,10,10\"", {kMax, kMax, kMax, kMax}, true},
+        {"size=\"-2147483647,0,-2147483647,10\"", {-kMax, 0, -kMax, 10}, true},
+        // Wider than an int32: the largest width, from the bounded left edge.
+        {"rect=\"-2147483647,0,2147483647,10\"", {-kMax, 0, 0, 10}, true},
+        {"size=\"0,0,5000000+5000000,10\"", {0, 0, kMax, 10}, true} /* an expression */,
+        {"size=\"-5,-6,300,40\"", {-5, -6, 295, 34}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        DiagLogCapture log;
+        load(std::string("<template name=\"Page\" size=\"0,0,200,30\"><view name=\"plain\" ") + c.attributes +
+             "/></template>");
+        UView* view = firstOf();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->getFrameRect().rect, c.frame);
+        EXPECT_EQ(log.contains("view \"plain\""), c.logged);
+    }
 }
