@@ -16,7 +16,6 @@
 #include "sequencer/ui/controls/displays/ubitmapdisplay.h"
 #include "sequencer/ui/controls/displays/ubitmapscale.h"
 #include "sequencer/ui/controls/displays/utextview.h"
-#include "sequencer/ui/controls/displays/uvalueswitchview.h"
 #include "sequencer/ui/controls/knobs/uknobskin.h"
 #include "sequencer/ui/controls/lists/umatrixdef.h"
 #include "sequencer/ui/controls/lists/umatrixvalue.h"
@@ -47,6 +46,7 @@
 #include "sequencer/ui/layout/uexpandview.h"
 #include "sequencer/ui/layout/uextensibleview.h"
 #include "sequencer/ui/layout/uhoverpad.h"
+#include "sequencer/ui/layout/umultipane.h"
 #include "sequencer/ui/layout/usizehandle.h"
 #include "sequencer/ui/layout/utexture.h"
 #include "sequencer/ui/layout/utextureview.h"
@@ -1038,8 +1038,15 @@ UView* UIWizard::makeKindView(UIViewElement& element, IController* controller, F
         return new UDependentContentView(frame, value, dependent.getTemplateName().c_str(), nullptr, nullptr,
                                          this, dependent.getStyle());
     }
-    case UIElement::kMultiPane:
-        return new UValueSwitchView(frame, value);
+    case UIElement::kMultiPane: {
+        // The element's children become its panes as the builder adds them.
+        auto& multi = static_cast<UIMultiPaneElement&>(element);
+        auto* made = new UMultiPane(frame, multi.getStyle());
+        if (!title.isEmpty()) made->setName(title.text16());
+        if (multi.getTabWidth() > 0) made->setFixedTabWidth(multi.getTabWidth());
+        made->setPaneValue(value);
+        return made;
+    }
     case UIElement::kSizeHandle:
         // A bottom-right grip that resizes the window.
         return new USizeHandle(frame, 1, 1, false);

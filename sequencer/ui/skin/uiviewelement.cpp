@@ -1,5 +1,6 @@
 #include "sequencer/ui/skin/uiviewelement.h"
 
+#include "sequencer/base/objects/diaglog.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
@@ -10,6 +11,7 @@
 #include "sequencer/win/urect.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -72,6 +74,23 @@ int32 wrappedSum(int32 a, int32 b) {
 
 int32 wrappedDifference(int32 a, int32 b) {
     return static_cast<int32>(static_cast<uint32>(a) - static_cast<uint32>(b));
+}
+
+// A view edge bounded to the coordinates a skin view may have.
+int32 boundedViewEdge(int64 edge) {
+    return static_cast<int32>(
+        std::clamp<int64>(edge, -UIViewElement::kMaxViewCoordinate, UIViewElement::kMaxViewCoordinate));
+}
+
+// Logs a size whose edges lie outside the bounds (getSizeRect answers them bounded).
+void noteUnboundedSize(const UIViewElement& element, int32 left, int32 top, int32 width, int32 height) {
+    const int64 edges[4] = {left, top, int64(left) + width, int64(top) + height};
+    for (int64 edge : edges) {
+        if (edge == boundedViewEdge(edge)) continue;
+        diagLog(UIViewElement::kLogArea, "view \"%s\": size %d,%d,%d,%d exceeds %d pixels, clamped",
+                element.getName().text8(), left, top, width, height, UIViewElement::kMaxViewCoordinate);
+        return;
+    }
 }
 
 bool viewTextContains(const char8* text, const char8* part) {
@@ -142,8 +161,10 @@ void UIViewElement::readAttributes(const UIAttributeList& attributes) {
         top = position.y;
         width = w;
         height = h;
+        noteUnboundedSize(*this, left, top, width, height);
     } else if (attributes.getRect("rect", rect)) {
         setSizeRect(rect);
+        noteUnboundedSize(*this, left, top, width, height);
     } else {
         assignViewText(*sizeText, attributes.getValue("size"));
     }
@@ -192,6 +213,7 @@ bool UIViewElement::resolveSize(int32 depth) {
     URect result;
     if (evaluateSize(sizeText->text8(), result, depth)) {
         setSizeRect(result.rect);
+        noteUnboundedSize(*this, left, top, width, height);
         *sizeText = "";
     }
     return true;
@@ -214,14 +236,17 @@ int32 UIViewElement::getSizeComponent(const char8* word) const {
 }
 
 FRect UIViewElement::getSizeRect() const {
-    return FRect(left, top, wrappedSum(left, width), wrappedSum(top, height));
+    return FRect(boundedViewEdge(left), boundedViewEdge(top), boundedViewEdge(int64(left) + width),
+                 boundedViewEdge(int64(top) + height));
 }
 
 void UIViewElement::setSizeRect(const FRect& rect) {
     left = rect.left;
     top = rect.top;
-    width = wrappedDifference(rect.right, rect.left);
-    height = wrappedDifference(rect.bottom, rect.top);
+    // In 64 bits: a rectangle wider than the int32 range keeps the largest width, not a
+    // wrapped one.
+    width = static_cast<int32>(std::clamp<int64>(int64(rect.right) - rect.left, INT32_MIN, INT32_MAX));
+    height = static_cast<int32>(std::clamp<int64>(int64(rect.bottom) - rect.top, INT32_MIN, INT32_MAX));
 }
 
 bool UIViewElement::evaluateSize(const char8* text, URect& out, int32 depth) {

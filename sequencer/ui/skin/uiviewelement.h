@@ -109,9 +109,15 @@ public:
     int32 getTop() const { return top; }
     int32 getWidth() const { return width; }
     int32 getHeight() const { return height; }
-    // (left, top, left + width, top + height); the sums wrap like unsigned numbers, so a "*"
-    // size (the largest int32) never overflows.
+    // (left, top, left + width, top + height), each edge bounded to +/- kMaxViewCoordinate: a
+    // "*" size (the largest int32) or any other extreme size gives a view that ends at the bound,
+    // never an edge that wrapped round or a width the view's own arithmetic cannot hold.
     FRect getSizeRect() const;
+    // How far from 0 a view edge taken from a skin may lie: far beyond any screen, and far enough
+    // inside the int32 range that the sizes, offsets and sums of such views stay exact.
+    static constexpr int32 kMaxViewCoordinate = 1 << 20;
+    // The diagnostic log's area of the skin's view elements (an out-of-bounds size is logged).
+    static constexpr const char8* kLogArea = "Skin";
     void getSizeRect(FRect& out) const { out = getSizeRect(); }
     // Position and size from the rectangle.
     void setSizeRect(const FRect& rect);

@@ -16,6 +16,8 @@
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/layout/ualignview.h"
 #include "sequencer/ui/layout/uextensibleview.h"
+#include "sequencer/ui/layout/umultipane.h"
+#include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/columns/ucolumn.h"
 #include "sequencer/ui/values/columns/ucolumnlist.h"
@@ -24,6 +26,7 @@
 #include "sequencer/ui/views/useparatorview.h"
 #include "sequencer/ui/views/utextdisplay.h"
 #include "sequencer/ui/views/uview.h"
+#include "tests/support/diaglogcapture.h"
 #include "tests/support/ui/skincontroller.h"
 
 #include <gtest/gtest.h>
@@ -331,4 +334,83 @@ TEST_F(SkinTextBuild, aBitmapTextSwitchTakesItsTitleInsetAlignmentAndOffset) {
     EXPECT_EQ(made->getStyle() & 0xFF, 1u);
     EXPECT_EQ(made->getFontSet().normal, nullptr) << "the skin has no such bitmap fonts";
     EXPECT_FALSE(UIWizard::isStandInKind(UIElement::kBitmapTextSwitch));
+}
+
+// A skin size at the ends of the int32 range ("*" is the largest) once wrapped round into an
+// inverted frame and overflowed the view's width; the builder's views now end at the bound and
+// the clamp is logged.
+TEST_F(SkinTextBuild, aViewOfExtremeSizeEndsAtTheCoordinateBoundAndIsLogged) {
+    constexpr int32 kMax = UIViewElement::kMaxViewCoordinate;
+    struct Case {
+        const char8* attributes;
+        FRect frame;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"size=\"10,20,*,40\"", {10, 20, kMax, 60}, true},
+        {"size=\"10,20,300,*\"", {10, 20, 310, kMax}, true},
+        {"size=\"*,*,10,10\"", {kMax, kMax, kMax, kMax}, true},
+        {"size=\"-2147483647,0,-2147483647,10\"", {-kMax, 0, -kMax, 10}, true},
+        // Wider than an int32: the largest width, from the bounded left edge.
+        {"rect=\"-2147483647,0,2147483647,10\"", {-kMax, 0, 0, 10}, true},
+        {"size=\"0,0,5000000+5000000,10\"", {0, 0, kMax, 10}, true} /* an expression */,
+        {"size=\"-5,-6,300,40\"", {-5, -6, 295, 34}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        DiagLogCapture log;
+        load(std::string("<template name=\"Page\" size=\"0,0,200,30\"><view name=\"plain\" ") + c.attributes +
+             "/></template>");
+        UView* view = firstOf();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->getFrameRect().rect, c.frame);
+        EXPECT_EQ(log.contains("view \"plain\""), c.logged);
+    }
+}
+
+// "multipane" makes the tab container over its child views: the style words, the title as the
+// view's name, the named value as the pane value. Without "respectValue" the first pane shows at
+// once and the value follows it; with it no pane shows until the view is attached, and then the
+// one the value names (a program's page switch keeps the page it was told).
+TEST_F(SkinTextBuild, aMultiPaneTakesItsChildrenAsPanesAndItsValueAsThePaneValue) {
+    struct Case {
+        const char8* style;
+        int32 styleBits;
+        int32 activeBuilt;
+        int32 activeAttached;
+        int32 valueAttached;
+    };
+    const Case cases[] = {
+        {"", 0, 0, 0, 0},
+        {"tabsTop", UMultiPane::kTabsTop, 0, 0, 0},
+        {"respectValue hideTabs hideFrame",
+         UMultiPane::kRespectValue | UMultiPane::kHideTabs | UMultiPane::kHideFrame, -1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        UValue* value = controller->publish("page", new UIntValue(0, 1));
+        value->setValue(1);
+        load(std::string(
+                 "<template name=\"Page\" size=\"0,0,200,100\"><multipane name=\"page\" title=\"Pages\" "
+                 "style=\"") +
+             c.style +
+             "\" size=\"0,0,200,100\"><view name=\"first\" size=\"0,0,200,100\"/>"
+             "<view name=\"second\" size=\"0,0,200,100\"/></multipane></template>");
+        UView* made = firstOf();
+        ASSERT_NE(made, nullptr);
+        ASSERT_STREQ(made->getClassName(), "UMultiPane");
+        auto* panes = static_cast<UMultiPane*>(made);
+        EXPECT_EQ(panes->getStyle(), c.styleBits);
+        EXPECT_TRUE(panes->getName() == u"Pages");
+        EXPECT_EQ(panes->getPaneValue(), value);
+        ASSERT_EQ(panes->countPanes(), 2);
+        EXPECT_TRUE(panes->getPane(0)->getName() == u"first");
+        EXPECT_TRUE(panes->getPane(1)->getName() == u"second");
+        EXPECT_EQ(panes->getActivePane(), c.activeBuilt);
+        panes->attached(page.get()); // as opening the window does
+        EXPECT_EQ(panes->getActivePane(), c.activeAttached);
+        EXPECT_EQ(value->getValue(), c.valueAttached);
+        ASSERT_EQ(panes->countSubViews(), 1);
+        EXPECT_EQ(panes->getSubViewAt(0), panes->getPane(c.activeAttached));
+    }
 }

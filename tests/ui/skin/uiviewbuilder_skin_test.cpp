@@ -446,7 +446,7 @@ TEST_F(TemplateBuild, eachKindBuildsItsClassBoundToItsValueAndTheStructuralKinds
         {UIElement::kEdit, "UTextEdit"},
         {UIElement::kOptMenu, "UValueOptionMenu"},
         {UIElement::kLabel, "ULabel"},
-        {UIElement::kMultiPane, "UValueSwitchView"},
+        {UIElement::kMultiPane, "UMultiPane"},
         {UIElement::kView, "UView"},
         {UIElement::kValueBox, "UValueBox"},
         {UIElement::kRationalBox, "URationalValueBox"},

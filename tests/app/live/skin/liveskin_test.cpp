@@ -36,12 +36,12 @@
 #include "sequencer/ui/controls/buttons/utextbutton.h"
 #include "sequencer/ui/controls/buttons/utextswitch.h"
 #include "sequencer/ui/controls/displays/uvaluedisplay.h"
-#include "sequencer/ui/controls/displays/uvalueswitchview.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/controls/menus/ucustommenubar.h"
 #include "sequencer/ui/controls/menus/uvalueoptionmenu.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/dialogs/ustandarddialog.h"
+#include "sequencer/ui/layout/umultipane.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiviewclasses.h"
 #include "sequencer/ui/skin/uiviewelement.h"
@@ -81,12 +81,32 @@ constexpr int32 kMainWidth = 960;
 constexpr int32 kMainHeight = 640;
 
 // The first view of that name in the tree (the root included), depth first; null when none.
+// The views the skin put below root: a multi-pane view's panes, the active one and the others
+// it keeps out of the view, else the subviews.
+std::vector<UView*> skinChildren(UView* root) {
+    std::vector<UView*> children;
+    if (root->isTypeOf("UMultiPane")) {
+        auto* panes = static_cast<UMultiPane*>(root);
+        for (int32 i = 0; i < panes->countPanes(); ++i) children.push_back(panes->getPane(i));
+    } else {
+        for (int32 i = 0; i < root->countSubViews(); ++i) children.push_back(root->getSubViewAt(i));
+    }
+    return children;
+}
+
 UView* findNamed(UView* root, const std::string& name) {
     if (!root) return nullptr;
     if (utf8(root->getName()) == name) return root;
-    for (int32 i = 0; i < root->countSubViews(); ++i)
-        if (UView* found = findNamed(root->getSubViewAt(i), name)) return found;
+    for (UView* child : skinChildren(root))
+        if (UView* found = findNamed(child, name)) return found;
     return nullptr;
+}
+
+// The pane a multi-pane view shows; null when none is active (before the view is attached).
+UView* shownPane(UView* view) {
+    if (!view || !view->isTypeOf("UMultiPane")) return nullptr;
+    auto* panes = static_cast<UMultiPane*>(view);
+    return panes->getPane(panes->getActivePane());
 }
 
 // The first view of that class (or derived from it) in the tree, depth first; null when none.
@@ -94,8 +114,8 @@ UView* findNamed(UView* root, const std::string& name) {
 UView* findOfClass(UView* root, const char8* className) {
     if (!root) return nullptr;
     if (root->isTypeOf(className)) return root;
-    for (int32 i = 0; i < root->countSubViews(); ++i)
-        if (UView* found = findOfClass(root->getSubViewAt(i), className)) return found;
+    for (UView* child : skinChildren(root))
+        if (UView* found = findOfClass(child, className)) return found;
     return nullptr;
 }
 
@@ -107,6 +127,7 @@ void deliverSkinChanges() {
 // The value the view named so is bound to; null when there is no such control.
 UValue* boundValue(UView* root, const std::string& name) {
     UView* view = findNamed(root, name);
+    if (view && view->isTypeOf("UMultiPane")) return static_cast<UMultiPane*>(view)->getPaneValue();
     return view && view->isTypeOf("UControl") ? static_cast<UControl*>(view)->getValue() : nullptr;
 }
 
@@ -166,6 +187,26 @@ public:
     explicit SkinShownWindow(const FRect& frame) : UWindow(URect(frame), 0, u"host") {}
     int32 getWindowType() const override { return kDocument; }
     bool isShowing() const override { return true; }
+};
+
+// Holds a built view in a window that counts as open, as the program's window does (a multi-pane
+// view that respects its value shows its pane from then on); takes it out again when it goes.
+class OpenedHost {
+public:
+    explicit OpenedHost(UView* view, const FRect& frame) : host(new SkinShownWindow(frame)) {
+        view->addRef();
+        host->addSubView(view);
+        host->attached(nullptr);
+    }
+    ~OpenedHost() {
+        host->removeAllSubViews();
+        host->release();
+    }
+    OpenedHost(const OpenedHost&) = delete;
+    OpenedHost& operator=(const OpenedHost&) = delete;
+
+private:
+    SkinShownWindow* host;
 };
 
 // The channel views of a meter bridge, in order, and how many of them hold the skin's meter.
@@ -353,7 +394,9 @@ void collectControls(UView* root, std::vector<std::pair<std::string, UValue*>>& 
     if (!root) return;
     if (root->isTypeOf("UControl") && !root->getName().isEmpty())
         out.emplace_back(utf8(root->getName()), static_cast<UControl*>(root)->getValue());
-    for (int32 i = 0; i < root->countSubViews(); ++i) collectControls(root->getSubViewAt(i), out);
+    if (root->isTypeOf("UMultiPane") && !root->getName().isEmpty())
+        out.emplace_back(utf8(root->getName()), static_cast<UMultiPane*>(root)->getPaneValue());
+    for (UView* child : skinChildren(root)) collectControls(child, out);
 }
 
 TEST_F(LiveSkinTest, holdsEveryTemplateAndTheDefine) {
@@ -379,10 +422,13 @@ TEST_F(MainWindowSkinTest, startsOnTheStartupViewWithTheRecentListAndItsFiveButt
     EXPECT_NE(findOfClass(window, "UCustomMenuBar"), nullptr) << "the main controller's menu bar";
 
     UView* pages = findNamed(window, "showOpenDocView");
-    ASSERT_TRUE(pages && pages->isTypeOf("UValueSwitchView"));
+    ASSERT_TRUE(pages && pages->isTypeOf("UMultiPane"));
     UView* startupView = findNamed(window, "startupView");
     ASSERT_NE(startupView, nullptr);
-    EXPECT_EQ(static_cast<UValueSwitchView*>(pages)->getSelectedView(), startupView);
+    // The pane the value names shows once the window opens.
+    EXPECT_EQ(shownPane(pages), nullptr);
+    const OpenedHost host(window, FRect(0, 0, kMainWidth, kMainHeight));
+    EXPECT_EQ(shownPane(pages), startupView);
 
     // The list made by the start-up controller, headed by "New Project...".
     auto* startup = dynamic_cast<RLStartupController*>(main->getChild("startup"));
@@ -420,7 +466,8 @@ TEST_F(MainWindowSkinTest, startsOnTheStartupViewWithTheRecentListAndItsFiveButt
 TEST_F(MainWindowSkinTest, anOpenedProjectShowsItsTrackViewAndClosingItTakesItAway) {
     UView* window = build(PMarrickLiveApplication::kMainWindowTemplate, *main);
     ASSERT_NE(window, nullptr);
-    auto* pages = static_cast<UValueSwitchView*>(findNamed(window, "showOpenDocView"));
+    const OpenedHost host(window, FRect(0, 0, kMainWidth, kMainHeight));
+    UView* pages = findNamed(window, "showOpenDocView");
     auto* tracks = dynamic_cast<LiveTrackView*>(findNamed(window, "projectTracks"));
     ASSERT_NE(tracks, nullptr);
     EXPECT_EQ(tracks->getValue(), main->findValue("hasActiveProject"));
@@ -429,7 +476,7 @@ TEST_F(MainWindowSkinTest, anOpenedProjectShowsItsTrackViewAndClosingItTakesItAw
     openProject();
     ASSERT_NE(main->getChild("project"), nullptr);
     main->getValues()->setIntValue("showOpenDocView", 0);
-    EXPECT_EQ(pages->getSelectedView(), findNamed(window, "projectPane"));
+    EXPECT_EQ(shownPane(pages), findNamed(window, "projectPane"));
     ASSERT_EQ(tracks->countSubViews(), 1);
     EXPECT_EQ(tracks->getShownEditor(), main->getChild("project"));
     ASSERT_EQ(editors.askedFor.size(), 1u);
@@ -438,13 +485,14 @@ TEST_F(MainWindowSkinTest, anOpenedProjectShowsItsTrackViewAndClosingItTakesItAw
     EXPECT_EQ(tracks->getSubViewAt(0)->getFrameRect().rect, FRect(0, 0, frame.getWidth(), frame.getHeight()));
 
     // "trackView" off shows the big meter bridge in place of the track view's page.
-    auto* trackSwitch = static_cast<UValueSwitchView*>(findNamed(window, "trackView"));
-    EXPECT_EQ(trackSwitch->getSelectedView(), findNamed(window, "trackPage"));
+    UView* trackSwitch = findNamed(window, "trackView");
+    EXPECT_EQ(shownPane(trackSwitch), findNamed(window, "trackPage"));
     EXPECT_EQ(tracks->getParent(), findNamed(window, "trackPage"));
     main->getValues()->setIntValue("trackView", 0);
-    ASSERT_NE(trackSwitch->getSelectedView(), nullptr);
-    EXPECT_TRUE(trackSwitch->getSelectedView()->isTypeOf("MeterBridgeView"));
-    EXPECT_EQ(trackSwitch->getSelectedView(), main->getBigMeterBridgeView());
+    deliverSkinChanges();
+    ASSERT_NE(shownPane(trackSwitch), nullptr);
+    EXPECT_TRUE(shownPane(trackSwitch)->isTypeOf("MeterBridgeView"));
+    EXPECT_EQ(shownPane(trackSwitch), main->getBigMeterBridgeView());
 
     main->closeProjectViews();
     EXPECT_EQ(tracks->countSubViews(), 0);
@@ -564,12 +612,14 @@ TEST_F(LiveSkinTest, theRecordPanelBindsEveryValueByItsName) {
     EXPECT_EQ(shownText(findNamed(view, "production")), "Festival");
     EXPECT_EQ(shownText(findNamed(view, "artist")), "The Band");
 
-    auto* warning = static_cast<UValueSwitchView*>(findNamed(view, "remainingRecordTimeWarning"));
-    EXPECT_FALSE(warning->getSelectedView() && warning->getSelectedView()->isTypeOf("ULabel"));
+    const OpenedHost host(view, view->getFrameRect().rect);
+    UView* warning = findNamed(view, "remainingRecordTimeWarning");
+    ASSERT_NE(shownPane(warning), nullptr);
+    EXPECT_FALSE(shownPane(warning)->isTypeOf("ULabel"));
     values->setIntValue(RLRecordPanelController::kTagRemainingTimeWarning, 1);
     deliverSkinChanges();
-    ASSERT_NE(warning->getSelectedView(), nullptr);
-    EXPECT_TRUE(warning->getSelectedView()->isTypeOf("ULabel")) << "the warning shows";
+    ASSERT_NE(shownPane(warning), nullptr);
+    EXPECT_TRUE(shownPane(warning)->isTypeOf("ULabel")) << "the warning shows";
     panel->release();
 }
 
@@ -715,9 +765,9 @@ TEST_F(MeterSkinTest, eachShownBridgeShowsOneMeterPerAudioChannel) {
 TEST_F(MeterSkinTest, theMeterViewShowsOneBridgeOverTheWholePane) {
     UView* big = main->getBigMeterBridgeView();
     UView* small = main->getMeterBridgeView();
+    main->getValues()->setIntValue("showOpenDocView", 0);
     UView* pane = named("projectPane");
     ASSERT_TRUE(big && small && pane);
-    main->getValues()->setIntValue("showOpenDocView", 0);
     struct Case {
         int32 trackView;
         bool bigShows;
