@@ -1,6 +1,7 @@
 #include "sequencer/ui/layout/usizehandle.h"
 
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/windows/uwindow.h"
@@ -63,9 +64,9 @@ bool USizeHandle::onMouseEnter(const UPoint&) {
 }
 
 const char8* USizeHandle::cursorNameFor(int32 h, int32 v) {
-    if (h != 0 && v != 0) return h == v ? "size-nw-se" : "size-sw-ne";
-    if (h != 0) return "size-horizontal";
-    if (v != 0) return "size-vertical";
+    if (h != 0 && v != 0) return h == v ? UCursor::kSizeNwSeCursor : UCursor::kSizeSwNeCursor;
+    if (h != 0) return UCursor::kSizeHorizontalCursor;
+    if (v != 0) return UCursor::kSizeVerticalCursor;
     return nullptr;
 }
 
