@@ -133,7 +133,7 @@ TEST_F(TreeDemoSession, theTreeShowsItsLinesAndExpandBoxes) {
         SCOPED_TRACE(probe.what);
         EXPECT_NE(colourAtWindow(probe.x, probe.y), background);
     }
-    screenshot("tree.png");
+    screenshot("tree");
     closeAndWait();
 }
 
@@ -148,7 +148,7 @@ TEST_F(TreeDemoSession, aFolderOpensAndClosesByItsBox) {
     EXPECT_EQ(waitForOutline(opened), opened);
     EXPECT_TRUE(row("Keys").expanded());
     EXPECT_FALSE(row("Keys").selected()) << "the box does not select";
-    screenshot("expanded.png");
+    screenshot("expanded");
     const TreeDemoRow drums = row("Drums");
     clickAt(drums.boxX, drums.boxY);
     const std::vector<std::string> closed = {"Library", "  Drums", "  Keys",  "    piano",
@@ -174,7 +174,7 @@ TEST_F(TreeDemoSession, renameDragAndDeleteAreTakenBackAndDoneAgainStepByStep) {
     const std::vector<std::string> renamed = {"Library", "  Drums", "    kick", "    snare",
                                               "  Keys",  "  Empty", "  memo",   "  readme"};
     ASSERT_EQ(waitForOutline(renamed), renamed);
-    screenshot("renamed.png");
+    screenshot("renamed");
 
     // snare dragged onto the Keys folder.
     const TreeDemoRow snare = row("snare");
@@ -196,7 +196,7 @@ TEST_F(TreeDemoSession, renameDragAndDeleteAreTakenBackAndDoneAgainStepByStep) {
     const std::vector<std::string> movedOpen = {"Library",   "  Drums", "    kick", "  Keys",  "    piano",
                                                 "    snare", "  Empty", "  memo",   "  readme"};
     ASSERT_EQ(waitForOutline(movedOpen), movedOpen);
-    screenshot("dragged.png");
+    screenshot("dragged");
 
     // Empty and memo, two entries of one folder, selected together (a Ctrl click adds a sibling)
     // and deleted.
@@ -208,7 +208,7 @@ TEST_F(TreeDemoSession, renameDragAndDeleteAreTakenBackAndDoneAgainStepByStep) {
     const std::vector<std::string> deleted = {"Library",   "  Drums",   "    kick", "  Keys",
                                               "    piano", "    snare", "  readme"};
     ASSERT_EQ(waitForOutline(deleted), deleted);
-    screenshot("deleted.png");
+    screenshot("deleted");
 
     // Each Ctrl+Z takes one edit back: the deletion, then the move; each Ctrl+Shift+Z does one
     // again. The rename is the informer's and stays.
@@ -223,10 +223,10 @@ TEST_F(TreeDemoSession, renameDragAndDeleteAreTakenBackAndDoneAgainStepByStep) {
     const std::vector<std::string> moveUndone = {"Library",   "  Drums",  "    kick", "    snare", "  Keys",
                                                  "    piano", "  readme", "  memo",   "  Empty"};
     const Step steps[] = {
-        {"ctrl+z", restored, "undo-delete.png"},
-        {"ctrl+z", moveUndone, "undo-move.png"},
-        {"ctrl+shift+z", restored, "redo-move.png"},
-        {"ctrl+shift+z", deleted, "redo-delete.png"},
+        {"ctrl+z", restored, "undo-delete"},
+        {"ctrl+z", moveUndone, "undo-move"},
+        {"ctrl+shift+z", restored, "redo-move"},
+        {"ctrl+shift+z", deleted, "redo-delete"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.picture);
