@@ -1,16 +1,11 @@
 // A session with the demo editor (tests/ui/demoeditor) under a window manager (openbox on
-// $SEQ_WM_DISPLAY, which scripts/test starts): the program runs as a child process with settings
-// of its own, xdotool (--sync) drives it, the test reads what it reports and probes the screen's
-// pixels. Screenshots go to <build>/test-artefacts/ui/demoeditor/. Skipped without that display.
+// $SEQ_WM_DISPLAY, which scripts/test starts), on the program session of tests/support: the
+// program runs as a child process with settings of its own, xdotool (--sync) drives it, the test
+// reads what it reports and probes the screen's pixels. Screenshots go to
+// <build>/test-artefacts/ui/demoeditor/. Skipped without that display.
 #pragma once
 
-#include "tests/support/outsidetool.h"
-#include "tests/support/tempfolder.h"
-#include "tests/support/windowpicture.h"
-#include "tests/support/x11/windowclose.h"
-#include "tests/win/x11/spineprogram.h"
-#include "tests/win/x11/x11fixture.h"
-#include "tests/win/x11/x11readback.h"
+#include "tests/support/x11/programsession.h"
 
 #include <X11/Xlib.h>
 
@@ -37,38 +32,14 @@ struct ReportedBox {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-class DemoEditorSession : public seamtest::X11WmTest {
+class DemoEditorSession : public programtest::ProgramSession {
 protected:
-    void SetUp() override {
-        seamtest::X11Test::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_TRUE(toolInstalled("xdotool"));
-        bool running = false;
-        for (int i = 0; i < 250 && !(running = seamtest::windowManagerRuns(tester)); ++i) usleep(20000);
-        ASSERT_TRUE(running) << "no window manager runs on " << displayName();
-        ASSERT_TRUE(settings.ok());
-    }
-
-    // Runs xdotool on the test's display; its output.
-    std::string xdotool(const std::vector<std::string>& arguments) {
-        std::vector<std::string> argv{"env", std::string("DISPLAY=") + displayName(), "xdotool"};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        const ToolRun run = runTool(argv, std::string(), 15000);
-        EXPECT_TRUE(run.started && run.finished && run.exitCode == 0) << "xdotool " << arguments.front();
-        return run.output;
-    }
+    DemoEditorSession() : ProgramSession("demoeditor") {}
 
     // Starts the demo editor with the extra environment; waits until it has reported everything.
     void start(const std::map<std::string, std::string>& environment = {}) {
-        std::map<std::string, std::string> all{{"DISPLAY", displayName()},
-                                               {"XDG_CONFIG_HOME", settings.nativeOf("")}};
-        all.insert(environment.begin(), environment.end());
-        demo = std::make_unique<SpineProgram>(all, std::vector<std::string>{}, true, SEQ_DEMOEDITOR_PATH);
-        ASSERT_TRUE(demo->running());
-        ASSERT_TRUE(demo->waitForLine("ready", false, 20000)) << "the demo editor did not come up";
-        const std::string found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Demo Editor$"});
-        window = std::stoul(found);
-        ASSERT_NE(window, 0u);
+        startProgram(SEQ_DEMOEDITOR_PATH, "Demo Editor", environment);
+        if (HasFatalFailure()) return;
         for (const std::string& line : demo->allLines(0)) {
             std::istringstream in(line);
             std::string word;
@@ -95,20 +66,6 @@ protected:
         usleep(300000);
     }
 
-    // The pointer to a point of a window (xdotool's --window coordinates). xdotool --sync waits
-    // for the pointer to move and would wait for ever when it is there already, so it first goes
-    // a pixel beside the point. Without sync xdotool does not wait for the pointer's arrival (a
-    // grab by a popup may hold it back), and the caller waits.
-    void moveInWindow(unsigned long target, int x, int y, bool sync = true) {
-        const std::string id = std::to_string(target);
-        if (sync) {
-            xdotool({"mousemove", "--window", id, std::to_string(x + 1), std::to_string(y)});
-            usleep(30000);
-            xdotool({"mousemove", "--sync", "--window", id, std::to_string(x), std::to_string(y)});
-        } else {
-            xdotool({"mousemove", "--window", id, std::to_string(x), std::to_string(y)});
-        }
-    }
     // The pointer to a point of a viewer's client area.
     void pointAt(int view, int x, int y, bool sync = true) {
         moveInWindow(window, views[view].x + x, views[view].y + y, sync);
@@ -141,20 +98,8 @@ protected:
     }
 
     // A key (xdotool's name, "ctrl+z") pressed in the program's window, with the pointer over it.
-    void key(const char* name) {
-        const std::string target = std::to_string(window);
-        xdotool({"windowactivate", "--sync", target});
-        moveInWindow(window, 300, 150, false);
-        usleep(100000);
-        xdotool({"key", name});
-        usleep(200000);
-    }
+    void key(const char* name) { keyAt(name, 300, 150); }
 
-    // The colour the screen shows at a point of the root window.
-    uint32 colourOnScreen(int x, int y) {
-        const std::vector<uint32> pixel = seamtest::readPixels(tester, DefaultRootWindow(tester), x, y, 1, 1);
-        return pixel.empty() ? 0xFFFFFFFF : pixel.front();
-    }
     // The colour the screen shows at a point of a view's client area.
     uint32 colourAt(int view, int x, int y) {
         Window child = 0;
@@ -164,13 +109,6 @@ protected:
         return colourOnScreen(rootX, rootY);
     }
 
-    // The colour the screen shows at a point of the program window's client area.
-    uint32 colourAtWindow(int x, int y) {
-        Window child = 0;
-        int rootX = 0, rootY = 0;
-        XTranslateCoordinates(tester, window, DefaultRootWindow(tester), x, y, &rootX, &rootY, &child);
-        return colourOnScreen(rootX, rootY);
-    }
     // The colour at the point once it is the expected one (the other program may still be
     // painting), or the last one read after 3 s.
     uint32 colourSettledAt(int view, int x, int y, uint32 expected) {
@@ -192,44 +130,11 @@ protected:
 
     // The window's picture; with wholeScreen the root window's (popups and menus over it).
     void screenshot(const char* name, bool wholeScreen = false) {
-        std::string error;
-        const unsigned long shown = wholeScreen ? DefaultRootWindow(tester) : window;
-        EXPECT_FALSE(
-            saveWindowPicture(shown, std::string(SEQ_UI_ARTEFACTS_DIR) + "/demoeditor", name, &error).empty())
-            << error;
+        screenshotIn(std::string(SEQ_UI_ARTEFACTS_DIR) + "/demoeditor", name, wholeScreen);
     }
 
-    // Asks the window to close as the window manager's close button does (WM_DELETE_WINDOW) and
-    // waits for the program's end; its lines.
-    const std::vector<std::string>& closeAndWait() {
-        EXPECT_TRUE(requestWindowClose(tester, window)) << "the window does not take WM_DELETE_WINDOW";
-        EXPECT_TRUE(demo->waitForLine("exit", false, 10000)) << "the demo editor did not end";
-        return demo->allLines(0);
-    }
-
-    // The lines starting with prefix, in their order.
-    std::vector<std::string> linesStartingWith(const std::string& prefix) {
-        std::vector<std::string> found;
-        for (const std::string& line : demo->allLines(0))
-            if (line.rfind(prefix, 0) == 0) found.push_back(line);
-        return found;
-    }
-
-    // How many reported lines equal text, once there are at least count of them (or after 5 s).
-    int waitForCount(const std::string& text, int count) {
-        int seen = 0;
-        for (int i = 0; i < 100; ++i) {
-            seen = 0;
-            for (const std::string& line : demo->allLines(50))
-                if (line == text) ++seen;
-            if (seen >= count) break;
-        }
-        return seen;
-    }
-
-    TempFolder settings{"demoeditor"};
-    std::unique_ptr<SpineProgram> demo;
-    unsigned long window = 0;
+    // The demo editor's run.
+    std::unique_ptr<SpineProgram>& demo = program;
     ViewArea views[2];
     ViewArea toolbar;
     std::vector<ReportedBox> boxes;

@@ -1,12 +1,14 @@
 // The menu tree selector: a menu of three levels shown as a tree, the search filter marking and
 // hiding items, opening (expanded when small, the checked item selected), clicks and the choose
 // button choosing leaves only, the controller's values, the built-in template, the placement at
-// a point, and the modal popup run by an option menu whose style asks for a tree.
+// a point, the modal popup run by an option menu whose style asks for a tree, and the keys that
+// reach the running selector's tree: Return choosing a leaf, the popup interface's scroll.
 #include "sequencer/ui/trees/window/umenutreeinformer.h"
 
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/trees/gtree.h"
 #include "sequencer/ui/trees/gtreeentry.h"
@@ -563,6 +565,132 @@ TEST_F(MenuTreePopupTest, theMenuPopupInterfaceRunsTheSelectorForItsHost) {
         EXPECT_EQ(listener->ended[0].second, c.told);
         host->release();
     }
+}
+
+// The keys reach the selector's tree through the popup's focus view, as the platform delivers them.
+bool pressInPopup(uint8 virtualKey) {
+    UPopupWindow* popup = UPopupWindow::getRunningPopup();
+    UView* focus = popup ? popup->getFocusView() : nullptr;
+    return focus && focus->onKeyDown(UKeyCode(0, virtualKey, 0));
+}
+
+TEST_F(MenuTreePopupTest, returnOnALeafChoosesItAndOnASubMenuOpensOrClosesIt) {
+    struct Case {
+        const char* what;
+        std::function<UMenuItem*()> focused;
+        UMenuItem* answer;   // what the run answers
+        bool closes;         // Return itself ends the popup (through the posted close)
+        bool recordExpanded; // the "Record" sub-menu afterwards
+    };
+    const Case cases[] = {
+        {"a leaf is chosen and closes the popup", [&] { return fixture.recall; }, fixture.recall, true, true},
+        {"a nested leaf", [&] { return fixture.inputs->getItem(1); }, fixture.inputs->getItem(1), true, true},
+        {"a sub-menu is collapsed, nothing chosen", [&] { return static_cast<UMenuItem*>(fixture.record); },
+         nullptr, false, false},
+    };
+    constexpr int kGivenUpAfter = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool pressed = false;
+        bool expandedAfter = true;
+        platform.dispatched = 0;
+        platform.onDispatch = [&] {
+            GTreeViewerBase* viewer = runningViewer();
+            UPopupWindow* popup = UPopupWindow::getRunningPopup();
+            if (!viewer || !popup->isWindowOpen()) return;
+            if (!pressed) {
+                auto* shown = static_cast<UMenuTreeInformer*>(viewer->getInformer());
+                ASSERT_EQ(popup->getFocusView(), viewer);
+                viewer->setFocusEntry(shown->getTree()->findEntryByObject(c.focused()), false, false, false);
+                pressed = true;
+                EXPECT_TRUE(pressInPopup(UKeyCode::kReturn));
+                expandedAfter = shown->getTree()->findEntryByObject(fixture.record)->isExpanded();
+                return;
+            }
+            // What stays open is closed without a choice.
+            if (platform.dispatched >= kGivenUpAfter) popup->close();
+        };
+        EXPECT_EQ(runMenuTreeSelector(fixture.menu, nullptr, nullptr, UPoint(100, 100)), c.answer);
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(platform.dispatched < kGivenUpAfter, c.closes);
+        EXPECT_EQ(expandedAfter, c.recordExpanded);
+        EXPECT_EQ(UPopupWindow::getRunningPopup(), nullptr);
+    }
+}
+
+TEST_F(MenuTreePopupTest, anOptionMenuTakesTheLeafChosenByReturn) {
+    auto* value = new UMenuValue(fixture.menu, UMenuValue::kTagMode);
+    value->setValue(1);
+    auto* control = new UOptionMenu(URect(FRect(0, 0, 120, 20)), UOptionMenu::kTreePopup, value, nullptr, 0);
+    value->release();
+    platform.dispatched = 0;
+    platform.onDispatch = [&] {
+        GTreeViewerBase* viewer = runningViewer();
+        UPopupWindow* popup = UPopupWindow::getRunningPopup();
+        if (!viewer || !popup->isWindowOpen()) return;
+        if (platform.dispatched > 5) {
+            popup->close();
+            return;
+        }
+        auto* shown = static_cast<UMenuTreeInformer*>(viewer->getInformer());
+        viewer->setFocusEntry(shown->getTree()->findEntryByObject(fixture.inputs->getItem(0)), false, false,
+                              false);
+        EXPECT_TRUE(pressInPopup(UKeyCode::kReturn));
+    };
+    EXPECT_TRUE(control->onMouseDown(UPoint(2, 2)));
+    EXPECT_EQ(control->getValue()->getValue(), 2) << "Mono's tag";
+    EXPECT_LE(platform.dispatched, 3) << "Return closed the popup";
+    control->release();
+}
+
+TEST_F(MenuTreePopupTest, scrollMovesTheSelectorsFocusByRowsWithinTheTree) {
+    // Rows with every sub-menu open (three of them): Record 0, Arm 1, Inputs 2, Mono 3, Dual 4,
+    // Playback 5, Loop 6, Recall 7, Help 8; the checked Help is focused on opening.
+    struct Step {
+        int32 n;
+        tresult answer;
+        const char* focused;
+    };
+    const Step steps[] = {
+        {-2, kResultOk, "Loop"},       {1, kResultOk, "Recall"},   {5, kResultOk, "Help"}, // stops at the end
+        {0, kInvalidArgument, "Help"}, {-20, kResultOk, "Record"},                         // stops at the top
+        {3, kResultOk, "Mono"},
+    };
+    auto* value = new UMenuValue(fixture.menu, UMenuValue::kTagMode);
+    value->setValue(7);
+    auto* host = new UOptionMenu(URect(FRect(0, 0, 120, 20)), UOptionMenu::kTreePopup, value, nullptr, 0);
+    value->release();
+    SharedPtr<UMenuTreePopupupSelector> selector =
+        SharedPtr<UMenuTreePopupupSelector>::adopt(new UMenuTreePopupupSelector(host, fixture.menu, -1));
+    std::vector<std::string> seen;
+    std::vector<tresult> answers;
+    std::string focusedOnOpen;
+    platform.dispatched = 0;
+    auto focusTitle = [&](GTreeViewerBase* viewer) {
+        GTreeEntry* focus = viewer->getFocusEntry();
+        const char16* title = focus ? viewer->getInformer()->getTitle(focus->getObject()) : nullptr;
+        return title ? String(title).text8() : std::string();
+    };
+    platform.onDispatch = [&] {
+        GTreeViewerBase* viewer = runningViewer();
+        if (!viewer || !UPopupWindow::getRunningPopup()->isWindowOpen()) return;
+        focusedOnOpen = focusTitle(viewer);
+        for (const Step& step : steps) {
+            answers.push_back(selector->scroll(step.n));
+            seen.push_back(focusTitle(viewer));
+        }
+        selector->close(true);
+    };
+    EXPECT_EQ(selector->popup(), kResultOk);
+    EXPECT_EQ(focusedOnOpen, "Help");
+    ASSERT_EQ(seen.size(), std::size(steps));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(answers[i], steps[i].answer);
+        EXPECT_EQ(seen[i], steps[i].focused);
+    }
+    EXPECT_EQ(host->getValue()->getValue(), 2) << "closing with accept takes the focused leaf, Mono";
+    host->release();
 }
 
 } // namespace
