@@ -287,6 +287,9 @@ struct GTreeViewerBase::KeptTitleWidths {
     };
     std::unordered_map<const GTreeEntry*, Kept> widths;
     UFont font;
+    // The back-end face the widths were measured with (the kept font holds it): a face found
+    // later for an equal font measures differently.
+    const void* face = nullptr;
     bool hasFont = false;
     uint32 pass = 1;
 };
@@ -303,9 +306,11 @@ int32 GTreeViewerBase::getTitleWidth(GTreeEntry* entry) {
     const UFont& font = getTitleFont();
     if (!keptTitleWidths) keptTitleWidths = std::make_unique<KeptTitleWidths>();
     KeptTitleWidths& kept = *keptTitleWidths;
-    if (!kept.hasFont || kept.font != font) {
+    const void* face = font.getPlatformFont();
+    if (!kept.hasFont || kept.font != font || kept.face != face) {
         kept.widths.clear();
         kept.font = font;
+        kept.face = face;
         kept.hasFont = true;
     }
     const std::u16string_view text(title);
