@@ -115,6 +115,7 @@ void GFolderViewer::computeContentSize(URect& content) {
         const int32 titleWidth = getTitleWidth(entry);
         widest = std::max(widest, leftMargin + getIconWidth(entry) + (titleWidth > 0 ? titleWidth + 4 : 0));
     }
+    endTitleWidthPass(count);
     const int32 width = hasColumns() ? columns->getTotalWidth() : widest;
     content.rect = FRect(0, 0, width, count * rowHeight + 2 * topMargin);
 }

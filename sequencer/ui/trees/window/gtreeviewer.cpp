@@ -23,6 +23,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 CMOBJECT_REGISTER_ABSTRACT(GTreeViewerBase, GViewer, 0)
 
@@ -273,11 +276,62 @@ int32 GTreeViewerBase::getIconWidth(GTreeEntry* entry) {
     return entry->hasSubEntries() ? kIconWidth : 0;
 }
 
+// Measured title widths by entry. An entry is only compared by address, never read through the
+// key: a record is used only while the entry's title equals the one measured, so a renamed entry
+// or a new entry at a freed one's address is measured again.
+struct GTreeViewerBase::KeptTitleWidths {
+    struct Kept {
+        std::u16string title;
+        int32 width = 0;
+        uint32 pass = 0;
+    };
+    std::unordered_map<const GTreeEntry*, Kept> widths;
+    UFont font;
+    // The back-end face the widths were measured with (the kept font holds it): a face found
+    // later for an equal font measures differently.
+    const void* face = nullptr;
+    bool hasFont = false;
+    uint32 pass = 1;
+};
+
+namespace {
+// The walks a kept width outlives its entry's last measure.
+constexpr uint32 kTitleWidthWalks = 8;
+} // namespace
+
 int32 GTreeViewerBase::getTitleWidth(GTreeEntry* entry) {
     GTree* tree = getTree();
     const char16* title = tree && entry ? tree->getEntryTitle(entry) : nullptr;
     if (!title || !*title) return 0;
-    return getTitleFont().getStringWidth(title);
+    const UFont& font = getTitleFont();
+    if (!keptTitleWidths) keptTitleWidths = std::make_unique<KeptTitleWidths>();
+    KeptTitleWidths& kept = *keptTitleWidths;
+    const void* face = font.getPlatformFont();
+    if (!kept.hasFont || kept.font != font || kept.face != face) {
+        kept.widths.clear();
+        kept.font = font;
+        kept.face = face;
+        kept.hasFont = true;
+    }
+    const std::u16string_view text(title);
+    KeptTitleWidths::Kept& record = kept.widths[entry];
+    record.pass = kept.pass;
+    if (record.title.empty() || record.title != text) {
+        record.title.assign(text);
+        record.width = font.getStringWidth(title);
+    }
+    return record.width;
+}
+
+void GTreeViewerBase::endTitleWidthPass(int32 shownCount) {
+    if (!keptTitleWidths) return;
+    KeptTitleWidths& kept = *keptTitleWidths;
+    const size_t shown = size_t(std::max(shownCount, 0));
+    // Collapsed entries are measured again on the next expansion: they stay kept for a few walks.
+    if (kept.widths.size() > 2 * shown + 256)
+        std::erase_if(kept.widths,
+                      [&](const auto& item) { return kept.pass - item.second.pass >= kTitleWidthWalks; });
+    kept.pass++;
 }
 
 bool GTreeViewerBase::getEntryAtPoint(const UPoint& where, GTreeEntry** entry, int32* row) {
@@ -822,6 +876,7 @@ void GTreeViewer::computeContentSize(URect& content) {
             count++;
         }
     }
+    endTitleWidthPass(count);
     if (hasOption(kHideRoot) && count > 0) count--;
     int32 width = widest;
     const int32 height = count * rowHeight + 2 * topMargin;

@@ -25,6 +25,8 @@
 #include "sequencer/ui/trees/window/gtreerow.h"
 #include "sequencer/win/plugview/ukeyselector.h"
 
+#include <memory>
+
 class GTree;
 class GTreeEntry;
 class UColor;
@@ -215,7 +217,8 @@ public:
     void drawColumnLines(UDrawDevice& port, const URect& update);
     void drawRowLines(UDrawDevice& port, const URect& update);
 
-    // The title's width in the font titles are drawn with.
+    // The title's width in the font titles are drawn with. Widths are kept per entry with the
+    // title they were measured for and forgotten when the title or the font changes.
     int32 getTitleWidth(GTreeEntry* entry);
     // The selection as the viewer made it (none before first use).
     GSelection* getTreeSelection() const { return treeSelection; }
@@ -346,6 +349,10 @@ protected:
     void forgetVisibleCounts();
     // Whether an entry passes the row filter (accept, and folder when leaves are hidden).
     bool isShownEntry(GTreeEntry* entry) const;
+    // Ends a walk that measured every shown title. Once the kept widths outnumber the shown
+    // entries, those not measured over the last few walks are dropped (removed entries leave
+    // that way).
+    void endTitleWidthPass(int32 shownCount);
 
     int32 indent = kDefaultIndent;
     int32 rowHeight = kDefaultRowHeight;
@@ -386,6 +393,9 @@ private:
     // Joins the informer's views and the dependents of its tree and of the column list.
     void attach();
     void detach();
+
+    struct KeptTitleWidths;
+    std::unique_ptr<KeptTitleWidths> keptTitleWidths;
 };
 
 class GTreeViewer : public GTreeViewerBase {

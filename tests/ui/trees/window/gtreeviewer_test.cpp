@@ -6,8 +6,10 @@
 
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
+#include "sequencer/foundation/containers/cmstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/trees/gtree.h"
 #include "sequencer/ui/trees/gtreeentry.h"
@@ -448,6 +450,68 @@ TEST_F(TreeViewerTest, theNameColumnWidensToItsContentUnlessItIsFixed) {
             const UPoint inSize(FixtureTreeInformer::kNameColumnWidth + 10, rect.top + 2);
             EXPECT_FALSE(viewer->getTooltip(tip, &inSize)) << "only in the name column";
         }
+    }
+}
+
+// The viewer keeps each title's measured width. Whatever changes a title or the font it is
+// measured in, or takes the widest entry away, the content is as wide as a new viewer finds it.
+TEST_F(TreeViewerTest, theContentWidthFollowsRenamedTitlesAChangedFontAndRemovedEntries) {
+    constexpr const char16* kWideTitle = u"a title wider than every other title of the tree";
+    struct Case {
+        const char* what;
+        // The wide entry's title is its own name, not its object's.
+        bool ownName;
+        // Changes the tree or the font after the first measure (wide: null once it is gone).
+        void (*change)(FixtureTree& tree, GTreeEntry*& wide, UFont& font);
+    };
+    const Case cases[] = {
+        {"the object's title renamed in place", false,
+         [](FixtureTree&, GTreeEntry*& wide, UFont&) {
+             static_cast<CmString*>(wide->getObject())->setText16(u"short");
+         }},
+        {"an entry's own name renamed", true,
+         [](FixtureTree&, GTreeEntry*& wide, UFont&) { ASSERT_TRUE(wide->setName(u"tiny")); }},
+        {"the font made larger in place", false,
+         [](FixtureTree&, GTreeEntry*&, UFont& font) { font.setSize(30); }},
+        {"the widest entry removed", false,
+         [](FixtureTree& fixture, GTreeEntry*& wide, UFont&) {
+             fixture.tree->removeEntry(wide);
+             wide = nullptr;
+             fixture.announceChange();
+         }},
+        {"the widest entry removed and a short one added in its place", true,
+         [](FixtureTree& fixture, GTreeEntry*& wide, UFont&) {
+             fixture.tree->removeEntry(wide);
+             wide = fixture.tree->addEntry(fixture.drums, u"hat", -1);
+             fixture.announceChange();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture = std::make_unique<FixtureTree>();
+        auto* font = new UFont(nullptr, 12);
+        fixture->informer->getAppearance().setTextFont(font);
+        font->release();
+        GTreeEntry* wide =
+            c.ownName ? fixture->tree->addEntry(fixture->drums, kWideTitle, -1)
+                      : fixture->tree->addEntry(fixture->drums, fixture->text(kWideTitle), nullptr, -1);
+        make(0);
+        URect before;
+        viewer->computeContentSize(before);
+        ASSERT_GE(before.rect.getWidth(), viewer->getTitleWidth(wide)) << "the wide title sets the width";
+        c.change(*fixture, wide, *font);
+
+        URect kept;
+        viewer->computeContentSize(kept);
+        auto* fresh = new GTreeViewer(URect(FRect(0, 0, 200, 200)), fixture->informer, 0);
+        URect measured;
+        fresh->computeContentSize(measured);
+        EXPECT_NE(measured.rect.getWidth(), before.rect.getWidth()) << "the change alters the width";
+        EXPECT_EQ(kept.rect.getWidth(), measured.rect.getWidth());
+        if (wide) {
+            EXPECT_EQ(viewer->getTitleWidth(wide), fresh->getTitleWidth(wide));
+        }
+        fresh->release();
     }
 }
 
