@@ -849,3 +849,38 @@ TEST_F(TreeViewerTest, aFolderOpenedBySelectingItShowsTheBusyCursorWhileItsConte
     UCursor::registerCursor(nullptr, "wait");
     hourglass->release();
 }
+
+TEST_F(TreeViewerDrawingTest, theTreeLineOfAFolderWithMoreRowsThanItsCacheHoldsReachesItsLastChild) {
+    // The entry's cache holds counts up to 32767; this folder shows more children than that.
+    constexpr int32 kChildren = 33000;
+    UpdateHandler::instance(true);
+    auto* tree = new GTree(u"Root", nullptr, GTree::kSharesObjects);
+    auto* informer = new FixtureTreeInformer(tree, 0);
+    GTreeEntry* big = tree->addEntry(tree->getRoot(), u"Big", -1);
+    for (int32 i = 0; i < kChildren; ++i)
+        tree->addEntry(big, u"take", -1)->setFlag(GTreeEntry::kExpandable, false);
+    tree->setExpanded(big, true);
+    auto* treeViewer = new GTreeViewer(URect(FRect(0, 0, 200, 200)), informer, 0);
+    ASSERT_TRUE(window->addSubView(treeViewer));
+    GTreeRow bigRow;
+    bigRow.entry = big;
+    URect bigRect;
+    ASSERT_TRUE(treeViewer->locateRect(bigRow, bigRect));
+    const int32 lastTop = treeViewer->getRowTop(kChildren + 1);
+    const int32 lineX = int32(bigRect.rect.left) + 10;
+    const int32 lastMiddle = (lastTop + 8) & ~1;
+    // Painted twice: the count is made on the first paint and read from the cache on the second.
+    for (const char* pass : {"counted", "cached"}) {
+        SCOPED_TRACE(pass);
+        RecordingDrawDevice d;
+        treeViewer->drawContent(d, URect(FRect(0, lastTop - 40, 200, lastTop + 16)));
+        bool reaches = false;
+        for (const RecordingDrawDevice::Fill& line : d.lines)
+            if (line.rect.left == lineX && line.rect.right == lineX && line.rect.bottom == lastMiddle)
+                reaches = true;
+        EXPECT_TRUE(reaches) << "the folder's line runs down to the middle of its last child";
+    }
+    window->removeAllSubViews();
+    informer->release();
+    tree->release();
+}
