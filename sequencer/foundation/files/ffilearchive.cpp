@@ -659,15 +659,23 @@ template <class Emit> void dumpNode(const FFileArchiveNode* node, int32 depth, E
     for (int32 i = 0; i < depth; ++i) line.append(u'\t');
     String name;
     node->getName(name);
-    String narrow(name);
-    narrow.toMultiByte(kCodePageUtf8);
-    String text;
-    if (node->isFolder())
-        text.printf("<%s>\n", name.isEmpty() ? "root" : narrow.text8());
-    else
-        text.printf("\"%s\" size = %lld Bytes, offset = %lld\n", narrow.text8(),
-                    static_cast<long long>(node->getStoredSize()), static_cast<long long>(node->getOffset()));
-    line.append(text);
+    // The name goes in as it is: formatting it as narrow text would turn the characters beyond
+    // ASCII into their UTF-8 bytes.
+    if (node->isFolder()) {
+        line.append(u'<');
+        if (name.isEmpty())
+            line.append(u"root");
+        else
+            line.append(name.text16());
+        line.append(u">\n");
+    } else {
+        String sizes;
+        sizes.printf("\" size = %lld Bytes, offset = %lld\n", static_cast<long long>(node->getStoredSize()),
+                     static_cast<long long>(node->getOffset()));
+        line.append(u'"');
+        line.append(name.text16());
+        line.append(sizes);
+    }
     emit(line);
     if (node->isFolder())
         for (FFileArchiveNode* child = node->getFirstChild(); child; child = child->getNextSibling())

@@ -18,7 +18,8 @@ GTreeSelection::~GTreeSelection() {
 }
 
 bool GTreeSelection::add(CmObject* entry) {
-    if (!entry) return false;
+    // Only entries are listed: everything else here reads each member as an entry.
+    if (!entry || !entry->isTypeOf("GTreeEntry")) return false;
     if (isNotifying() && contains(entry)) return false;
     if (!entries.append(entry)) return false;
     sizeField = entries.count();

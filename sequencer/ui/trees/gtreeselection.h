@@ -42,7 +42,7 @@ public:
 
     CmObject* clone() const override { return new GTreeSelection(*this); }
 
-    // Appends entry (a GTreeEntry; null is refused). While notification is on an entry already
+    // Appends entry (null and what is no GTreeEntry are refused). While notification is on an entry already
     // selected is refused; while it is off no such test is made.
     bool add(CmObject* entry) override;
     // Removes the iterator's current element (an iterator of this selection or of its entries).

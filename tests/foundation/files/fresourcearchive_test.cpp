@@ -680,3 +680,26 @@ TEST_F(ArchiveTest, theTreeComesFromTheInstalledFactoryOnceAndGoesWithClose) {
 }
 
 } // namespace
+
+TEST_F(ArchiveTest, listingShowsNamesBeyondAsciiAsTheyAreStored) {
+    // Names stored as UTF-8 (with its byte-order mark): a folder and files in Latin, Greek and CJK.
+    const std::string bom = "\xEF\xBB\xBF";
+    std::string d = record(1, 0, 0, bom + "M\xC3\xBCsli") + record(2, 23, 1, bom + "K\xC3\xA4se.txt") +
+                    record(1, 0, 0, "..") + record(2, 24, 1, bom + "\xCE\xA9.wav") +
+                    record(2, 25, 1, bom + "\xE9\x9F\xB3.png");
+    temp.writeFile("names.trf", kHeader + "XYZ" + d + footerV1(d, 5));
+    FResourceArchive* archive = openArchive("names.trf");
+    ASSERT_NE(archive, nullptr);
+    const std::u16string expected = u"<root>\n"
+                                    u"\t<M\u00fcsli>\n"
+                                    u"\t\t\"K\u00e4se.txt\" size = 1 Bytes, offset = 23\n"
+                                    u"\t\"\u03a9.wav\" size = 1 Bytes, offset = 24\n"
+                                    u"\t\"\u97f3.png\" size = 1 Bytes, offset = 25\n";
+    RecordingConsole console;
+    archive->dumpListing(console);
+    EXPECT_EQ(console.written, expected);
+    String text;
+    archive->dumpListing(text);
+    EXPECT_EQ(std::u16string(text.text16()), expected);
+    archive->release();
+}

@@ -18,12 +18,15 @@
 #include "sequencer/ui/graphics/drawing/upolygon.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/graphics/graphics.h"
+#include "sequencer/ui/trees/window/gtreeviewer.h"
 #include "sequencer/win/draw/core/imagecodecs.h"
 #include "sequencer/win/draw/gdiplus/gdiplusflat.h"
 #include "sequencer/win/plat/eventloop.h"
 #include "sequencer/win/urect.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/testfonts.h"
+#include "tests/support/ui/scopeddefaultscheme.h"
+#include "tests/support/ui/treefixture.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +245,30 @@ void drawBitmaps(UPhysicalDrawDevice& d, Kit& kit) {
     d.drawBitmap(sample, whole, goldenBox(40, 140, 240, 240), 0);
 }
 
+// The fixture tree as its viewer paints it: tree lines and expand boxes, the built-in closed and
+// open folders (with its flap), an informer icon, one refused (-1) icon, a selected entry with
+// its focus frame and a drop target.
+void drawTreeViewer(UPhysicalDrawDevice& d, Kit& kit) {
+    ASSERT_NE(kit.privateFamily, nullptr) << "the private font did not load";
+    ScopedDefaultScheme scheme;
+    FixtureTree fixture;
+    // The titles in the private font, so that every back end finds it.
+    IFontFace* face = kit.privateFamily->createFace(12, 0);
+    auto* font = new UFont;
+    font->setPlatformFont(face);
+    face->release();
+    fixture.informer->getAppearance().setTextFont(font);
+    font->release();
+    auto* viewer =
+        new GTreeViewer(goldenBox(0, 0, kSize, kSize), fixture.informer, GTreeViewer::kFocusAlways);
+    viewer->setFocusEntry(fixture.kick, false, false, true);
+    fixture.tree->setOpen(fixture.drums, true);
+    fixture.informer->setDropTarget(fixture.keys);
+    viewer->drawContent(d, goldenBox(0, 0, kSize, kSize));
+    fixture.informer->setDropTarget(nullptr);
+    viewer->release();
+}
+
 struct Scene {
     const char* name;
     bool antialiased;
@@ -268,6 +295,7 @@ const Scene kScenes[] = {
     {"lines", false, drawLines},          {"frames", false, drawFrames}, {"fills", false, drawFills},
     {"ellipses", true, drawEllipses},     {"arcs", true, drawArcs},      {"polygons", true, drawPolygons},
     {"roundrects", true, drawRoundRects}, {"text", true, drawText},      {"bitmaps", true, drawBitmaps},
+    {"treeviewer", true, drawTreeViewer},
 };
 
 fs::path sourceRoot() {

@@ -86,6 +86,8 @@ TEST_F(TreeSelectionTest, addingRemovingAndClearingFollowTheNotificationState) {
         {"clearing empties and announces", {"+a", "+F", "|", "*"}, "11", "", true},
         {"clearing an empty selection announces nothing", {"*"}, "", "", false},
         {"null is never added", {"+0"}, "0", "", false},
+        // A generic caller may offer the model object an entry stands for: it is no entry.
+        {"an object that is no entry is never added", {"+o", "off", "+o"}, "00", "", false},
     };
     for (const Case& c : cases) {
         // A fresh tree and selection for each case.
@@ -101,7 +103,9 @@ TEST_F(TreeSelectionTest, addingRemovingAndClearingFollowTheNotificationState) {
             } else if (step == "*") {
                 selection->removeAll();
             } else {
-                CmObject* entry = step[1] == '0' ? nullptr : entryNamed(step[1]);
+                CmObject* entry = step[1] == '0'   ? nullptr
+                                  : step[1] == 'o' ? a->getObject()
+                                                   : entryNamed(step[1]);
                 const bool answer = step[0] == '+' ? selection->add(entry) : selection->remove(entry);
                 answers += answer ? '1' : '0';
             }

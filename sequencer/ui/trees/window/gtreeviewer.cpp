@@ -1,5 +1,6 @@
 #include "sequencer/ui/trees/window/gtreeviewer.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/strings/fstring.h"
@@ -1157,7 +1158,15 @@ void GTreeViewer::selectRow(GTreeRow& row, const URect& rect, bool exclusive) {
     treeSelection->setChangeNotification(false);
     treeSelection->removeAll();
     focusEntry = nullptr;
-    if (entry->isExpandable()) setCurrentFolder(entry);
+    if (entry->isExpandable()) {
+        // Opening the folder may fetch its contents from the data model: the user sees the busy
+        // cursor meanwhile, unless it shows already.
+        UDesktop* desktop = UDesktop::instance();
+        const bool showBusy = desktop && !desktop->isBusyCursorShown();
+        if (showBusy) desktop->setBusyCursor(true);
+        setCurrentFolder(entry);
+        if (showBusy) desktop->setBusyCursor(false);
+    }
     focusEntry = entry;
     treeSelection->add(entry);
     redraw();

@@ -19,6 +19,7 @@
 #include "sequencer/ui/values/columns/ucolumnlist.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -56,6 +57,15 @@ void addTreePoint(UPolygon& polygon, int32 x, int32 y) {
 void treeLine(UDrawDevice& port, int32 x1, int32 y1, int32 x2, int32 y2) {
     int32 values[4] = {x1, y1, x2, y2};
     port.drawLines(values, 4);
+}
+
+// The entry's row cache holds counts up to this; a folder with more visible descendants keeps
+// the saturated value there and its exact count here, so its tree line still reaches its last
+// child. Written whenever such a count is made (main thread only).
+constexpr int32 kTreeCachedCountLimit = 0x7FFF;
+std::unordered_map<const GTreeEntry*, int32>& treeLargeDescendantCounts() {
+    static std::unordered_map<const GTreeEntry*, int32> counts;
+    return counts;
 }
 
 } // namespace
@@ -373,7 +383,20 @@ void GTreeViewer::drawRows(UDrawDevice& port, const URect& band, const URect& up
                     int32 count = entry->getCachedRow();
                     if (count < 0) {
                         count = countVisibleDescendants(entry, true);
-                        entry->setCachedRow(int16(std::min(count, 0x7FFF)));
+                        entry->setCachedRow(int16(std::min(count, kTreeCachedCountLimit)));
+                        if (count >= kTreeCachedCountLimit)
+                            treeLargeDescendantCounts()[entry] = count;
+                        else
+                            treeLargeDescendantCounts().erase(entry);
+                    } else if (count == kTreeCachedCountLimit) {
+                        auto known = treeLargeDescendantCounts().find(entry);
+                        if (known != treeLargeDescendantCounts().end()) {
+                            count = known->second;
+                        } else {
+                            // Saturated by a viewer before this table knew it: counted again.
+                            count = countVisibleDescendants(entry, true);
+                            treeLargeDescendantCounts()[entry] = count;
+                        }
                     }
                     if (count > 0) {
                         int32 top = (hideRoot && depth == 0) ? y : std::max(y + rowHeight, int32(area.top));

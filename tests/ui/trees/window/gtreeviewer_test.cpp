@@ -2,6 +2,7 @@
 // option set; the options as stored; the focus and the selection after changes of the tree and
 // of its entries; the name column widened to the content unless fixed, with the tooltip of a
 // title that does not fit; a header click re-sorting the whole tree; and what a paint draws.
+#include "sequencer/ui/graphics/drawing/ucursor.h"
 #include "sequencer/ui/trees/window/gtreeviewer.h"
 
 #include "sequencer/base/objects/updatehandler.h"
@@ -15,8 +16,10 @@
 #include "sequencer/ui/trees/gtreeentry.h"
 #include "sequencer/ui/values/columns/ucolumn.h"
 #include "sequencer/ui/values/columns/ucolumnlist.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/scroll/uscrollview.h"
 #include "sequencer/ui/window/windows/uschemecolor.h"
+#include "tests/support/ui/fakewindowsystem.h"
 #include "tests/support/ui/recordingdrawdevice.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
 #include "tests/support/ui/treefixture.h"
@@ -857,3 +860,91 @@ TEST_F(TreeViewerDrawingTest, aTransparentViewerPaintsNoBackground) {
 }
 
 } // namespace
+
+// Contents on demand: the folder object "Takes" delivers "take 1" when its contents are asked
+// for, and notes whether the busy cursor showed meanwhile.
+class FetchingTreeInformer : public FixtureTreeInformer {
+public:
+    using FixtureTreeInformer::FixtureTreeInformer;
+    bool isFolder(CmObject* object, GTreeEntry*) override { return object == folder; }
+    bool getSubObjects(CmObject* object, CmContainer& objects, int32&) override {
+        if (object != folder) return false;
+        UDesktop* desktop = UDesktop::instance();
+        busyWhileFetching.push_back(desktop && desktop->isBusyCursorShown());
+        objects.add(take);
+        return true;
+    }
+    CmObject* folder = nullptr;
+    CmObject* take = nullptr;
+    std::vector<bool> busyWhileFetching;
+};
+
+TEST_F(TreeViewerTest, aFolderOpenedBySelectingItShowsTheBusyCursorWhileItsContentsAreFetched) {
+    FakeWindowSystem system;
+    // Headless there is no stock cursor: the desktop's busy cursor is one registered here.
+    auto* hourglass = new UCursor();
+    UCursor::registerCursor(hourglass, "wait");
+    auto* takes = new CmString(u"Takes");
+    auto* take = new CmString(u"take 1");
+    auto* tree = new GTree(u"Root", nullptr, GTree::kSharesObjects);
+    auto* informer = new FetchingTreeInformer(tree, 0);
+    informer->folder = takes;
+    informer->take = take;
+    GTreeEntry* folder = tree->addEntry(tree->getRoot(), takes, nullptr, -1);
+    ASSERT_TRUE(folder && folder->isExpandable());
+    auto* treeViewer = new GTreeViewer(URect(FRect(0, 0, 200, 200)), informer, 0);
+    ASSERT_TRUE(window->addSubView(treeViewer));
+    UDesktop* desktop = UDesktop::instance();
+    ASSERT_NE(desktop, nullptr);
+    const bool busyBefore = desktop->isBusyCursorShown();
+    treeViewer->setFocusEntry(nullptr, false, false, false);
+    GTreeRow row;
+    row.entry = folder;
+    ASSERT_TRUE(treeViewer->locate(row));
+    treeViewer->setFocusRow(row, false, true);
+    EXPECT_EQ(treeViewer->getCurrentFolder(), folder);
+    EXPECT_EQ(informer->busyWhileFetching, std::vector<bool>{true});
+    EXPECT_EQ(desktop->isBusyCursorShown(), busyBefore) << "the cursor is restored afterwards";
+    window->removeAllSubViews();
+    informer->release();
+    tree->release();
+    take->release();
+    takes->release();
+    UCursor::registerCursor(nullptr, "wait");
+    hourglass->release();
+}
+
+TEST_F(TreeViewerDrawingTest, theTreeLineOfAFolderWithMoreRowsThanItsCacheHoldsReachesItsLastChild) {
+    // The entry's cache holds counts up to 32767; this folder shows more children than that.
+    constexpr int32 kChildren = 33000;
+    UpdateHandler::instance(true);
+    auto* tree = new GTree(u"Root", nullptr, GTree::kSharesObjects);
+    auto* informer = new FixtureTreeInformer(tree, 0);
+    GTreeEntry* big = tree->addEntry(tree->getRoot(), u"Big", -1);
+    for (int32 i = 0; i < kChildren; ++i)
+        tree->addEntry(big, u"take", -1)->setFlag(GTreeEntry::kExpandable, false);
+    tree->setExpanded(big, true);
+    auto* treeViewer = new GTreeViewer(URect(FRect(0, 0, 200, 200)), informer, 0);
+    ASSERT_TRUE(window->addSubView(treeViewer));
+    GTreeRow bigRow;
+    bigRow.entry = big;
+    URect bigRect;
+    ASSERT_TRUE(treeViewer->locateRect(bigRow, bigRect));
+    const int32 lastTop = treeViewer->getRowTop(kChildren + 1);
+    const int32 lineX = int32(bigRect.rect.left) + 10;
+    const int32 lastMiddle = (lastTop + 8) & ~1;
+    // Painted twice: the count is made on the first paint and read from the cache on the second.
+    for (const char* pass : {"counted", "cached"}) {
+        SCOPED_TRACE(pass);
+        RecordingDrawDevice d;
+        treeViewer->drawContent(d, URect(FRect(0, lastTop - 40, 200, lastTop + 16)));
+        bool reaches = false;
+        for (const RecordingDrawDevice::Fill& line : d.lines)
+            if (line.rect.left == lineX && line.rect.right == lineX && line.rect.bottom == lastMiddle)
+                reaches = true;
+        EXPECT_TRUE(reaches) << "the folder's line runs down to the middle of its last child";
+    }
+    window->removeAllSubViews();
+    informer->release();
+    tree->release();
+}
