@@ -7,6 +7,7 @@
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/trees/gtree.h"
 #include "sequencer/ui/trees/gtreeentry.h"
@@ -503,6 +504,79 @@ TEST_F(MenuTreePopupTest, anOptionMenuAskingForATreeTakesTheChosenItemAsItsValue
         EXPECT_EQ(control->getValue()->getValue(), c.chosen ? c.expected : (c.tagMode ? 1 : 0));
         control->release();
     }
+}
+
+TEST_F(MenuTreePopupTest, returnOnAFocusedLeafChoosesItWhileReturnOnASubMenuOnlyOpensOrClosesIt) {
+    struct Case {
+        const char* what;
+        UMenuItem* focused;
+        bool closes; // the popup ends on the key
+        int32 value; // the option menu's value afterwards (tag mode, starting at 1)
+    };
+    const Case cases[] = {
+        {"a leaf is chosen", fixture.recall, true, 5},
+        {"a sub-menu is not chosen", fixture.record, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* value = new UMenuValue(fixture.menu, UMenuValue::kTagMode);
+        value->setValue(1);
+        auto* control =
+            new UOptionMenu(URect(FRect(0, 0, 120, 20)), UOptionMenu::kTreePopup, value, nullptr, 0);
+        value->release();
+        bool keyed = false;
+        bool openAfterKey = false;
+        platform.dispatched = 0;
+        platform.onDispatch = [&] {
+            GTreeViewerBase* viewer = runningViewer();
+            UPopupWindow* popup = UPopupWindow::getRunningPopup();
+            if (!viewer || !popup->isWindowOpen()) return;
+            if (!keyed) {
+                auto* informer = static_cast<UMenuTreeInformer*>(viewer->getInformer());
+                viewer->setFocusEntry(informer->getTree()->findEntryByObject(c.focused), false, false, false);
+                EXPECT_TRUE(viewer->onKeyDown(UKeyCode(0, UKeyCode::kReturn, 0)));
+                keyed = true;
+                return;
+            }
+            // The dispatch after the key: a choice has closed the popup through its posted close.
+            openAfterKey = true;
+            popup->close();
+        };
+        EXPECT_TRUE(control->onMouseDown(UPoint(2, 2)));
+        EXPECT_TRUE(keyed);
+        EXPECT_EQ(openAfterKey, !c.closes);
+        EXPECT_EQ(control->getValue()->getValue(), c.value);
+        control->release();
+    }
+}
+
+TEST_F(MenuTreePopupTest, theMenuPopupInterfaceScrollsTheFocusByRows) {
+    auto* value = new UMenuValue(fixture.menu, UMenuValue::kTagMode);
+    auto* host = new UOptionMenu(URect(FRect(0, 0, 120, 20)), UOptionMenu::kTreePopup, value, nullptr, 0);
+    value->release();
+    SharedPtr<UMenuTreePopupupSelector> selector =
+        SharedPtr<UMenuTreePopupupSelector>::adopt(new UMenuTreePopupupSelector(host, fixture.menu, -1));
+    std::vector<std::string> focused;
+    platform.onDispatch = [&] {
+        GTreeViewerBase* viewer = runningViewer();
+        if (!viewer || !UPopupWindow::getRunningPopup()->isWindowOpen()) return;
+        auto* informer = static_cast<UMenuTreeInformer*>(viewer->getInformer());
+        const auto title = [&] {
+            GTreeEntry* focus = viewer->getFocusEntry();
+            const char16* text = focus ? informer->getTitle(focus->getObject()) : nullptr;
+            return text ? std::string(String(text).text8()) : std::string();
+        };
+        // The small menu opens expanded: Record, Arm, Inputs, Mono, Dual, Playback, ...
+        viewer->setFocusEntry(informer->getTree()->findEntryByObject(fixture.record), false, false, false);
+        EXPECT_EQ(selector->scroll(3), kResultOk);
+        focused.push_back(title());
+        EXPECT_EQ(selector->scroll(-2), kResultOk);
+        focused.push_back(title());
+        selector->close(false);
+    };
+    EXPECT_EQ(selector->popup(), kResultOk);
+    EXPECT_EQ(focused, (std::vector<std::string>{"Mono", "Arm"}));
+    host->release();
 }
 
 // Remembers how the popup ended.
