@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -572,10 +573,15 @@ TEST_F(MenuTreePopupTest, theMenuPopupInterfaceScrollsTheFocusByRows) {
         focused.push_back(title());
         EXPECT_EQ(selector->scroll(-2), kResultOk);
         focused.push_back(title());
+        // A count beyond the rows ends at the first or the last row (and at once).
+        EXPECT_EQ(selector->scroll(INT32_MAX), kResultOk);
+        focused.push_back(title());
+        EXPECT_EQ(selector->scroll(INT32_MIN), kResultOk);
+        focused.push_back(title());
         selector->close(false);
     };
     EXPECT_EQ(selector->popup(), kResultOk);
-    EXPECT_EQ(focused, (std::vector<std::string>{"Mono", "Arm"}));
+    EXPECT_EQ(focused, (std::vector<std::string>{"Mono", "Arm", "Help", "Record"}));
     host->release();
 }
 
