@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -175,6 +176,39 @@ TEST_F(MenuTreeTest, theMarksOfASearchGoWithTheInformer) {
     // Made again for TearDown.
     informer = new UMenuTreeInformer(fixture.menu, choose);
     view = new GTreeView(URect(FRect(0, 0, 230, 287)), informer, GTreeViewerBase::kHideRoot, 0x802, 16);
+}
+
+TEST_F(MenuTreeTest, theMarksOfASearchGoAlsoFromItemsTheTreeLeftOut) {
+    // The disabled item is searched and marked, though the tree does not show it.
+    UMenuItem* locked = fixture.menu->getItem(3);
+    ASSERT_EQ(std::string(String(locked->getTitle()).text8()), "Locked");
+    struct Case {
+        const char16* search;
+        const char8* mark; // the mark the search leaves on the disabled item
+    };
+    const Case cases[] = {{u"rec", UMenuTreeInformer::kIsHiddenAttribute},
+                          {u"lock", UMenuTreeInformer::kIsMatchAttribute}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(String(c.search).text8());
+        informer->setFilter(c.search);
+        ASSERT_TRUE(UMenuTreeInformer::hasMark(locked, c.mark));
+        view->release();
+        informer->release();
+        EXPECT_FALSE(UMenuTreeInformer::hasMark(locked, UMenuTreeInformer::kIsHiddenAttribute));
+        EXPECT_FALSE(UMenuTreeInformer::hasMark(locked, UMenuTreeInformer::kIsMatchAttribute));
+        informer = new UMenuTreeInformer(fixture.menu, choose);
+        view = new GTreeView(URect(FRect(0, 0, 230, 287)), informer, GTreeViewerBase::kHideRoot, 0x802, 16);
+        viewer = view->getViewer();
+    }
+    // Enabled again, the item shows in the next selector over the menu.
+    locked->setFlags(locked->getFlags() | UMenuItem::kItemEnabled);
+    view->release();
+    informer->release();
+    informer = new UMenuTreeInformer(fixture.menu, choose);
+    view = new GTreeView(URect(FRect(0, 0, 230, 287)), informer, GTreeViewerBase::kHideRoot, 0x802, 16);
+    viewer = view->getViewer();
+    const std::vector<std::string> titles = rowTitles(viewer);
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "Locked"), titles.end());
 }
 
 TEST_F(MenuTreeTest, openingExpandsASmallMenuAndSelectsTheCheckedItem) {
