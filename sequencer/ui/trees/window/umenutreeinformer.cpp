@@ -44,11 +44,9 @@ UMenuTreeInformer::UMenuTreeInformer(UMenu* shown, UValue* choose) : chooseValue
 }
 
 UMenuTreeInformer::~UMenuTreeInformer() {
-    // The marks of a search do not outlive the tree that showed it.
-    if (tree) {
-        clearMarks(kIsMatchAttribute);
-        clearMarks(kIsHiddenAttribute);
-    }
+    // The marks of a search do not outlive the tree that showed it; the search marked items of
+    // the whole menu, the disabled ones the tree leaves out as well.
+    if (tree && menu) clearMenuMarks(menu);
     if (searchIndex) searchIndex->release();
     if (chooser) chooser->release();
     if (chooseValue) chooseValue->release();
@@ -128,6 +126,18 @@ void UMenuTreeInformer::clearMarks(const char8* key) {
         if (UMenuItem* item = asMenuItem(entry->getObject()))
             if (FAttributes* properties = item->getAttributes()) properties->remove(key);
     });
+}
+
+void UMenuTreeInformer::clearMenuMarks(UMenu* level) {
+    for (int32 i = 0; i < level->countItems(); ++i) {
+        UMenuItem* item = level->getItem(i);
+        if (!item) continue;
+        if (FAttributes* properties = item->getAttributes()) {
+            properties->remove(kIsMatchAttribute);
+            properties->remove(kIsHiddenAttribute);
+        }
+        if (UMenu* sub = item->getSubMenu()) clearMenuMarks(sub);
+    }
 }
 
 void UMenuTreeInformer::addToIndex(UMenu* level) {

@@ -86,6 +86,8 @@ private:
     void addToIndex(UMenu* level);
     // Removes the property from every item held in the tree.
     void clearMarks(const char8* key);
+    // Removes both search marks from every item of level and of its sub-menus.
+    static void clearMenuMarks(UMenu* level);
     void closeWindowOf(CmObject* view);
 
     UValue* chooseValue = nullptr;

@@ -16,6 +16,7 @@
 #include "sequencer/ui/window/popups/upopupwindow.h"
 #include "sequencer/win/urect.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 CMOBJECT_REGISTER(UMenuTreePopupupSelector, CmObject, 0)
@@ -113,7 +114,9 @@ tresult UMenuTreePopupupSelector::scroll(int32 n) {
     if (!viewer) return kResultFalse;
     UKeyCode key;
     key.virtualKey = n < 0 ? UKeyCode::kUp : UKeyCode::kDown;
-    for (int32 i = 0; i < std::abs(n); ++i) viewer->onKeyDown(key);
+    // More steps than rows end at the first or the last row: the count is bounded by the rows.
+    const int64 steps = std::min<int64>(std::abs(int64(n)), std::max<int64>(viewer->getRowCount(), 1));
+    for (int64 i = 0; i < steps; ++i) viewer->onKeyDown(key);
     return kResultOk;
 }
 

@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -175,6 +177,39 @@ TEST_F(MenuTreeTest, theMarksOfASearchGoWithTheInformer) {
     // Made again for TearDown.
     informer = new UMenuTreeInformer(fixture.menu, choose);
     view = new GTreeView(URect(FRect(0, 0, 230, 287)), informer, GTreeViewerBase::kHideRoot, 0x802, 16);
+}
+
+TEST_F(MenuTreeTest, theMarksOfASearchGoAlsoFromItemsTheTreeLeftOut) {
+    // The disabled item is searched and marked, though the tree does not show it.
+    UMenuItem* locked = fixture.menu->getItem(3);
+    ASSERT_EQ(std::string(String(locked->getTitle()).text8()), "Locked");
+    struct Case {
+        const char16* search;
+        const char8* mark; // the mark the search leaves on the disabled item
+    };
+    const Case cases[] = {{u"rec", UMenuTreeInformer::kIsHiddenAttribute},
+                          {u"lock", UMenuTreeInformer::kIsMatchAttribute}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(String(c.search).text8());
+        informer->setFilter(c.search);
+        ASSERT_TRUE(UMenuTreeInformer::hasMark(locked, c.mark));
+        view->release();
+        informer->release();
+        EXPECT_FALSE(UMenuTreeInformer::hasMark(locked, UMenuTreeInformer::kIsHiddenAttribute));
+        EXPECT_FALSE(UMenuTreeInformer::hasMark(locked, UMenuTreeInformer::kIsMatchAttribute));
+        informer = new UMenuTreeInformer(fixture.menu, choose);
+        view = new GTreeView(URect(FRect(0, 0, 230, 287)), informer, GTreeViewerBase::kHideRoot, 0x802, 16);
+        viewer = view->getViewer();
+    }
+    // Enabled again, the item shows in the next selector over the menu.
+    locked->setFlags(locked->getFlags() | UMenuItem::kItemEnabled);
+    view->release();
+    informer->release();
+    informer = new UMenuTreeInformer(fixture.menu, choose);
+    view = new GTreeView(URect(FRect(0, 0, 230, 287)), informer, GTreeViewerBase::kHideRoot, 0x802, 16);
+    viewer = view->getViewer();
+    const std::vector<std::string> titles = rowTitles(viewer);
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "Locked"), titles.end());
 }
 
 TEST_F(MenuTreeTest, openingExpandsASmallMenuAndSelectsTheCheckedItem) {
@@ -505,6 +540,84 @@ TEST_F(MenuTreePopupTest, anOptionMenuAskingForATreeTakesTheChosenItemAsItsValue
         EXPECT_EQ(control->getValue()->getValue(), c.chosen ? c.expected : (c.tagMode ? 1 : 0));
         control->release();
     }
+}
+
+TEST_F(MenuTreePopupTest, returnOnAFocusedLeafChoosesItWhileReturnOnASubMenuOnlyOpensOrClosesIt) {
+    struct Case {
+        const char* what;
+        UMenuItem* focused;
+        bool closes; // the popup ends on the key
+        int32 value; // the option menu's value afterwards (tag mode, starting at 1)
+    };
+    const Case cases[] = {
+        {"a leaf is chosen", fixture.recall, true, 5},
+        {"a sub-menu is not chosen", fixture.record, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* value = new UMenuValue(fixture.menu, UMenuValue::kTagMode);
+        value->setValue(1);
+        auto* control =
+            new UOptionMenu(URect(FRect(0, 0, 120, 20)), UOptionMenu::kTreePopup, value, nullptr, 0);
+        value->release();
+        bool keyed = false;
+        bool openAfterKey = false;
+        platform.dispatched = 0;
+        platform.onDispatch = [&] {
+            GTreeViewerBase* viewer = runningViewer();
+            UPopupWindow* popup = UPopupWindow::getRunningPopup();
+            if (!viewer || !popup->isWindowOpen()) return;
+            if (!keyed) {
+                auto* informer = static_cast<UMenuTreeInformer*>(viewer->getInformer());
+                viewer->setFocusEntry(informer->getTree()->findEntryByObject(c.focused), false, false, false);
+                EXPECT_TRUE(viewer->onKeyDown(UKeyCode(0, UKeyCode::kReturn, 0)));
+                keyed = true;
+                return;
+            }
+            // The dispatch after the key: a choice has closed the popup through its posted close.
+            openAfterKey = true;
+            popup->close();
+        };
+        EXPECT_TRUE(control->onMouseDown(UPoint(2, 2)));
+        EXPECT_TRUE(keyed);
+        EXPECT_EQ(openAfterKey, !c.closes);
+        EXPECT_EQ(control->getValue()->getValue(), c.value);
+        control->release();
+    }
+}
+
+TEST_F(MenuTreePopupTest, theMenuPopupInterfaceScrollsTheFocusByRows) {
+    auto* value = new UMenuValue(fixture.menu, UMenuValue::kTagMode);
+    auto* host = new UOptionMenu(URect(FRect(0, 0, 120, 20)), UOptionMenu::kTreePopup, value, nullptr, 0);
+    value->release();
+    SharedPtr<UMenuTreePopupupSelector> selector =
+        SharedPtr<UMenuTreePopupupSelector>::adopt(new UMenuTreePopupupSelector(host, fixture.menu, -1));
+    std::vector<std::string> focused;
+    platform.onDispatch = [&] {
+        GTreeViewerBase* viewer = runningViewer();
+        if (!viewer || !UPopupWindow::getRunningPopup()->isWindowOpen()) return;
+        auto* informer = static_cast<UMenuTreeInformer*>(viewer->getInformer());
+        const auto title = [&] {
+            GTreeEntry* focus = viewer->getFocusEntry();
+            const char16* text = focus ? informer->getTitle(focus->getObject()) : nullptr;
+            return text ? std::string(String(text).text8()) : std::string();
+        };
+        // The small menu opens expanded: Record, Arm, Inputs, Mono, Dual, Playback, ...
+        viewer->setFocusEntry(informer->getTree()->findEntryByObject(fixture.record), false, false, false);
+        EXPECT_EQ(selector->scroll(3), kResultOk);
+        focused.push_back(title());
+        EXPECT_EQ(selector->scroll(-2), kResultOk);
+        focused.push_back(title());
+        // A count beyond the rows ends at the first or the last row (and at once).
+        EXPECT_EQ(selector->scroll(INT32_MAX), kResultOk);
+        focused.push_back(title());
+        EXPECT_EQ(selector->scroll(INT32_MIN), kResultOk);
+        focused.push_back(title());
+        selector->close(false);
+    };
+    EXPECT_EQ(selector->popup(), kResultOk);
+    EXPECT_EQ(focused, (std::vector<std::string>{"Mono", "Arm", "Help", "Record"}));
+    host->release();
 }
 
 // Remembers how the popup ended.
