@@ -140,7 +140,13 @@ bool UCustomViewSettings::storeItems(FAttributes& attributes) {
         UCustomSettingsItem& item = *items[i];
         auto* entry = new FAttributes;
         if (item.isHidden()) entry->setInt(kHiddenKey, 1);
-        if (item.isSizable()) entry->setInt(kDynamicSizeKey, getItemSize(item));
+        if (item.isSizable()) {
+            // A hidden item has no view to measure: its remembered size is kept instead, so a
+            // width the user gave it comes back when it is shown after the next start.
+            int32 size = getItemSize(item);
+            if (size < 0) size = item.getSize();
+            entry->setInt(kDynamicSizeKey, size);
+        }
         entry->setInt(kOrderKey, static_cast<int64>(i));
         const std::string key = item.getName().text8();
         attributes.setObject(key.c_str(), entry, true);

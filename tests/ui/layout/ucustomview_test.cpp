@@ -688,6 +688,25 @@ TEST_F(CustomViewTest, theSetupDialogMovesTheSelectedBlockByOneVisiblePosition) 
     }
 }
 
+TEST_F(CustomViewTest, aSizeGivenToAnItemThatIsHiddenWhenTheViewGoesComesBackWhenItIsShown) {
+    {
+        UCustomView* view = viewOf("Bar");
+        UCustomViewSettings& settings = *view->getSettings();
+        settings.getItem(1)->setSize(90);
+        settings.updateLayout();
+        ASSERT_EQ(settings.getItemSize(*settings.getItem(1)), 90);
+        choose(settings, 2); // hide B
+        ASSERT_TRUE(settings.getItem(1)->isHidden());
+        window->removeSubView(view);
+        view->release();
+    }
+    UCustomView* again = viewOf("Bar");
+    UCustomViewSettings& restored = *again->getSettings();
+    ASSERT_TRUE(restored.getItem(1)->isHidden());
+    choose(restored, 2); // show B
+    EXPECT_EQ(restored.getItemSize(*restored.getItem(1)), 90);
+}
+
 TEST_F(CustomViewTest, anOrderMadeInTheSetupDialogAcrossAFixedItemComesBackAtTheNextStart) {
     // Moving the last visible row up past the fixed item keeps the fixed item in its place, so
     // the stored order is one the next start takes (one that moved the fixed item is refused).
