@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 CMOBJECT_REGISTER(UCustomSettingsItem, CmObject, 0)
 CMOBJECT_REGISTER(UCustomViewSettings, CmObject, 0)
@@ -138,7 +140,13 @@ bool UCustomViewSettings::storeItems(FAttributes& attributes) {
         UCustomSettingsItem& item = *items[i];
         auto* entry = new FAttributes;
         if (item.isHidden()) entry->setInt(kHiddenKey, 1);
-        if (item.isSizable()) entry->setInt(kDynamicSizeKey, getItemSize(item));
+        if (item.isSizable()) {
+            // A hidden item has no view to measure: its remembered size is kept instead, so a
+            // width the user gave it comes back when it is shown after the next start.
+            int32 size = getItemSize(item);
+            if (size < 0) size = item.getSize();
+            entry->setInt(kDynamicSizeKey, size);
+        }
         entry->setInt(kOrderKey, static_cast<int64>(i));
         const std::string key = item.getName().text8();
         attributes.setObject(key.c_str(), entry, true);
@@ -500,13 +508,31 @@ void UCustomViewSettings::applyDefault() {
 void UCustomViewSettings::moveItems(UCustomSettingsItem* anchor,
                                     const std::vector<UCustomSettingsItem*>& list, bool after) {
     if (indexOfItem(anchor) < 0) return;
+    // Fixed items keep their places: a stored order in which a fixed item's place changed is
+    // refused at the next start, so moving the others across one would lose the user's order.
+    std::vector<std::pair<size_t, UCustomSettingsItem*>> fixedPlaces;
+    for (size_t i = 0; i < items.size(); i++)
+        if (items[i]->isFixed()) fixedPlaces.emplace_back(i, items[i]);
     for (UCustomSettingsItem* item : list) {
-        if (item == anchor) continue;
+        if (item == anchor || (item && item->isFixed())) continue;
         const int32 at = indexOfItem(item);
         if (at < 0) continue;
         items.erase(items.begin() + at);
         const int32 target = indexOfItem(anchor) + (after ? 1 : 0);
         items.insert(items.begin() + target, item);
+    }
+    if (fixedPlaces.empty()) return;
+    std::vector<UCustomSettingsItem*> movable;
+    for (UCustomSettingsItem* item : items)
+        if (!item->isFixed()) movable.push_back(item);
+    items.clear();
+    auto next = movable.begin();
+    auto fixed = fixedPlaces.begin();
+    while (next != movable.end() || fixed != fixedPlaces.end()) {
+        if (fixed != fixedPlaces.end() && (fixed->first == items.size() || next == movable.end()))
+            items.push_back((fixed++)->second);
+        else
+            items.push_back(*next++);
     }
 }
 

@@ -1,7 +1,8 @@
 #include "sequencer/ui/script/uieventcollection.h"
 
-#include "sequencer/ui/script/ufilmstripanimation.h"
+#include "sequencer/ui/layout/uanimation.h"
 #include "sequencer/ui/script/uiscriptcontext.h"
+#include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 
@@ -9,16 +10,31 @@ void UIEventHandler::finished() {
     if (set && set->current == this) set->current = nullptr;
 }
 
-UAnimationExecutor::UAnimationExecutor(UFilmStripAnimation* animation) : animation(animation) {}
+UAnimationExecutor::UAnimationExecutor(UAnimation* animation, UAnimatedBitmap* bitmap)
+    : animation(animation), bitmap(bitmap) {
+    if (bitmap) bitmap->addRef();
+    if (animation) animation->addDependent(this);
+}
 
 UAnimationExecutor::~UAnimationExecutor() {
-    if (!animation) return;
-    animation->stop();
-    animation->release();
+    releaseBitmap();
+    if (animation) {
+        animation->removeDependent(this);
+        animation->stop();
+        animation->release();
+    }
+    // Released last: a switch going away releases its bitmap before its handlers go.
+    if (bitmap) bitmap->release();
+}
+
+void UAnimationExecutor::releaseBitmap() {
+    if (bitmap && bitmap->getDrawHook() == this) bitmap->setDrawHook(nullptr);
 }
 
 void UAnimationExecutor::execute() {
-    if (animation) animation->start();
+    if (!animation) return;
+    animation->start();
+    if (bitmap) bitmap->setDrawHook(this);
 }
 
 void UAnimationExecutor::stop(bool immediately) {
@@ -27,6 +43,21 @@ void UAnimationExecutor::stop(bool immediately) {
         animation->stop();
     else
         animation->markStopped();
+}
+
+void UAnimationExecutor::notify(CmObject* sender, int32 message) {
+    if (!animation || sender != animation) {
+        UIEventHandler::notify(sender, message);
+        return;
+    }
+    releaseBitmap();
+    if (auto* view = dynamic_cast<UView*>(animation->getTarget())) view->invalidate();
+    finished();
+}
+
+bool UAnimationExecutor::drawAnimatedBitmap(UDrawDevice* device, const URect& /*source*/,
+                                            const URect& destination) {
+    return animation && device && animation->draw(*device, destination);
 }
 
 UIEventHandlerSet::~UIEventHandlerSet() {

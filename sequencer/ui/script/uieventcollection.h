@@ -9,12 +9,13 @@
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
+#include "sequencer/ui/graphics/bitmaps/udelegatedbitmap.h"
 
 #include <array>
 #include <memory>
 #include <unordered_map>
 
-class UFilmStripAnimation;
+class UAnimation;
 class UIScript;
 class UPoint;
 class UWindow;
@@ -39,25 +40,35 @@ private:
     UIEventHandlerSet* set = nullptr;
 };
 
-// Plays an animation of the skin: execute starts it, stop ends it at once or lets its running
-// cycle be the last. The executor owns the reference it was made with and stops the animation
-// when it goes, since the animation draws into the view whose reactions are going away.
-class UAnimationExecutor : public UIEventHandler {
+// Plays an animation of the skin: execute starts it and lets it draw in place of the view's
+// animated bitmap (when there is one), stop ends it at once or lets its running cycle be the
+// last. When the animation ends on its own the bitmap draws itself again, the view is redrawn and
+// the handler is no longer its view's running one. The executor owns the reference it was made
+// with and stops the animation when it goes, since the animation draws into the view whose
+// reactions are going away. It holds a reference on the bitmap too: a view going away releases
+// its bitmap before its handlers go.
+class UAnimationExecutor : public UIEventHandler, private UBitmapDrawHook {
 public:
     FOBJECT_TYPE(UAnimationExecutor, UIEventHandler)
 
-    explicit UAnimationExecutor(UFilmStripAnimation* animation);
+    explicit UAnimationExecutor(UAnimation* animation, UAnimatedBitmap* bitmap = nullptr);
     UAnimationExecutor(const UAnimationExecutor&) = delete;
     UAnimationExecutor& operator=(const UAnimationExecutor&) = delete;
     ~UAnimationExecutor() override;
 
     void execute() override;
     void stop(bool immediately) override;
+    // The animation's end.
+    void notify(CmObject* sender, int32 message) override;
 
-    UFilmStripAnimation* getAnimation() const { return animation; }
+    UAnimation* getAnimation() const { return animation; }
 
 private:
-    UFilmStripAnimation* animation;
+    bool drawAnimatedBitmap(UDrawDevice* device, const URect& source, const URect& destination) override;
+    void releaseBitmap();
+
+    UAnimation* animation;
+    UAnimatedBitmap* bitmap;
 };
 
 // Runs a skin script for the view it belongs to; the script runs to its end inside execute, and

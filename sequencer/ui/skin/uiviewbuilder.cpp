@@ -1305,12 +1305,16 @@ void UIWizard::registerSwitchEvents(const UISwitchElement& element, UView& view,
         }
         CmObject* animation = getDescription()->createAnimation(text.c_str(), &view, animated);
         if (!animation) continue;
-        if (!animation->isTypeOf("UFilmStripAnimation")) {
+        if (!animation->isTypeOf("UAnimation")) {
             animation->release();
             continue;
         }
+        // The animation draws in place of the switch's animated bitmap while it runs.
+        auto* drawn = animated && animated->isTypeOf("UAnimatedBitmap", true)
+                          ? static_cast<UAnimatedBitmap*>(animated)
+                          : nullptr;
         UIEventCollection::instance().setHandler(
-            &view, event, new UAnimationExecutor(static_cast<UFilmStripAnimation*>(animation)));
+            &view, event, new UAnimationExecutor(static_cast<UAnimation*>(animation), drawn));
     }
 }
 

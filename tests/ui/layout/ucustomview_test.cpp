@@ -688,6 +688,49 @@ TEST_F(CustomViewTest, theSetupDialogMovesTheSelectedBlockByOneVisiblePosition) 
     }
 }
 
+TEST_F(CustomViewTest, aSizeGivenToAnItemThatIsHiddenWhenTheViewGoesComesBackWhenItIsShown) {
+    {
+        UCustomView* view = viewOf("Bar");
+        UCustomViewSettings& settings = *view->getSettings();
+        settings.getItem(1)->setSize(90);
+        settings.updateLayout();
+        ASSERT_EQ(settings.getItemSize(*settings.getItem(1)), 90);
+        choose(settings, 2); // hide B
+        ASSERT_TRUE(settings.getItem(1)->isHidden());
+        window->removeSubView(view);
+        view->release();
+    }
+    UCustomView* again = viewOf("Bar");
+    UCustomViewSettings& restored = *again->getSettings();
+    ASSERT_TRUE(restored.getItem(1)->isHidden());
+    choose(restored, 2); // show B
+    EXPECT_EQ(restored.getItemSize(*restored.getItem(1)), 90);
+}
+
+TEST_F(CustomViewTest, anOrderMadeInTheSetupDialogAcrossAFixedItemComesBackAtTheNextStart) {
+    // Moving the last visible row up past the fixed item keeps the fixed item in its place, so
+    // the stored order is one the next start takes (one that moved the fixed item is refused).
+    {
+        UCustomView* view = viewOf("Bar");
+        view->getSettings()->setItemVisible(view->getSettings()->getItem(2), true, false);
+        SetupDialog dialog(view->getSettings());
+        dialog.visible()->selectRow(3); // Missing
+        dialog.press(UCustomViewSetupController::kMoveUpTag);
+        dialog.visible()->deselectAll();
+        dialog.visible()->selectRow(0); // A
+        dialog.press(UCustomViewSetupController::kMoveDownTag);
+        ASSERT_EQ(dialog.visibleTitles(), (Names{"B", "A", "Missing", "C"}));
+        EXPECT_EQ(namesOf(*view->getSettings()),
+                  (Names{"ItemB", "ItemA", "Missing", "ItemFixed", "ItemC", "ItemCond"}))
+            << "the fixed item keeps its place among the others";
+        window->removeSubView(view);
+        view->release();
+    }
+    UCustomView* again = viewOf("Bar");
+    EXPECT_EQ(namesOf(*again->getSettings()),
+              (Names{"ItemB", "ItemA", "Missing", "ItemFixed", "ItemC", "ItemCond"}));
+}
+
 TEST_F(CustomViewTest, theListsFollowAChangeAppliedToTheSettings) {
     UCustomView* view = viewOf("Bar");
     SetupDialog dialog(view->getSettings());

@@ -974,7 +974,7 @@ TEST_F(TemplateBackground, aSwitchsEventAnimationsBecomeItsHandlersAndItsStripAn
 </resources><templates>
   <template name="Events" size="0,0,200,200">
     <switch name="reacting" bitmap="strip" style="onoff" size="0,0,40,22" onSwitchon="spin"
-            onSwitchoff="flat" onMouseover="script:nowhere" onMouseup="inline:run()" onMousedown="missing"/>
+            onSwitchoff="flat" onMouseover="script:nowhere" onMouseup="inline:run()" onMousedown="missing" onMouseout="blend"/>
     <switch name="still" bitmap="strip" style="onoff" size="0,40,40,22"/>
   </template>
 </templates></skin>)xml");
@@ -995,24 +995,33 @@ TEST_F(TemplateBackground, aSwitchsEventAnimationsBecomeItsHandlersAndItsStripAn
     ASSERT_NE(events, nullptr);
     struct Case {
         int32 event;
-        bool handled; // a film-strip animation is registered
+        const char8* animation; // the kind of animation registered, or none
     };
-    // Only "spin" is a film-strip animation: scripts need the script engine, "flat" names no film
-    // strip and "missing" no animation.
-    const Case cases[] = {{UIEventCollection::kMouseOver, false}, {UIEventCollection::kMouseOut, false},
-                          {UIEventCollection::kMouseDown, false}, {UIEventCollection::kMouseUp, false},
-                          {UIEventCollection::kSwitchOn, true},   {UIEventCollection::kSwitchOff, false}};
+    // "spin" is a film-strip animation and "blend" the built-in pulse of the animated bitmap;
+    // scripts need the script engine, "flat" names no film strip and "missing" no animation.
+    const Case cases[] = {{UIEventCollection::kMouseOver, nullptr},
+                          {UIEventCollection::kMouseOut, "UBlendAnimation"},
+                          {UIEventCollection::kMouseDown, nullptr},
+                          {UIEventCollection::kMouseUp, nullptr},
+                          {UIEventCollection::kSwitchOn, "UFilmStripAnimation"},
+                          {UIEventCollection::kSwitchOff, nullptr}};
+    auto* animated = static_cast<UAnimatedBitmap*>(reacting->getBitmap());
     for (const Case& c : cases) {
         UIEventHandler* handler = events->getHandler(reacting, c.event);
-        EXPECT_EQ(handler != nullptr, c.handled) << c.event;
-        if (!handler) continue;
+        EXPECT_EQ(handler != nullptr, c.animation != nullptr) << c.event;
+        if (!handler || !c.animation) continue;
         ASSERT_TRUE(handler->isTypeOf("UAnimationExecutor")) << c.event;
-        UFilmStripAnimation* animation = static_cast<UAnimationExecutor*>(handler)->getAnimation();
+        UAnimation* animation = static_cast<UAnimationExecutor*>(handler)->getAnimation();
         ASSERT_NE(animation, nullptr);
-        EXPECT_EQ(animation->getView(), reacting) << "it plays in the switch";
+        EXPECT_TRUE(animation->isTypeOf(c.animation)) << c.event;
+        EXPECT_EQ(animation->getTarget(), reacting) << "it plays in the switch";
+        EXPECT_EQ(animated->getDrawHook(), nullptr) << "the bitmap draws itself until an event";
         events->fire(reacting, c.event);
-        EXPECT_TRUE(animation->isRunning()) << "the event starts it";
-        events->fire(reacting, -1);
+        EXPECT_FALSE(animation->isStopped()) << "the event starts it";
+        EXPECT_NE(animated->getDrawHook(), nullptr) << "the animation draws in place of the bitmap";
+        animation->stop();
+        handler->notify(animation, 1); // as the animation's end tells its dependents
+        EXPECT_EQ(animated->getDrawHook(), nullptr) << "ended, the bitmap draws itself again";
     }
     EXPECT_FALSE(events->hasHandlers(still));
     view = nullptr;
