@@ -342,33 +342,26 @@ void UExtensibleView::layoutParts(UView* base, UView* extension, bool grow) {
     uint32 extensionAttach = kAttachAll;
     uint32 baseAttach = kAttachAll;
     const bool inverse = (style & kInverse) && !(style & kSeparator);
-    switch (placement) {
-    case kLeft:
+    // The attach edge on the side the extension sits at, or on the side across from it.
+    const auto sideEdge = [placement](bool across) -> uint32 {
+        switch (placement) {
+        case kLeft:
+            return across ? kAttachRight : kAttachLeft;
+        case kRight:
+            return across ? kAttachLeft : kAttachRight;
+        case kBottom:
+            return across ? kAttachTop : kAttachBottom;
+        case kTop:
+            return across ? kAttachBottom : kAttachTop;
+        default:
+            return 0;
+        }
+    };
+    if (sideEdge(false)) {
         if (inverse)
-            baseAttach = kAttachTop | kAttachRight | kAttachBottom;
+            baseAttach = kAttachAll & ~sideEdge(false);
         else
-            extensionAttach = kAttachLeft | kAttachTop | kAttachBottom;
-        break;
-    case kRight:
-        if (inverse)
-            baseAttach = kAttachLeft | kAttachTop | kAttachBottom;
-        else
-            extensionAttach = kAttachTop | kAttachRight | kAttachBottom;
-        break;
-    case kBottom:
-        if (inverse)
-            baseAttach = kAttachLeft | kAttachTop | kAttachRight;
-        else
-            extensionAttach = kAttachLeft | kAttachRight | kAttachBottom;
-        break;
-    case kTop:
-        if (inverse)
-            baseAttach = kAttachLeft | kAttachRight | kAttachBottom;
-        else
-            extensionAttach = kAttachLeft | kAttachTop | kAttachRight;
-        break;
-    default:
-        break;
+            extensionAttach = kAttachAll & ~sideEdge(true);
     }
     extension->setAttach(extensionAttach);
     base->setAttach(baseAttach);

@@ -133,14 +133,21 @@ bool GTreeViewerBase::hasColumns() const {
 
 // --- informer flags ---------------------------------------------------------------------------
 
+namespace {
+// Sets or clears one informer flag, leaving the others as they are.
+void setTreeViewerInformerFlag(GTreeInformer* informer, int32 flag, bool state) {
+    if (!informer) return;
+    const int32 flags = informer->getFlags();
+    informer->setFlags(state ? (flags | flag) : (flags & ~flag));
+}
+} // namespace
+
 bool GTreeViewerBase::isRenameAllowed() const {
     return informer && !informer->hasFlag(GTreeInformer::kNoRenaming);
 }
 
 void GTreeViewerBase::setRenameAllowed(bool state) {
-    if (!informer) return;
-    const int32 flags = informer->getFlags();
-    informer->setFlags(state ? (flags & ~GTreeInformer::kNoRenaming) : (flags | GTreeInformer::kNoRenaming));
+    setTreeViewerInformerFlag(informer, GTreeInformer::kNoRenaming, !state);
 }
 
 bool GTreeViewerBase::isMoveAllowed() const {
@@ -148,9 +155,7 @@ bool GTreeViewerBase::isMoveAllowed() const {
 }
 
 void GTreeViewerBase::setMoveAllowed(bool state) {
-    if (!informer) return;
-    const int32 flags = informer->getFlags();
-    informer->setFlags(state ? (flags & ~GTreeInformer::kNoMoves) : (flags | GTreeInformer::kNoMoves));
+    setTreeViewerInformerFlag(informer, GTreeInformer::kNoMoves, !state);
 }
 
 bool GTreeViewerBase::renamesOnClick() const {
@@ -158,10 +163,7 @@ bool GTreeViewerBase::renamesOnClick() const {
 }
 
 void GTreeViewerBase::setRenamesOnClick(bool state) {
-    if (!informer) return;
-    const int32 flags = informer->getFlags();
-    informer->setFlags(state ? (flags & ~GTreeInformer::kClickSelectsOnly)
-                             : (flags | GTreeInformer::kClickSelectsOnly));
+    setTreeViewerInformerFlag(informer, GTreeInformer::kClickSelectsOnly, !state);
 }
 
 // --- columns, size, type-ahead ----------------------------------------------------------------
