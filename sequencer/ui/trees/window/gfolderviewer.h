@@ -84,14 +84,12 @@ public:
     // --- UView / GViewer ---
     void notify(CmObject* sender, int32 message) override;
     int32 handleMessage(FMessage* message) override;
-    bool draw(const URect& update) override;
     bool onMouseDown(const UPoint& where) override;
     bool onKeyDown(const UKeyCode& key) override;
     bool resized(const URect& oldClient) override;
     bool getRangeRect(GSelection* range, URect& rect) override;
 
-    // The content without the subviews, in the port (the viewer's client coordinates).
-    void drawContent(UDrawDevice& port, const URect& update);
+    void drawContent(UDrawDevice& port, const URect& update) override;
 
 protected:
     void selectionChanged(CmObject* sender, int32 message) override;

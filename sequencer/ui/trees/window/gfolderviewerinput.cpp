@@ -14,66 +14,14 @@
 #include "sequencer/ui/trees/gtreeentry.h"
 #include "sequencer/ui/values/columns/ucolumn.h"
 #include "sequencer/ui/values/columns/ucolumnlist.h"
-#include "sequencer/ui/window/controller/ucontroller.h"
 
 #include <algorithm>
 
-namespace {
-int32 folderInputModifiers() {
-    UController* ui = UController::instance();
-    return ui ? ui->getModifiers() : 0;
-}
-
-bool folderInputDoubleClick() {
-    UController* ui = UController::instance();
-    return ui && ui->isDoubleClick();
-}
-
-bool folderInputDragStarted() {
-    UController* ui = UController::instance();
-    return ui && ui->isDragStarted();
-}
-
-// Keeps the viewer alive while a tracking loop or an informer may let others release it.
-class FolderInputHold {
-public:
-    explicit FolderInputHold(CmObject* object) : object(object) { object->addRef(); }
-    ~FolderInputHold() { object->release(); }
-    FolderInputHold(const FolderInputHold&) = delete;
-    FolderInputHold& operator=(const FolderInputHold&) = delete;
-
-private:
-    CmObject* object;
-};
-} // namespace
-
 // --- drawing ----------------------------------------------------------------------------------
-
-bool GFolderViewer::draw(const URect& update) {
-    {
-        UDrawPort port(this);
-        drawContent(port, update);
-    }
-    // An open edit control draws itself over its cell.
-    drawSubViews(update);
-    return true;
-}
 
 void GFolderViewer::drawContent(UDrawDevice& port, const URect& update) {
     const FRect& area = update.rect;
-    if (!hasOption(kTransparent)) {
-        GTreeAppearance* appearance = getAppearance();
-        CmObject* colour = appearance ? appearance->getBackground() : nullptr;
-        if (colour && colour->isTypeOf("UColor")) {
-            port.setBrush(UBrush(*static_cast<UColor*>(colour)));
-            port.fillRect(update);
-        } else if (const UBrush* background = getBackgroundBrush(this)) {
-            port.setBrush(*background);
-            port.fillRect(update);
-        }
-    }
-    drawColumnLines(port, update);
-    drawRowLines(port, update);
+    drawBackdrop(port, update);
     if (!getTree() || !getShownFolder()) return;
     const int32 rightLimit = std::min(int32(area.right), getClientWidth());
     GTreeIterator it = newRowIterator();
@@ -161,7 +109,7 @@ void GFolderViewer::drawRow(UDrawDevice& port, GTreeEntry* entry, int32 y, int32
 bool GFolderViewer::onMouseDown(const UPoint& where) {
     // An open edit control takes its own clicks.
     if (editControl && UView::onMouseDown(where)) return true;
-    FolderInputHold hold(this);
+    InputHold hold(this);
     // Ending a cell edit forgets its row; a click elsewhere only closes that cell.
     const int32 activated = activatedRow;
     setEditControl(nullptr);
@@ -170,7 +118,7 @@ bool GFolderViewer::onMouseDown(const UPoint& where) {
     if (!tree) return true;
     if (canTakeFocus() && !hasFocus()) takeFocus();
 
-    const int32 modifiers = folderInputModifiers();
+    const int32 modifiers = inputModifiers();
     if (modifiers & (UKeyCode::kShift | UKeyCode::kControl)) {
         clickSelect(where, false);
         return true;
@@ -195,13 +143,13 @@ bool GFolderViewer::onMouseDown(const UPoint& where) {
 
     if (row.entry->isEditable() && isMoveAllowed() && inIcon) {
         if (!wasSelected) selectRow(row, rowRect, true);
-        if (folderInputDragStarted()) {
+        if (inputDragStarted()) {
             startDrag();
             return true;
         }
     }
     if (clickSelect(where, false)) return true;
-    const bool doubleClick = folderInputDoubleClick();
+    const bool doubleClick = inputDoubleClick();
     if (hasOption(kDefaultButton) && doubleClick) {
         pressDefaultButton(1);
         return true;
@@ -257,7 +205,7 @@ bool GFolderViewer::onKeyDown(const UKeyCode& key) {
         if (virtualKey == UKeyCode::kPageUp) kind = kStayPageUp;
         if (virtualKey == UKeyCode::kPageDown) kind = kStayPageDown;
         if (virtualKey == UKeyCode::kTab && (key.modifiers & UKeyCode::kShift)) kind = kPreviousCell;
-        FolderInputHold hold(this);
+        InputHold hold(this);
         options |= kMovingEdit;
         setEditControl(nullptr);
         if (UpdateHandler* handler = UpdateHandler::instance(false)) handler->deliverDeferedChanges(nullptr);

@@ -207,6 +207,12 @@ public:
     virtual void deselectRow(GTreeRow& row, const URect& rect) = 0;
 
     // --- drawing steps ---
+    // Draws the content, then the subviews (an open edit control draws itself over its cell).
+    bool draw(const URect& update) override;
+    // The content without the subviews, in the port (the viewer's client coordinates).
+    virtual void drawContent(UDrawDevice& port, const URect& update) = 0;
+    // The backdrop under the rows: the background (unless transparent), the column and row lines.
+    void drawBackdrop(UDrawDevice& port, const URect& update);
     // Draws the entry's icon, highlight, title and focus frame into cell; answers the width
     // covered (icon width + text width).
     int32 drawEntry(UDrawDevice& port, const URect& cell, GTreeEntry* entry, bool noHighlight,
@@ -326,6 +332,24 @@ public:
     void endCollectingUpdates() override;
 
 protected:
+    // The modifier keys, the double click and the drag start as the controller sees them (none
+    // while no controller runs).
+    static int32 inputModifiers();
+    static bool inputDoubleClick();
+    static bool inputDragStarted();
+
+    // Keeps a viewer alive while a tracking loop or an informer may let others release it.
+    class InputHold {
+    public:
+        explicit InputHold(CmObject* object) : object(object) { object->addRef(); }
+        ~InputHold() { object->release(); }
+        InputHold(const InputHold&) = delete;
+        InputHold& operator=(const InputHold&) = delete;
+
+    private:
+        CmObject* object;
+    };
+
     // The colours, fonts and icons to draw with.
     GTreeAppearance* getAppearance() const;
     void getAppearanceColour(int32 index, UColor& out) const;
@@ -467,9 +491,7 @@ public:
     bool setColumnList(UColumnList* list) override;
 
     // --- drawing ---
-    bool draw(const URect& update) override;
-    // The content without the subviews, in the port (the viewer's client coordinates).
-    void drawContent(UDrawDevice& port, const URect& update);
+    void drawContent(UDrawDevice& port, const URect& update) override;
     void drawRows(UDrawDevice& port, const URect& band, const URect& update, int32 column);
 
     bool hasTooltip() const override;

@@ -277,7 +277,7 @@ void GTreeViewerBase::drawFolderIcon(UDrawDevice& port, const UPoint& where, boo
 
 // --- the outline ------------------------------------------------------------------------------
 
-bool GTreeViewer::draw(const URect& update) {
+bool GTreeViewerBase::draw(const URect& update) {
     {
         UDrawPort port(this);
         drawContent(port, update);
@@ -286,8 +286,7 @@ bool GTreeViewer::draw(const URect& update) {
     return true;
 }
 
-void GTreeViewer::drawContent(UDrawDevice& port, const URect& update) {
-    const FRect& area = update.rect;
+void GTreeViewerBase::drawBackdrop(UDrawDevice& port, const URect& update) {
     if (!hasOption(kTransparent)) {
         GTreeAppearance* appearance = getAppearance();
         CmObject* colour = appearance ? appearance->getBackground() : nullptr;
@@ -301,6 +300,11 @@ void GTreeViewer::drawContent(UDrawDevice& port, const URect& update) {
     }
     drawColumnLines(port, update);
     drawRowLines(port, update);
+}
+
+void GTreeViewer::drawContent(UDrawDevice& port, const URect& update) {
+    const FRect& area = update.rect;
+    drawBackdrop(port, update);
     const int32 clientWidth = getClientWidth();
     if (!hasColumns()) {
         drawRows(port, URect(FRect(0, area.top, std::max(clientWidth, int32(area.right)), area.bottom)),

@@ -22,21 +22,6 @@ namespace {
 // The rubber band over rows follows the pointer with its right and bottom edges and may flip.
 constexpr int32 kTreeBandMode = URubberBand::kMayFlip | URubberBand::kRightEdge | URubberBand::kBottomEdge;
 
-int32 treeInputModifiers() {
-    UController* ui = UController::instance();
-    return ui ? ui->getModifiers() : 0;
-}
-
-bool treeInputDoubleClick() {
-    UController* ui = UController::instance();
-    return ui && ui->isDoubleClick();
-}
-
-bool treeInputDragStarted() {
-    UController* ui = UController::instance();
-    return ui && ui->isDragStarted();
-}
-
 bool treeInputEscape() {
     UController* ui = UController::instance();
     return ui && ui->isEscapePressed();
@@ -45,19 +30,22 @@ bool treeInputEscape() {
 void treeInputFlush() {
     if (UController* ui = UController::instance()) ui->flushEvents();
 }
-
-// Keeps a view alive while a modal tracking loop may let others release it.
-class TreeInputHold {
-public:
-    explicit TreeInputHold(CmObject* object) : object(object) { object->addRef(); }
-    ~TreeInputHold() { object->release(); }
-    TreeInputHold(const TreeInputHold&) = delete;
-    TreeInputHold& operator=(const TreeInputHold&) = delete;
-
-private:
-    CmObject* object;
-};
 } // namespace
+
+int32 GTreeViewerBase::inputModifiers() {
+    UController* ui = UController::instance();
+    return ui ? ui->getModifiers() : 0;
+}
+
+bool GTreeViewerBase::inputDoubleClick() {
+    UController* ui = UController::instance();
+    return ui && ui->isDoubleClick();
+}
+
+bool GTreeViewerBase::inputDragStarted() {
+    UController* ui = UController::instance();
+    return ui && ui->isDragStarted();
+}
 
 int32 GTreeViewerBase::getColumnAt(int32 x) const {
     const int32 nameColumn = informer ? informer->getNameColumn() : 0;
@@ -78,7 +66,7 @@ bool GTreeViewerBase::clickSelect(const UPoint& where, bool keepSelected) {
     URect startRect;
     if (!tree || !locateAtPoint(where, start) || !getRowRect(start, startRect)) return true;
     if (hasColumns()) editedColumn = getColumnAt(where.x);
-    const int32 modifiers = treeInputModifiers();
+    const int32 modifiers = inputModifiers();
     const bool multi = hasOption(kMultiSelect);
 
     // Toggle clicks.
@@ -95,7 +83,7 @@ bool GTreeViewerBase::clickSelect(const UPoint& where, bool keepSelected) {
         return true;
     }
 
-    TreeInputHold hold(this);
+    InputHold hold(this);
     const bool anyDepth = informer && informer->hasFlag(GTreeInformer::kSelectAllEverywhere);
     const bool shift = multi && (modifiers & UKeyCode::kShift);
     // The range's fixed end: the clicked row, or with Shift the selection's first-added entry.
@@ -197,12 +185,12 @@ bool GTreeViewerBase::clickSelect(const UPoint& where, bool keepSelected) {
 bool GTreeViewer::onMouseDown(const UPoint& where) {
     // An open edit control takes its own clicks.
     if (editControl && UView::onMouseDown(where)) return true;
-    TreeInputHold hold(this);
+    InputHold hold(this);
     setEditControl(nullptr);
     GTree* tree = getTree();
     if (!tree) return false;
     if (canTakeFocus() && !hasFocus()) takeFocus();
-    const int32 modifiers = treeInputModifiers();
+    const int32 modifiers = inputModifiers();
     const bool multi = hasOption(kMultiSelect);
     const int32 nameColumn = informer ? informer->getNameColumn() : 0;
 
@@ -210,7 +198,7 @@ bool GTreeViewer::onMouseDown(const UPoint& where) {
     bool dragDetected = false;
     if (multi && (modifiers & (UKeyCode::kShift | UKeyCode::kControl))) {
         if ((modifiers & copyModifier) && (hasOption(kCopyDrags) || isMoveAllowed()))
-            dragDetected = treeInputDragStarted();
+            dragDetected = inputDragStarted();
         const int32 column = getColumnAt(where.x);
         if (!hasColumns() || !informer || informer->isSelectColumn(column)) clickSelect(where, dragDetected);
         if (!dragDetected) return true;
@@ -241,7 +229,7 @@ bool GTreeViewer::onMouseDown(const UPoint& where) {
         if (row.entry->isEditable() && isMoveAllowed() &&
             (rowRect.rect.pointInside(point) || hasOption(kRowHandle))) {
             if (!wasSelected) selectRow(row, rowRect, true);
-            if (dragDetected || treeInputDragStarted()) {
+            if (dragDetected || inputDragStarted()) {
                 startDrag();
                 return true;
             }
@@ -249,7 +237,7 @@ bool GTreeViewer::onMouseDown(const UPoint& where) {
         if (!(hasOption(kRubberSelect) && wasSelected))
             if (clickSelect(where, false)) return true;
     }
-    const bool doubleClick = treeInputDoubleClick();
+    const bool doubleClick = inputDoubleClick();
     if (hasOption(kDefaultButton) && doubleClick) {
         pressDefaultButton(1);
         return true;
