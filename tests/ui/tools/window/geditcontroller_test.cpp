@@ -34,6 +34,7 @@
 #include "sequencer/ui/window/core/windowmessages.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/win/urect.h"
+#include "tests/support/ui/installedskin.h"
 #include "tests/support/ui/skinfixtures.h"
 #include "tests/support/ui/toolcommand.h"
 #include "tests/support/ui/uwindowfixture.h"
@@ -644,32 +645,10 @@ TEST_F(GEditControllerWindowTest, theSettingsGroupIsNamedByTheWindowKey) {
     controller->release();
 }
 
-// The demo editor's test skin (its "ToolBarSwitches" names "tool-left", "tool-middle" and
-// "tool-right") as the skin manager for the test.
-class ToolBarSkin {
-public:
-    ToolBarSkin() : previous(UIWizard::instance()) {
-        previous->addRef();
-        UIWizard::setInstance(new UIWizard);
-        const String path =
-            FNFileSystem::fromNativePath(testDataPath("ui/skins/demoeditor/skin.xml").c_str());
-        loaded = UIWizard::instance()->loadSkin(FNPath(path.text16(), FPath::kFile));
-        UIWizard::instance()->finish();
-    }
-    ~ToolBarSkin() { UIWizard::setInstance(previous); }
-    ToolBarSkin(const ToolBarSkin&) = delete;
-    ToolBarSkin& operator=(const ToolBarSkin&) = delete;
-    UBitmap* bitmap(const char8* name) const {
-        return UIWizard::instance()->getDescription()->findBitmap(name, 0);
-    }
-    bool loaded = false;
-
-private:
-    UIWizard* previous;
-};
-
 TEST(GEditControllerTest, theToolGroupTakesTheFirstInnerAndLastSwitchBitmapsOfTheSkin) {
-    ToolBarSkin skin;
+    // The demo editor's test skin: its "ToolBarSwitches" names "tool-left", "tool-middle" and
+    // "tool-right".
+    LoadedSkinFile skin(kDemoEditorSkinFile);
     ASSERT_TRUE(skin.loaded);
     struct Case {
         const char* label;

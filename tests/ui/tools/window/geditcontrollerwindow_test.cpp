@@ -23,6 +23,7 @@
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/urect.h"
 #include "tests/support/ui/fakeeventhandler.h"
+#include "tests/support/ui/installedskin.h"
 #include "tests/support/ui/namedtool.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
 #include "tests/support/ui/skinfixtures.h"
@@ -100,26 +101,6 @@ struct PopupEditor {
     PopupEditor(const PopupEditor&) = delete;
     PopupEditor& operator=(const PopupEditor&) = delete;
     GEditController* controller = new GEditController;
-};
-
-// The demo editor's test skin (with "bmToolPopupFrame") as the skin manager for the test.
-class PopupFrameSkin {
-public:
-    PopupFrameSkin() : previous(UIWizard::instance()) {
-        previous->addRef();
-        UIWizard::setInstance(new UIWizard);
-        const String path =
-            FNFileSystem::fromNativePath(testDataPath("ui/skins/demoeditor/skin.xml").c_str());
-        loaded = UIWizard::instance()->loadSkin(FNPath(path.text16(), FPath::kFile));
-        UIWizard::instance()->finish();
-    }
-    ~PopupFrameSkin() { UIWizard::setInstance(previous); }
-    PopupFrameSkin(const PopupFrameSkin&) = delete;
-    PopupFrameSkin& operator=(const PopupFrameSkin&) = delete;
-    bool loaded = false;
-
-private:
-    UIWizard* previous;
 };
 
 void closePopup(GToolPopup* popup) {
@@ -302,7 +283,7 @@ TEST(GEditControllerTemplates, builtViewsAreOfferedToTheUnitsAndTheFirstOtherAns
 }
 
 TEST_F(EditorWindowTest, theSkinsFrameImageLiesBehindThePopupsButtonsAndFollowsItsSize) {
-    PopupFrameSkin skin;
+    LoadedSkinFile skin(kDemoEditorSkinFile); // the demo editor's test skin, with "bmToolPopupFrame"
     ASSERT_TRUE(skin.loaded);
     GToolPopup::storeRows(3, 1);
     PopupEditor editor;
