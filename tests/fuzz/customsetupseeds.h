@@ -4,11 +4,10 @@
 // restores stored setups into fresh settings.
 #pragma once
 
-#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/ui/layout/ucustomviewsettings.h"
 #include "sequencer/ui/skin/uidescription.h"
-#include "sequencer/ui/skin/uidescriptionreader.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "tests/fuzz/fuzzskin.h"
 
 #include <cstring>
 
@@ -27,16 +26,8 @@ constexpr const char8* kSkin = "<skin><resources><customsettings name=\"FuzzBar\
 
 // Installs the skin into the global skin manager once.
 inline void installSkin() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    UpdateHandler::instance(true);
-    UIDescriptionReader reader(kSkin, static_cast<int32>(std::strlen(kSkin)));
-    if (!reader.parse(nullptr)) return;
-    if (UIDescription* description = reader.takeDescription(true)) {
-        UIWizard::instance()->setDescription(description);
-        description->release();
-    }
+    static const bool installed = (installFuzzSkin(kSkin), true);
+    (void)installed;
 }
 
 // Fresh settings of the skin (the caller's reference); null when the skin did not install.

@@ -4,13 +4,12 @@
 // after moving the divider and retracting once; the harness restores stored states into both.
 #pragma once
 
-#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/ui/layout/uextensibleview.h"
 #include "sequencer/ui/skin/uidescription.h"
-#include "sequencer/ui/skin/uidescriptionreader.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/controllers/fcontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "tests/fuzz/fuzzskin.h"
 
 #include <cstring>
 
@@ -27,16 +26,8 @@ constexpr int32 kStyle = UExtensibleView::kLeft | UExtensibleView::kSeparator |
 
 // Installs the skin into the global skin manager once.
 inline void installSkin() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    UpdateHandler::instance(true);
-    UIDescriptionReader reader(kSkin, static_cast<int32>(std::strlen(kSkin)));
-    if (!reader.parse(nullptr)) return;
-    if (UIDescription* description = reader.takeDescription(true)) {
-        UIWizard::instance()->setDescription(description);
-        description->release();
-    }
+    static const bool installed = (installFuzzSkin(kSkin), true);
+    (void)installed;
 }
 
 // The process's controller of the views.
