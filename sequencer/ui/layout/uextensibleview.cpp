@@ -21,20 +21,6 @@ bool withinStoredBounds(int32 v) {
     return v >= -UExtensibleView::kMaxCoordinate && v <= UExtensibleView::kMaxCoordinate;
 }
 
-// A stored rectangle a view can have: a `URect`, not inverted, every edge within the bound.
-bool storedExtensionRect(FAttributes& attributes, const char8* key, FRect& out) {
-    auto* rect = static_cast<URect*>(attributes.getObject(key, "URect"));
-    if (!rect) return false;
-    const FRect r = rect->rect;
-    rect->release();
-    if (!withinStoredBounds(r.left) || !withinStoredBounds(r.top) || !withinStoredBounds(r.right) ||
-        !withinStoredBounds(r.bottom))
-        return false;
-    if (r.right < r.left || r.bottom < r.top) return false;
-    out = r;
-    return true;
-}
-
 // A stored difference of two rectangles: edges within the bound, inverted or not.
 bool storedExtensionDelta(FAttributes& attributes, const char8* key, FRect& out) {
     auto* rect = static_cast<URect*>(attributes.getObject(key, "URect"));
@@ -44,6 +30,15 @@ bool storedExtensionDelta(FAttributes& attributes, const char8* key, FRect& out)
     if (!withinStoredBounds(r.left) || !withinStoredBounds(r.top) || !withinStoredBounds(r.right) ||
         !withinStoredBounds(r.bottom))
         return false;
+    out = r;
+    return true;
+}
+
+// A stored rectangle a view can have: a `URect`, not inverted, every edge within the bound.
+bool storedExtensionRect(FAttributes& attributes, const char8* key, FRect& out) {
+    FRect r;
+    if (!storedExtensionDelta(attributes, key, r)) return false;
+    if (r.right < r.left || r.bottom < r.top) return false;
     out = r;
     return true;
 }
