@@ -162,14 +162,7 @@ bool GFolderViewer::onMouseDown(const UPoint& where) {
         const int32 column = hasColumns() ? getColumnAt(where.x) : 0;
         selectedOrFree = !hasOption(kRowHandle) || wasSelected;
         isDouble = doubleClick && ((column == nameColumn && inIcon) || hasOption(kRowHandle));
-        GTreeEntry* parent = row.entry->getParentEntry();
-        if (parent && parent->hasFlag(GTreeEntry::kContentsFetched)) {
-            // The click may have changed the tree.
-            GTreeRow again;
-            again.row = row.row;
-            if (!locateRect(again, rowRect)) return true;
-            row = again;
-        }
+        if (!relocateClickedRow(row, rowRect)) return true;
         if (row.entry->getObject() && (selectedOrFree || isDouble)) {
             URect cell = rowRect;
             narrowToColumn(cell, column, row.entry);

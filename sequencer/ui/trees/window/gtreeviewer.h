@@ -350,6 +350,11 @@ protected:
         CmObject* object;
     };
 
+    // After a click on row: when the row's folder fetches its contents, the click may have changed
+    // the tree, so row and rowRect become those of the row at the same place. Answers false when
+    // no row lies there any more.
+    bool relocateClickedRow(GTreeRow& row, URect& rowRect);
+
     // The colours, fonts and icons to draw with.
     GTreeAppearance* getAppearance() const;
     void getAppearanceColour(int32 index, UColor& out) const;

@@ -58,6 +58,17 @@ int32 GTreeViewerBase::getColumnAt(int32 x) const {
     return visible > 0 ? columns->getVisibleColumnId(visible - 1) : nameColumn;
 }
 
+bool GTreeViewerBase::relocateClickedRow(GTreeRow& row, URect& rowRect) {
+    GTreeEntry* parent = row.entry->getParentEntry();
+    if (!parent || !parent->hasFlag(GTreeEntry::kContentsFetched)) return true;
+    // The click may have changed the tree: the row at the same place.
+    GTreeRow again;
+    again.row = row.row;
+    if (!locateRect(again, rowRect)) return false;
+    row = again;
+    return true;
+}
+
 // --- the selection click ----------------------------------------------------------------------
 
 bool GTreeViewerBase::clickSelect(const UPoint& where, bool keepSelected) {
@@ -242,14 +253,7 @@ bool GTreeViewer::onMouseDown(const UPoint& where) {
         pressDefaultButton(1);
         return true;
     }
-    GTreeEntry* parent = row.entry->getParentEntry();
-    if (parent && parent->hasFlag(GTreeEntry::kContentsFetched)) {
-        // The click may have changed the tree.
-        GTreeRow again;
-        again.row = row.row;
-        if (!locateRect(again, rowRect)) return true;
-        row = again;
-    }
+    if (!relocateClickedRow(row, rowRect)) return true;
     if (wasSelected && textRect.rect.pointInside(point)) {
         if (informer && informer->hasFlag(GTreeInformer::kClickSelectsOnly) && selectedBefore > 1) {
             selectRow(row, rowRect, true);
