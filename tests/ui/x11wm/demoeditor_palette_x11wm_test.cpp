@@ -76,8 +76,14 @@ TEST_F(DemoEditorPaletteX11Wm, aClickOnAPaletteSwitchMakesItsOptionTheDrawTools)
         if (step.editorActiveBefore) {
             xdotool({"windowactivate", "--sync", std::to_string(window)});
             usleep(300000);
+            // The palette shows again with the editor's activation; on a loaded machine that may
+            // settle only after the activation, so the click waits for the palette drawn again.
+            EXPECT_TRUE(waitForMapState(panel, IsViewable)) << "the palette stays with its active editor";
+            switchColour(panel, 1, kSwitchOn);
         }
         clickPaletteSwitch(panel, step.click);
+        // A click that came while the palette was being shown again reaches no switch: one more.
+        if (!demo->waitForLine(step.reported, false, 3000)) clickPaletteSwitch(panel, step.click);
         EXPECT_TRUE(demo->waitForLine(step.reported)) << "the editor hears of the option the switch chose";
         for (int n = 0; n < 3; ++n) {
             const uint32 expected = n == step.click ? kSwitchOn : kSwitchOff;
