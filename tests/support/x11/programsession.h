@@ -63,18 +63,20 @@ protected:
         ASSERT_NE(window, 0u);
     }
 
-    // The pointer to a point of a window (xdotool's --window coordinates). xdotool --sync waits
-    // for the pointer to move and would wait for ever when it is there already, so it first goes
-    // a pixel beside the point. Without sync xdotool does not wait for the pointer's arrival (a
-    // grab by a popup may hold it back), and the caller waits.
+    // The pointer to a point of a window (xdotool's --window coordinates). With sync it waits (up
+    // to 3 s) until the server has the pointer there; xdotool's own --sync waits for a movement
+    // and hangs when the pointer is there already. Without sync it does not wait (a grab by a
+    // popup may hold the pointer back), and the caller waits.
     void moveInWindow(unsigned long target, int x, int y, bool sync = true) {
-        const std::string id = std::to_string(target);
-        if (sync) {
-            xdotool({"mousemove", "--window", id, std::to_string(x + 1), std::to_string(y)});
-            usleep(30000);
-            xdotool({"mousemove", "--sync", "--window", id, std::to_string(x), std::to_string(y)});
-        } else {
-            xdotool({"mousemove", "--window", id, std::to_string(x), std::to_string(y)});
+        xdotool({"mousemove", "--window", std::to_string(target), std::to_string(x), std::to_string(y)});
+        for (int i = 0; sync && i < 150; ++i) {
+            Window root = 0, child = 0;
+            int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+            unsigned int buttons = 0;
+            if (XQueryPointer(tester, target, &root, &child, &rootX, &rootY, &windowX, &windowY, &buttons) &&
+                windowX == x && windowY == y)
+                break;
+            usleep(20000);
         }
     }
 

@@ -36,7 +36,7 @@ protected:
         const std::string target = std::to_string(window);
         const int x = width - 6;
         const int y = height - 6;
-        xdotool({"mousemove", "--sync", "--window", target, std::to_string(x), std::to_string(y)});
+        moveInWindow(window, x, y);
         xdotool({"mousedown", "1"});
         usleep(200000);
         for (const auto& [dx, dy] : offsets) {
@@ -164,7 +164,7 @@ TEST_F(DemoEditorX11Wm, theToolKeysSwitchTheToolNextAndPreviousWrappingRound) {
     if (HasFatalFailure()) return;
     const std::string target = std::to_string(window);
     xdotool({"windowactivate", "--sync", target});
-    xdotool({"mousemove", "--sync", "--window", target, "300", "150"});
+    moveInWindow(window, 300, 150);
     usleep(300000);
     struct Step {
         const char* key;
@@ -325,8 +325,7 @@ TEST_F(DemoEditorX11Wm, theFeedbackLabelShowsBesideThePointerAndIsErasedAtTheEnd
     screenshot("feedback-before");
     const std::string target = std::to_string(window);
     auto moveTo = [&](int px, int py) {
-        xdotool({"mousemove", "--sync", "--window", target, std::to_string(views[0].x + px),
-                 std::to_string(views[0].y + py)});
+        moveInWindow(window, views[0].x + px, views[0].y + py);
         usleep(80000);
     };
     moveTo(295, 50);
