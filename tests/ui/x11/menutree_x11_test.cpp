@@ -3,6 +3,8 @@
 // choice. The selector is kept as menutree.png in <build>/test-artefacts/ui.
 #include "tests/win/x11/skinwindow.h"
 
+#include "tests/support/ui/loopstep.h"
+
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/ui/trees/gtreeentry.h"
 #include "sequencer/ui/trees/gtreeiterator.h"
@@ -20,30 +22,23 @@
 
 namespace {
 
-class MenuTreeOnScreen;
-MenuTreeOnScreen* gMenuTreeTest = nullptr;
-
 class MenuTreeOnScreen : public seamtest::SkinWindowTest {
 protected:
     void TearDown() override {
-        gMenuTreeTest = nullptr;
+        loopStep.disarm();
         seamtest::SkinWindowTest::TearDown();
     }
     // The step runs once from inside the selector's loop.
     void whenSelector(std::function<void()> run) {
-        step = std::move(run);
-        gMenuTreeTest = this;
-        timer = plat::setTimer(0, 0, 20, &MenuTreeOnScreen::tick);
-    }
-    static void tick(plat::HWnd, uint32, uint64, uint32) {
-        MenuTreeOnScreen* test = gMenuTreeTest;
-        UPopupWindow* popup = UPopupWindow::getRunningPopup();
-        if (!test || !test->step || !popup || !popup->isWindowOpen()) return;
-        std::function<void()> run = std::move(test->step);
-        test->step = nullptr;
-        plat::killTimer(0, test->timer);
-        test->settle(150);
-        run();
+        loopStep.arm(
+            [] {
+                auto* popup = UPopupWindow::getRunningPopup();
+                return popup && popup->isWindowOpen();
+            },
+            [this, run = std::move(run)] {
+                settle(150);
+                run();
+            });
     }
     static GTreeViewerBase* runningViewer() {
         UPopupWindow* popup = UPopupWindow::getRunningPopup();
@@ -58,8 +53,7 @@ protected:
         return rows;
     }
 
-    std::function<void()> step;
-    uint64 timer = 0;
+    seamtest::LoopStep loopStep;
 };
 
 UMenu* screenMenu() {

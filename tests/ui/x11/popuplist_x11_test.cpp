@@ -3,6 +3,8 @@
 // the popup. The popup is kept as popuplist.png in <build>/test-artefacts/ui.
 #include "tests/win/x11/skinwindow.h"
 
+#include "tests/support/ui/loopstep.h"
+
 #include "sequencer/ui/controls/lists/umatrixdef.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/trees/window/upopuplisttracker.h"
@@ -26,9 +28,6 @@ public:
     }
 };
 
-class PopupListOnScreen;
-PopupListOnScreen* gPopupListTest = nullptr;
-
 class PopupListOnScreen : public seamtest::SkinWindowTest {
 protected:
     void SetUp() override {
@@ -43,24 +42,20 @@ protected:
     }
     void TearDown() override {
         if (matrix) matrix->release();
-        gPopupListTest = nullptr;
+        loopStep.disarm();
         seamtest::SkinWindowTest::TearDown();
     }
     // The step runs once from inside the popup list's loop.
     void whenPopupList(std::function<void()> run) {
-        step = std::move(run);
-        gPopupListTest = this;
-        timer = plat::setTimer(0, 0, 20, &PopupListOnScreen::tick);
-    }
-    static void tick(plat::HWnd, uint32, uint64, uint32) {
-        PopupListOnScreen* test = gPopupListTest;
-        UPopupListWindow* popup = UPopupListTracker::getRunning();
-        if (!test || !test->step || !popup || !popup->isWindowOpen()) return;
-        std::function<void()> run = std::move(test->step);
-        test->step = nullptr;
-        plat::killTimer(0, test->timer);
-        test->settle(150);
-        run();
+        loopStep.arm(
+            [] {
+                auto* popup = UPopupListTracker::getRunning();
+                return popup && popup->isWindowOpen();
+            },
+            [this, run = std::move(run)] {
+                settle(150);
+                run();
+            });
     }
     // The centre of a row of the running popup on the screen.
     static plat::Point rowOnScreen(int32 row) {
@@ -70,8 +65,7 @@ protected:
     }
 
     UMatrixView* matrix = nullptr;
-    std::function<void()> step;
-    uint64 timer = 0;
+    seamtest::LoopStep loopStep;
 };
 
 TEST_F(PopupListOnScreen, thePointerHighlightsTheRowUnderItAndReturnChoosesIt) {
