@@ -2,6 +2,7 @@
 
 #include "sequencer/ui/trees/gtree.h"
 #include "sequencer/ui/trees/gtreeentry.h"
+#include "sequencer/ui/trees/gtreeinformer.h"
 
 GTreeCommand::GTreeCommand(GTree* tree, bool force) : tree(tree), flags(force ? kForce : 0) {
     hold(tree);
@@ -239,4 +240,66 @@ bool GTreeMoveCommand::redoIt() {
 bool GTreeMoveCommand::concerns(FObjectFilter* filter, int32, CmContainer*) {
     return filter && (filter->matches(this) || concernsEntry(filter, entry) ||
                       concernsEntry(filter, target) || concernsEntry(filter, source));
+}
+
+GTreeRenameCommand::GTreeRenameCommand(GTree* tree, GTreeEntry* entry, const char16* newName, bool force)
+    : GTreeCommand(tree, force), entry(entry), newName(newName ? newName : u"") {
+    hold(entry);
+}
+
+GTreeRenameCommand::GTreeRenameCommand(const GTreeRenameCommand& other)
+    : GTreeCommand(other), entry(other.entry), newName(other.newName), oldName(other.oldName),
+      renamed(other.renamed) {
+    hold(entry);
+}
+
+GTreeRenameCommand::~GTreeRenameCommand() {
+    drop(entry);
+}
+
+bool GTreeRenameCommand::giveTitle(const String& text) {
+    if (!tree || !entry || entry->getTree() != tree || text.isEmpty()) return false;
+    const char16* title = tree->getEntryTitle(entry);
+    if (title && text == String(title)) return false;
+    if (entry->getObject()) {
+        GTreeInformer* informer = tree->getInformer();
+        if (!informer || !informer->renameEntry(entry, text.text16())) return false;
+    } else {
+        entry->setName(text.text16());
+    }
+    GTreeEntry* parent = entry->getParentEntry();
+    if ((tree->getFlags() & GTree::kSorted) && parent) parent->reposition(tree, entry);
+    announceChange();
+    return true;
+}
+
+bool GTreeRenameCommand::doIt() {
+    if (renamed || !tree || !entry || entry->getTree() != tree) {
+        refused();
+        return true;
+    }
+    applyVoidRule(entry->getParentEntry());
+    const char16* title = tree->getEntryTitle(entry);
+    const String previous(title ? title : u"");
+    if (!giveTitle(newName)) {
+        refused();
+        return true;
+    }
+    oldName = previous;
+    renamed = true;
+    return true;
+}
+
+bool GTreeRenameCommand::undoIt() {
+    if (renamed && giveTitle(oldName)) renamed = false;
+    return true;
+}
+
+bool GTreeRenameCommand::redoIt() {
+    if (!renamed && !oldName.isEmpty() && giveTitle(newName)) renamed = true;
+    return true;
+}
+
+bool GTreeRenameCommand::concerns(FObjectFilter* filter, int32, CmContainer*) {
+    return filter && (filter->matches(this) || concernsEntry(filter, entry));
 }

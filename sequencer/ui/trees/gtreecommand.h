@@ -1,9 +1,9 @@
 // The undoable edits of a `GTree`: `GTreeCommand`, their base, `GTreeInsertCommand` (paste, drop
-// of objects), `GTreeRemoveCommand` (a tree view's "Delete") and `GTreeMoveCommand` (dragging
+// of objects), `GTreeRemoveCommand` (a tree view's "Delete"), `GTreeMoveCommand` (dragging
 // entries onto another entry; the media pool's "Trash Unused Media" puts one per medium into an
-// action). Each is an action target (gactiontarget.h) that an action runs through an action
-// processor, so the edit is in the undo history. The data model behind the entries is changed by
-// the tree through its informer (gtree.h).
+// action) and `GTreeRenameCommand` (a tree view's rename in place). Each is an action target
+// (gactiontarget.h) that an action runs through an action processor, so the edit is in the undo history. The
+// data model behind the entries is changed by the tree through its informer (gtree.h).
 //
 // A command keeps its tree and every entry and object it names by counted references of its own,
 // separate from the references the tree's lists hold, so that an entry the tree let go in the
@@ -164,4 +164,45 @@ private:
     int32 targetIndex = -1;
     // Whether the entry is in the target by this command's doing.
     bool moved = false;
+};
+
+class GTreeRenameCommand : public GTreeCommand {
+public:
+    FOBJECT_TYPE(GTreeRenameCommand, GTreeCommand)
+
+    // Gives entry the title newName: an entry with a data object through the informer
+    // (GTreeInformer::renameEntry), any other its own name. The name is text for the informer,
+    // never a path.
+    GTreeRenameCommand(GTree* tree, GTreeEntry* entry, const char16* newName, bool force = false);
+    GTreeRenameCommand(const GTreeRenameCommand& other);
+    ~GTreeRenameCommand() override;
+
+    // Remembers the entry's title and gives it the new one; in a sorted tree the entry moves to
+    // its sorted place. Refused (void) for an empty or unchanged name, an entry that is not in
+    // the tree and a rename the informer refuses.
+    bool doIt() override;
+    // Gives the entry its old title back.
+    bool undoIt() override;
+    // Gives it the new title again.
+    bool redoIt() override;
+    // The command itself, the entry or its data object.
+    bool concerns(FObjectFilter* filter, int32 mode, CmContainer* collector) override;
+    CmObject* clone() const override { return new GTreeRenameCommand(*this); }
+
+    GTreeEntry* getEntry() const { return entry; }
+    const String& getNewName() const { return newName; }
+    // The title the first execution replaced; empty before.
+    const String& getOldName() const { return oldName; }
+    // Whether the entry carries the new title by this command's doing.
+    bool isRenamed() const { return renamed; }
+
+private:
+    // Gives the entry title text; false when the name is empty or unchanged, the entry is not
+    // in the tree or the informer refuses.
+    bool giveTitle(const String& text);
+
+    GTreeEntry* entry;
+    String newName;
+    String oldName;
+    bool renamed = false;
 };

@@ -431,3 +431,180 @@ TEST_F(TreeEditFixture, aCopyHoldsItsOwnReferences) {
 }
 
 } // namespace
+
+namespace {
+
+// Renames the texts of its entries' data objects unless refused.
+class RenamingInformer : public GTreeInformer {
+public:
+    explicit RenamingInformer(GTree* tree) : GTreeInformer(tree, 0) {}
+    const char16* getTitle(CmObject* object) override {
+        return object ? static_cast<CmString*>(object)->getString().text16() : nullptr;
+    }
+    bool renameEntry(GTreeEntry* entry, const char16* name) override {
+        if (refuse || !entry->getObject()) return false;
+        static_cast<CmString*>(entry->getObject())->setText16(name);
+        return true;
+    }
+    bool refuse = false;
+};
+
+// A tree (sorted or not) of the plain entries b, d, f and the folder "Sounds" holding the data
+// object "kick", renamed through an action processor.
+class TreeRenameFixture : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(UpdateHandler::instance(true), nullptr); }
+    void TearDown() override { finish(); }
+
+    void build(bool sorted) {
+        tree = new GTree(u"R", nullptr, GTree::kOwnsObjects | (sorted ? GTree::kSorted : 0));
+        informer = new RenamingInformer(tree);
+        for (const char16* name : {u"b", u"d", u"f"}) tree->addEntry(nullptr, name, -1);
+        sounds = tree->addEntry(nullptr, u"Sounds", -1);
+        kick = tree->addEntry(sounds, new CmString(u"kick"), nullptr, -1);
+        processor = new GActionProcessor;
+    }
+    void finish() {
+        if (processor) processor->release();
+        processor = nullptr;
+        if (informer) informer->release();
+        informer = nullptr;
+        if (tree) tree->release();
+        tree = nullptr;
+    }
+    GTreeEntry* plain(const char16* name) const {
+        for (GTreeEntry* e = tree->getRoot()->getFirstSubEntry(); e; e = e->getNextSibling())
+            if (e->getOwnName() == String(name)) return e;
+        return nullptr;
+    }
+    // The root's entries and then Sounds' by their titles, as "bdfSounds|kick".
+    std::string state() const {
+        std::string titles;
+        for (GTreeEntry* e = tree->getRoot()->getFirstSubEntry(); e; e = e->getNextSibling())
+            titles += String(tree->getEntryTitle(e)).text8();
+        titles += "|";
+        for (GTreeEntry* e = sounds->getFirstSubEntry(); e; e = e->getNextSibling())
+            titles += String(tree->getEntryTitle(e)).text8();
+        return titles;
+    }
+
+    GTree* tree = nullptr;
+    RenamingInformer* informer = nullptr;
+    GActionProcessor* processor = nullptr;
+    GTreeEntry* sounds = nullptr;
+    GTreeEntry* kick = nullptr;
+};
+
+TEST_F(TreeRenameFixture, aRenameIsOneUndoStepUnlessItChangedNothingOrCannotBeUndone) {
+    enum Renamed { kPlainB, kObjectKick };
+    enum Contents { kOwn, kFetched, kFetchedForced };
+    struct Case {
+        const char* what;
+        bool sorted;
+        Renamed renamed;
+        const char16* name;
+        Contents contents;
+        bool refused;
+        // The titles after doIt (and again after redo); whether the action is kept for undo.
+        const char* done;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a plain entry takes its own name", false, kPlainB, u"e", kOwn, false, "edfSounds|kick", true},
+        {"a sorted tree puts it at its new place", true, kPlainB, u"e", kOwn, false, "Soundsdef|kick", true},
+        {"the informer renames a data object", false, kObjectKick, u"bass", kOwn, false, "bdfSounds|bass",
+         true},
+        {"the informer refuses", false, kObjectKick, u"bass", kOwn, true, "bdfSounds|kick", false},
+        {"the unchanged name", false, kPlainB, u"b", kOwn, false, "bdfSounds|kick", false},
+        {"an empty name", false, kObjectKick, u"", kOwn, false, "bdfSounds|kick", false},
+        {"contents made on demand are renamed, not undoably", false, kObjectKick, u"bass", kFetched, false,
+         "bdfSounds|bass", false},
+        {"contents made on demand, forced", false, kObjectKick, u"bass", kFetchedForced, false,
+         "bdfSounds|bass", true},
+        {"a name with separators is only text", false, kObjectKick, u"../x", kOwn, false, "bdfSounds|../x",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        finish();
+        build(c.sorted);
+        const std::string before = state();
+        GTreeEntry* entry = c.renamed == kPlainB ? plain(u"b") : kick;
+        ASSERT_NE(entry, nullptr);
+        if (c.contents != kOwn) entry->getParentEntry()->setFlag(GTreeEntry::kContentsFetched, true);
+        informer->refuse = c.refused;
+        auto* command = new GTreeRenameCommand(tree, entry, c.name, c.contents == kFetchedForced);
+        command->addRef();
+        auto* action = new GAction("Edit", "Rename");
+        action->addTarget(command->getInterface(), false);
+        EXPECT_EQ(processor->perform(action), c.kept);
+        EXPECT_EQ(state(), c.done);
+        EXPECT_EQ(command->getState(), c.kept ? kActionDone : kActionVoid);
+        EXPECT_EQ(processor->getUndoAction() == action, c.kept);
+        if (c.kept) {
+            ASSERT_TRUE(processor->undo());
+            EXPECT_EQ(state(), before) << "undone";
+            EXPECT_EQ(command->getState(), kActionUndone);
+            ASSERT_TRUE(processor->redo());
+            EXPECT_EQ(state(), c.done) << "redone";
+            EXPECT_EQ(command->getState(), kActionDone);
+        } else if (std::string(c.done) == before) {
+            // Nothing was renamed, so stepping the command itself changes nothing either.
+            command->undoIt();
+            EXPECT_EQ(state(), before) << "undone";
+            command->redoIt();
+            EXPECT_EQ(state(), before) << "redone";
+        }
+        action->release();
+        command->release();
+    }
+}
+
+TEST_F(TreeRenameFixture, anUndoTheInformerRefusesKeepsTheNewTitleAndRedoDoesNotRenameTwice) {
+    build(false);
+    auto* action = new GAction("Edit", "Rename");
+    action->addTarget((new GTreeRenameCommand(tree, kick, u"bass"))->getInterface(), false);
+    ASSERT_TRUE(processor->perform(action));
+    action->release();
+    informer->refuse = true;
+    EXPECT_TRUE(processor->undo());
+    EXPECT_EQ(state(), "bdfSounds|bass");
+    informer->refuse = false;
+    EXPECT_TRUE(processor->redo());
+    EXPECT_EQ(state(), "bdfSounds|bass");
+    EXPECT_TRUE(processor->undo());
+    EXPECT_EQ(state(), "bdfSounds|kick");
+}
+
+TEST_F(TreeRenameFixture, theHistoryDropsARenameWhoseEntryOrObjectGoesAway) {
+    struct Case {
+        const char* what;
+        bool entryItself;
+        bool dropped;
+    } cases[] = {
+        {"the entry", true, true},
+        {"its data object", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        finish();
+        build(false);
+        auto* action = new GAction("Edit", "Rename");
+        action->addTarget((new GTreeRenameCommand(tree, kick, u"bass"))->getInterface(), false);
+        ASSERT_TRUE(processor->perform(action));
+        action->release();
+        struct Identity : FObjectFilter {
+            bool matches(FObject* object) override { return object == wanted; }
+            FObject* wanted = nullptr;
+        } filter;
+        filter.wanted = c.entryItself ? static_cast<FObject*>(kick) : kick->getObject();
+        Identity other;
+        other.wanted = sounds;
+        processor->removeActions(&other);
+        ASSERT_NE(processor->getUndoAction(), nullptr) << "the folder is not the rename's";
+        processor->removeActions(&filter);
+        EXPECT_EQ(processor->getUndoAction() == nullptr, c.dropped);
+    }
+}
+
+} // namespace

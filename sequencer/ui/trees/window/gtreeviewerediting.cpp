@@ -37,6 +37,7 @@ namespace {
 TRANSLATED(kTreeInsertTitle, "Insert");
 TRANSLATED(kTreeRemoveTitle, "Remove");
 TRANSLATED(kTreeMoveTitle, "Move");
+TRANSLATED(kTreeRenameTitle, "Rename");
 
 // The text edit's style for a rename.
 constexpr uint32 kRenameEditStyle = 3;
@@ -137,14 +138,22 @@ void GTreeViewerBase::commitRename() {
     // An empty or unchanged name changes nothing. The text is a title for the informer, never
     // a path: the informer owns what a name means for its data.
     if (text.isEmpty() || (title && text == String(title))) return;
-    if (entry->getObject() && (!informer || !informer->renameEntry(entry, text.text16()))) return;
-    entry->setName(text.text16());
-    bool repositioned = false;
-    GTreeEntry* parent = entry->getParentEntry();
-    if ((tree->getFlags() & GTree::kSorted) && parent) {
-        parent->reposition(tree, entry);
-        repositioned = true;
-    }
+    // One undo step: the command gives the entry its title (through the informer when it has a
+    // data object) and re-sorts it; a refused rename keeps the old title and nothing to undo.
+    auto* command = new GTreeRenameCommand(tree, entry, text.text16(), false);
+    command->addRef();
+    auto* action = new GAction(kEditCategory, kRenameCommand);
+    action->addTarget(command->getInterface(), false);
+    // Without a processor the rename still happens, only not undoably.
+    if (GActionProcessorBase* processor = treeProcessor(this))
+        processor->perform(action, FTranslatedString::get(kTreeRenameTitle));
+    else
+        action->execute();
+    action->release();
+    const bool renamed = command->isRenamed();
+    command->release();
+    if (!renamed) return;
+    const bool repositioned = (tree->getFlags() & GTree::kSorted) && entry->getParentEntry();
     updateSize(true, true);
     if (repositioned || entry->hasFlag(GTreeEntry::kContentsFetched)) {
         if (informer) informer->entryChanged(entry, false, false);

@@ -660,6 +660,21 @@ TEST_F(TreeInputTest, renameInPlaceGivesTheTypedTitleAndIgnoresEmptyOrUnchangedT
             << "it stays where it was";
         viewer->setEditControl(nullptr);
         EXPECT_EQ(viewer->getEditControl(), nullptr);
+        // A rename is one undo step; one that changed nothing leaves nothing to undo.
+        const std::u16string old = c.folder ? u"Keys" : u"kick";
+        if (c.title == old) {
+            EXPECT_EQ(history.getUndoAction(), nullptr) << "nothing to undo";
+        } else {
+            ASSERT_NE(history.getUndoAction(), nullptr);
+            EXPECT_TRUE(history.undo());
+            UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+            EXPECT_EQ(std::u16string(fixture->tree->getEntryTitle(entry)), old) << "undone";
+            EXPECT_EQ(history.getUndoAction(), nullptr) << "one step";
+            EXPECT_TRUE(history.redo());
+            UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+            EXPECT_EQ(std::u16string(fixture->tree->getEntryTitle(entry)), c.title) << "redone";
+        }
+        history.clear();
     }
 }
 
