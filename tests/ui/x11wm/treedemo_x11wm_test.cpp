@@ -1,8 +1,8 @@
 // The tree demo (tests/ui/treedemo) under a window manager, driven as a user drives it with
 // xdotool --sync: the fixture tree with its lines and expand boxes, a folder opened by its box,
 // an entry renamed by a click on its selected title, an entry dragged into another folder, two
-// entries deleted, and Ctrl+Z and Ctrl+Shift+Z taking the edits back and doing them again step
-// by step. What the program shows is read from the rows it reports and from the screen's
+// entries deleted, and Ctrl+Z and Ctrl+Shift+Z taking the edits back (the rename too) and doing
+// them again step by step. What the program shows is read from the rows it reports and from the screen's
 // pixels; screenshots go to <build>/test-artefacts/ui/treedemo/. Skipped without the display.
 #include "tests/support/x11/programsession.h"
 
@@ -210,8 +210,8 @@ TEST_F(TreeDemoSession, renameDragAndDeleteAreTakenBackAndDoneAgainStepByStep) {
     ASSERT_EQ(waitForOutline(deleted), deleted);
     screenshot("deleted");
 
-    // Each Ctrl+Z takes one edit back: the deletion, then the move; each Ctrl+Shift+Z does one
-    // again. The rename is the informer's and stays.
+    // Each Ctrl+Z takes one edit back: the deletion, the move, then the rename; each
+    // Ctrl+Shift+Z does one again.
     struct Step {
         const char* key;
         std::vector<std::string> outline;
@@ -222,11 +222,12 @@ TEST_F(TreeDemoSession, renameDragAndDeleteAreTakenBackAndDoneAgainStepByStep) {
                                                "    snare", "  readme", "  memo",   "  Empty"};
     const std::vector<std::string> moveUndone = {"Library",   "  Drums",  "    kick", "    snare", "  Keys",
                                                  "    piano", "  readme", "  memo",   "  Empty"};
+    const std::vector<std::string> renameUndone = {"Library",   "  Drums",  "    kick", "    snare", "  Keys",
+                                                   "    piano", "  readme", "  notes",  "  Empty"};
     const Step steps[] = {
-        {"ctrl+z", restored, "undo-delete"},
-        {"ctrl+z", moveUndone, "undo-move"},
-        {"ctrl+shift+z", restored, "redo-move"},
-        {"ctrl+shift+z", deleted, "redo-delete"},
+        {"ctrl+z", restored, "undo-delete"},     {"ctrl+z", moveUndone, "undo-move"},
+        {"ctrl+z", renameUndone, "undo-rename"}, {"ctrl+shift+z", moveUndone, "redo-rename"},
+        {"ctrl+shift+z", restored, "redo-move"}, {"ctrl+shift+z", deleted, "redo-delete"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.picture);
