@@ -334,8 +334,19 @@ void GFolderViewer::moveEdit(int32 kind) {
         if (informer && !informer->hasFlag(GTreeInformer::kNoActivation) &&
             informer->onCellClick(row.entry, cell, column, this, kMovedIntoCell))
             return;
-        // The rename's rectangle starts at the row's left margin in the name column.
-        if (column == nameColumn && isRenameAllowed() && startRenameAt(row.entry, rowRect)) return;
+        if (column == nameColumn && isRenameAllowed()) {
+            // The rename's rectangle is the name column's cell moved right by the left margin,
+            // where the title starts. Without columns the row rectangle starts at the margin
+            // already, so it is taken as it is (moved once more the edit would sit beside the
+            // title).
+            URect renameRect = rowRect;
+            int32 left = 0;
+            int32 right = 0;
+            if (withColumns && columns->getColumnExtentById(column, left, right))
+                renameRect = URect(
+                    FRect(left + leftMargin, rowRect.rect.top, right + leftMargin, rowRect.rect.bottom));
+            if (startRenameAt(row.entry, renameRect)) return;
+        }
     }
     // No cell took the edit: it ends where it started.
     setEditControl(nullptr);

@@ -22,6 +22,7 @@
 #include "sequencer/ui/values/columns/ucolumn.h"
 #include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/views/useparatorview.h"
+#include "sequencer/ui/views/utextedit.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "tests/support/ui/fakeeventhandler.h"
 #include "tests/support/ui/recordingdrawdevice.h"
@@ -549,6 +550,55 @@ TEST_F(FolderViewerTest, aCellEditMovesFromCellToCellAndEndsWhenNoCellTakesIt) {
         for (const FolderInformer::Click& click : informer->clicks)
             EXPECT_EQ(click.kind, GFolderViewer::kMovedIntoCell);
         EXPECT_EQ(viewer->getEditControl(), nullptr);
+        window->removeAllSubViews();
+        informer->release();
+        informer = nullptr;
+    }
+}
+
+TEST_F(FolderViewerTest, aCellEditMovedIntoTheNameColumnRenamesOverTheTitle) {
+    // Tab from kick's last cell (or, without columns, from kick) moves the edit into snare's name
+    // cell, which no informer takes, so snare's rename opens there.
+    struct Case {
+        const char* what;
+        bool withColumns;
+        int32 margin;
+    };
+    const Case cases[] = {
+        {"columns, the usual margin", true, GTreeViewerBase::kDefaultMargin},
+        {"columns, a wide margin", true, 40},
+        {"no columns, the usual margin", false, GTreeViewerBase::kDefaultMargin},
+        {"no columns, a wide margin", false, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeUnlinked(c.withColumns);
+        viewer->setMargins(c.margin, GTreeViewerBase::kDefaultMargin);
+        viewer->setRenameAllowed(true);
+        viewer->setFolder(fixture->drums);
+        viewer->setFocusEntry(fixture->kick, false, false, true);
+        const int32 startColumn = c.withColumns ? 2 : 0;
+        while (viewer->getEditedColumn() != startColumn) viewer->onLeftRight(false);
+        informer->taken = {{u"kick", startColumn}};
+        ASSERT_TRUE(viewer->openFocus());
+        viewer->setEditControl(new UView(URect(FRect(0, 0, 10, 10)), nullptr));
+        informer->taken.clear();
+        EXPECT_TRUE(viewer->onKeyDown(UKeyCode(0, UKeyCode::kTab, 0)));
+        ASSERT_EQ(focus(), u"snare");
+        CmObject* control = viewer->getEditControl();
+        ASSERT_TRUE(control && control->isTypeOf("UTextEdit")) << "the rename is open";
+        const FRect frame = static_cast<UTextEdit*>(control)->getFrameRect().rect;
+        // The edit covers the title: it starts where the title starts (the margin, then the
+        // icon) less the rename's 2 pixels, in the name column's band of snare's row.
+        EXPECT_EQ(frame.left, c.margin + viewer->getIconWidth(fixture->snare) - 2);
+        EXPECT_EQ(frame.top, GTreeViewerBase::kDefaultRowHeight - 2);
+        EXPECT_EQ(frame.bottom, 2 * GTreeViewerBase::kDefaultRowHeight + 2);
+        // With columns the cell moved right by the margin ends the margin beyond the name
+        // column (120 wide), and the rename adds 5 pixels.
+        if (c.withColumns) {
+            EXPECT_EQ(frame.right, 120 + c.margin + 5);
+        }
+        viewer->setEditControl(nullptr);
         window->removeAllSubViews();
         informer->release();
         informer = nullptr;
