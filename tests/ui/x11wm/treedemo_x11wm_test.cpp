@@ -42,18 +42,19 @@ protected:
         usleep(300000);
     }
 
-    // The rows of the last complete report.
-    std::vector<TreeDemoRow> rows() {
+    // The rows of the last complete report of a viewer: "row" the tree, "xrow" the explorer's
+    // tree pane, "frow" its folder pane.
+    std::vector<TreeDemoRow> rows(const std::string& kind = "row") {
         std::vector<TreeDemoRow> last;
         std::vector<TreeDemoRow> building;
         for (const std::string& line : program->allLines(0)) {
-            if (line == "rows end") {
+            if (line == kind + "s end") {
                 last = building;
                 building.clear();
                 continue;
             }
-            if (line.rfind("row ", 0) != 0) continue;
-            std::istringstream in(line.substr(4));
+            if (line.rfind(kind + " ", 0) != 0) continue;
+            std::istringstream in(line.substr(kind.size() + 1));
             TreeDemoRow row;
             in >> row.title >> row.depth >> row.left >> row.top >> row.right >> row.bottom >> row.titleX >>
                 row.boxX >> row.boxY >> row.state;
@@ -69,21 +70,34 @@ protected:
     }
     // The rows once their outline is the expected one (the program reports each change within
     // 40 ms), or the last report after 5 s.
-    std::vector<std::string> waitForOutline(const std::vector<std::string>& expected) {
-        std::vector<std::string> seen = outline(rows());
+    std::vector<std::string> waitForOutline(const std::vector<std::string>& expected,
+                                            const std::string& kind = "row") {
+        std::vector<std::string> seen = outline(rows(kind));
         for (int i = 0; i < 100 && seen != expected; ++i) {
             program->allLines(50);
-            seen = outline(rows());
+            seen = outline(rows(kind));
         }
         return seen;
     }
-    TreeDemoRow row(const std::string& title) {
+    TreeDemoRow row(const std::string& title, const std::string& kind = "row") {
         // What the program reported until now.
         program->allLines(100);
-        for (const TreeDemoRow& each : rows())
+        for (const TreeDemoRow& each : rows(kind))
             if (each.title == title) return each;
-        ADD_FAILURE() << "no row " << title;
+        ADD_FAILURE() << "no " << kind << " " << title;
         return {};
+    }
+    // The last line reported that starts with prefix once it is the expected one, or the last
+    // one after 5 s.
+    std::string waitForLast(const std::string& prefix, const std::string& expected) {
+        std::string last;
+        for (int i = 0; i < 100; ++i) {
+            const std::vector<std::string> found = linesStartingWith(prefix);
+            last = found.empty() ? std::string() : found.back();
+            if (last == expected) break;
+            program->allLines(50);
+        }
+        return last;
     }
 
     // A click on a point of the window, the modifier (an xdotool key name), if any, held from
@@ -96,8 +110,9 @@ protected:
         if (modifier) xdotool({"keyup", modifier});
     }
     // A click on a row's title.
-    void clickTitle(const std::string& title, const char* modifier = nullptr) {
-        const TreeDemoRow shown = row(title);
+    void clickTitle(const std::string& title, const char* modifier = nullptr,
+                    const std::string& kind = "row") {
+        const TreeDemoRow shown = row(title, kind);
         clickAt(shown.titleX + 8, shown.middleY(), modifier);
     }
     // A key pressed with the pointer over the tree's empty area.
@@ -235,6 +250,107 @@ TEST_F(TreeDemoSession, renameDragAndDeleteAreTakenBackAndDoneAgainStepByStep) {
         EXPECT_EQ(waitForOutline(step.outline), step.outline);
         screenshot(step.picture);
     }
+    closeAndWait();
+}
+
+const std::vector<std::string> kExplorerOutline = {"Library", "  Drums", "  Keys", "  Empty"};
+
+TEST_F(TreeDemoSession, theExplorersFolderPaneFollowsTheFolderSelectedInItsTreePane) {
+    start();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_EQ(waitForOutline(kExplorerOutline, "xrow"), kExplorerOutline)
+        << "the tree pane shows folders only";
+    EXPECT_EQ(waitForLast("folder ", "folder -"), "folder -") << "no folder shown yet";
+    struct Step {
+        const char* folder;
+        std::vector<std::string> contents;
+        const char* path;
+        const char* picture;
+    };
+    const Step steps[] = {
+        {"Drums", {"kick", "snare"}, "folder Library\\Drums", "explorer-drums"},
+        {"Keys", {"piano"}, "folder Library\\Keys", "explorer-keys"},
+        {"Library", {"Drums", "Keys", "Empty", "notes", "readme"}, "folder Library", "explorer-library"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.folder);
+        clickTitle(step.folder, nullptr, "xrow");
+        EXPECT_TRUE(row(step.folder, "xrow").selected());
+        EXPECT_EQ(waitForOutline(step.contents, "frow"), step.contents);
+        EXPECT_EQ(waitForLast("folder ", step.path), step.path);
+        // The folder's contents start with the focus on the first of them and nothing selected.
+        const std::vector<TreeDemoRow> shown = rows("frow");
+        ASSERT_FALSE(shown.empty());
+        EXPECT_NE(shown.front().state.find('f'), std::string::npos);
+        for (const TreeDemoRow& each : shown) EXPECT_FALSE(each.selected()) << each.title;
+        screenshot(step.picture);
+    }
+    closeAndWait();
+}
+
+TEST_F(TreeDemoSession, tabMovesAnOpenEditBetweenTheCellsOfTheFolderPane) {
+    start();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_EQ(waitForOutline(kExplorerOutline, "xrow"), kExplorerOutline);
+    clickTitle("Drums", nullptr, "xrow");
+    const std::vector<std::string> drums = {"kick", "snare"};
+    ASSERT_EQ(waitForOutline(drums, "frow"), drums);
+    const TreeDemoRow kick = row("kick", "frow");
+    const TreeDemoRow snare = row("snare", "frow");
+
+    // A click on kick's Size cell (right of its name cell) opens the informer's edit there.
+    clickAt(kick.right + 30, kick.middleY());
+    const auto opened = [&](const std::string& prefix) {
+        for (int i = 0; i < 100; ++i) {
+            const std::vector<std::string> found = linesStartingWith("edit ");
+            if (!found.empty() && found.back().rfind(prefix, 0) == 0) return found.back();
+            program->allLines(50);
+        }
+        const std::vector<std::string> found = linesStartingWith("edit ");
+        return found.empty() ? std::string() : found.back();
+    };
+    std::string edit = opened("edit kick 1 ");
+    ASSERT_EQ(edit.rfind("edit kick 1 ", 0), 0u) << edit;
+    EXPECT_NE(edit.find(" cell"), std::string::npos) << edit;
+    screenshot("explorer-cell-edit");
+
+    // Tab from the last cell goes to the first cell of the row below: snare's name, which the
+    // informer leaves to the rename; the rename covers the title. Tab again: snare's Size; Tab
+    // from the last row's last cell wraps to the first row; Shift+Tab goes back.
+    struct Step {
+        const char* key;
+        const char* edit; // the start of the reported edit
+        const char* kind;
+        const char* picture;
+    };
+    const Step steps[] = {
+        {"Tab", "edit snare 0 ", "rename", "explorer-tab-rename"},
+        {"Tab", "edit snare 1 ", "cell", "explorer-tab-cell"},
+        {"Tab", "edit kick 0 ", "rename", "explorer-tab-wrap"},
+        {"shift+Tab", "edit snare 1 ", "cell", "explorer-shift-tab"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.picture);
+        keyAt(step.key, kick.right + 30, snare.bottom + 100);
+        edit = opened(step.edit);
+        ASSERT_EQ(edit.rfind(step.edit, 0), 0u) << edit;
+        std::istringstream in(edit.substr(std::string(step.edit).size()));
+        int left = 0, top = 0, right = 0, bottom = 0;
+        std::string kind;
+        in >> left >> top >> right >> bottom >> kind;
+        EXPECT_EQ(kind, step.kind);
+        const TreeDemoRow& at = std::string(step.edit).find("kick") != std::string::npos ? kick : snare;
+        EXPECT_LE(top, at.top) << "over the row";
+        EXPECT_GE(bottom, at.bottom);
+        if (kind == "rename") {
+            EXPECT_EQ(left, at.titleX - 2) << "the rename starts at the title";
+        } else {
+            EXPECT_GE(left, at.right - 1) << "the Size cell lies right of the name cell";
+        }
+        screenshot(step.picture);
+    }
+    keyAt("Escape", kick.right + 30, snare.bottom + 100);
+    EXPECT_EQ(opened("edit none"), "edit none");
     closeAndWait();
 }
 
