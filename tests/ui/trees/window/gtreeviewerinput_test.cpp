@@ -43,6 +43,9 @@ protected:
         GActionProcessorBase::setDefaultProcessor(&history);
     }
     void TearDown() override {
+        // An edit still open would finish as the viewer leaves the window and post its reset to
+        // the viewer, a message that holds the viewer and that no test delivers.
+        if (viewer) viewer->setEditControl(nullptr);
         window->removeAllSubViews();
         viewer = nullptr;
         history.clear();
