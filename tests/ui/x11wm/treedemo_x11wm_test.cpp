@@ -118,6 +118,21 @@ protected:
     // A key pressed with the pointer over the tree's empty area.
     void key(const char* name) { keyAt(name, 200, 300); }
 
+    // The pixels of a pane's area as the program reported it ("pane <n> ..."), row by row.
+    std::vector<uint32> panePixels(int number) {
+        int x = 0, y = 0, width = 0, height = 0;
+        for (const std::string& line : linesStartingWith("pane " + std::to_string(number) + " ")) {
+            std::istringstream in(line.substr(5));
+            int ignored = 0;
+            in >> ignored >> x >> y >> width >> height;
+        }
+        if (width <= 0 || height <= 0) return {};
+        Window child = 0;
+        int rootX = 0, rootY = 0;
+        XTranslateCoordinates(tester, window, DefaultRootWindow(tester), x, y, &rootX, &rootY, &child);
+        return seamtest::readPixels(tester, DefaultRootWindow(tester), rootX, rootY, width, height);
+    }
+
     void screenshot(const char* name) { screenshotIn(std::string(SEQ_UI_ARTEFACTS_DIR) + "/treedemo", name); }
 };
 
@@ -272,6 +287,9 @@ TEST_F(TreeDemoSession, theExplorersFolderPaneFollowsTheFolderSelectedInItsTreeP
         {"Keys", {"piano"}, "folder Library\\Keys", "explorer-keys"},
         {"Library", {"Drums", "Keys", "Empty", "notes", "readme"}, "folder Library", "explorer-library"},
     };
+    // The caption (pane 4) shows "Viewing: " and the path: its picture changes with the path.
+    std::vector<uint32> caption = panePixels(4);
+    ASSERT_FALSE(caption.empty());
     for (const Step& step : steps) {
         SCOPED_TRACE(step.folder);
         clickTitle(step.folder, nullptr, "xrow");
@@ -283,6 +301,13 @@ TEST_F(TreeDemoSession, theExplorersFolderPaneFollowsTheFolderSelectedInItsTreeP
         ASSERT_FALSE(shown.empty());
         EXPECT_NE(shown.front().state.find('f'), std::string::npos);
         for (const TreeDemoRow& each : shown) EXPECT_FALSE(each.selected()) << each.title;
+        std::vector<uint32> now = panePixels(4);
+        for (int i = 0; i < 40 && now == caption; ++i) {
+            usleep(50000);
+            now = panePixels(4);
+        }
+        EXPECT_NE(now, caption) << "the caption shows the new path";
+        caption = now;
         screenshot(step.picture);
     }
     closeAndWait();
