@@ -242,18 +242,22 @@ bool GTreeMoveCommand::concerns(FObjectFilter* filter, int32, CmContainer*) {
                       concernsEntry(filter, target) || concernsEntry(filter, source));
 }
 
-GTreeRenameCommand::GTreeRenameCommand(GTree* tree, GTreeEntry* entry, const char16* newName, bool force)
-    : GTreeCommand(tree, force), entry(entry), newName(newName ? newName : u"") {
+GTreeRenameCommand::GTreeRenameCommand(GTree* tree, GTreeEntry* entry, const char16* newName, bool force,
+                                       GTreeInformer* informer)
+    : GTreeCommand(tree, force), entry(entry), informer(informer), newName(newName ? newName : u"") {
     hold(entry);
+    hold(informer);
 }
 
 GTreeRenameCommand::GTreeRenameCommand(const GTreeRenameCommand& other)
-    : GTreeCommand(other), entry(other.entry), newName(other.newName), oldName(other.oldName),
-      renamed(other.renamed) {
+    : GTreeCommand(other), entry(other.entry), informer(other.informer), newName(other.newName),
+      oldName(other.oldName), renamed(other.renamed) {
     hold(entry);
+    hold(informer);
 }
 
 GTreeRenameCommand::~GTreeRenameCommand() {
+    drop(informer);
     drop(entry);
 }
 
@@ -262,8 +266,8 @@ bool GTreeRenameCommand::giveTitle(const String& text) {
     const char16* title = tree->getEntryTitle(entry);
     if (title && text == String(title)) return false;
     if (entry->getObject()) {
-        GTreeInformer* informer = tree->getInformer();
-        if (!informer || !informer->renameEntry(entry, text.text16())) return false;
+        GTreeInformer* renamer = informer ? informer : tree->getInformer();
+        if (!renamer || !renamer->renameEntry(entry, text.text16())) return false;
     } else {
         entry->setName(text.text16());
     }

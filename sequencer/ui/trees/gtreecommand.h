@@ -2,8 +2,8 @@
 // of objects), `GTreeRemoveCommand` (a tree view's "Delete"), `GTreeMoveCommand` (dragging
 // entries onto another entry; the media pool's "Trash Unused Media" puts one per medium into an
 // action) and `GTreeRenameCommand` (a tree view's rename in place). Each is an action target
-// (gactiontarget.h) that an action runs through an action processor, so the edit is in the undo history. The
-// data model behind the entries is changed by the tree through its informer (gtree.h).
+// (gactiontarget.h) that an action runs through an action processor, so the edit is in the undo
+// history. The data model behind the entries is changed by the tree through its informer (gtree.h).
 //
 // A command keeps its tree and every entry and object it names by counted references of its own,
 // separate from the references the tree's lists hold, so that an entry the tree let go in the
@@ -26,6 +26,7 @@
 
 class GTree;
 class GTreeEntry;
+class GTreeInformer;
 
 class GTreeCommand : public GActionTarget {
 public:
@@ -170,10 +171,11 @@ class GTreeRenameCommand : public GTreeCommand {
 public:
     FOBJECT_TYPE(GTreeRenameCommand, GTreeCommand)
 
-    // Gives entry the title newName: an entry with a data object through the informer
-    // (GTreeInformer::renameEntry), any other its own name. The name is text for the informer,
-    // never a path.
-    GTreeRenameCommand(GTree* tree, GTreeEntry* entry, const char16* newName, bool force = false);
+    // Gives entry the title newName: an entry with a data object through informer (the view's;
+    // the tree's when none is given) and its renameEntry, any other its own name. The name is
+    // text for the informer, never a path.
+    GTreeRenameCommand(GTree* tree, GTreeEntry* entry, const char16* newName, bool force = false,
+                       GTreeInformer* informer = nullptr);
     GTreeRenameCommand(const GTreeRenameCommand& other);
     ~GTreeRenameCommand() override;
 
@@ -202,6 +204,8 @@ private:
     bool giveTitle(const String& text);
 
     GTreeEntry* entry;
+    // The informer that renames data objects; none: the tree's.
+    GTreeInformer* informer;
     String newName;
     String oldName;
     bool renamed = false;

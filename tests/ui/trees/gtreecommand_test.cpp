@@ -576,6 +576,24 @@ TEST_F(TreeRenameFixture, anUndoTheInformerRefusesKeepsTheNewTitleAndRedoDoesNot
     EXPECT_EQ(state(), "bdfSounds|kick");
 }
 
+TEST_F(TreeRenameFixture, theViewsInformerRenamesWhenOneIsGiven) {
+    // The tree's informer refuses; a view of the tree with an informer of its own renames
+    // through that one, also when undoing.
+    build(false);
+    informer->refuse = true;
+    auto* viewInformer = new RenamingInformer(tree);
+    ASSERT_EQ(tree->getInformer(), informer) << "the first informer stays the tree's";
+    auto* action = new GAction("Edit", "Rename");
+    action->addTarget((new GTreeRenameCommand(tree, kick, u"bass", false, viewInformer))->getInterface(),
+                      false);
+    viewInformer->release();
+    EXPECT_TRUE(processor->perform(action));
+    action->release();
+    EXPECT_EQ(state(), "bdfSounds|bass");
+    EXPECT_TRUE(processor->undo());
+    EXPECT_EQ(state(), "bdfSounds|kick");
+}
+
 TEST_F(TreeRenameFixture, theHistoryDropsARenameWhoseEntryOrObjectGoesAway) {
     struct Case {
         const char* what;

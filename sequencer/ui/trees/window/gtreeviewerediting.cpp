@@ -140,7 +140,7 @@ void GTreeViewerBase::commitRename() {
     if (text.isEmpty() || (title && text == String(title))) return;
     // One undo step: the command gives the entry its title (through the informer when it has a
     // data object) and re-sorts it; a refused rename keeps the old title and nothing to undo.
-    auto* command = new GTreeRenameCommand(tree, entry, text.text16(), false);
+    auto* command = new GTreeRenameCommand(tree, entry, text.text16(), false, informer);
     command->addRef();
     auto* action = new GAction(kEditCategory, kRenameCommand);
     action->addTarget(command->getInterface(), false);
