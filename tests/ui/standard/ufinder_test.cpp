@@ -302,3 +302,19 @@ TEST(FinderDef, drawsEachResultsTextInOnePassAlongTheList) {
     EXPECT_EQ(copy->getFinder(), finder.get());
     EXPECT_FALSE(copy->isInPass());
 }
+
+TEST(FinderDef, leavesAClickToTheTableUnlessItDragsAResult) {
+    auto finder = SharedPtr<NameFinder>::adopt(new NameFinder(kTakes));
+    NameFilter filter(u"*");
+    finder->find(&filter, nullptr);
+    UFinderDef def(finder.get());
+    const struct {
+        bool drags;
+        int32 column;
+        int32 row;
+    } cases[] = {{false, 0, 0}, {true, 1, 0}, {true, 0, -1}, {true, 0, 9}};
+    for (const auto& c : cases) {
+        def.setDragsResults(c.drags);
+        EXPECT_FALSE(def.cellClicked(nullptr, c.column, c.row, false)) << c.drags << c.column << c.row;
+    }
+}

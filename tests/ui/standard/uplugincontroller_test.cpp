@@ -5,6 +5,7 @@
 #include "sequencer/ui/standard/uplugincontroller.h"
 
 #include "sequencer/base/objects/sharedptr.h"
+#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gaction.h"
@@ -481,5 +482,33 @@ TEST(PluginValue, outlivesItsControllerAsANeutralValueUntilTheLastViewLetsGo) {
     wrapper->getPlug()->setValueEdited(3);
     EXPECT_TRUE(level->calls.empty()) << "nothing reaches the component";
     EXPECT_EQ(wrapper->getRefCount(), 1) << "the view's reference is the last";
+    wrapper->release();
+}
+
+TEST(PluginValue, followsASourceWithoutARegistryThroughTheUpdateHandler) {
+    UpdateHandler* handler = UpdateHandler::instance(true);
+    ASSERT_NE(handler, nullptr);
+    auto component = makeComponent();
+    FakePlugValue* level = component->publish("level");
+    auto* controller = new UPluginController(component.get());
+    UValue* wrapper = controller->findValue("level");
+    ASSERT_NE(wrapper, nullptr);
+    wrapper->addRef();
+
+    struct Counter : public CmObject {
+        void notify(CmObject*, int32 message) override { messages.push_back(message); }
+        std::vector<int32> messages;
+    };
+    auto counter = SharedPtr<Counter>::adopt(new Counter);
+    wrapper->addDependent(counter.get());
+    FUnknown* source = static_cast<IPlugValueSource*>(level);
+    handler->triggerUpdates(source, UValue::kChanged);
+    EXPECT_EQ(counter->messages, std::vector<int32>({UValue::kChanged})) << "passed on at once";
+
+    controller->release();
+    counter->messages.clear();
+    handler->triggerUpdates(source, UValue::kChanged);
+    EXPECT_TRUE(counter->messages.empty()) << "no longer a dependent of the component's value";
+    wrapper->removeDependent(counter.get());
     wrapper->release();
 }
