@@ -72,7 +72,7 @@ bool readDecimal(const char8* text, int32& out) {
 class ViewElementAttributes final : public IViewElementAttributes {
 public:
     explicit ViewElementAttributes(const UIViewElement& element)
-        : element(element), name(element.getName()), title(element.getTitle()), tip(element.getTip()) {
+        : name(element.getName()), title(element.getTitle()), tip(element.getTip()) {
         element.writeAttributes(attributes);
         name.text16();
         title.text16();
@@ -150,7 +150,6 @@ private:
     }
 
     std::atomic<int32> count{1};
-    const UIViewElement& element;
     UIAttributeList attributes;
     String name;
     String title;
