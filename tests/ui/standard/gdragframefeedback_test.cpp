@@ -85,7 +85,7 @@ protected:
     SnappingBoxViewer* viewer = nullptr;
 };
 
-std::vector<int32> edges(const FRect& r) {
+std::vector<int32> frameEdges(const FRect& r) {
     return {r.left, r.top, r.right, r.bottom};
 }
 
@@ -129,7 +129,7 @@ TEST_F(GDragFrameFeedbackTest, measuresTheGrabFromTheDraggedRectsCorner) {
                   SnappingBoxViewer::point(c.origin))
             << c.what;
         if (c.own) {
-            EXPECT_EQ(edges(pack.getDragRect()), edges(FRect(40, 40, 60, 60))) << c.what;
+            EXPECT_EQ(frameEdges(pack.getDragRect()), frameEdges(FRect(40, 40, 60, 60))) << c.what;
         }
     }
     UDragPack pack(viewer->getSelection(), viewer, 0);
@@ -178,7 +178,7 @@ TEST_F(GDragFrameFeedbackTest, placesTheFrameWhereTheObjectsWouldLand) {
         UPoint position;
         EXPECT_EQ(feedback.framePosition(&pack, onScreen(c.mouse.x, c.mouse.y), position), c.moved) << c.what;
         feedback.move(&pack, viewer, onScreen(c.mouse.x, c.mouse.y));
-        EXPECT_EQ(edges(feedback.getFrame().rect), edges(c.frame)) << c.what;
+        EXPECT_EQ(frameEdges(feedback.getFrame().rect), frameEdges(c.frame)) << c.what;
         feedback.hide(&pack, viewer);
     }
 }
@@ -188,7 +188,7 @@ TEST(GDragFrameFeedbackLabel, sitsAboveAndRightOfTheMouse) {
     // measured from (105, 97), widened to (100, 95, 145, 112) and moved up by its 17.
     RecordingDrawDevice device;
     const URect box = GDragFrameFeedback::drawLabelBox(device, nullptr, u"Bar 3", UPoint(100, 100));
-    EXPECT_EQ(edges(box.rect), edges(FRect(100, 78, 145, 95)));
+    EXPECT_EQ(frameEdges(box.rect), frameEdges(FRect(100, 78, 145, 95)));
     ASSERT_EQ(device.fills.size(), 1u);
     EXPECT_EQ(device.fills[0].rect, box.rect);
 }
@@ -231,7 +231,7 @@ TEST_F(GDragFrameFeedbackDrawingTest, drawsTheFrameAloneOrWithItsLabel) {
         viewer->clientToScreen(mouse);
         feedback.move(&pack, viewer, mouse);
         FRect frame = feedback.getFrame().rect;
-        EXPECT_EQ(edges(frame), edges(FRect(90, 90, 110, 110))) << labelled;
+        EXPECT_EQ(frameEdges(frame), frameEdges(FRect(90, 90, 110, 110))) << labelled;
         frame.inset(-GDragFrameFeedback::kDrawnMargin);
         FRect expected = frame;
         if (labelled) {
@@ -245,7 +245,7 @@ TEST_F(GDragFrameFeedbackDrawingTest, drawsTheFrameAloneOrWithItsLabel) {
             EXPECT_TRUE(feedback.getLabel().isEmpty());
             EXPECT_TRUE(feedback.getLabelRect().rect.isEmpty());
         }
-        EXPECT_EQ(edges(feedback.getDrawnArea().rect), edges(expected)) << labelled;
+        EXPECT_EQ(frameEdges(feedback.getDrawnArea().rect), frameEdges(expected)) << labelled;
         feedback.hide(&pack, viewer);
         EXPECT_TRUE(feedback.getDrawnArea().rect.isEmpty()) << "erased";
     }

@@ -24,22 +24,22 @@
 
 namespace {
 
-std::string narrow(const char16* text) {
+std::string finderNarrow(const char16* text) {
     std::string out;
     for (; text && *text; ++text) out += static_cast<char>(*text);
     return out;
 }
 
-std::string nameOf(CmObject* object) {
-    return narrow(static_cast<CmString*>(object)->getString().text16());
+std::string finderNameOf(CmObject* object) {
+    return finderNarrow(static_cast<CmString*>(object)->getString().text16());
 }
 
 // Accepts names that match its wildcard pattern; asks its finder to stop at one name.
-class NameFilter : public UObjectFilter {
+class FinderNameFilter : public UObjectFilter {
 public:
-    explicit NameFilter(const char16* pattern) : expression(pattern) {}
+    explicit FinderNameFilter(const char16* pattern) : expression(pattern) {}
     bool matches(CmObject* candidate) override {
-        const std::string name = nameOf(candidate);
+        const std::string name = finderNameOf(candidate);
         if (finder && name == stopAt) finder->requestStop();
         return expression.matches(static_cast<CmString*>(candidate)->getString().text16());
     }
@@ -84,12 +84,12 @@ public:
 };
 
 // A panel with a location label and, when asked, a result table; it hears its posted messages.
-class TestPanel : public CmObject, public IFinderPanel {
+class FinderTestPanel : public CmObject, public IFinderPanel {
 public:
     FUnknown* getMessageReceiver() override { return static_cast<FObject*>(this); }
     UMatrixView* getResultTable() override { return table; }
     bool hasLocationLabel() override { return withLabel; }
-    void setLocationText(const char16* text) override { locations.push_back(narrow(text)); }
+    void setLocationText(const char16* text) override { locations.push_back(finderNarrow(text)); }
     int32 handleMessage(FMessage* message) override {
         if (message->isMessage(UFinder::kUpdateListMessage)) ++updates;
         return 1;
@@ -105,12 +105,12 @@ std::vector<std::string> resultNames(UFinder& finder) {
     std::vector<std::string> out;
     UFinder::ResultsLock lock(finder);
     CmLinkedList& results = finder.getResults();
-    for (int32 i = 0; i < results.count(); ++i) out.push_back(nameOf(results.at(i)));
+    for (int32 i = 0; i < results.count(); ++i) out.push_back(finderNameOf(results.at(i)));
     return out;
 }
 
-const std::vector<std::u16string> kTakes = {u"Kick_01.wav", u"Snare_01.wav", u"Kick_02.wav", u"notes.txt",
-                                            u"Kick_03.wav"};
+const std::vector<std::u16string> kFinderTakes = {u"Kick_01.wav", u"Snare_01.wav", u"Kick_02.wav",
+                                                  u"notes.txt", u"Kick_03.wav"};
 
 } // namespace
 
@@ -125,13 +125,14 @@ TEST(Finder, collectsTheMatchesInTheOrderFoundAndSaysHowMany) {
         {u"*.aif", {}, "0 file(s) found"},
     };
     for (const auto& c : cases) {
-        auto finder = SharedPtr<NameFinder>::adopt(new NameFinder(kTakes));
-        auto panel = SharedPtr<TestPanel>::adopt(new TestPanel);
+        auto finder = SharedPtr<NameFinder>::adopt(new NameFinder(kFinderTakes));
+        auto panel = SharedPtr<FinderTestPanel>::adopt(new FinderTestPanel);
         finder->setPanel(panel.get());
-        NameFilter filter(c.pattern);
+        FinderNameFilter filter(c.pattern);
         finder->find(&filter, nullptr);
-        EXPECT_EQ(resultNames(*finder), c.found) << narrow(c.pattern);
-        EXPECT_EQ(finder->calls, std::vector<std::string>({"clear", "begin", "end"})) << narrow(c.pattern);
+        EXPECT_EQ(resultNames(*finder), c.found) << finderNarrow(c.pattern);
+        EXPECT_EQ(finder->calls, std::vector<std::string>({"clear", "begin", "end"}))
+            << finderNarrow(c.pattern);
         EXPECT_EQ(panel->locations, std::vector<std::string>({"", c.location})) << "emptied, then the count";
         EXPECT_FALSE(finder->isRunning());
         finder->setPanel(nullptr);
@@ -150,10 +151,10 @@ TEST(Finder, stopsAfterTheCandidateThatAskedAndStillEndsTheSearch) {
         {"none", 5, {"Kick_01.wav", "Kick_02.wav", "Kick_03.wav"}},
     };
     for (const auto& c : cases) {
-        auto finder = SharedPtr<NameFinder>::adopt(new NameFinder(kTakes));
-        auto panel = SharedPtr<TestPanel>::adopt(new TestPanel);
+        auto finder = SharedPtr<NameFinder>::adopt(new NameFinder(kFinderTakes));
+        auto panel = SharedPtr<FinderTestPanel>::adopt(new FinderTestPanel);
         finder->setPanel(panel.get());
-        NameFilter filter(u"Kick_*");
+        FinderNameFilter filter(u"Kick_*");
         filter.finder = finder.get();
         filter.stopAt = c.stopAt;
         finder->find(&filter, nullptr);
@@ -170,8 +171,8 @@ TEST(Finder, stopsAfterTheCandidateThatAskedAndStillEndsTheSearch) {
 }
 
 TEST(Finder, withoutACriterionKeepsWhatItFound) {
-    auto finder = SharedPtr<NameFinder>::adopt(new NameFinder(kTakes));
-    NameFilter filter(u"*.txt");
+    auto finder = SharedPtr<NameFinder>::adopt(new NameFinder(kFinderTakes));
+    FinderNameFilter filter(u"*.txt");
     finder->find(&filter, nullptr);
     finder->calls.clear();
     finder->find(nullptr, nullptr);
@@ -181,8 +182,8 @@ TEST(Finder, withoutACriterionKeepsWhatItFound) {
 }
 
 TEST(Finder, showsTheLocationOnlyInALabelAndAnswersOnlyItsOwnMessage) {
-    auto finder = SharedPtr<NameFinder>::adopt(new NameFinder(kTakes));
-    auto panel = SharedPtr<TestPanel>::adopt(new TestPanel);
+    auto finder = SharedPtr<NameFinder>::adopt(new NameFinder(kFinderTakes));
+    auto panel = SharedPtr<FinderTestPanel>::adopt(new FinderTestPanel);
     finder->setPanel(panel.get());
     const struct {
         const char8* id;
@@ -215,11 +216,11 @@ TEST(Finder, showsTheLocationOnlyInALabelAndAnswersOnlyItsOwnMessage) {
 TEST(Finder, aThreadedSearchReachesThePanelOnlyThroughPostedMessages) {
     FMessenger* messenger = FMessenger::instance();
     ASSERT_NE(messenger, nullptr);
-    auto finder = SharedPtr<NameFinder>::adopt(new NameFinder(kTakes));
-    auto panel = SharedPtr<TestPanel>::adopt(new TestPanel);
+    auto finder = SharedPtr<NameFinder>::adopt(new NameFinder(kFinderTakes));
+    auto panel = SharedPtr<FinderTestPanel>::adopt(new FinderTestPanel);
     finder->setPanel(panel.get());
     finder->setThreaded();
-    NameFilter filter(u"Kick_*");
+    FinderNameFilter filter(u"Kick_*");
     std::thread search([&] { finder->find(&filter, nullptr); });
     search.join();
     EXPECT_TRUE(panel->locations.empty()) << "nothing shown from the search thread";
@@ -242,7 +243,7 @@ TEST(Finder, aThreadedSearchReachesThePanelOnlyThroughPostedMessages) {
 
 namespace {
 
-UMatrixView* makeTable() {
+UMatrixView* makeFinderTable() {
     auto* columns = new UColumnList(0);
     columns->addColumn(160, u"Name", 160, UColumnList::kUntranslated);
     return new UMatrixView(URect(FRect(0, 0, 160, 100)), UMatrixView::kMatrixSelect, new UMatrixDef, columns);
@@ -251,32 +252,32 @@ UMatrixView* makeTable() {
 } // namespace
 
 TEST(Finder, handsOutTheSelectedResultsLowestRowFirst) {
-    auto finder = SharedPtr<NameFinder>::adopt(new NameFinder(kTakes));
-    NameFilter filter(u"*");
+    auto finder = SharedPtr<NameFinder>::adopt(new NameFinder(kFinderTakes));
+    FinderNameFilter filter(u"*");
     finder->find(&filter, nullptr);
     EXPECT_EQ(finder->getFirstSelectedResult(), nullptr) << "no panel";
-    auto panel = SharedPtr<TestPanel>::adopt(new TestPanel);
+    auto panel = SharedPtr<FinderTestPanel>::adopt(new FinderTestPanel);
     finder->setPanel(panel.get());
     EXPECT_EQ(finder->getFirstSelectedResult(), nullptr) << "no table";
-    panel->table = makeTable();
+    panel->table = makeFinderTable();
     panel->table->setRowCount(5);
     EXPECT_EQ(finder->getFirstSelectedResult(), nullptr) << "nothing selected";
     panel->table->selectRow(3);
     panel->table->selectRow(1);
     ASSERT_NE(finder->getFirstSelectedResult(), nullptr);
-    EXPECT_EQ(nameOf(finder->getFirstSelectedResult()), "Snare_01.wav");
+    EXPECT_EQ(finderNameOf(finder->getFirstSelectedResult()), "Snare_01.wav");
     CmLinkedList selected;
     EXPECT_TRUE(finder->collectSelectedResults(selected));
     ASSERT_EQ(selected.count(), 2);
-    EXPECT_EQ(nameOf(selected.at(1)), "notes.txt");
+    EXPECT_EQ(finderNameOf(selected.at(1)), "notes.txt");
     panel->table->release();
     panel->table = nullptr;
     finder->setPanel(nullptr);
 }
 
 TEST(FinderDef, drawsEachResultsTextInOnePassAlongTheList) {
-    auto finder = SharedPtr<NameFinder>::adopt(new NameFinder(kTakes));
-    NameFilter filter(u"Kick_*");
+    auto finder = SharedPtr<NameFinder>::adopt(new NameFinder(kFinderTakes));
+    FinderNameFilter filter(u"Kick_*");
     finder->find(&filter, nullptr);
     auto def = SharedPtr<UFinderDef>::adopt(finder->createMatrixDef());
     RecordingDrawDevice device;
@@ -304,8 +305,8 @@ TEST(FinderDef, drawsEachResultsTextInOnePassAlongTheList) {
 }
 
 TEST(FinderDef, leavesAClickToTheTableUnlessItDragsAResult) {
-    auto finder = SharedPtr<NameFinder>::adopt(new NameFinder(kTakes));
-    NameFilter filter(u"*");
+    auto finder = SharedPtr<NameFinder>::adopt(new NameFinder(kFinderTakes));
+    FinderNameFilter filter(u"*");
     finder->find(&filter, nullptr);
     UFinderDef def(finder.get());
     const struct {

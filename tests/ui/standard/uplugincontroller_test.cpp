@@ -24,10 +24,10 @@
 
 namespace {
 
-using Component = SharedPtr<FakePlugComponent>;
+using PlugComponentPtr = SharedPtr<FakePlugComponent>;
 
-Component makeComponent(std::vector<TUID> offered = {}) {
-    auto component = Component::adopt(new FakePlugComponent);
+PlugComponentPtr makePlugComponent(std::vector<TUID> offered = {}) {
+    auto component = PlugComponentPtr::adopt(new FakePlugComponent);
     component->offered = std::move(offered);
     return component;
 }
@@ -36,21 +36,21 @@ SharedPtr<UPluginController> controllerOver(FakePlugComponent* component) {
     return SharedPtr<UPluginController>::adopt(new UPluginController(component));
 }
 
-std::string textOf(UValue* value) {
+std::string pluginTextOf(UValue* value) {
     String text;
     value->toString(text);
     const char8* bytes = text.text8();
     return bytes ? bytes : "";
 }
 
-int32 countOf(const std::vector<std::string>& list, const std::string& entry) {
+int32 countAsked(const std::vector<std::string>& list, const std::string& entry) {
     return static_cast<int32>(std::count(list.begin(), list.end(), entry));
 }
 
 } // namespace
 
 TEST(PluginController, wrapsEachDistinctNameOnceAndHandsTheProgramsOwnValuesBack) {
-    auto component = makeComponent();
+    auto component = makePlugComponent();
     component->publish("gain");
     auto own = SharedPtr<UIntValue>::adopt(new UIntValue(0, 10));
     component->publishObject("own", static_cast<FObject*>(own.get()));
@@ -60,7 +60,7 @@ TEST(PluginController, wrapsEachDistinctNameOnceAndHandsTheProgramsOwnValuesBack
     ASSERT_NE(gain, nullptr);
     EXPECT_TRUE(gain->isTypeOf("UPluginValue"));
     EXPECT_EQ(controller->findValue("gain"), gain) << "cached by name";
-    EXPECT_EQ(countOf(component->asked, "findValue gain"), 1);
+    EXPECT_EQ(countAsked(component->asked, "findValue gain"), 1);
     component->publish("Gain");
     UValue* other = controller->findValue("Gain");
     EXPECT_NE(other, gain) << "names are compared case-sensitively";
@@ -76,7 +76,7 @@ TEST(PluginController, wrapsEachDistinctNameOnceAndHandsTheProgramsOwnValuesBack
     for (const auto& c : cases) {
         EXPECT_EQ(controller->findValue(c.name), c.expected) << c.name;
         EXPECT_EQ(controller->findValue(c.name), c.expected) << c.name;
-        EXPECT_EQ(countOf(component->asked, std::string("findValue ") + c.name), c.askedTwice) << c.name;
+        EXPECT_EQ(countAsked(component->asked, std::string("findValue ") + c.name), c.askedTwice) << c.name;
     }
     EXPECT_EQ(controller->countWrappers(), 2);
     EXPECT_EQ(own->getRefCount(), 1) << "the reference the component delivered was dropped";
@@ -113,7 +113,7 @@ TEST(PluginController, mapsTheComponentsResultsOntoMessageAnswers) {
     for (const auto& c : cases) {
         std::vector<TUID> offered;
         if (c.offered) offered = {IPlugCommandHandler::iid, IPlugApplyHandler::iid, IMessageReceiver::iid};
-        auto component = makeComponent(offered);
+        auto component = makePlugComponent(offered);
         component->commandResult = c.result;
         component->applyResult = c.result;
         auto controller = controllerOver(component.get());
@@ -125,7 +125,7 @@ TEST(PluginController, mapsTheComponentsResultsOntoMessageAnswers) {
         EXPECT_EQ(component->references(), references) << c.message << ": every query released";
     }
 
-    auto component = makeComponent({IPlugCommandHandler::iid});
+    auto component = makePlugComponent({IPlugCommandHandler::iid});
     auto controller = controllerOver(component.get());
     auto message = SharedPtr<FMessage>::adopt(new FMessage("CanInterpret"));
     message->setObject(UPluginController::kActionAttribute, new GAction("Edit", "Undo"), 1);
@@ -144,19 +144,19 @@ TEST(PluginController, asksTheConditionSourceBeforeTheViewFactory) {
         {{}, false, nullptr},
     };
     for (const auto& c : cases) {
-        auto component = makeComponent(c.offered);
+        auto component = makePlugComponent(c.offered);
         component->conditions["wide"] = true;
         auto controller = controllerOver(component.get());
         EXPECT_EQ(controller->checkCondition("wide"), c.holds) << c.offered.size();
         EXPECT_FALSE(controller->checkCondition("narrow"));
         if (c.askedOf) {
-            EXPECT_EQ(countOf(component->asked, c.askedOf), 1) << "asked of one interface only";
+            EXPECT_EQ(countAsked(component->asked, c.askedOf), 1) << "asked of one interface only";
         }
     }
 }
 
 TEST(PluginController, makesSubControllersOnceAndTriesARefusedOneAgain) {
-    auto component = makeComponent({IPlugSubControllerSource::iid});
+    auto component = makePlugComponent({IPlugSubControllerSource::iid});
     FakePlugComponent* lower = component->addSubController("preset");
     lower->publish("depth");
     auto controller = controllerOver(component.get());
@@ -165,7 +165,7 @@ TEST(PluginController, makesSubControllersOnceAndTriesARefusedOneAgain) {
     FUnknown* sub = controller->getObject("preset");
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(controller->getObject("preset"), sub);
-    EXPECT_EQ(countOf(component->asked, "sub preset"), 1);
+    EXPECT_EQ(countAsked(component->asked, "sub preset"), 1);
     FController* made = FController::fromInterface(sub);
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->isTypeOf("UPluginController"));
@@ -173,7 +173,7 @@ TEST(PluginController, makesSubControllersOnceAndTriesARefusedOneAgain) {
 
     EXPECT_EQ(controller->getObject("other"), nullptr);
     EXPECT_EQ(controller->getObject("other"), nullptr);
-    EXPECT_EQ(countOf(component->asked, "sub other"), 2) << "a refusal is not cached";
+    EXPECT_EQ(countAsked(component->asked, "sub other"), 2) << "a refusal is not cached";
 }
 
 namespace {
@@ -192,7 +192,7 @@ FController* makePresetController(const char8* listName, UPluginController& prov
 TEST(PluginController, keepsThePresetControllerUnderTheComponentsClassId) {
     UPluginController::setPresetControllerMaker(&makePresetController);
     {
-        auto component = makeComponent({IAttributeState::iid});
+        auto component = makePlugComponent({IAttributeState::iid});
         const uint8 raw[16] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,
                                0x09, 0x0A, 0xAB, 0xCD, 0xEF, 0x10, 0x20, 0x30};
         std::memcpy(component->classIdBytes, raw, 16);
@@ -204,7 +204,7 @@ TEST(PluginController, keepsThePresetControllerUnderTheComponentsClassId) {
         EXPECT_EQ(madeProvider, controller.get());
     }
     {
-        auto component = makeComponent();
+        auto component = makePlugComponent();
         auto controller = controllerOver(component.get());
         madeListName.clear();
         EXPECT_EQ(controller->getObject("Preset"), nullptr) << "no attribute state";
@@ -216,7 +216,7 @@ TEST(PluginController, keepsThePresetControllerUnderTheComponentsClassId) {
 }
 
 TEST(PluginController, takesAndAppliesPresetDataOnlyAsAttributes) {
-    auto component = makeComponent({IAttributeState::iid});
+    auto component = makePlugComponent({IAttributeState::iid});
     auto controller = controllerOver(component.get());
     component->state = 42;
     CmObject* data = controller->getPresetData(nullptr);
@@ -237,7 +237,7 @@ TEST(PluginController, takesAndAppliesPresetDataOnlyAsAttributes) {
 
     component->storeResult = kPlugFailed;
     EXPECT_EQ(controller->getPresetData(nullptr), nullptr);
-    auto without = makeComponent();
+    auto without = makePlugComponent();
     auto plain = controllerOver(without.get());
     EXPECT_EQ(plain->getPresetData(nullptr), nullptr);
 }
@@ -269,7 +269,7 @@ TEST(PluginController, buildsViewsThroughTheNewerFactoryFirst) {
         {"none", {}, oldView.get(), false, nullptr},
     };
     for (const auto& c : cases) {
-        auto component = makeComponent(c.offered);
+        auto component = makePlugComponent(c.offered);
         component->viewToDeliver = c.delivered;
         auto controller = controllerOver(component.get());
         UView* view = controller->createView("editor", &element);
@@ -280,7 +280,7 @@ TEST(PluginController, buildsViewsThroughTheNewerFactoryFirst) {
         ASSERT_NE(view, nullptr) << c.label;
         EXPECT_TRUE(view->isA(c.viewClass)) << c.label;
         EXPECT_EQ(component->enteredWithAttributes, c.throughSecond) << c.label;
-        EXPECT_EQ(countOf(component->asked, "createView editor"), 1) << c.label;
+        EXPECT_EQ(countAsked(component->asked, "createView editor"), 1) << c.label;
         const PlugRect& rect = component->lastRect;
         EXPECT_EQ(std::vector<int32>({rect.left, rect.top, rect.right, rect.bottom}),
                   std::vector<int32>({10, 20, 110, 70}))
@@ -304,7 +304,7 @@ TEST(PluginController, showsTheElementToTheComponentAttributesAndProperties) {
     element.setProperty("padded", "01");
     element.setProperty("count", "-7");
 
-    auto component = makeComponent({IPlugViewFactory2::iid});
+    auto component = makePlugComponent({IPlugViewFactory2::iid});
     bool seen = false;
     component->onAttributes = [&seen](IViewElementAttributes& attributes) {
         seen = true;
@@ -340,7 +340,7 @@ TEST(PluginController, showsTheElementToTheComponentAttributesAndProperties) {
 }
 
 TEST(PluginValue, passesReadsAndWritesToTheSourceOrItsExtension) {
-    auto component = makeComponent();
+    auto component = makePlugComponent();
     FakePlugValue* plain = component->publish("plain");
     FakePlugValue* extended = component->publish("extended");
     extended->offersExtension = true;
@@ -402,7 +402,7 @@ TEST(PluginValue, passesReadsAndWritesToTheSourceOrItsExtension) {
 }
 
 TEST(PluginValue, readsComponentTextsWithinTheBufferItHandsOver) {
-    auto component = makeComponent();
+    auto component = makePlugComponent();
     FakePlugValue* full = component->publish("full");
     full->fillsWholeBuffer = true;
     FakePlugValue* grown = component->publish("grown");
@@ -414,16 +414,16 @@ TEST(PluginValue, readsComponentTextsWithinTheBufferItHandsOver) {
     auto controller = controllerOver(component.get());
 
     // A source that writes all 512 units still gives a terminated text of 511.
-    EXPECT_EQ(textOf(controller->findValue("full")), std::string(511, 'x'));
+    EXPECT_EQ(pluginTextOf(controller->findValue("full")), std::string(511, 'x'));
     // The text grew between the length and the text call: the second call is told the buffer's
     // length and the text is cut to it.
-    EXPECT_EQ(textOf(controller->findValue("grown")), "a l");
+    EXPECT_EQ(pluginTextOf(controller->findValue("grown")), "a l");
     EXPECT_EQ(grown->extension.givenSizes, std::vector<int32>({4}));
-    EXPECT_EQ(textOf(controller->findValue("plain")), "-6 dB");
+    EXPECT_EQ(pluginTextOf(controller->findValue("plain")), "-6 dB");
 }
 
 TEST(PluginValue, listensToTheSourceAndAnswersItByName) {
-    auto component = makeComponent();
+    auto component = makePlugComponent();
     FakePlugValue* level = component->publish("level");
     level->offersRegistry = true;
     auto controller = controllerOver(component.get());
@@ -454,7 +454,7 @@ TEST(PluginValue, listensToTheSourceAndAnswersItByName) {
 }
 
 TEST(PluginValue, outlivesItsControllerAsANeutralValueUntilTheLastViewLetsGo) {
-    auto component = makeComponent();
+    auto component = makePlugComponent();
     FakePlugValue* level = component->publish("level");
     level->offersRegistry = true;
     level->value = 7;
@@ -477,7 +477,7 @@ TEST(PluginValue, outlivesItsControllerAsANeutralValueUntilTheLastViewLetsGo) {
     EXPECT_EQ(level->references(), sourceReferences) << "released";
     EXPECT_EQ(wrapper->getValue(), 0);
     EXPECT_EQ(wrapper->getMax(), 0);
-    EXPECT_EQ(textOf(wrapper), "");
+    EXPECT_EQ(pluginTextOf(wrapper), "");
     wrapper->setValue(3);
     wrapper->getPlug()->setValueEdited(3);
     EXPECT_TRUE(level->calls.empty()) << "nothing reaches the component";
@@ -488,7 +488,7 @@ TEST(PluginValue, outlivesItsControllerAsANeutralValueUntilTheLastViewLetsGo) {
 TEST(PluginValue, followsASourceWithoutARegistryThroughTheUpdateHandler) {
     UpdateHandler* handler = UpdateHandler::instance(true);
     ASSERT_NE(handler, nullptr);
-    auto component = makeComponent();
+    auto component = makePlugComponent();
     FakePlugValue* level = component->publish("level");
     auto* controller = new UPluginController(component.get());
     UValue* wrapper = controller->findValue("level");
