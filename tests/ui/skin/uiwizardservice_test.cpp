@@ -12,6 +12,7 @@
 #include "sequencer/ui/standard/uplugincontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/ubaseview.h"
+#include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/plugview/uhostplugview.h"
@@ -139,6 +140,34 @@ TEST(WizardService, thePluginControllerAnswersFromTheModulesComponent) {
     FUnknown* unknown = static_cast<FObject*>(object.get());
     EXPECT_TRUE(alone->setObject(unknown, "own", false));
     EXPECT_EQ(alone->FController::getObject("own"), unknown);
+}
+
+TEST(WizardService, aBuiltControlShowsTheComponentsValueUntilTheViewGoes) {
+    auto service = SharedPtr<UIWizardService>::adopt(new UIWizardService);
+    const std::string text = "<skin><templates><template name=\"Meter\" size=\"0,0,100,40\">"
+                             "<scrollbar name=\"level\" size=\"0,0,16,40\" style=\"vertical\"/>"
+                             "</template></templates></skin>";
+    ASSERT_EQ(service->loadSkinFromMemory(text.data(), static_cast<int32>(text.size())),
+              UIWizardService::kOk);
+    auto component = SharedPtr<FakePlugComponent>::adopt(new FakePlugComponent);
+    FakePlugValue* level = component->publish("level");
+    level->offersRegistry = true;
+    level->value = 30;
+    const int32 references = level->references();
+    UView* view = nullptr;
+    ASSERT_EQ(service->createView("Meter", component.get(), &view), UIWizardService::kOk);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->countSubViews(), 1);
+    UView* made = view->getSubViewAt(0);
+    ASSERT_TRUE(made->isTypeOf("UControl"));
+    UValue* shown = static_cast<UControl*>(made)->getValue();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isTypeOf("UPluginValue"));
+    EXPECT_EQ(shown->getValue(), 30) << "the built view keeps its controller";
+    EXPECT_EQ(level->listeners.size(), 1u);
+    view->release();
+    EXPECT_TRUE(level->listeners.empty()) << "the wrapper let go with the view";
+    EXPECT_EQ(level->references(), references);
 }
 
 TEST(WizardService, thePluginControllerAndItsCopiesEachHoldTheComponentUntilTheyGo) {
