@@ -144,7 +144,7 @@ tresult UIWizardService::addDescription(const char8* text) {
     return kOk;
 }
 
-tresult UIWizardService::runDialog(const char8* templateName, IController* controller) {
+tresult UIWizardService::runDialog(const char8* templateName, IPlugComponentController* controller) {
     auto* wrapped = new UPluginController(controller);
     bool confirmed = false;
     {
@@ -155,7 +155,8 @@ tresult UIWizardService::runDialog(const char8* templateName, IController* contr
     return confirmed ? kOk : kFailed;
 }
 
-tresult UIWizardService::createView(const char8* templateName, IController* controller, UView** view) {
+tresult UIWizardService::createView(const char8* templateName, IPlugComponentController* controller,
+                                    UView** view) {
     if (view) *view = nullptr;
     if (!templateName || !*templateName) return kFailed;
     auto* wrapped = new UPluginController(controller);
@@ -173,8 +174,8 @@ tresult UIWizardService::createView(const char8* templateName, IController* cont
     return kOk;
 }
 
-tresult UIWizardService::openWindow(const char8* templateName, IController* controller, int32 type,
-                                    IWindow** window, UWindow** opened) {
+tresult UIWizardService::openWindow(const char8* templateName, IPlugComponentController* controller,
+                                    int32 type, IWindow** window, UWindow** opened) {
     if (window) *window = nullptr;
     if (opened) *opened = nullptr;
     UView* view = nullptr;
@@ -198,18 +199,18 @@ tresult UIWizardService::openWindow(const char8* templateName, IController* cont
     return kOk;
 }
 
-tresult UIWizardService::openDocumentWindow(const char8* templateName, IController* controller,
+tresult UIWizardService::openDocumentWindow(const char8* templateName, IPlugComponentController* controller,
                                             IWindow** window) {
     return openWindow(templateName, controller, UBaseView::kDocumentWindow, window);
 }
 
-tresult UIWizardService::openFloatingWindow(const char8* templateName, IController* controller,
+tresult UIWizardService::openFloatingWindow(const char8* templateName, IPlugComponentController* controller,
                                             IWindow** window) {
     return openWindow(templateName, controller, UBaseView::kFloatingWindow, window);
 }
 
-tresult UIWizardService::openPopup(const char8* templateName, IController* controller, bool keepOpen,
-                                   IWindow** window) {
+tresult UIWizardService::openPopup(const char8* templateName, IPlugComponentController* controller,
+                                   bool keepOpen, IWindow** window) {
     UWindow* opened = nullptr;
     const tresult result = openWindow(templateName, controller, UBaseView::kPopupWindow, window, &opened);
     if (result == kOk && keepOpen && opened && opened->isTypeOf("UPopupWindow"))
@@ -217,8 +218,8 @@ tresult UIWizardService::openPopup(const char8* templateName, IController* contr
     return result;
 }
 
-tresult UIWizardService::openPopupWithTime(const char8* templateName, IController* controller, int32 time,
-                                           IWindow** window) {
+tresult UIWizardService::openPopupWithTime(const char8* templateName, IPlugComponentController* controller,
+                                           int32 time, IWindow** window) {
     UWindow* opened = nullptr;
     const tresult result = openWindow(templateName, controller, UBaseView::kPopupWindow, window, &opened);
     if (result == kOk && time > 0 && opened && opened->isTypeOf("UPopupWindow"))
@@ -232,7 +233,8 @@ tresult UIWizardService::findBitmap(const char8* name, UBitmap** bitmap) {
     return found ? kOk : kFailed;
 }
 
-tresult UIWizardService::createPlugView(const char8* templateName, IController* controller, FUnknown** out) {
+tresult UIWizardService::createPlugView(const char8* templateName, IPlugComponentController* controller,
+                                        FUnknown** out) {
     if (out) *out = nullptr;
     UView* view = nullptr;
     if (createView(templateName, controller, &view) != kOk || !view) return kFailed;
@@ -246,7 +248,7 @@ tresult UIWizardService::createPlugView(const char8* templateName, IController* 
     return kOk;
 }
 
-tresult UIWizardService::createHostPlugView(const char8* templateName, IController* controller,
+tresult UIWizardService::createHostPlugView(const char8* templateName, IPlugComponentController* controller,
                                             FUnknown** out) {
     if (out) *out = nullptr;
     UView* view = nullptr;

@@ -4,8 +4,9 @@
 // module loads its skin into, from a skin path, from description text in memory or from a skin
 // package in memory (a resource archive read through its archive reader, entry names checked,
 // and the skin reader with its bounds), and builds views, windows, popups and dialogs from
-// its templates with the module's controller wrapped in a `UPluginController`. While it builds,
-// its skin manager is the current one; the previous one is always put back.
+// its templates with the module's controller object (iplugcomponent.h) wrapped in a
+// `UPluginController`. While it builds, its skin manager is the current one; the previous one is
+// always put back.
 //
 // Results are status codes: kOk, kFailed or kInvalidArgument. The windows it opened are closed
 // when the component goes; a window closed before tells the component (window listener).
@@ -23,7 +24,7 @@
 
 #include <vector>
 
-class IController;
+class IPlugComponentController;
 class UBitmap;
 class UIWizard;
 class UView;
@@ -41,23 +42,25 @@ public:
     virtual tresult loadSkinPackage(const void* data, int32 size) = 0;
     virtual tresult addDescription(const char8* text) = 0;
     // kOk when the dialog was confirmed.
-    virtual tresult runDialog(const char8* templateName, IController* controller) = 0;
+    virtual tresult runDialog(const char8* templateName, IPlugComponentController* controller) = 0;
     // window (may be null) receives the window's interface, no reference added.
-    virtual tresult openDocumentWindow(const char8* templateName, IController* controller,
+    virtual tresult openDocumentWindow(const char8* templateName, IPlugComponentController* controller,
                                        IWindow** window) = 0;
-    virtual tresult openFloatingWindow(const char8* templateName, IController* controller,
+    virtual tresult openFloatingWindow(const char8* templateName, IPlugComponentController* controller,
                                        IWindow** window) = 0;
     // view receives the built view; the caller owns it.
-    virtual tresult createView(const char8* templateName, IController* controller, UView** view) = 0;
+    virtual tresult createView(const char8* templateName, IPlugComponentController* controller,
+                               UView** view) = 0;
     // bitmap receives the skin's bitmap, no reference added.
     virtual tresult findBitmap(const char8* name, UBitmap** bitmap) = 0;
-    virtual tresult createPlugView(const char8* templateName, IController* controller, FUnknown** out) = 0;
-    virtual tresult createHostPlugView(const char8* templateName, IController* controller,
+    virtual tresult createPlugView(const char8* templateName, IPlugComponentController* controller,
+                                   FUnknown** out) = 0;
+    virtual tresult createHostPlugView(const char8* templateName, IPlugComponentController* controller,
                                        FUnknown** out) = 0;
-    virtual tresult openPopup(const char8* templateName, IController* controller, bool keepOpen,
+    virtual tresult openPopup(const char8* templateName, IPlugComponentController* controller, bool keepOpen,
                               IWindow** window) = 0;
-    virtual tresult openPopupWithTime(const char8* templateName, IController* controller, int32 time,
-                                      IWindow** window) = 0;
+    virtual tresult openPopupWithTime(const char8* templateName, IPlugComponentController* controller,
+                                      int32 time, IWindow** window) = 0;
 
 protected:
     ~IUIWizardService() = default;
@@ -158,16 +161,21 @@ public:
     tresult loadSkinFromMemory(const void* data, int32 size) override;
     tresult loadSkinPackage(const void* data, int32 size) override;
     tresult addDescription(const char8* text) override;
-    tresult runDialog(const char8* templateName, IController* controller) override;
-    tresult openDocumentWindow(const char8* templateName, IController* controller, IWindow** window) override;
-    tresult openFloatingWindow(const char8* templateName, IController* controller, IWindow** window) override;
-    tresult createView(const char8* templateName, IController* controller, UView** view) override;
+    tresult runDialog(const char8* templateName, IPlugComponentController* controller) override;
+    tresult openDocumentWindow(const char8* templateName, IPlugComponentController* controller,
+                               IWindow** window) override;
+    tresult openFloatingWindow(const char8* templateName, IPlugComponentController* controller,
+                               IWindow** window) override;
+    tresult createView(const char8* templateName, IPlugComponentController* controller,
+                       UView** view) override;
     tresult findBitmap(const char8* name, UBitmap** bitmap) override;
-    tresult createPlugView(const char8* templateName, IController* controller, FUnknown** out) override;
-    tresult createHostPlugView(const char8* templateName, IController* controller, FUnknown** out) override;
-    tresult openPopup(const char8* templateName, IController* controller, bool keepOpen,
+    tresult createPlugView(const char8* templateName, IPlugComponentController* controller,
+                           FUnknown** out) override;
+    tresult createHostPlugView(const char8* templateName, IPlugComponentController* controller,
+                               FUnknown** out) override;
+    tresult openPopup(const char8* templateName, IPlugComponentController* controller, bool keepOpen,
                       IWindow** window) override;
-    tresult openPopupWithTime(const char8* templateName, IController* controller, int32 time,
+    tresult openPopupWithTime(const char8* templateName, IPlugComponentController* controller, int32 time,
                               IWindow** window) override;
 
     tresult applySkin(FUnknown* list) override;
@@ -188,8 +196,8 @@ public:
     int32 countWindows() const { return static_cast<int32>(windows.size()); }
 
     // The window algorithm shared by the window and popup operations (type: the open state).
-    tresult openWindow(const char8* templateName, IController* controller, int32 type, IWindow** window,
-                       UWindow** opened = nullptr);
+    tresult openWindow(const char8* templateName, IPlugComponentController* controller, int32 type,
+                       IWindow** window, UWindow** opened = nullptr);
 
 private:
     UIWizard* wizard;

@@ -7,6 +7,8 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fstream.h"
 
+#include <vector>
+
 CMOBJECT_REGISTER(CmRegularExpression, CmObject, 0)
 
 namespace {
@@ -40,59 +42,68 @@ bool CmRegularExpression::sameCharacter(char16 a, char16 b) const {
     return caseSensitive ? a == b : toLower(a) == toLower(b);
 }
 
+bool CmRegularExpression::isLiteral(const char16* p, int32 n) {
+    // A double star not preceded by a backslash right before it.
+    for (int32 i = 1; i < n; ++i)
+        if (p[i] == kAny && p[i - 1] == kAny && (i == 1 || p[i - 2] != kEscape)) return true;
+    return false;
+}
+
 bool CmRegularExpression::matches(const char16* subject) const {
     if (!subject) subject = u"";
     const String pattern = widePattern(expression);
-    const char16* p = pattern.text16();
-    const int32 n = pattern.length();
-    // An unescaped double star makes the pattern a plain text. Escapes are read from the start,
-    // so an escaped backslash does not escape the star after it.
-    bool literal = false;
-    for (int32 i = 0; i + 1 < n && !literal; ++i) {
-        if (p[i] == kEscape) {
-            ++i;
-            continue;
-        }
-        literal = p[i] == kAny && p[i + 1] == kAny;
-    }
-    if (literal)
+    if (isLiteral(pattern.text16(), pattern.length()))
         return pattern.compare(ConstString(subject), caseSensitive ? ConstString::kCaseSensitive
                                                                    : ConstString::kCaseInsensitive) == 0;
-    return matchAt(p, n, subject, 0, -1);
+    return matchAt(pattern.text16(), pattern.length(), subject, 0);
 }
 
 bool CmRegularExpression::matchFrom(const char16* subject, int32 patternPos) const {
     const String pattern = widePattern(expression);
-    return matchAt(pattern.text16(), pattern.length(), subject ? subject : u"", patternPos, -1);
+    return matchAt(pattern.text16(), pattern.length(), subject ? subject : u"", patternPos);
 }
 
-bool CmRegularExpression::matchAt(const char16* p, int32 n, const char16* s, int32 i,
-                                  int32 replacedStar) const {
-    if (i < 0) i = 0;
-    if (i >= n) return *s == 0;
-    int32 j = 0;
-    while (i < n) {
+// Whether the subject from index j on matches the pattern from index i on, for every j and i at
+// once, from the pattern's end backwards: each pair is decided once, so a pattern full of stars
+// costs (pattern length x subject length) steps instead of trying every split again and again.
+//
+// The rules, per pattern element at i (m = subject length, n = pattern length):
+// - past the end: only the exhausted subject matches;
+// - '?': the rest with or without the character at j;
+// - '*': on an exhausted subject only when it is the last element; otherwise the rest from any
+//   later start, the end of the subject included;
+// - '\': the next element taken literally; one that ends the pattern stands for itself;
+// - any other element: the character at j, then the rest.
+bool CmRegularExpression::matchAt(const char16* p, int32 n, const char16* s, int32 start) const {
+    if (start < 0) start = 0;
+    const int32 m = lengthOf(s);
+    if (start >= n) return m == 0;
+    const size_t width = static_cast<size_t>(m) + 1;
+    // Rows for the pattern indexes i + 1 and i + 2 (an escape steps two), filled from n down.
+    std::vector<uint8> next(width, 0), afterNext(width, 0), row(width, 0);
+    next[static_cast<size_t>(m)] = 1; // i = n: only the exhausted subject
+    for (int32 i = n - 1; i >= start; --i) {
         const char16 c = p[i];
-        if (c == kOne || (c == kAny && i == replacedStar)) {
-            if (matchAt(p, n, s + j, i + 1, -1)) return true;
-            return s[j] != 0 && matchAt(p, n, s + j + 1, i + 1, -1);
+        if (c == kOne) {
+            for (int32 j = 0; j <= m; ++j) row[j] = next[j] || (j < m && next[j + 1]);
+        } else if (c == kAny) {
+            uint8 any = next[static_cast<size_t>(m)];
+            row[static_cast<size_t>(m)] = i == n - 1 ? 1 : 0;
+            for (int32 j = m - 1; j >= 0; --j) {
+                any = any || next[j];
+                row[j] = any;
+            }
+        } else {
+            const bool escaped = c == kEscape && i + 1 < n;
+            const char16 literal = escaped ? p[i + 1] : c;
+            const std::vector<uint8>& rest = escaped ? afterNext : next;
+            row[static_cast<size_t>(m)] = 0;
+            for (int32 j = 0; j < m; ++j) row[j] = sameCharacter(literal, s[j]) && rest[j + 1];
         }
-        if (c == kAny) {
-            if (s[j] == 0) return i == n - 1;
-            // The star counts as '?' from each start on, so it takes what lies before.
-            const int32 length = lengthOf(s);
-            for (int32 t = j; t < length; ++t)
-                if (matchAt(p, n, s + t, i, i)) return true;
-            return false;
-        }
-        // A backslash that ends the pattern has nothing to escape: it stands for itself rather
-        // than stepping past the pattern's end.
-        if (c == kEscape && i + 1 < n) ++i;
-        if (s[j] == 0 || !sameCharacter(p[i], s[j])) return false;
-        ++i;
-        ++j;
+        afterNext.swap(next);
+        next.swap(row);
     }
-    return s[j] == 0;
+    return next[0] != 0;
 }
 
 bool CmRegularExpression::save(CmArchive& archive) {

@@ -1,7 +1,11 @@
 // `CmRegularExpression`: the file-name expression of the finder and the file type filters, a
 // wildcard pattern with a case switch. '*' stands for any sequence, '?' for zero or one
-// character, '\' makes the next pattern character literal; matching is anchored at both ends.
-// A pattern holding an unescaped "**" is no wildcard pattern: it matches only its own text.
+// character, '\' makes the next pattern character literal (one that ends the pattern stands for
+// itself); matching is anchored at both ends. A pattern holding "**" whose first star does not
+// follow a backslash is no wildcard pattern: it matches only its own text. A star reached when
+// the subject is used up matches only as the pattern's last element.
+//
+// Matching takes (pattern length x subject length) steps at most, whatever the pattern.
 //
 // Stored as the pattern and the flag, in archives and as the attributes "Expression" and
 // "CaseSensitive". One thread at a time.
@@ -39,8 +43,9 @@ public:
     bool caseSensitive = true;
 
 private:
-    // replacedStar: the pattern index of a '*' that counts as '?' for this call.
-    // p and n: the pattern as UTF-16 and its length.
-    bool matchAt(const char16* p, int32 n, const char16* subject, int32 i, int32 replacedStar) const;
+    // Whether the pattern (UTF-16, length n) holds the double star of a plain text.
+    static bool isLiteral(const char16* p, int32 n);
+    // Whether subject matches the pattern from index start on.
+    bool matchAt(const char16* p, int32 n, const char16* subject, int32 start) const;
     bool sameCharacter(char16 a, char16 b) const;
 };

@@ -12,12 +12,13 @@
 #include "sequencer/ui/standard/uplugincontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/ubaseview.h"
+#include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/plugview/uhostplugview.h"
 #include "sequencer/win/plugview/uhostplugviewobsolete.h"
 #include "tests/support/alertrecorder.h"
-#include "tests/support/ui/skincontroller.h"
+#include "tests/support/ui/fakeplugcomponent.h"
 #include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/skin/skinpackfixture.h"
 
@@ -93,13 +94,13 @@ TEST(WizardService, loadsAndBuildsAnswerOkFailedOrInvalidArgument) {
         << "private to the module";
 
     // Building, with the module's controller behind a plug-in controller.
-    auto controller = SharedPtr<SkinTestController>::adopt(new SkinTestController);
+    auto controller = SharedPtr<FakePlugComponent>::adopt(new FakePlugComponent);
     UView* view = nullptr;
-    EXPECT_EQ(service->createView("Panel", controller->getController(), &view), UIWizardService::kOk);
+    EXPECT_EQ(service->createView("Panel", controller.get(), &view), UIWizardService::kOk);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->getFrameRect().rect.getWidth(), 120);
     view->release();
-    EXPECT_EQ(service->createView("Missing", controller->getController(), &view), UIWizardService::kFailed);
+    EXPECT_EQ(service->createView("Missing", controller.get(), &view), UIWizardService::kFailed);
     EXPECT_EQ(view, nullptr);
     EXPECT_EQ(UIWizard::current(), before) << "the current skin manager is put back";
 
@@ -114,49 +115,73 @@ TEST(WizardService, loadsAndBuildsAnswerOkFailedOrInvalidArgument) {
     EXPECT_EQ(service->findColorEntry("missing", &argb, &index), UIWizardService::kFailed);
     UBitmap* bitmap = nullptr;
     EXPECT_EQ(service->findBitmap("none", &bitmap), UIWizardService::kFailed);
-    EXPECT_EQ(service->openDocumentWindow("Missing", controller->getController(), nullptr),
-              UIWizardService::kFailed);
+    EXPECT_EQ(service->openDocumentWindow("Missing", controller.get(), nullptr), UIWizardService::kFailed);
     EXPECT_EQ(service->countWindows(), 0);
 }
 
-TEST(WizardService, thePluginControllerPassesEverythingToTheCallersController) {
-    auto caller = SharedPtr<SkinTestController>::adopt(new SkinTestController);
-    auto* level = new UIntValue(0, 10);
-    caller->publish("level", level);
-    caller->defineCondition("wide");
-    auto wrapped = SharedPtr<UPluginController>::adopt(new UPluginController(caller->getController()));
-    EXPECT_EQ(wrapped->findValue("level"), level);
+TEST(WizardService, thePluginControllerAnswersFromTheModulesComponent) {
+    auto component = SharedPtr<FakePlugComponent>::adopt(new FakePlugComponent);
+    component->offered = {IPlugConditionSource::iid};
+    auto level = SharedPtr<UIntValue>::adopt(new UIntValue(0, 10));
+    component->publishObject("level", static_cast<FObject*>(level.get()));
+    component->conditions["wide"] = true;
+    auto wrapped = SharedPtr<UPluginController>::adopt(new UPluginController(component.get()));
+    EXPECT_EQ(wrapped->findValue("level"), level.get()) << "the program's own value, unwrapped";
     EXPECT_EQ(wrapped->findValue("other"), nullptr);
     EXPECT_TRUE(wrapped->checkCondition("wide"));
     EXPECT_FALSE(wrapped->checkCondition("narrow"));
-    EXPECT_EQ(caller->asked.size(), 2u) << "the caller was asked";
+    EXPECT_EQ(component->asked.size(), 4u) << "the component was asked";
     auto alone = SharedPtr<UPluginController>::adopt(new UPluginController(nullptr));
     EXPECT_EQ(alone->findValue("level"), nullptr);
     EXPECT_FALSE(alone->checkCondition("wide"));
 
-    // Named objects go to the caller too; without one the controller keeps its own.
+    // Named objects stored in the controller stay its own.
     auto object = SharedPtr<CmObject>::adopt(new CmObject);
     FUnknown* unknown = static_cast<FObject*>(object.get());
-    EXPECT_TRUE(wrapped->setObject(unknown, "shared", false));
-    EXPECT_EQ(caller->getObject("shared"), unknown);
-    EXPECT_EQ(wrapped->getObject("shared"), unknown);
     EXPECT_TRUE(alone->setObject(unknown, "own", false));
-    EXPECT_EQ(alone->getObject("own"), unknown);
-    EXPECT_EQ(alone->getObject("shared"), nullptr);
+    EXPECT_EQ(alone->FController::getObject("own"), unknown);
 }
 
-TEST(WizardService, thePluginControllerAndItsCopiesEachHoldTheCallerUntilTheyGo) {
-    auto caller = SharedPtr<SkinTestController>::adopt(new SkinTestController);
-    const int32 before = caller->getRefCount();
-    auto* wrapped = new UPluginController(caller->getController());
-    EXPECT_EQ(caller->getRefCount(), before + 1);
+TEST(WizardService, aBuiltControlShowsTheComponentsValueUntilTheViewGoes) {
+    auto service = SharedPtr<UIWizardService>::adopt(new UIWizardService);
+    const std::string text = "<skin><templates><template name=\"Meter\" size=\"0,0,100,40\">"
+                             "<scrollbar name=\"level\" size=\"0,0,16,40\" style=\"vertical\"/>"
+                             "</template></templates></skin>";
+    ASSERT_EQ(service->loadSkinFromMemory(text.data(), static_cast<int32>(text.size())),
+              UIWizardService::kOk);
+    auto component = SharedPtr<FakePlugComponent>::adopt(new FakePlugComponent);
+    FakePlugValue* level = component->publish("level");
+    level->offersRegistry = true;
+    level->value = 30;
+    const int32 references = level->references();
+    UView* view = nullptr;
+    ASSERT_EQ(service->createView("Meter", component.get(), &view), UIWizardService::kOk);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->countSubViews(), 1);
+    UView* made = view->getSubViewAt(0);
+    ASSERT_TRUE(made->isTypeOf("UControl"));
+    UValue* shown = static_cast<UControl*>(made)->getValue();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isTypeOf("UPluginValue"));
+    EXPECT_EQ(shown->getValue(), 30) << "the built view keeps its controller";
+    EXPECT_EQ(level->listeners.size(), 1u);
+    view->release();
+    EXPECT_TRUE(level->listeners.empty()) << "the wrapper let go with the view";
+    EXPECT_EQ(level->references(), references);
+}
+
+TEST(WizardService, thePluginControllerAndItsCopiesEachHoldTheComponentUntilTheyGo) {
+    auto component = SharedPtr<FakePlugComponent>::adopt(new FakePlugComponent);
+    const int32 before = component->references();
+    auto* wrapped = new UPluginController(component.get());
+    EXPECT_EQ(component->references(), before + 1);
     auto* copy = static_cast<UPluginController*>(wrapped->clone());
-    EXPECT_EQ(copy->getCaller(), caller->getController());
-    EXPECT_EQ(caller->getRefCount(), before + 2);
+    EXPECT_EQ(copy->getComponent(), component.get());
+    EXPECT_EQ(component->references(), before + 2);
     wrapped->release();
-    EXPECT_EQ(caller->getRefCount(), before + 1);
+    EXPECT_EQ(component->references(), before + 1);
     copy->release();
-    EXPECT_EQ(caller->getRefCount(), before);
+    EXPECT_EQ(component->references(), before);
 }
 
 namespace {
@@ -169,13 +194,13 @@ TEST_F(WizardServiceWindows, theWindowsItOpenedCloseWithTheComponentAndAClosedOn
     auto* service = new UIWizardService;
     ASSERT_EQ(service->loadSkinFromMemory(kText.data(), static_cast<int32>(kText.size())),
               UIWizardService::kOk);
-    auto controller = SharedPtr<SkinTestController>::adopt(new SkinTestController);
+    auto controller = SharedPtr<FakePlugComponent>::adopt(new FakePlugComponent);
     UWindow* windows[3] = {};
     for (UWindow*& window : windows) {
         IWindow* opened = nullptr;
-        ASSERT_EQ(service->openWindow("Panel", controller->getController(), UBaseView::kDocumentWindow,
-                                      &opened, &window),
-                  UIWizardService::kOk);
+        ASSERT_EQ(
+            service->openWindow("Panel", controller.get(), UBaseView::kDocumentWindow, &opened, &window),
+            UIWizardService::kOk);
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(opened, window->getWindowInterface());
         EXPECT_TRUE(window->isWindowOpen());
@@ -200,7 +225,7 @@ TEST(WizardService, thePlugViewOperationsPresentTheBuiltViewAsAnEditorView) {
                              "</templates></skin>";
     ASSERT_EQ(service->loadSkinFromMemory(text.data(), static_cast<int32>(text.size())),
               UIWizardService::kOk);
-    auto controller = SharedPtr<SkinTestController>::adopt(new SkinTestController);
+    auto controller = SharedPtr<FakePlugComponent>::adopt(new FakePlugComponent);
     UIWizard* before = UIWizard::current();
     struct Case {
         bool current; // the current host view, else the first-generation one
@@ -217,9 +242,8 @@ TEST(WizardService, thePlugViewOperationsPresentTheBuiltViewAsAnEditorView) {
     };
     for (const Case& c : cases) {
         FUnknown* out = reinterpret_cast<FUnknown*>(&before); // anything but null
-        const tresult status = c.current
-                                   ? service->createHostPlugView(c.name, controller->getController(), &out)
-                                   : service->createPlugView(c.name, controller->getController(), &out);
+        const tresult status = c.current ? service->createHostPlugView(c.name, controller.get(), &out)
+                                         : service->createPlugView(c.name, controller.get(), &out);
         EXPECT_EQ(status, c.status) << c.name;
         if (c.status != UIWizardService::kOk) {
             EXPECT_EQ(out, nullptr) << c.name;
@@ -246,8 +270,7 @@ TEST(WizardService, thePlugViewOperationsPresentTheBuiltViewAsAnEditorView) {
         EXPECT_EQ(view->getRefCount(), 1) << "the host view holds the only reference";
         out->release();
     }
-    EXPECT_EQ(service->createHostPlugView("Panel", controller->getController(), nullptr),
-              UIWizardService::kOk)
+    EXPECT_EQ(service->createHostPlugView("Panel", controller.get(), nullptr), UIWizardService::kOk)
         << "without an out the host view goes at once";
     EXPECT_EQ(UIWizard::current(), before);
 }

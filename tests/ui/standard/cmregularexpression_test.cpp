@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct RegexCase {
@@ -22,6 +24,9 @@ struct RegexCase {
 } // namespace
 
 TEST(CmRegularExpression, matchesTheWholeSubjectByItsWildcards) {
+    const std::u16string manyA(255, u'a');
+    const std::u16string manyAThenB = std::u16string(254, u'a') + u"b";
+    const std::u16string manyY(200, u'y');
     const RegexCase cases[] = {
         {u"", u"", true, true},
         {u"", u"a", true, false},
@@ -51,15 +56,28 @@ TEST(CmRegularExpression, matchesTheWholeSubjectByItsWildcards) {
         {u"a\\**b", u"a*xyzb", true, true},
         {u"a\\**b", u"a**b", true, true},
         {u"a\\**b", u"axb", true, false},
-        // An escaped backslash leaves the stars after it unescaped: plain text.
+        // A backslash right before the pair keeps the pattern a wildcard one, even when it is
+        // itself escaped: the backslash matches itself and the stars anything.
         {u"a\\\\**b", u"a\\\\**b", true, true},
-        {u"a\\\\**b", u"a\\xb", true, false},
+        {u"a\\\\**b", u"a\\xb", true, true},
+        {u"a\\\\**b", u"axb", true, false},
+        // A star reached with the subject used up matches only as the last element.
+        {u"a*?", u"a", true, false},
+        {u"a*?", u"ab", true, true},
+        {u"a?*", u"a", true, true},
+        // Many stars over a long subject: decided either way.
+        {u"*a*a*a*a*a*a*b", manyA.c_str(), true, false},
+        {u"*a*a*a*a*a*a*b", manyAThenB.c_str(), true, true},
+        {u"*?*?*?*?*?*?*?*?x", manyY.c_str(), true, false},
         {u"*.WAV", u"take.wav", false, true},
         {u"*.WAV", u"take.wav", true, false},
         {u"ABC", u"abc", false, true},
         {u"ABC", u"abc", true, false},
         // A lone backslash at the end stands for itself.
         {u"a\\", u"a\\", true, true},
+        {u"a\\", u"a", true, false},
+        {u"a\\", u"ab", true, false},
+        {u"\\", u"\\", true, true},
     };
     for (const RegexCase& c : cases) {
         CmRegularExpression expression(c.pattern, c.caseSensitive);

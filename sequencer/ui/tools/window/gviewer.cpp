@@ -7,7 +7,7 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/standard/crosshaircursor.h"
-#include "sequencer/ui/standard/viewerdragfeedback.h"
+#include "sequencer/ui/standard/gdragframefeedback.h"
 #include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/tools/window/geditcontroller.h"
 #include "sequencer/ui/tools/window/geditframe.h"
@@ -257,8 +257,8 @@ bool GViewer::onDragEnter(const UPoint& where, UDragPack* drag) {
     String text;
     if (own || getDragInfo(where, drag, text) || getObjectRect(drag, rect)) {
         if (GEditController* controller = getEditController()) controller->beginEndManipulation(true);
-        auto* feedback = new ViewerDragFeedback(this, drag);
-        if (crossHairDuringDrag()) feedback->setOptions(ViewerDragFeedback::kShowCrossHair);
+        auto* feedback = new GDragFrameFeedback(this, drag);
+        if (crossHairDuringDrag()) feedback->setOptions(GDragFrameFeedback::kShowCrossHair);
         drag->setFeedback(feedback);
         return true;
     }
@@ -278,9 +278,9 @@ int32 GViewer::onDrop(const UPoint& where, UDragPack* drag) {
     if (GTool* current = getTool()) current->setModifierState(currentModifiers());
     if (!drag || !drag->isSource(this)) return UDragPack::kNothingDropped;
     // The grab point's offsets from the dragged objects' corner.
-    const ViewerDragFeedback offsets(this, drag);
+    const GDragFrameFeedback offsets(this, drag);
     if (!offsets.getViewer()) return UDragPack::kNothingDropped;
-    const UPoint grab(offsets.getHorizontalOffset(), offsets.getVerticalOffset());
+    const UPoint grab = offsets.getGrabOffset();
     // The masks of the select tool's "Drag & Drop" group.
     const int32 modifiers = currentModifiers() & ~GSelectTool::getConstraintModifier();
     const bool shared = modifiers != 0 && modifiers == GSelectTool::getSharedCopyModifier();
@@ -562,6 +562,16 @@ bool GViewer::getDragInfo(const UPoint&, UDragPack*, String&) {
 bool GViewer::getDragAnchor(const UPoint&, UDragPack*, UPoint&) {
     return false;
 }
+
+void GViewer::getDragOriginCorrection(const URect&, UDragPack*, UPoint& correction) {
+    correction = UPoint(0, 0);
+}
+
+void GViewer::startAutoScroll(const UPoint&, UDragPack*) {}
+
+void GViewer::trackAutoScroll(const UPoint&, UDragPack*) {}
+
+void GViewer::stopAutoScroll() {}
 
 GTool* GViewer::getTool() const {
     if (tool) return tool;

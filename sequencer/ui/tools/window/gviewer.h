@@ -156,6 +156,14 @@ public:
     virtual bool getDragInfo(const UPoint& where, UDragPack* drag, String& text);
     // May adjust the anchor of a drag of own objects.
     virtual bool getDragAnchor(const UPoint& where, UDragPack* drag, UPoint& anchor);
+    // The correction between the origin of the dragged rect of an own drag and the position its
+    // frame is drawn at for the pack; none in the base.
+    virtual void getDragOriginCorrection(const URect& rect, UDragPack* drag, UPoint& correction);
+    // Automatic scrolling while a drag goes over the viewer, for a drag feedback that asks for
+    // it; the base leaves scrolling to the pack's scroller.
+    virtual void startAutoScroll(const UPoint& where, UDragPack* drag);
+    virtual void trackAutoScroll(const UPoint& where, UDragPack* drag);
+    virtual void stopAutoScroll();
 
     // --- the tool ---
     // The own tool, else the nearest enclosing viewer's, else none.

@@ -1,0 +1,3 @@
+#include "sequencer/ui/standard/uobjectfilter.h"
+
+void UObjectFilter::searchStateChanged(UView*, bool) {}
