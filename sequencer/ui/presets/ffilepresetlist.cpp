@@ -24,7 +24,7 @@ String prefixOf(const String& id) {
 }
 
 // The preset's file, or null.
-FNPath* fileOf(FPreset* preset) {
+FNPath* presetFileOf(FPreset* preset) {
     return preset ? castToFNPath(preset->getObject()) : nullptr;
 }
 
@@ -99,7 +99,7 @@ const char16* FFilePresetList::getPresetName(int32 index) {
 
 CmObject* FFilePresetList::getPresetObject(int32 index) {
     scanFolder();
-    FNPath* path = fileOf(presetAt(index));
+    FNPath* path = presetFileOf(presetAt(index));
     if (!path) return nullptr;
     FStream* stream = presetfiles::openBounded(*path);
     if (!stream) return nullptr;
@@ -121,7 +121,7 @@ CmObject* FFilePresetList::getPresetObject(int32 index) {
 bool FFilePresetList::renamePreset(int32 index, const char16* text) {
     scanFolder();
     FPreset* preset = presetAt(index);
-    FNPath* path = fileOf(preset);
+    FNPath* path = presetFileOf(preset);
     if (!path || !preset->canModify() || !folder || !text) return false;
     String extension;
     path->getExtension(extension);
@@ -192,7 +192,7 @@ int32 FFilePresetList::addPreset(CmObject* object, const char16* presetName, boo
 bool FFilePresetList::removePreset(int32 index) {
     scanFolder();
     FPreset* preset = presetAt(index);
-    FNPath* path = fileOf(preset);
+    FNPath* path = presetFileOf(preset);
     if (!path || !preset->canModify()) return false;
     if (!FNFileSystem::instance()->deleteFile(path)) return false;
     return removeItem(preset, false);

@@ -48,7 +48,7 @@ FNPath presetsFolderIn(const FNPath& base) {
     return FNPath(presetfiles::kPresetsFolderName, base, FPath::kFolder);
 }
 
-FNPath standardFolder(int32 which) {
+FNPath standardFolderPath(int32 which) {
     FNPath folder(FPath::kFolder);
     folder.setStandardFolder(which, nullptr, which == FNPath::kUserDataFolder);
     return folder;
@@ -149,7 +149,7 @@ FPresetList* FPresetPool::getPresetList(const char16* name, int32 kind, const FN
             return list;
         }
     }
-    const FNPath base = folder ? *folder : standardFolder(FNPath::kUserDataFolder);
+    const FNPath base = folder ? *folder : standardFolderPath(FNPath::kUserDataFolder);
     FNPath path;
     FFilePresetList* list = nullptr;
     // A name that cannot be one folder name gets a list without a folder, which stores nothing.
@@ -324,10 +324,10 @@ bool FPresetPool::startUp(const FNPath& userDataFolder, const FNPath& programFol
 
 bool FPresetPool::readAtStartUp() {
     if (startedUp) return false;
-    return startUp(standardFolder(FNPath::kUserDataFolder), standardFolder(FNPath::kProgramFolder));
+    return startUp(standardFolderPath(FNPath::kUserDataFolder), standardFolderPath(FNPath::kProgramFolder));
 }
 
 bool FPresetPool::writeAtExit() {
     if (!startedUp) return false;
-    return writePresets(presetsFolderIn(standardFolder(FNPath::kUserDataFolder)));
+    return writePresets(presetsFolderIn(standardFolderPath(FNPath::kUserDataFolder)));
 }
