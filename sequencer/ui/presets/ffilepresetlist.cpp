@@ -1,6 +1,7 @@
 #include "sequencer/ui/presets/ffilepresetlist.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/codepage.h"
 #include "sequencer/foundation/archives/fxmlrootarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/files/ffilesystem.h"
@@ -28,6 +29,36 @@ FNPath* presetFileOf(FPreset* preset) {
     return preset ? castToFNPath(preset->getObject()) : nullptr;
 }
 
+bool inRanges(char16 c, std::initializer_list<std::pair<char16, char16>> ranges) {
+    for (const auto& range : ranges)
+        if (c >= range.first && c <= range.second) return true;
+    return false;
+}
+
+// The characters XML 1.0 allows to begin a name and within one (surrogates stand for the
+// characters above 0xFFFF, all of which may stand in names up to 0xEFFFF); ":" is left out, as it
+// would name a namespace.
+bool isNameStart(char16 c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' ||
+           inRanges(c, {{0xC0, 0xD6},
+                        {0xD8, 0xF6},
+                        {0xF8, 0x2FF},
+                        {0x370, 0x37D},
+                        {0x37F, 0x1FFF},
+                        {0x200C, 0x200D},
+                        {0x2070, 0x218F},
+                        {0x2C00, 0x2FEF},
+                        {0x3001, 0xD7FF},
+                        {0xD800, 0xDFFF},
+                        {0xF900, 0xFDCF},
+                        {0xFDF0, 0xFFFD}});
+}
+
+bool isNameChar(char16 c) {
+    return isNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.' || c == 0xB7 ||
+           inRanges(c, {{0x300, 0x36F}, {0x203F, 0x2040}});
+}
+
 } // namespace
 
 FFilePresetList::FFilePresetList() = default;
@@ -50,10 +81,18 @@ FFilePresetList::~FFilePresetList() {
     if (folder) folder->release();
 }
 
-void FFilePresetList::getElementName(String& out) const {
-    out = prefix;
-    out.toWideString();
-    out.append(presetfiles::kElementSuffix);
+std::string FFilePresetList::getElementName(bool literal) const {
+    String name(prefix);
+    name.toWideString();
+    name.append(presetfiles::kElementSuffix);
+    std::u16string units;
+    for (int32 i = 0; i < name.length(); ++i) units.push_back(name.getChar16(uint32(i)));
+    if (!literal) {
+        for (char16& c : units)
+            if (!isNameChar(c)) c = u'_';
+        if (units.empty() || !isNameStart(units[0])) units.insert(units.begin(), u'_');
+    }
+    return utf16ToUtf8(units.c_str(), int32(units.size()));
 }
 
 void FFilePresetList::scanFolder() {
@@ -101,21 +140,24 @@ CmObject* FFilePresetList::getPresetObject(int32 index) {
     scanFolder();
     FNPath* path = presetFileOf(presetAt(index));
     if (!path) return nullptr;
-    FStream* stream = presetfiles::openBounded(*path);
-    if (!stream) return nullptr;
-    CmObject* object = nullptr;
-    {
-        String element;
-        getElementName(element);
-        element.toMultiByte();
-        auto* tree = new FAttributes;
-        FXmlRootArchive reader(stream, 0);
-        if (reader.readTree(element.text8(), tree))
-            object = tree->getObject(presetfiles::kPresetKey, "CmObject");
-        tree->release();
+    // The well-formed element this version writes, else the name as earlier versions wrote it.
+    const std::string elements[] = {getElementName(false), getElementName(true)};
+    for (int32 i = 0; i < 2; ++i) {
+        if (i == 1 && elements[1] == elements[0]) break;
+        FStream* stream = presetfiles::openBounded(*path);
+        if (!stream) return nullptr;
+        CmObject* object = nullptr;
+        {
+            auto* tree = new FAttributes;
+            FXmlRootArchive reader(stream, 0);
+            if (reader.readTree(elements[i].c_str(), tree))
+                object = tree->getObject(presetfiles::kPresetKey, "CmObject");
+            tree->release();
+        }
+        presetfiles::closeFile(stream);
+        if (object) return object;
     }
-    presetfiles::closeFile(stream);
-    return object;
+    return nullptr;
 }
 
 bool FFilePresetList::renamePreset(int32 index, const char16* text) {
@@ -165,15 +207,13 @@ int32 FFilePresetList::addPreset(CmObject* object, const char16* presetName, boo
     // Overwriting goes through removing the old preset first.
     if (files->fileExists(&path)) return -1;
     scanFolder();
-    String element;
-    getElementName(element);
-    element.toMultiByte();
+    const std::string element = getElementName(false);
     const bool written = presetfiles::writeReplacing(path, [&](FStream* stream) {
         auto* tree = new FAttributes;
         tree->setInt(presetfiles::kCanModifyKey, canModify ? 1 : 0);
         tree->setObjectIfNotNull(presetfiles::kPresetKey, object, false);
         FXmlRootArchive writer(stream, 1);
-        const bool done = writer.writeTree(element.text8(), tree);
+        const bool done = writer.writeTree(element.c_str(), tree);
         tree->release();
         return done;
     });

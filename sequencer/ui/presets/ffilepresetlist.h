@@ -12,6 +12,8 @@
 
 #include "sequencer/ui/presets/fpresetlist.h"
 
+#include <string>
+
 class FNPath;
 class FPresetPool;
 
@@ -64,8 +66,11 @@ public:
     void scanFolder();
 
     const String& getPrefix() const { return prefix; }
-    // The document element of the list's preset files: the prefix followed by "Preset".
-    void getElementName(String& out) const;
+    // The document element of the list's preset files (UTF-8): the prefix followed by "Preset",
+    // with every character that may not stand in an XML name made "_" (and "_" put first when
+    // the name would not begin with a letter), so that the files are well-formed XML. literal
+    // gives the name unchanged, which files of earlier versions may carry and which is read too.
+    std::string getElementName(bool literal = false) const;
     const FNPath* getFolder() const { return folder; }
     // The pool that handed the list out and forgets it with its last holder (not counted).
     void setPool(FPresetPool* owner) { pool = owner; }

@@ -11,6 +11,7 @@
 #include "sequencer/ui/presets/ffilepresetlist.h"
 #include "sequencer/ui/presets/fpresetlist.h"
 #include "sequencer/ui/presets/presetfiles.h"
+#include "tests/support/outsidetool.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/standardfolders.h"
 #include "tests/support/tempfolder.h"
@@ -128,6 +129,49 @@ TEST_F(FPresetPoolTest, PresetFilesUseTheListsPrefixAsTheirElement) {
     other->release();
 }
 
+TEST_F(FPresetPoolTest, PresetFilesAreWellFormedWhateverTheListIsCalled) {
+    struct Case {
+        const char* folder;
+        const char* element;
+    };
+    const Case cases[] = {
+        {"My Synth", "My_SynthPreset"},
+        {"My Synth (2)", "My_Synth__2_Preset"},
+        {"2 Basses", "_2_BassesPreset"},
+        {"Bass&Drums", "Bass_DrumsPreset"},
+        {"a:b", "a_bPreset"},
+        {"\xc3\x9c"
+         "ber Pads",
+         "\xc3\x9c"
+         "ber_PadsPreset"},
+    };
+    for (const Case& c : cases) {
+        FFilePresetList* list = folderList(temp, c.folder);
+        EXPECT_EQ(list->getElementName(), c.element) << c.folder;
+        CmString settings(u"patch");
+        ASSERT_EQ(list->addPreset(&settings, u"Lead", true, -1), 0) << c.folder;
+        const std::string file = temp.readFile(std::string(c.folder) + "/Lead.xml");
+        EXPECT_NE(file.find(std::string("<") + c.element + ">"), std::string::npos) << file;
+        EXPECT_TRUE(passesXmllint(file)) << c.folder;
+        CmObject* read = list->getPresetObject(0);
+        EXPECT_TRUE(equalsString(read, u"patch")) << c.folder;
+        if (read) read->release();
+        list->release();
+    }
+    // A file of an earlier version under the name as it was still reads.
+    temp.makeFolder("Old (1)");
+    temp.writeFile("Old (1)/Kept.xml",
+                   "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Old_(1)Preset>\n"
+                   "   <obj class=\"CmString\" name=\"Preset\" ID=\"1\">\n"
+                   "      <string name=\"s\" value=\"kept\"/>\n   </obj>\n</Old_(1)Preset>\n");
+    FFilePresetList* old = folderList(temp, "Old (1)");
+    ASSERT_EQ(old->countFolderPresets(), 1);
+    CmObject* kept = old->getPresetObject(0);
+    EXPECT_TRUE(equalsString(kept, u"kept"));
+    if (kept) kept->release();
+    old->release();
+}
+
 TEST_F(FPresetPoolTest, AddingOverAnExistingFileIsRefusedAndLeavesIt) {
     temp.makeFolder("Bank");
     temp.writeFile("Bank/Taken.xml", "mine");
@@ -242,6 +286,8 @@ TEST_F(FPresetPoolTest, PoolFileAndOwnFileListsRoundTrip) {
     EXPECT_EQ(poolText.find("Empty"), std::string::npos); // an empty list is left out
     EXPECT_EQ(poolText.find("Own List"), std::string::npos);
     EXPECT_NE(temp.readFile("Own List.pxml").find("<Presets"), std::string::npos);
+    EXPECT_TRUE(passesXmllint(poolText));
+    EXPECT_TRUE(passesXmllint(temp.readFile("Own List.pxml")));
 
     FPresetPool reader;
     ASSERT_TRUE(reader.readPresets(folder));
