@@ -457,3 +457,33 @@ TEST(UPresetListValueTest, PresetMenusTagItemsWithTheirFlatIndexes) {
     separated->release();
     settings->release();
 }
+
+TEST(UPresetListValueTest, ACopyHoldsItsOwnPointerAndFollowsTheOriginal) {
+    ListRef list(treeOf({u"+Warm", u"+Cold"}));
+    auto* settings = new CmString(u"none");
+    UPresetListValue original(settings, list, 0);
+    auto* copy = static_cast<UPresetListValue*>(original.clone());
+    EXPECT_EQ(copy->getObject(), settings);
+    EXPECT_EQ(copy->getList(), static_cast<FPresetList*>(list));
+    original.setValue(0);
+    EXPECT_EQ(copy->getObject(), original.getObject());
+    EXPECT_EQ(copy->getValue(), 0);
+    copy->release();
+    original.setValue(1); // the copy's pointer has gone with it
+    EXPECT_EQ(shown(original.getObject()), "Cold");
+    settings->release();
+}
+
+TEST(UPresetListValueTest, WhileUpdatesAreSuspendedAValueIsOnlyStored) {
+    ListRef list(treeOf({u"+Warm", u"+Cold"}));
+    auto* settings = new CmString(u"none");
+    UPresetListValue value(settings, list, 0);
+    value.enableNotification(false);
+    EXPECT_EQ(value.getMin(), 0);
+    value.setValue(1);
+    EXPECT_EQ(value.getValue(), 1);
+    EXPECT_EQ(shown(value.getObject()), "none"); // nothing applied
+    value.enableNotification(true);
+    EXPECT_EQ(value.getMin(), -1);
+    settings->release();
+}
