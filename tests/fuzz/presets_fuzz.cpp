@@ -1,5 +1,6 @@
 // The preset files through the pool: the input is (after its first byte, which chooses) the pool
-// file "RAMPresets.xml", an own-file list "<ID>.pxml" or a folder list's preset file. Whatever it
+// file "RAMPresets.xml", an own-file list "<ID>.pxml", a folder list's preset file or the older
+// single file "Presets2.bin" read at start-up. Whatever it
 // holds, the lists read hold only presets and lists, every preset object is read and released,
 // and writing the pool back names no file outside its folder.
 #include "sequencer/ui/presets/ffilepresetlist.h"
@@ -57,6 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             checkWrittenFiles(temp.nativeOf("out"));
             FPresetPool again;
             again.readPresets(temp.path("out", FPath::kFolder));
+        } else if (choice == presetseeds::kOldPoolFile) {
+            temp.makeFolder("in/user");
+            temp.makeFolder("in/program");
+            temp.writeFile("in/program/Presets2.bin", bytes);
+            pool.startUp(temp.path("in/user", FPath::kFolder), temp.path("in/program", FPath::kFolder));
+            for (int32 i = 0; i < pool.countPoolLists(); ++i) checkList(*pool.getPoolListAt(i), 0);
+            pool.writePresets(temp.path("out", FPath::kFolder));
+            checkWrittenFiles(temp.nativeOf("out"));
         } else {
             temp.makeFolder("in/Presets");
             temp.makeFolder("in/Presets/Fuzz Bank");

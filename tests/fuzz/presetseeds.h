@@ -1,12 +1,15 @@
 // Seeds of the preset files harness (presets_fuzz.cpp), written with the pool's own writers: the
 // pool file "RAMPresets.xml" with a list of presets (texts, an attribute set, a multi-preset, a
 // read-only preset and a sub-list), an own-file list "<ID>.pxml", and preset files of a folder
-// list. The first byte of each seed is the harness's choice of where the rest goes. Included by
-// the seed generator, which passes its writer of one seed file.
+// list, and the older single binary file "Presets2.bin". The first byte of each seed is the harness's choice
+// of where the rest goes. Included by the seed generator, which passes its writer of one seed file.
 #pragma once
 
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/containers/cmstring.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/ui/presets/ffilepresetlist.h"
 #include "sequencer/ui/presets/fmultipreset.h"
 #include "sequencer/ui/presets/fpresetlist.h"
@@ -18,7 +21,7 @@
 namespace presetseeds {
 
 // The harness's first byte: which file the rest of the input is.
-enum Choice : uint8_t { kPoolFile = 0, kOwnFile = 1, kFolderFile = 2, kChoices = 3 };
+enum Choice : uint8_t { kPoolFile = 0, kOwnFile = 1, kFolderFile = 2, kOldPoolFile = 3, kChoices = 4 };
 
 // The names the harness files the input under.
 constexpr const char16* kOwnFileId = u"Own Bank";
@@ -70,6 +73,20 @@ inline void write(SeedWriter seed) {
              withChoice(kFolderFile, temp.readFile("bank/Fuzz Bank/Level.xml")));
     settings->release();
     list->release();
+
+    // The older single file: a container of lists in their binary form (user presets only).
+    FPresetList old(u"Synths");
+    fillList(old);
+    CmArray container(0, 10);
+    container.add(&old);
+    FMemoryStream stream;
+    {
+        CmBinaryArchive archive(&stream, true);
+        if (!archive.writeObject(&container, false)) return;
+    }
+    seed("presets", "oldpoolfile",
+         withChoice(kOldPoolFile,
+                    std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()))));
 }
 
 } // namespace presetseeds
