@@ -23,6 +23,7 @@
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/presets/fpresetpool.h"
 #include "sequencer/ui/skin/fskinmanager.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/tools/geditmodifiers.h"
@@ -340,6 +341,9 @@ void PSequencerApplication::finishStartup() {
 
 void PSequencerApplication::postStartup() {
     setSplashText(u"Global Settings");
+    // The preset pool is read right after the defaults (their after-load hook) and written when
+    // they are about to be saved.
+    FPresetPool::setUsesDefaultsHooks(true);
     if (FDefaultPool* pool = FDefaultPool::instance()) pool->afterLoad();
     // Earlier builds kept the recent projects in a settings file of their own: when the defaults
     // held no list, that file starts it, once (it is not written again).

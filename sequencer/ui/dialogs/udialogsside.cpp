@@ -1,5 +1,5 @@
 // The dialogs' side of `IDialogs`, installed while static data is initialised: the standard
-// dialog of a skin template and the progress dialog.
+// dialog of a skin template, the progress dialog and the common text prompt.
 #include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/dialogs/unumericinput.h"
 #include "sequencer/ui/dialogs/uprogressdialognotifier.h"
@@ -32,6 +32,9 @@ public:
         auto* progress = new UProgressDialogNotifier(title, text, flags);
         progress->useOwnCancelFlag();
         return progress;
+    }
+    bool inputText(const char16* title, const char16* prompt, const char16* initial, String& out) override {
+        return askText(title, prompt, initial, out);
     }
 };
 

@@ -1,6 +1,7 @@
 // `IDialogs`: the dialogs the layers below the window system (the model, the device core, audio and
 // the mixer) run without the dialogs' headers: a dialog of a skin template run modally with its
-// controller, the small pop-up that asks for a number, and a progress dialog for long work.
+// controller, the small pop-up that asks for a number, a progress dialog for long work, and the
+// common prompt for a text.
 //
 // The dialogs' side installs it while static data is initialised; without the window side
 // (headless) `instance` answers null. Main thread only.
@@ -9,6 +10,7 @@
 #include "sequencer/base/objects/ftypes.h"
 
 class FController;
+class String;
 class IController;
 class UProgressNotifier;
 
@@ -39,6 +41,9 @@ public:
     // A new progress dialog with one reference; text may be null (the dialog then starts without
     // one), flags are the dialog's; its Abort button cancels it.
     virtual UProgressNotifier* createProgressDialog(const char16* title, const char16* text, int32 flags) = 0;
+    // Asks for a text in the common prompt (title, prompt, the initial text): true when confirmed,
+    // with the entry in out; false (out unchanged) when cancelled.
+    virtual bool inputText(const char16* title, const char16* prompt, const char16* initial, String& out) = 0;
 
 protected:
     ~IDialogs() = default;
