@@ -308,6 +308,9 @@ bool UExpandView::expand(bool immediate) {
         releaseFocusPath();
     }
     expanded = true;
+    // An opening without animation tells the bound value too (the animated one sets it when it
+    // starts), so that the value says open whenever the section is.
+    if (!animate && value && value->getValue() == value->getMin()) setValueByUser(1);
     invalidate();
     return true;
 }
@@ -570,6 +573,12 @@ bool UExpandView::setSubViewSize(UView* subView, const URect& frame, bool invali
     return true;
 }
 
+bool UExpandView::containsView(const UView* view) const {
+    if (UView::containsView(view)) return true;
+    if (!view || !contentView || contentView->getParent()) return false;
+    return view == contentView || contentView->containsView(view);
+}
+
 void UExpandView::removed(UView* oldParent) {
     UAnimationTimer::remove(this);
     collapsing = false;
@@ -592,10 +601,12 @@ void UExpandView::attached(UView* newParent) {
     if (!ownTitleBar) {
         // The title band is measured before a start opening places the content below it (made
         // after the opening, the content would lie under the title view).
+        // Only a closed section's extent is its title band: one attached again while open keeps
+        // the band it measured before.
         const int32 present = isVertical() ? getClientHeight() : getClientWidth();
         if (!(style & kOverlap)) {
             makeTitleView();
-            if (!titleView) collapsedSize = present;
+            if (!titleView && !expanded) collapsedSize = present;
         }
         bool openedNow = false;
         if ((style & (kStartExpand | kAlwaysOpen)) &&

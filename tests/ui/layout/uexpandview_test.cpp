@@ -423,3 +423,92 @@ TEST_F(ExpandViewTest, aCurtainCoversOnlyAViewItCanShow) {
     EXPECT_EQ(copy.getOpacity(), 1.0f);
     EXPECT_FALSE(copy.isWaiting()) << "a copy has no timer";
 }
+
+TEST_F(ExpandViewTest, aClickThatOpensWithoutAnimationSetsTheValueToo) {
+    struct Case {
+        const char* what;
+        bool animationSwitch;
+        int32 style;
+    };
+    const Case cases[] = {
+        {"animations switched off", false, kSection},
+        {"a section that never animates", true, kSection | UExpandView::kAnimationDeny},
+    };
+    for (const Case& c : cases) {
+        auto* value = new SectionEditCountingValue;
+        auto* group = new AwareView(FRect(0, 0, 300, 300));
+        window->addSubView(group);
+        UExpandView* view = section(c.style, value, group);
+        controller.animationsEnabled = c.animationSwitch;
+        ASSERT_TRUE(view->onMouseDown(UPoint(5, 5))) << c.what;
+        deliver();
+        EXPECT_TRUE(view->isExpanded()) << c.what;
+        EXPECT_EQ(height(view), 120) << c.what;
+        EXPECT_EQ(value->getValue(), 1) << c.what << ": the value says open";
+        EXPECT_EQ(value->edits, 1) << c.what << ": as the user's edit";
+        ASSERT_TRUE(view->onMouseDown(UPoint(5, 5))) << c.what;
+        deliver();
+        EXPECT_FALSE(view->isExpanded()) << c.what;
+        EXPECT_EQ(value->getValue(), 0) << c.what;
+        controller.animationsEnabled = false;
+        window->removeAllSubViews();
+        deliver();
+        value->release();
+    }
+}
+
+TEST_F(ExpandViewTest, aSectionWithoutTitleAttachedAgainWhileOpenStillClosesToItsBand) {
+    auto* view = new UExpandView(URect(FRect(0, 0, 200, 20)), kSection, u"untitled", "", "ExpContent",
+                                 sections->getController(), nullptr, u"untitled");
+    ASSERT_TRUE(window->addSubView(view));
+    EXPECT_EQ(view->getCollapsedSize(), 20) << "its own height is the band";
+    ASSERT_TRUE(view->expand(true));
+    EXPECT_EQ(height(view), 120);
+    view->addRef();
+    ASSERT_TRUE(window->removeSubView(view));
+    ASSERT_TRUE(window->addSubView(view)) << "the window takes the reference back";
+    EXPECT_TRUE(view->isExpanded());
+    EXPECT_EQ(view->getCollapsedSize(), 20) << "the open height is not the band";
+    ASSERT_TRUE(view->collapse(true));
+    EXPECT_EQ(height(view), 20);
+}
+
+TEST_F(ExpandViewTest, aKeptContentIsTheSectionsOwnWhileItIsOutOfTheSubviews) {
+    UExpandView* view = section(kSection | UExpandView::kStaticExpand);
+    ASSERT_TRUE(view->expand(true));
+    ASSERT_TRUE(view->collapse(true));
+    UView* content = view->getContentView();
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(content->getParent(), nullptr) << "kept out of the subviews";
+    UView* field = content->getFirstSubView();
+    ASSERT_NE(field, nullptr);
+    auto* stranger = new UView(URect(FRect(0, 0, 10, 10)), u"stranger");
+    struct Case {
+        const char* what;
+        const UView* holder;
+        const UView* inner;
+        bool contains;
+    };
+    const Case cases[] = {
+        {"the section holds its kept content", view, content, true},
+        {"and what lies inside it", view, field, true},
+        {"so does the window around the section", window, field, true},
+        {"the content does not hold the section", content, view, false},
+        {"a view elsewhere is not the section's", view, stranger, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.holder->containsView(c.inner), c.contains) << c.what;
+        EXPECT_EQ(c.inner->hasAncestor(c.holder), c.contains) << c.what;
+    }
+    // Put inside its own kept content, the section would become its own ancestor when it opens.
+    view->addRef();
+    ASSERT_TRUE(window->removeSubView(view));
+    EXPECT_FALSE(content->addSubView(view)) << "refused";
+    EXPECT_EQ(view->getParent(), nullptr);
+    EXPECT_TRUE(content->addSubView(stranger)) << "other views are welcome";
+    ASSERT_TRUE(window->addSubView(view));
+    ASSERT_TRUE(view->expand(true));
+    EXPECT_EQ(content->getParent(), view);
+    EXPECT_TRUE(view->containsView(field)) << "a subview again";
+    EXPECT_TRUE(field->hasAncestor(window));
+}
