@@ -119,6 +119,24 @@ TEST_F(ExtensibleViewTest, theExtensionTakesItsSideWithinTheViewOrGrowsIt) {
     }
 }
 
+TEST_F(ExtensibleViewTest, inAViewSmallerThanTheBasesReserveTheExtensionIsEmptyNotInverted) {
+    const Placed cases[] = {
+        {"left", E::kLeft, "Narrow", FRect(0, 0, 6, 6), FRect(0, 0, 6, 6), FRect(0, 0, 0, 6)},
+        {"right", E::kRight, "Narrow", FRect(0, 0, 6, 6), FRect(0, 0, 6, 6), FRect(6, 0, 6, 6)},
+        {"top", E::kTop, "Low", FRect(0, 0, 6, 6), FRect(0, 0, 6, 6), FRect(0, 0, 6, 0)},
+        {"bottom", E::kBottom, "Low", FRect(0, 0, 6, 6), FRect(0, 0, 6, 6), FRect(0, 6, 6, 6)},
+    };
+    for (const Placed& c : cases) {
+        auto* view = new E(URect(c.view), nullptr, c.style, new UView(URect(FRect(0, 0, 6, 6)), u"base"),
+                           controller->getController(), c.extension, -1, -1, 0);
+        ASSERT_TRUE(view->isExtended()) << c.what;
+        EXPECT_EQ(frame(view), c.view) << c.what;
+        EXPECT_EQ(frame(view->getBaseView()), c.base) << c.what << ": the base keeps what there is";
+        EXPECT_EQ(frame(view->getExtensionView()), c.extension_) << c.what;
+        view->release();
+    }
+}
+
 TEST_F(ExtensibleViewTest, theValueSwitchesTheExtensionAndTheControllerIsTold) {
     auto* value = new UIntValue(0, 1);
     value->setValue(1);
