@@ -350,7 +350,12 @@ bool UExpandView::collapse(bool immediate) {
         startCollapseAnimation();
         collapsing = true;
     } else {
+        // An opening still running would go on over the closed band (and take an overlapping
+        // title away again); the band of an overlapping section shows its title as after an
+        // animated collapse.
+        UAnimationTimer::remove(this);
         saveFocusPath();
+        if ((style & kOverlap) && !baseTemplate.isEmpty()) makeTitleView();
         finishCollapse();
         releaseFocusPath();
     }

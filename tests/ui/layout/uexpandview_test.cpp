@@ -512,3 +512,41 @@ TEST_F(ExpandViewTest, aKeptContentIsTheSectionsOwnWhileItIsOutOfTheSubviews) {
     EXPECT_TRUE(view->containsView(field)) << "a subview again";
     EXPECT_TRUE(field->hasAncestor(window));
 }
+
+TEST_F(ExpandViewTest, anOverlappingSectionClosedWithoutAnimationGetsItsTitleBack) {
+    struct Case {
+        const char* what;
+        int32 style;
+        bool duringAnOpening; // closed while an animated opening runs
+    };
+    const Case cases[] = {
+        {"closed at once", 0, false},
+        {"closed at once while it opens animated, keeping its content", UExpandView::kStaticExpand, true},
+    };
+    for (const Case& c : cases) {
+        UExpandView* view = section(kSection | UExpandView::kOverlap | c.style);
+        ASSERT_NE(view->getTitleView(), nullptr) << c.what;
+        ASSERT_EQ(view->getCollapsedSize(), 20) << c.what;
+        if (c.duringAnOpening) {
+            controller.animationsEnabled = true;
+            ASSERT_TRUE(view->expand(false)) << c.what;
+            UAnimationTimer::tick(TestClock::now);
+            TestClock::advance(UExpandView::kAnimationMs / 2);
+            UAnimationTimer::tick(TestClock::now);
+            controller.animationsEnabled = false;
+        } else {
+            ASSERT_TRUE(view->expand(true)) << c.what;
+            EXPECT_EQ(height(view), 100) << c.what << ": the content over the band";
+        }
+        EXPECT_EQ(view->getTitleView(), nullptr) << c.what << ": no title while open";
+        ASSERT_TRUE(view->collapse(true)) << c.what;
+        animate();
+        EXPECT_FALSE(view->isExpanded()) << c.what;
+        EXPECT_EQ(height(view), 20) << c.what;
+        ASSERT_NE(view->getTitleView(), nullptr) << c.what << ": the band shows its title again";
+        EXPECT_EQ(view->getTitleView()->getParent(), view) << c.what;
+        EXPECT_TRUE(view->getTitleView()->isVisible()) << c.what;
+        window->removeAllSubViews();
+        deliver();
+    }
+}
