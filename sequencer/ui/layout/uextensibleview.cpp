@@ -620,9 +620,17 @@ bool UExtensibleView::resized(const URect& oldClient) {
 }
 
 bool UExtensibleView::setSubViewSize(UView* subView, const URect& frame, bool invalidate) {
-    if (subView && separatorValue && subView == getExtensionView())
-        separatorValue->setValueWith(isSideBySide() ? frame.rect.getWidth() : frame.rect.getHeight(), true);
-    return UView::setSubViewSize(subView, frame, invalidate);
+    // The extension takes its new frame before the separator value hears of it: a value that tells
+    // at once would otherwise move the divider to the new extent from the old frame, and the
+    // divider and the base would move twice.
+    const bool extension = subView && separatorValue && subView == getExtensionView();
+    const bool done = UView::setSubViewSize(subView, frame, invalidate);
+    if (extension && separatorValue) {
+        // The extent it took (a layout may have bounded the one asked for).
+        const FRect& taken = subView->getFrameRect().rect;
+        separatorValue->setValueWith(isSideBySide() ? taken.getWidth() : taken.getHeight(), true);
+    }
+    return done;
 }
 
 // --- persistence ---
