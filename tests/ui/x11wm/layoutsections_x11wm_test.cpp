@@ -57,8 +57,9 @@ protected:
     bool showsRedAt(const UView* of, int32 x, int32 y) { return isRedPixel(pixelAt(onScreen(of, x, y))); }
     // The window's picture as <artefacts>/layout/<name>.png once it has been drawn again.
     void picture(const char* name) {
+        const int32 draws = window().draws;
         window().invalidate();
-        settle(200);
+        EXPECT_TRUE(pump([&] { return window().draws > draws; }, 2000)) << name << ": not drawn again";
         std::string error;
         EXPECT_FALSE(
             saveWindowPicture(handle(), std::string(SEQ_UI_ARTEFACTS_DIR) + "/layout", name, &error).empty())
