@@ -605,9 +605,8 @@ void UExpandView::attached(UView* newParent) {
     UView::attached(newParent);
     if (!ownTitleBar) {
         // The title band is measured before a start opening places the content below it (made
-        // after the opening, the content would lie under the title view).
-        // Only a closed section's extent is its title band: one attached again while open keeps
-        // the band it measured before.
+        // after the opening, the content would lie under the title view). Only a closed
+        // section's extent is its band: one attached again while open keeps the band it had.
         const int32 present = isVertical() ? getClientHeight() : getClientWidth();
         if (!(style & kOverlap)) {
             makeTitleView();
