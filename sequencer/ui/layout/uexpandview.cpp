@@ -308,6 +308,9 @@ bool UExpandView::expand(bool immediate) {
         releaseFocusPath();
     }
     expanded = true;
+    // An opening without animation tells the bound value too (the animated one sets it when it
+    // starts), so that the value says open whenever the section is.
+    if (!animate && value && value->getValue() == value->getMin()) setValueByUser(1);
     invalidate();
     return true;
 }
@@ -347,7 +350,12 @@ bool UExpandView::collapse(bool immediate) {
         startCollapseAnimation();
         collapsing = true;
     } else {
+        // An opening still running would go on over the closed band (and take an overlapping
+        // title away again); the band of an overlapping section shows its title as after an
+        // animated collapse.
+        UAnimationTimer::remove(this);
         saveFocusPath();
+        if ((style & kOverlap) && !baseTemplate.isEmpty()) makeTitleView();
         finishCollapse();
         releaseFocusPath();
     }
@@ -570,6 +578,12 @@ bool UExpandView::setSubViewSize(UView* subView, const URect& frame, bool invali
     return true;
 }
 
+bool UExpandView::containsView(const UView* view) const {
+    if (UView::containsView(view)) return true;
+    if (!view || !contentView || contentView->getParent()) return false;
+    return view == contentView || contentView->containsView(view);
+}
+
 void UExpandView::removed(UView* oldParent) {
     UAnimationTimer::remove(this);
     collapsing = false;
@@ -591,11 +605,12 @@ void UExpandView::attached(UView* newParent) {
     UView::attached(newParent);
     if (!ownTitleBar) {
         // The title band is measured before a start opening places the content below it (made
-        // after the opening, the content would lie under the title view).
+        // after the opening, the content would lie under the title view). Only a closed
+        // section's extent is its band: one attached again while open keeps the band it had.
         const int32 present = isVertical() ? getClientHeight() : getClientWidth();
         if (!(style & kOverlap)) {
             makeTitleView();
-            if (!titleView) collapsedSize = present;
+            if (!titleView && !expanded) collapsedSize = present;
         }
         bool openedNow = false;
         if ((style & (kStartExpand | kAlwaysOpen)) &&

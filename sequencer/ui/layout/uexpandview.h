@@ -106,6 +106,9 @@ public:
     // The drawn title bar of the sections made with a title text.
     bool drawSubViews(const URect& update) override;
     bool setSubViewSize(UView* subView, const URect& frame, bool invalidate) override;
+    // Besides the subviews, a content kept out of them while the section is collapsed (and
+    // what lies inside it) counts as the section's own.
+    bool containsView(const UView* view) const override;
     void removed(UView* parent) override;
     void attached(UView* parent) override;
 

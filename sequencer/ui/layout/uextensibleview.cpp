@@ -281,31 +281,33 @@ void UExtensibleView::layoutParts(UView* base, UView* extension, bool grow) {
         const int32 hmax = std::max(h, eh);
         const int32 wmax = std::max(w, ew);
         b = FRect(0, 0, w, h);
+        // The base keeps its reserve; in a view smaller than that the extension is left empty
+        // rather than inverted.
         switch (placement) {
         case kLeft:
             e = FRect(0, 0, ew, h);
-            if (w - kBaseReserve < ew) e.right = w - kBaseReserve;
+            if (w - kBaseReserve < ew) e.right = std::max(0, w - kBaseReserve);
             if (grow) {
                 e = FRect(0, 0, ew, hmax);
                 b = FRect(ew, 0, w + ew, hmax);
             }
             break;
         case kRight:
-            e = FRect(std::max(w - ew, kBaseReserve), 0, w, h);
+            e = FRect(std::min(std::max(w - ew, kBaseReserve), w), 0, w, h);
             if (grow) {
                 e = FRect(w, 0, w + ew, hmax);
                 b = FRect(0, 0, w, hmax);
             }
             break;
         case kBottom:
-            e = FRect(0, std::max(h - eh, kBaseReserve), w, h);
+            e = FRect(0, std::min(std::max(h - eh, kBaseReserve), h), w, h);
             if (grow) {
                 e = FRect(0, h, wmax, h + eh);
                 b = FRect(0, 0, wmax, h);
             }
             break;
         case kTop:
-            e = FRect(0, 0, w, std::min(eh, h - kBaseReserve));
+            e = FRect(0, 0, w, std::max(0, std::min(eh, h - kBaseReserve)));
             if (grow) {
                 e = FRect(0, 0, wmax, eh);
                 b = FRect(0, eh, wmax, h + eh);
@@ -618,9 +620,17 @@ bool UExtensibleView::resized(const URect& oldClient) {
 }
 
 bool UExtensibleView::setSubViewSize(UView* subView, const URect& frame, bool invalidate) {
-    if (subView && separatorValue && subView == getExtensionView())
-        separatorValue->setValueWith(isSideBySide() ? frame.rect.getWidth() : frame.rect.getHeight(), true);
-    return UView::setSubViewSize(subView, frame, invalidate);
+    // The extension takes its new frame before the separator value hears of it: a value that tells
+    // at once would otherwise move the divider to the new extent from the old frame, and the
+    // divider and the base would move twice.
+    const bool extension = subView && separatorValue && subView == getExtensionView();
+    const bool done = UView::setSubViewSize(subView, frame, invalidate);
+    if (extension && separatorValue) {
+        // The extent it took (a layout may have bounded the one asked for).
+        const FRect& taken = subView->getFrameRect().rect;
+        separatorValue->setValueWith(isSideBySide() ? taken.getWidth() : taken.getHeight(), true);
+    }
+    return done;
 }
 
 // --- persistence ---

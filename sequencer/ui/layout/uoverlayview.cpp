@@ -233,8 +233,8 @@ bool UOverlayView::onKeyUp(const UKeyCode& key) {
 }
 
 bool UOverlayView::getMousePosition(UPoint& out) {
-    if (!UWindow::getMousePosition(out)) return false;
-    const URect placed = placementRect();
-    out.offset(-placed.rect.left, -placed.rect.top);
-    return true;
+    // The window's answer comes through screenToWindow, which already takes the platform
+    // window's place over the visible part: it is in the overlay's client coordinates, the
+    // window coordinates of the views inside.
+    return UWindow::getMousePosition(out);
 }

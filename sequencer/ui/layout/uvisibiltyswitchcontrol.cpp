@@ -10,6 +10,7 @@
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/ivalueplug.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 
 #include <string>
 
@@ -66,24 +67,36 @@ void UVisibiltySwitchControl::moveValue(bool toMax) {
     if (!toMax && now > plug->getMin()) plug->setValueEdited(plug->getMin());
 }
 
+void UVisibiltySwitchControl::followVisibility(bool shown) {
+    const uint32 on = shown ? kShowOn : kHideOn;
+    const uint32 off = shown ? kShowOff : kHideOff;
+    if (getStyle() & on)
+        moveValue(true);
+    else if (getStyle() & off)
+        moveValue(false);
+}
+
 bool UVisibiltySwitchControl::show() {
-    if (!isVisible()) {
-        if (getStyle() & kShowOn)
-            moveValue(true);
-        else if (getStyle() & kShowOff)
-            moveValue(false);
-    }
+    if (!isVisible()) followVisibility(true);
     return UControl::show();
 }
 
 bool UVisibiltySwitchControl::hide() {
-    if (isVisible()) {
-        if (getStyle() & kHideOn)
-            moveValue(true);
-        else if (getStyle() & kHideOff)
-            moveValue(false);
-    }
+    if (isVisible()) followVisibility(false);
     return UControl::hide();
+}
+
+void UVisibiltySwitchControl::attached(UView* newParent) {
+    UControl::attached(newParent);
+    // Its own show() has moved the value already; moving it again changes nothing.
+    if (isVisible()) followVisibility(true);
+}
+
+void UVisibiltySwitchControl::removed(UView* oldParent) {
+    UWindow* window = getWindow();
+    const bool closing = window && (window->getStateFlags() & UWindow::kClosing);
+    if (!closing && isVisible()) followVisibility(false);
+    UControl::removed(oldParent);
 }
 
 UView* UVisibiltySwitchControl::createFromSkin(UIViewElement& element, IController* controller) {

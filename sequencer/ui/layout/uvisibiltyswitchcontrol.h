@@ -1,7 +1,9 @@
 // `UVisibiltySwitchControl` (skin control class "visible-switch"): draws nothing; when it is shown
 // or hidden it sets its value to the value's maximum or minimum, as its style says. Placed inside
 // one of the alternatives of a `UAlternateView`, it reports through its value which alternative is
-// on screen. Main thread only.
+// on screen: an ancestor hidden or shown takes the switch out of its window or puts it back, and
+// the switch takes that as its own hiding or showing. A window that closes changes nothing.
+// Main thread only.
 #pragma once
 
 #include "sequencer/ui/views/ucontrol.h"
@@ -30,6 +32,9 @@ public:
     // Only on a change of visibility: the value (as an edit) first, then the base.
     bool show() override;
     bool hide() override;
+    // Into and out of the window with an ancestor shown or hidden (or the tree it lies in).
+    void attached(UView* parent) override;
+    void removed(UView* parent) override;
     // The desktop's search for the value under the mouse passes over the control.
     bool isValueTarget() const override { return false; }
 
@@ -42,4 +47,6 @@ public:
 private:
     // Sets the value to its maximum (toMax) or minimum unless it is there already.
     void moveValue(bool toMax);
+    // What showing (shown) or hiding asks of the value, by the style.
+    void followVisibility(bool shown);
 };

@@ -462,9 +462,16 @@ int32 UView::getDepth() const {
 
 bool UView::hasAncestor(const UView* view) const {
     if (!view) return false;
-    for (UView* p = parent; p; p = p->parent)
+    const UView* root = this;
+    for (UView* p = parent; p; p = p->parent) {
         if (p == view) return true;
-    return false;
+        root = p;
+    }
+    // A view may keep a part of its tree out of the subview lists for a while (a collapsed
+    // section keeps its content): that part's root has no parent, and the view answers for it
+    // through its own containment test. A tree in a window holds no such part.
+    if (root == view || root->isAttached()) return false;
+    return view->containsView(root);
 }
 
 UView* UView::findAncestorOfClass(const char8* className) const {

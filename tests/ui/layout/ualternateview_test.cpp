@@ -1,16 +1,19 @@
 // The alternate view showing one subview by its value, following a resize with
 // "resize-sets-value", moving the focus into the subview shown and routing messages to it; the
-// visibility switch reporting its own visibility through its value.
+// visibility switch reporting its own visibility through its value, and which alternative is on
+// screen when it lies inside one.
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/layout/ualternateview.h"
 #include "sequencer/ui/layout/uvisibiltyswitchcontrol.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
+#include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/views/viewfixture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -330,6 +333,63 @@ TEST(UVisibiltySwitchControlTest, showingAndHidingMoveTheValueToItsEnds) {
         control->release();
         value->release();
     }
+}
+
+class VisibilitySwitchOnScreen : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        window = openWindow("w");
+    }
+    void TearDown() override {
+        if (window && window->isWindowOpen()) window->close();
+        deliverPosted();
+        WindowTest::TearDown();
+    }
+    JournalWindow* window = nullptr;
+};
+
+TEST_F(VisibilitySwitchOnScreen, aSwitchInsideAnAlternativeReportsWhetherItsAlternativeIsOnScreen) {
+    using V = UVisibiltySwitchControl;
+    // Two pages, each with a switch of its own value (0..1, "show-on hide-off").
+    auto* index = new UIntValue(0, 1);
+    index->setImmediateNotification(true);
+    auto* pages = new UAlternateView(URect(FRect(0, 0, 100, 50)), index, 0);
+    std::vector<UIntValue*> reports;
+    for (int32 i = 0; i < 2; ++i) {
+        auto* page = new UView(URect(FRect(0, 0, 100, 50)), u"page");
+        auto* inner = new UView(URect(FRect(0, 0, 100, 50)), u"inner");
+        page->addSubView(inner);
+        auto* report = new UIntValue(0, 1);
+        report->setImmediateNotification(true);
+        reports.push_back(report);
+        inner->addSubView(new V(URect(FRect(0, 0, 1, 1)), report, V::kShowOn | V::kHideOff));
+        pages->addSubView(page);
+    }
+    auto reported = [&] { return std::vector<int32>{reports[0]->getValue(), reports[1]->getValue()}; };
+    EXPECT_EQ(reported(), (std::vector<int32>{0, 0})) << "nothing on screen before the window has it";
+    window->addSubView(pages);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<int32> reported;
+    };
+    const Step steps[] = {
+        {"the window shows the first page", [] {}, {1, 0}},
+        {"the second page shown", [&] { index->setValue(1); }, {0, 1}},
+        {"the first page again", [&] { index->setValue(0); }, {1, 0}},
+        {"the pages hidden", [&] { pages->hide(); }, {0, 0}},
+        {"and shown again", [&] { pages->show(); }, {1, 0}},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(reported(), step.reported) << step.what;
+    }
+    window->close();
+    window = nullptr;
+    EXPECT_EQ(reported(), (std::vector<int32>{1, 0})) << "a closing window changes nothing";
+    index->release();
+    for (UIntValue* report : reports) report->release();
 }
 
 } // namespace

@@ -423,3 +423,130 @@ TEST_F(ExpandViewTest, aCurtainCoversOnlyAViewItCanShow) {
     EXPECT_EQ(copy.getOpacity(), 1.0f);
     EXPECT_FALSE(copy.isWaiting()) << "a copy has no timer";
 }
+
+TEST_F(ExpandViewTest, aClickThatOpensWithoutAnimationSetsTheValueToo) {
+    struct Case {
+        const char* what;
+        bool animationSwitch;
+        int32 style;
+    };
+    const Case cases[] = {
+        {"animations switched off", false, kSection},
+        {"a section that never animates", true, kSection | UExpandView::kAnimationDeny},
+    };
+    for (const Case& c : cases) {
+        auto* value = new SectionEditCountingValue;
+        auto* group = new AwareView(FRect(0, 0, 300, 300));
+        window->addSubView(group);
+        UExpandView* view = section(c.style, value, group);
+        controller.animationsEnabled = c.animationSwitch;
+        ASSERT_TRUE(view->onMouseDown(UPoint(5, 5))) << c.what;
+        deliver();
+        EXPECT_TRUE(view->isExpanded()) << c.what;
+        EXPECT_EQ(height(view), 120) << c.what;
+        EXPECT_EQ(value->getValue(), 1) << c.what << ": the value says open";
+        EXPECT_EQ(value->edits, 1) << c.what << ": as the user's edit";
+        ASSERT_TRUE(view->onMouseDown(UPoint(5, 5))) << c.what;
+        deliver();
+        EXPECT_FALSE(view->isExpanded()) << c.what;
+        EXPECT_EQ(value->getValue(), 0) << c.what;
+        controller.animationsEnabled = false;
+        window->removeAllSubViews();
+        deliver();
+        value->release();
+    }
+}
+
+TEST_F(ExpandViewTest, aSectionWithoutTitleAttachedAgainWhileOpenStillClosesToItsBand) {
+    auto* view = new UExpandView(URect(FRect(0, 0, 200, 20)), kSection, u"untitled", "", "ExpContent",
+                                 sections->getController(), nullptr, u"untitled");
+    ASSERT_TRUE(window->addSubView(view));
+    EXPECT_EQ(view->getCollapsedSize(), 20) << "its own height is the band";
+    ASSERT_TRUE(view->expand(true));
+    EXPECT_EQ(height(view), 120);
+    view->addRef();
+    ASSERT_TRUE(window->removeSubView(view));
+    ASSERT_TRUE(window->addSubView(view)) << "the window takes the reference back";
+    EXPECT_TRUE(view->isExpanded());
+    EXPECT_EQ(view->getCollapsedSize(), 20) << "the open height is not the band";
+    ASSERT_TRUE(view->collapse(true));
+    EXPECT_EQ(height(view), 20);
+}
+
+TEST_F(ExpandViewTest, aKeptContentIsTheSectionsOwnWhileItIsOutOfTheSubviews) {
+    UExpandView* view = section(kSection | UExpandView::kStaticExpand);
+    ASSERT_TRUE(view->expand(true));
+    ASSERT_TRUE(view->collapse(true));
+    UView* content = view->getContentView();
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(content->getParent(), nullptr) << "kept out of the subviews";
+    UView* field = content->getFirstSubView();
+    ASSERT_NE(field, nullptr);
+    auto* stranger = new UView(URect(FRect(0, 0, 10, 10)), u"stranger");
+    struct Case {
+        const char* what;
+        const UView* holder;
+        const UView* inner;
+        bool contains;
+    };
+    const Case cases[] = {
+        {"the section holds its kept content", view, content, true},
+        {"and what lies inside it", view, field, true},
+        {"so does the window around the section", window, field, true},
+        {"the content does not hold the section", content, view, false},
+        {"a view elsewhere is not the section's", view, stranger, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.holder->containsView(c.inner), c.contains) << c.what;
+        EXPECT_EQ(c.inner->hasAncestor(c.holder), c.contains) << c.what;
+    }
+    // Put inside its own kept content, the section would become its own ancestor when it opens.
+    view->addRef();
+    ASSERT_TRUE(window->removeSubView(view));
+    EXPECT_FALSE(content->addSubView(view)) << "refused";
+    EXPECT_EQ(view->getParent(), nullptr);
+    EXPECT_TRUE(content->addSubView(stranger)) << "other views are welcome";
+    ASSERT_TRUE(window->addSubView(view));
+    ASSERT_TRUE(view->expand(true));
+    EXPECT_EQ(content->getParent(), view);
+    EXPECT_TRUE(view->containsView(field)) << "a subview again";
+    EXPECT_TRUE(field->hasAncestor(window));
+}
+
+TEST_F(ExpandViewTest, anOverlappingSectionClosedWithoutAnimationGetsItsTitleBack) {
+    struct Case {
+        const char* what;
+        int32 style;
+        bool duringAnOpening; // closed while an animated opening runs
+    };
+    const Case cases[] = {
+        {"closed at once", 0, false},
+        {"closed at once while it opens animated, keeping its content", UExpandView::kStaticExpand, true},
+    };
+    for (const Case& c : cases) {
+        UExpandView* view = section(kSection | UExpandView::kOverlap | c.style);
+        ASSERT_NE(view->getTitleView(), nullptr) << c.what;
+        ASSERT_EQ(view->getCollapsedSize(), 20) << c.what;
+        if (c.duringAnOpening) {
+            controller.animationsEnabled = true;
+            ASSERT_TRUE(view->expand(false)) << c.what;
+            UAnimationTimer::tick(TestClock::now);
+            TestClock::advance(UExpandView::kAnimationMs / 2);
+            UAnimationTimer::tick(TestClock::now);
+            controller.animationsEnabled = false;
+        } else {
+            ASSERT_TRUE(view->expand(true)) << c.what;
+            EXPECT_EQ(height(view), 100) << c.what << ": the content over the band";
+        }
+        EXPECT_EQ(view->getTitleView(), nullptr) << c.what << ": no title while open";
+        ASSERT_TRUE(view->collapse(true)) << c.what;
+        animate();
+        EXPECT_FALSE(view->isExpanded()) << c.what;
+        EXPECT_EQ(height(view), 20) << c.what;
+        ASSERT_NE(view->getTitleView(), nullptr) << c.what << ": the band shows its title again";
+        EXPECT_EQ(view->getTitleView()->getParent(), view) << c.what;
+        EXPECT_TRUE(view->getTitleView()->isVisible()) << c.what;
+        window->removeAllSubViews();
+        deliver();
+    }
+}

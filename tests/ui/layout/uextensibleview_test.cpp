@@ -1,7 +1,8 @@
 // The extensible view: the extension made from its template on each side, within the view or
 // growing it; the bound value both ways with the controller told; the divider, its minimums, its
 // reset to the default size and the separator value; the remembered rectangles across retract and
-// extend; and the state stored in window layouts, read back as outside data.
+// extend; the state stored in window layouts, read back as outside data; and in an open window
+// the divider moved by the user moving each part once, however soon the separator value tells.
 #include "sequencer/ui/layout/uextensibleview.h"
 
 #include "sequencer/base/objects/updatehandler.h"
@@ -13,6 +14,7 @@
 #include "sequencer/ui/views/useparatorview.h"
 #include "tests/support/ui/installedskin.h"
 #include "tests/support/ui/skincontroller.h"
+#include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/views/viewfixture.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +118,24 @@ TEST_F(ExtensibleViewTest, theExtensionTakesItsSideWithinTheViewOrGrowsIt) {
         EXPECT_EQ(frame(view->getBaseView()), FRect(0, 0, 200, 100)) << c.what;
         view->release();
         value->release();
+    }
+}
+
+TEST_F(ExtensibleViewTest, inAViewSmallerThanTheBasesReserveTheExtensionIsEmptyNotInverted) {
+    const Placed cases[] = {
+        {"left", E::kLeft, "Narrow", FRect(0, 0, 6, 6), FRect(0, 0, 6, 6), FRect(0, 0, 0, 6)},
+        {"right", E::kRight, "Narrow", FRect(0, 0, 6, 6), FRect(0, 0, 6, 6), FRect(6, 0, 6, 6)},
+        {"top", E::kTop, "Low", FRect(0, 0, 6, 6), FRect(0, 0, 6, 6), FRect(0, 0, 6, 0)},
+        {"bottom", E::kBottom, "Low", FRect(0, 0, 6, 6), FRect(0, 0, 6, 6), FRect(0, 6, 6, 6)},
+    };
+    for (const Placed& c : cases) {
+        auto* view = new E(URect(c.view), nullptr, c.style, new UView(URect(FRect(0, 0, 6, 6)), u"base"),
+                           controller->getController(), c.extension, -1, -1, 0);
+        ASSERT_TRUE(view->isExtended()) << c.what;
+        EXPECT_EQ(frame(view), c.view) << c.what;
+        EXPECT_EQ(frame(view->getBaseView()), c.base) << c.what << ": the base keeps what there is";
+        EXPECT_EQ(frame(view->getExtensionView()), c.extension_) << c.what;
+        view->release();
     }
 }
 
@@ -385,4 +405,86 @@ TEST_F(ExtensibleViewTest, theExtensionIsBuiltInTheSchemeOfItsWindow) {
     window->release();
     scheme->release();
     value->release();
+}
+
+namespace {
+
+// The view in an open window (over fake platform windows), where the divider moves the parts.
+class ExtensibleInWindow : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        skin = new InstalledSkin("layout/extensibleviews.xml");
+        extensions = new ExtensionController;
+        window = openWindow("w");
+    }
+    void TearDown() override {
+        if (window && window->isWindowOpen()) window->close();
+        deliverPosted();
+        UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+        extensions->release();
+        delete skin;
+        WindowTest::TearDown();
+    }
+    InstalledSkin* skin = nullptr;
+    ExtensionController* extensions = nullptr;
+    JournalWindow* window = nullptr;
+};
+
+} // namespace
+
+TEST_F(ExtensibleInWindow, aDraggedDividerMovesEachPartOnceWhateverTheSeparatorValueTellsAtOnce) {
+    struct Case {
+        const char* what;
+        int32 placement;
+        const char8* extension;
+        int32 delta; // the divider's move, positive right or down
+    };
+    const Case cases[] = {
+        {"bottom, the extension grows", E::kBottom, "Low", -10},
+        {"top, the extension grows", E::kTop, "Low", 10},
+        {"left, the extension shrinks", E::kLeft, "Narrow", -10},
+        {"right, the extension shrinks", E::kRight, "Narrow", 10},
+    };
+    for (const Case& c : cases) {
+        for (const bool immediate : {false, true}) {
+            auto* extent = new UIntValue(0, 1000);
+            extent->setImmediateNotification(immediate);
+            auto* view =
+                new E(URect(FRect(0, 0, 200, 100)), nullptr, c.placement | E::kSeparator | E::kFullSeparator,
+                      new UView(URect(FRect(0, 0, 10, 10)), u"base"), extensions->getController(),
+                      c.extension, 5, 5, 0);
+            // Bound before the window shows it, as the skin binds it.
+            view->setSeparatorValue(extent, false);
+            window->addSubView(view);
+            USeparatorView* separator = view->getSeparator();
+            ASSERT_NE(separator, nullptr) << c.what;
+            const FRect base = view->getBaseView()->getFrameRect().rect;
+            const FRect extension = view->getExtensionView()->getFrameRect().rect;
+            const FRect divider = separator->getFrameRect().rect;
+            separator->moveDivider(c.delta, true);
+            UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+            const bool stacked = (c.placement & (E::kTop | E::kBottom)) != 0;
+            const auto shifted = [&](FRect r, bool nearEdge, bool farEdge) {
+                if (nearEdge) (stacked ? r.top : r.left) += c.delta;
+                if (farEdge) (stacked ? r.bottom : r.right) += c.delta;
+                return r;
+            };
+            const bool extensionFirst = (c.placement & (E::kTop | E::kLeft)) != 0;
+            const std::string what = std::string(c.what) + (immediate ? ", told at once" : ", told later");
+            EXPECT_EQ(separator->getFrameRect().rect, shifted(divider, true, true)) << what;
+            // The first pane's far edge and the second pane's near edge move with the divider.
+            EXPECT_EQ(view->getBaseView()->getFrameRect().rect,
+                      shifted(base, extensionFirst, !extensionFirst))
+                << what;
+            EXPECT_EQ(view->getExtensionView()->getFrameRect().rect,
+                      shifted(extension, !extensionFirst, extensionFirst))
+                << what;
+            const FRect& now = view->getExtensionView()->getFrameRect().rect;
+            EXPECT_EQ(extent->getValue(), stacked ? now.getHeight() : now.getWidth()) << what;
+            window->removeAllSubViews();
+            UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+            extent->release();
+        }
+    }
 }

@@ -1,6 +1,7 @@
 // An overlay view over a window on a real X server: a cursor line in a transparent window of its
 // own, redrawn without the view below it being drawn again and moved with its view; a press over the line
-// goes to the view below, and the window it lies over stays the active one. Skipped without a display.
+// goes to the view below, and the window it lies over stays the active one; a view inside the
+// overlay reads the pointer in its own coordinates. Skipped without a display.
 #include "tests/win/x11/controlwindow.h"
 #include "tests/win/x11/typedwindow.h"
 
@@ -82,6 +83,22 @@ TEST_F(OverlayViewX11, theCursorLineMovesAndRedrawsAloneAndLetsThePointerThrough
     EXPECT_EQ(backdrop->presses, 1) << "the press over the line reaches the view below";
     if (UDesktop::instance()) {
         EXPECT_EQ(UDesktop::instance()->getActiveWindow(), active) << "no activation";
+    }
+}
+
+TEST_F(OverlayViewX11, aViewInsideTheOverlayReadsThePointerInItsOwnCoordinates) {
+    ASSERT_NE(overlay->getPlatformWindow(), nullptr);
+    settle(200);
+    for (const UPoint& at : {UPoint(1, 30), UPoint(2, 140)}) {
+        const UPoint onScreen = screenOf(line, at);
+        moveMouse(onScreen.x, onScreen.y);
+        UPoint read;
+        EXPECT_TRUE(pump([&] {
+            const UPoint p = pointer();
+            return p.x == onScreen.x && p.y == onScreen.y && line->getMousePosition(read) && read.x == at.x &&
+                   read.y == at.y;
+        })) << "the line read ("
+            << read.x << ", " << read.y << ") for (" << at.x << ", " << at.y << ")";
     }
 }
 
