@@ -24,6 +24,7 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/ucontextmenu.h"
 #include "tests/support/ui/fakeplatformmenu.h"
+#include "tests/support/ui/heldsteps.h"
 #include "tests/support/ui/installedskin.h"
 #include "tests/support/ui/skincontroller.h"
 #include "tests/support/ui/ucontrollertestclock.h"
@@ -475,6 +476,25 @@ TEST_F(CustomViewTest, theSkinElementBuildsTheViewFromItsSettingsWithItsSpacing)
     nowhere->release();
 }
 
+TEST_F(CustomViewTest, aSpacingOfStarsIsBoundedAndLaysTheItemsOutWithoutWrapping) {
+    // "*" reads as 2147483647; margins and gaps that large would wrap the items' edges.
+    UView* page = UIWizard::instance()->createViewFromTemplate("StarPage", control->getController(), window);
+    ASSERT_NE(page, nullptr);
+    auto* view = dynamic_cast<UCustomView*>(page->getSubViewAt(0));
+    ASSERT_NE(view, nullptr);
+    const URowColumnLayout& layout = view->getLayout();
+    for (const int32 margin : {layout.getMarginX(), layout.getMarginY(), layout.getGapX(), layout.getGapY()})
+        EXPECT_EQ(margin, URowColumnLayout::kMaxSpacing);
+    int32 previousRight = 0;
+    for (int32 i = 0; i < view->countSubViews(); i++) {
+        const FRect& r = view->getSubViewAt(i)->getFrameRect().rect;
+        EXPECT_GT(r.right, r.left) << i;
+        EXPECT_GT(r.left, previousRight) << i;
+        previousRight = r.right;
+    }
+    page->release();
+}
+
 namespace {
 
 template <class T> T* findChild(const UView& view) {
@@ -536,6 +556,71 @@ TEST_F(CustomViewTest, draggingAnItemLaysTheRowOutAgainAndTheSizeIsRemembered) {
     view->release();
     UCustomView* again = viewOf("Bar");
     EXPECT_EQ(layoutOf(again)[1], "ItemB@40,0,130,24") << "the stored size comes back";
+}
+
+namespace {
+
+// The fixture's "Bar" in a window whose pointer and buttons the test scripts.
+class CustomViewDragTest : public HeldStepsTest {
+protected:
+    void SetUp() override {
+        HeldStepsTest::SetUp();
+        skin = new InstalledSkin("layout/customviews.xml");
+        control = new SkinTestController;
+        FDefaultPool::instance()->removeDefaults("Bar");
+        UCustomViewSettings* settings = UIWizard::instance()->getDescription()->findCustomSettings("Bar");
+        view = new UCustomView(settings, control->getController(), URect(FRect(0, 0, 10, 10)));
+        settings->release();
+        window->addSubView(view);
+    }
+    void TearDown() override {
+        window->removeSubView(view);
+        view->release();
+        FDefaultPool::instance()->removeDefaults("Bar");
+        control->release();
+        delete skin;
+        HeldStepsTest::TearDown();
+    }
+
+    InstalledSkin* skin = nullptr;
+    SkinTestController* control = nullptr;
+    UCustomView* view = nullptr;
+};
+
+} // namespace
+
+TEST_F(CustomViewDragTest, draggingTheHandleResizesTheItemButNeverBelowTheHandle) {
+    struct Case {
+        const char* what;
+        int32 dx;
+        int32 width; // the sizable item's width after the drag
+    };
+    // The item is 60 wide; its handle lies 5 px from its trailing edge.
+    const Case cases[] = {
+        {"wider", 30, 90},
+        {"narrower", -20, 40},
+        {"far past its left edge: room for the handle stays", -500, 5},
+    };
+    for (const Case& c : cases) {
+        UView* item = view->getSubViewAt(1);
+        ASSERT_NE(item, nullptr) << c.what;
+        view->setSubViewSize(item, URect(FRect(0, 0, 60, 24)), true);
+        auto* handle = findChild<UCustomViewSizeHandle>(*item);
+        ASSERT_NE(handle, nullptr) << c.what;
+        const UPoint press(1, 5);
+        held.moveOver(*handle, press);
+        UPoint screen(press);
+        handle->clientToScreen(screen);
+        steps = {[&] { held.moveTo(UPoint(screen.x + c.dx, screen.y)); }, [] {},
+                 [this] { held.events.buttons = 0; }};
+        EXPECT_TRUE(held.press(*handle, HeldButton::kLeft, press)) << c.what;
+        const FRect& frame = item->getFrameRect().rect;
+        EXPECT_EQ(frame.getWidth(), c.width) << c.what;
+        EXPECT_EQ(frame.getHeight(), 24) << c.what;
+        EXPECT_EQ(view->getSubViewAt(2)->getFrameRect().rect.left, frame.right)
+            << c.what << ": the row follows";
+        EXPECT_GE(handle->getFrameRect().rect.left, 0) << c.what << ": the handle stays inside the item";
+    }
 }
 
 TEST_F(CustomViewTest, theHandleShowsNearThePointerAndFadesOutWhenTheHoverEnds) {
