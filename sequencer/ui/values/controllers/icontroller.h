@@ -43,8 +43,22 @@ public:
     // Called when a view is finished.
     virtual void onViewBuilt(UView* view, UIViewElement* element) = 0;
 
+    // Told of every controller as it goes away, so that what is kept for a controller by its
+    // address (the skin's "local" values) goes with it and no later controller at the same address
+    // finds it. One listener; null stops the notices.
+    using GoneListener = void (*)(IController* gone);
+    static void setGoneListener(GoneListener listener) { goneListener() = listener; }
+
 protected:
-    ~IController() = default;
+    ~IController() {
+        if (GoneListener listener = goneListener()) listener(this);
+    }
+
+private:
+    static GoneListener& goneListener() {
+        static GoneListener listener = nullptr;
+        return listener;
+    }
 };
 
 class IPlugController : public FUnknown {
