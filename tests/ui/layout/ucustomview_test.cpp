@@ -664,6 +664,42 @@ TEST_F(CustomViewTest, theHandleShowsNearThePointerAndFadesOutWhenTheHoverEnds) 
     hover->release();
 }
 
+TEST_F(CustomViewTest, aHoverThatComesBackWhileTheLineFadesStopsTheFade) {
+    auto* hover = new UValue;
+    auto* item = new UView(URect(FRect(0, 0, 100, 24)), u"item");
+    window->addSubView(item);
+    auto* handle = new UCustomViewSizeHandle(URect(FRect(95, 0, 99, 24)), hover);
+    item->addSubView(handle);
+    auto deliver = [] { UpdateHandler::instance(true)->deliverDeferedChanges(nullptr); };
+    auto tick = [&](int32 times) {
+        for (int32 i = 0; i < times; ++i) {
+            TestClock::advance(10);
+            UAnimationTimer::tick(TestClock::now);
+            deliver();
+        }
+    };
+    window->handleMouseEvent(UWindow::kMouseMove, UPoint(95, 10), 0, 0);
+    hover->setValue(1);
+    deliver();
+    handle->poll();
+    ASSERT_NEAR(handle->getOpacity(), 0.6, 0.001);
+    hover->setValue(0);
+    deliver();
+    tick(10);
+    const double fading = handle->getOpacity();
+    EXPECT_LT(fading, 0.6) << "the fade has begun";
+    EXPECT_GT(fading, 0.0);
+    // The pointer comes back onto the handle before the fade has ended.
+    hover->setValue(1);
+    deliver();
+    handle->poll();
+    EXPECT_NEAR(handle->getOpacity(), 0.6, 0.001);
+    tick(10);
+    EXPECT_NEAR(handle->getOpacity(), 0.6, 0.001) << "no fade dims the line while the pointer is on it";
+    EXPECT_TRUE(handle->isPolling());
+    hover->release();
+}
+
 namespace {
 
 // The setup dialog's controller over a view's settings, its template built (not run).
