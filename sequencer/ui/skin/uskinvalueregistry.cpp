@@ -9,10 +9,14 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <thread>
 
 namespace {
 
 FObject* theRegistry = nullptr;
+// The thread the registry lives on (the UI thread); controllers going on other threads never had
+// entries of their own and must not touch the registry.
+std::thread::id registryThread;
 
 } // namespace
 
@@ -63,8 +67,10 @@ SkinValueRegistry* SkinValueRegistry::instance() {
     if (!theRegistry && !singletonsDestroyed()) {
         theRegistry = new SkinValueRegistry;
         addSingleton(&theRegistry);
+        registryThread = std::this_thread::get_id();
         IController::setGoneListener([](IController* gone) {
-            if (theRegistry) static_cast<SkinValueRegistry*>(theRegistry)->forgetOwner(gone);
+            if (theRegistry && std::this_thread::get_id() == registryThread)
+                static_cast<SkinValueRegistry*>(theRegistry)->forgetOwner(gone);
         });
     }
     return static_cast<SkinValueRegistry*>(theRegistry);

@@ -11,6 +11,8 @@
 
 #include "sequencer/base/objects/fobject.h"
 
+#include <atomic>
+
 class FMessage;
 class IValuePlug;
 class UIViewElement;
@@ -47,16 +49,17 @@ public:
     // address (the skin's "local" values) goes with it and no later controller at the same address
     // finds it. One listener; null stops the notices.
     using GoneListener = void (*)(IController* gone);
-    static void setGoneListener(GoneListener listener) { goneListener() = listener; }
+    // Controllers may go on any thread: the listener decides what it does there.
+    static void setGoneListener(GoneListener listener) { goneListener().store(listener); }
 
 protected:
     ~IController() {
-        if (GoneListener listener = goneListener()) listener(this);
+        if (GoneListener listener = goneListener().load()) listener(this);
     }
 
 private:
-    static GoneListener& goneListener() {
-        static GoneListener listener = nullptr;
+    static std::atomic<GoneListener>& goneListener() {
+        static std::atomic<GoneListener> listener{nullptr};
         return listener;
     }
 };
