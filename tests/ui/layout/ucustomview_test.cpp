@@ -560,26 +560,41 @@ TEST_F(CustomViewTest, draggingAnItemLaysTheRowOutAgainAndTheSizeIsRemembered) {
 
 namespace {
 
-// The fixture's "Bar" in a window whose pointer and buttons the test scripts.
+// The fixture's customisable views in a window whose pointer and buttons the test scripts.
 class CustomViewDragTest : public HeldStepsTest {
 protected:
     void SetUp() override {
         HeldStepsTest::SetUp();
         skin = new InstalledSkin("layout/customviews.xml");
         control = new SkinTestController;
-        FDefaultPool::instance()->removeDefaults("Bar");
-        UCustomViewSettings* settings = UIWizard::instance()->getDescription()->findCustomSettings("Bar");
-        view = new UCustomView(settings, control->getController(), URect(FRect(0, 0, 10, 10)));
-        settings->release();
-        window->addSubView(view);
+        clearSetups();
     }
     void TearDown() override {
-        window->removeSubView(view);
-        view->release();
-        FDefaultPool::instance()->removeDefaults("Bar");
+        dropView();
+        clearSetups();
         control->release();
         delete skin;
         HeldStepsTest::TearDown();
+    }
+    static void clearSetups() {
+        for (const char* name : {"Bar", "Column"}) FDefaultPool::instance()->removeDefaults(name);
+    }
+    // A view of the named settings in the window, in place of the one before, from the skin's
+    // own setup.
+    UCustomView* show(const char* name) {
+        dropView();
+        clearSetups();
+        UCustomViewSettings* settings = UIWizard::instance()->getDescription()->findCustomSettings(name);
+        view = new UCustomView(settings, control->getController(), URect(FRect(0, 0, 10, 10)));
+        settings->release();
+        window->addSubView(view);
+        return view;
+    }
+    void dropView() {
+        if (!view) return;
+        window->removeSubView(view);
+        view->release();
+        view = nullptr;
     }
 
     InstalledSkin* skin = nullptr;
@@ -592,34 +607,44 @@ protected:
 TEST_F(CustomViewDragTest, draggingTheHandleResizesTheItemButNeverBelowTheHandle) {
     struct Case {
         const char* what;
-        int32 dx;
-        int32 width; // the sizable item's width after the drag
+        const char* settings; // "Bar" a row, "Column" a column
+        int32 by;             // the drag along the layout's direction
+        int32 extent;         // the sizable item's width (row) or height (column) after it
     };
-    // The item is 60 wide; its handle lies 5 px from its trailing edge.
+    // The item is 60 x 24; its handle lies 5 px from its trailing edge.
     const Case cases[] = {
-        {"wider", 30, 90},
-        {"narrower", -20, 40},
-        {"far past its left edge: room for the handle stays", -500, 5},
+        {"wider", "Bar", 30, 90},
+        {"narrower", "Bar", -20, 40},
+        {"far past its left edge: room for the handle stays", "Bar", -500, 5},
+        {"taller", "Column", 16, 40},
+        {"far past its top edge: room for the handle stays", "Column", -500, 5},
     };
     for (const Case& c : cases) {
+        const bool column = std::string(c.settings) == "Column";
+        show(c.settings);
         UView* item = view->getSubViewAt(1);
         ASSERT_NE(item, nullptr) << c.what;
-        view->setSubViewSize(item, URect(FRect(0, 0, 60, 24)), true);
         auto* handle = findChild<UCustomViewSizeHandle>(*item);
         ASSERT_NE(handle, nullptr) << c.what;
-        const UPoint press(1, 5);
+        const FRect before = item->getFrameRect().rect;
+        const UPoint press(1, 1);
         held.moveOver(*handle, press);
         UPoint screen(press);
         handle->clientToScreen(screen);
-        steps = {[&] { held.moveTo(UPoint(screen.x + c.dx, screen.y)); }, [] {},
-                 [this] { held.events.buttons = 0; }};
+        const UPoint to = column ? UPoint(screen.x, screen.y + c.by) : UPoint(screen.x + c.by, screen.y);
+        steps = {[&] { held.moveTo(to); }, [] {}, [this] { held.events.buttons = 0; }};
         EXPECT_TRUE(held.press(*handle, HeldButton::kLeft, press)) << c.what;
         const FRect& frame = item->getFrameRect().rect;
-        EXPECT_EQ(frame.getWidth(), c.width) << c.what;
-        EXPECT_EQ(frame.getHeight(), 24) << c.what;
-        EXPECT_EQ(view->getSubViewAt(2)->getFrameRect().rect.left, frame.right)
-            << c.what << ": the row follows";
-        EXPECT_GE(handle->getFrameRect().rect.left, 0) << c.what << ": the handle stays inside the item";
+        EXPECT_EQ(column ? frame.getHeight() : frame.getWidth(), c.extent) << c.what;
+        EXPECT_EQ(column ? frame.getWidth() : frame.getHeight(),
+                  column ? before.getWidth() : before.getHeight())
+            << c.what << ": the other extent stays";
+        const FRect& next = view->getSubViewAt(2) ? view->getSubViewAt(2)->getFrameRect().rect : FRect();
+        if (!column) {
+            EXPECT_EQ(next.left, frame.right) << c.what << ": the row follows";
+        }
+        const FRect& grip = handle->getFrameRect().rect;
+        EXPECT_GE(column ? grip.top : grip.left, 0) << c.what << ": the handle stays inside the item";
     }
 }
 
