@@ -413,7 +413,16 @@ const ScriptClassDescription USSkin::kClass = {"Skin", &USSkin::create, 1, kScri
                                                2,      kSkinMethods};
 
 USSkin::~USSkin() {
+    emptyCache();
+}
+
+void USSkin::emptyCache() {
     for (auto& [name, bitmap] : bitmapCache) bitmap->release();
+    bitmapCache.clear();
+}
+
+void USSkin::skinChanged() {
+    emptyCache();
 }
 
 IScriptObject* USSkin::create(const ScriptArguments*) {

@@ -15,6 +15,8 @@
 #include "sequencer/ui/script/uieventcollection.h"
 #include "sequencer/ui/script/uiscriptcontext.h"
 #include "sequencer/ui/script/uiscriptobjects.h"
+#include "sequencer/ui/skin/uibitmapelement.h"
+#include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/window/controller/utimer.h"
 #include "sequencer/win/uapplication.h"
@@ -415,6 +417,34 @@ TEST(ScriptSkinTest, aBitmapTheSkinDoesNotHaveIsNotHandled) {
         ScriptArguments arguments{static_cast<int32>(c.arguments.size()), c.arguments.data(), nullptr};
         EXPECT_EQ(skin->invoke(c.method, arguments, result), 1);
     }
+    skin->release();
+}
+
+TEST(ScriptSkinTest, aBitmapIsTheSameObjectForItsNameUntilTheSkinIsLoadedAgain) {
+    InstalledSkin installed("script/bitmap.xml");
+    UIBitmapElement* element = UIWizard::instance()->getDescription()->findBitmapElement("dot");
+    ASSERT_NE(element, nullptr);
+    auto* picture = new UBitmap(UPoint(2, 2), 0);
+    element->setBitmap(picture);
+    picture->release();
+    IScriptObject* skin = USSkin::create(nullptr);
+    std::vector<FTaggedValue> name = {FTaggedValue("dot")};
+    const ScriptArguments arguments{1, name.data(), nullptr};
+    auto bitmapObject = [&]() -> FUnknown* {
+        FTaggedValue result;
+        EXPECT_EQ(skin->invoke(USSkin::kGetBitmap, arguments, result), 0);
+        EXPECT_EQ(result.getKind(), FTaggedValue::kObject);
+        return result.getKind() == FTaggedValue::kObject ? result.value.object : nullptr;
+    };
+    FUnknown* first = bitmapObject();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(bitmapObject(), first) << "the same object for the same name";
+    first->addRef(); // so that a new object cannot take its address
+    UIWizard::instance()->notifySkinListeners();
+    FUnknown* after = bitmapObject();
+    EXPECT_NE(after, nullptr);
+    EXPECT_NE(after, first) << "a skin loaded again empties the cache";
+    first->release();
     skin->release();
 }
 
