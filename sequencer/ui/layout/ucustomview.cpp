@@ -8,7 +8,7 @@
 #include "sequencer/ui/layout/uhoverpad.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/menus/umenu.h"
-#include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ucontextmenu.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/core/imainloop.h"
@@ -132,7 +132,7 @@ void UCustomView::addSizeHandle(UView* view, bool vertical) {
     const int32 w = view->getClientWidth();
     const int32 h = view->getClientHeight();
     view->setAttach(vertical ? (kAttachTop | kAttachBottom) : (kAttachLeft | kAttachRight));
-    auto* hover = new UIntValue(0, 1);
+    auto* hover = new UValue;
     auto* pad = new UHoverPad(URect(FRect(0, 0, w, h)), hover, 0, -1, -1, 1);
     pad->setAttach(kAttachAll);
     view->addSubView(pad);

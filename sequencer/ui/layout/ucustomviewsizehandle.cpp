@@ -91,6 +91,8 @@ void UCustomViewSizeHandle::notify(CmObject* sender, int32 message) {
     if (sender == hoverValue) {
         if (hoverValue->getValue() != 0) {
             stopTimer();
+            // A fade still running would dim the line the polling shows again.
+            UAnimationTimer::remove(this);
             timer = new UTimer(this, kTimerId, kPollInterval);
         } else {
             stopTimer();

@@ -274,10 +274,13 @@ bool UMultiPane::onFrameMouseDown(const UPoint& where) {
 
 bool UMultiPane::onKeyDown(const UKeyCode& key) {
     const int32 count = countPanes();
-    if (key.virtualKey == UKeyCode::kTab && (key.modifiers & UKeyCode::kControl) && count > 0) {
-        const bool back = (key.modifiers & UKeyCode::kShift) != 0;
-        const int32 from = std::max(active, 0);
-        setActivePane(back ? (from + count - 1) % count : (from + 1) % count);
+    const bool forward = key.modifiers == UKeyCode::kControl;
+    const bool back = key.modifiers == (UKeyCode::kControl | UKeyCode::kShift);
+    if (key.virtualKey == UKeyCode::kTab && (forward || back) && count > 0) {
+        // The step counts from the active index as it is: from none (-1) Ctrl+Tab gives the first
+        // pane; an index beyond the panes (from the value) wraps into them.
+        const int64 next = int64(active) + (back ? count - 1 : 1);
+        setActivePane(static_cast<int32>(((next % count) + count) % count));
         invalidateFrame();
         return true;
     }

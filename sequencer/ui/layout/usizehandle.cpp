@@ -6,6 +6,8 @@
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 
+#include <algorithm>
+
 namespace {
 
 // How long a drag waits for the pointer to move before it looks again.
@@ -132,6 +134,14 @@ bool USizeHandle::dragWindow(const UPoint& where) {
     return true;
 }
 
+int32 USizeHandle::leastParentExtent(int32 extent, int32 lead, int32 trail, uint32 trailingEdge) const {
+    // The parent never gets so small that the handle leaves it: an inverted or empty parent would
+    // keep the handle where no click reaches it. A handle that follows the trailing edge moves
+    // with it; any other stays where it is.
+    const bool follows = (getAttach() & trailingEdge) != 0;
+    return std::max(0, follows ? extent - lead : trail);
+}
+
 bool USizeHandle::dragParent(const UPoint& where) {
     UView* parent = getParent();
     if (!parent) return true;
@@ -154,9 +164,13 @@ bool USizeHandle::dragParent(const UPoint& where) {
         }
         const uint32 attach = parent->getAttach();
         if ((attach & kAttachTop) && (attach & kAttachBottom))
-            sized.bottom = sized.top + original.getHeight() + (current.y - start.y);
+            sized.bottom = sized.top + std::max(leastParentExtent(original.getHeight(), frameRect.rect.top,
+                                                                  frameRect.rect.bottom, kAttachBottom),
+                                                original.getHeight() + (current.y - start.y));
         if ((attach & kAttachLeft) && (attach & kAttachRight))
-            sized.right = sized.left + original.getWidth() + (current.x - start.x);
+            sized.right = sized.left + std::max(leastParentExtent(original.getWidth(), frameRect.rect.left,
+                                                                  frameRect.rect.right, kAttachRight),
+                                                original.getWidth() + (current.x - start.x));
         URect next(sized);
         parent->constrainSize(next);
         if (UView* holder = parent->getParent()) holder->setSubViewSize(parent, next, true);

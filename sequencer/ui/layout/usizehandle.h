@@ -49,6 +49,10 @@ public:
     int32 getVertical() const { return vertical; }
 
 private:
+    // The least extent of the parent (extent now) that keeps this handle (lead..trail along the
+    // same axis) inside it.
+    int32 leastParentExtent(int32 extent, int32 lead, int32 trail, uint32 trailingEdge) const;
+
     bool resizesParent;
     int32 horizontal;
     int32 vertical;

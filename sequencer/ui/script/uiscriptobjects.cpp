@@ -19,6 +19,7 @@
 #include "sequencer/win/urect.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -62,6 +63,11 @@ FScriptContext* callingContext(const ScriptArguments* arguments) {
 
 const FTaggedValue* argumentAt(const ScriptArguments& arguments, int32 index) {
     return index < arguments.count && arguments.values ? &arguments.values[index] : nullptr;
+}
+
+// The far edge of an extent from an edge, kept inside int32 (a script may give any numbers).
+int32 edgeAfter(int32 edge, int32 extent) {
+    return static_cast<int32>(std::clamp<int64>(int64(edge) + extent, INT32_MIN, INT32_MAX));
 }
 
 int32 debugPrint(IScriptContext*, const ScriptArguments*, FTaggedValue*) {
@@ -111,10 +117,10 @@ int32 USRect::setProperty(int8 id, const FTaggedValue& value) {
         rect.bottom = number;
         break;
     case kWidth:
-        rect.right = rect.left + number;
+        rect.right = edgeAfter(rect.left, number);
         break;
     case kHeight:
-        rect.bottom = rect.top + number;
+        rect.bottom = edgeAfter(rect.top, number);
         break;
     default:
         break;
@@ -297,8 +303,17 @@ IScriptObject* USView::create(const ScriptArguments*) {
     return new USView;
 }
 
-int32 USView::setProperty(int8, const FTaggedValue&) {
-    return view ? 0 : 1;
+int32 USView::setProperty(int8 id, const FTaggedValue& value) {
+    if (!view) return 1;
+    if (id != kTitle) return 0;
+    String name;
+    if (value.getKind() == FTaggedValue::kString8 && value.value.string8)
+        name = value.value.string8;
+    else if (value.getKind() == FTaggedValue::kString16 && value.value.string16)
+        name = value.value.string16;
+    name.toWideString();
+    view->setName(name.text16());
+    return 0;
 }
 
 int32 USView::getProperty(int8 id, FTaggedValue& value) {
@@ -316,7 +331,8 @@ int32 USView::getProperty(int8 id, FTaggedValue& value) {
 }
 
 int32 USView::invoke(int8, const ScriptArguments&, FTaggedValue&) {
-    return view ? 0 : 1;
+    // The view object has no methods.
+    return 1;
 }
 
 const ScriptClassDescription USBitmap::kClass = {"Bitmap", &USBitmap::create, 2, kBitmapProperties,
@@ -397,7 +413,16 @@ const ScriptClassDescription USSkin::kClass = {"Skin", &USSkin::create, 1, kScri
                                                2,      kSkinMethods};
 
 USSkin::~USSkin() {
+    emptyCache();
+}
+
+void USSkin::emptyCache() {
     for (auto& [name, bitmap] : bitmapCache) bitmap->release();
+    bitmapCache.clear();
+}
+
+void USSkin::skinChanged() {
+    emptyCache();
 }
 
 IScriptObject* USSkin::create(const ScriptArguments*) {

@@ -9,6 +9,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/frect.h"
 #include "sequencer/ui/script/fscriptcontext.h"
+#include "sequencer/ui/skin/uskinlistener.h"
 
 #include <map>
 #include <string>
@@ -159,7 +160,7 @@ public:
 
 // "skin": "getBitmap"(name) gives the skin's bitmap of that name as a "Bitmap", the same object
 // for the same name (kept in a cache the object owns); 1 when the skin has none.
-class USSkin : public FScriptObject {
+class USSkin : public FScriptObject, public USkinListener {
 public:
     FOBJECT_TYPE(USSkin, FScriptObject)
 
@@ -171,8 +172,12 @@ public:
     static IScriptObject* create(const ScriptArguments* arguments);
     const ScriptClassDescription* getClassDescription() override { return &kClass; }
     int32 invoke(int8 id, const ScriptArguments& arguments, FTaggedValue& result) override;
+    // A skin loaded again empties the cache: its bitmaps are the new skin's.
+    void skinChanged() override;
 
 private:
+    void emptyCache();
+
     std::map<std::string, USBitmap*> bitmapCache;
 };
 

@@ -1,6 +1,7 @@
 #include "sequencer/ui/skin/uskinvalueregistry.h"
 
 #include "sequencer/ui/skin/uisettingselements.h"
+#include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/uscrollvalue.h"
 #include "sequencer/ui/values/uvalue.h"
@@ -8,10 +9,14 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <thread>
 
 namespace {
 
 FObject* theRegistry = nullptr;
+// The thread the registry lives on (the UI thread); controllers going on other threads never had
+// entries of their own and must not touch the registry.
+std::thread::id registryThread;
 
 } // namespace
 
@@ -51,6 +56,7 @@ UValue* SkinValueEntry::createValue(const UIValueDefineElement& element) {
 }
 
 SkinValueRegistry::~SkinValueRegistry() {
+    if (theRegistry == this) IController::setGoneListener(nullptr);
     for (SkinValueEntry* entry : entries) {
         if (UValue* value = entry->getValue()) value->removeDependent(this);
         entry->release();
@@ -61,6 +67,11 @@ SkinValueRegistry* SkinValueRegistry::instance() {
     if (!theRegistry && !singletonsDestroyed()) {
         theRegistry = new SkinValueRegistry;
         addSingleton(&theRegistry);
+        registryThread = std::this_thread::get_id();
+        IController::setGoneListener([](IController* gone) {
+            if (theRegistry && std::this_thread::get_id() == registryThread)
+                static_cast<SkinValueRegistry*>(theRegistry)->forgetOwner(gone);
+        });
     }
     return static_cast<SkinValueRegistry*>(theRegistry);
 }
@@ -110,5 +121,19 @@ void SkinValueRegistry::update(FUnknown* sender, int32 message) {
         entries.erase(it);
         gone->release();
         return;
+    }
+}
+
+void SkinValueRegistry::forgetOwner(IController* owner) {
+    if (!owner) return;
+    std::vector<SkinValueEntry*> gone;
+    std::erase_if(entries, [&](SkinValueEntry* entry) {
+        if (entry->getOwner() != owner) return false;
+        gone.push_back(entry);
+        return true;
+    });
+    for (SkinValueEntry* entry : gone) {
+        if (UValue* value = entry->getValue()) value->removeDependent(this);
+        entry->release();
     }
 }

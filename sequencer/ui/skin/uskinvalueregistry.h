@@ -8,7 +8,8 @@
 // scope; not referenced) or null, and the value (one reference), null for an unknown type.
 //
 // The first definition of a name for an owner wins. A "local" value is found only for its
-// controller, any other only by lookups for no controller. One global registry, made on first use
+// controller, any other only by lookups for no controller; the entries of a controller go when
+// the controller goes. One global registry, made on first use
 // and released with the process's singletons at exit. Main thread only.
 #pragma once
 
@@ -70,6 +71,9 @@ public:
 
     // A value of an entry going away (message 2) takes its entry with it.
     void update(FUnknown* sender, int32 message) override;
+    // Drops every entry defined for the controller (it goes away: a later controller at its
+    // address must not find them). The registry hears of every controller that goes.
+    void forgetOwner(IController* owner);
 
 private:
     // Owned: one reference each.

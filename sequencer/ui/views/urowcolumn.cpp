@@ -55,10 +55,11 @@ void URowColumnLayout::setMargin(int32 h, int32 v) {
 }
 
 void URowColumnLayout::setMargins(int32 mx, int32 my, int32 gx, int32 gy) {
-    marginX = mx;
-    marginY = my;
-    gapX = gx;
-    gapY = gy;
+    auto bounded = [](int32 v) { return std::clamp(v, -kMaxSpacing, kMaxSpacing); };
+    marginX = bounded(mx);
+    marginY = bounded(my);
+    gapX = bounded(gx);
+    gapY = bounded(gy);
 }
 
 void URowColumnLayout::place(UView& child, FRect rect) const {

@@ -56,6 +56,10 @@ public:
     uint32 getStyle() const { return style; }
     // marginX = gapX = h, marginY = gapY = v.
     void setMargin(int32 h, int32 v);
+    // Margins and gaps beyond this (a skin's "*" is 2147483647) are taken as this, so that the
+    // edges laid out stay inside int32.
+    static constexpr int32 kMaxSpacing = 1 << 20;
+
     void setMargins(int32 mx, int32 my, int32 gx, int32 gy);
     void setCellSize(int32 size) { cellSize = size; }
 

@@ -5,6 +5,7 @@
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
@@ -13,6 +14,8 @@
 #include "sequencer/ui/controls/lists/ustringlist.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
+#include "sequencer/ui/script/iscriptengine.h"
+#include "sequencer/ui/script/uiscriptcontext.h"
 #include "sequencer/ui/skin/fskinmanager.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/tools/geditmodifiers.h"
@@ -353,6 +356,27 @@ TEST_F(SequencerStartupTest, startFindsTheSkinPacksOfTheProgramFolderFirst) {
     String defaultSkin;
     manager->getDefaultSkinPath().getFullPath(defaultSkin);
     EXPECT_EQ(utf8(defaultSkin), utf8(expected));
+}
+
+TEST_F(SequencerStartupTest, theStartLeavesSkinScriptingOffEvenWithAScriptEngineAtHand) {
+    // Skin scripts could perform any command: the program never switches scripting on, so an
+    // installed engine is never even made.
+    static int32 enginesAsked = 0;
+    enginesAsked = 0;
+    const FUID engineId(0x7A1C22D3, 0x4B5E6F70, 0x8192A3B4, 0xC5D6E7F8);
+    ASSERT_TRUE(FComponentRegistry::instance().registerCompiledIn(
+        IScriptEngine::kComponentCategory, u"Counting Engine", 1,
+        [](FObject*, FComponentDescription*) -> FUnknown* {
+            ++enginesAsked;
+            return nullptr;
+        },
+        &engineId));
+    StandardFoldersAt program(stagedProgramFolder());
+    UAlertController::setAnswer(1);
+    EXPECT_TRUE(app->startGuiResources());
+    EXPECT_EQ(UIScriptContext::getGlobal(), nullptr);
+    EXPECT_EQ(enginesAsked, 0);
+    FComponentRegistry::instance().removeComponent(engineId);
 }
 
 class StartupActionTest : public SequencerStartupTest {

@@ -18,6 +18,7 @@
 #include "sequencer/ui/graphics/drawing/upolygon.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/graphics/graphics.h"
+#include "sequencer/ui/layout/umultipane.h"
 #include "sequencer/ui/trees/window/gtreeviewer.h"
 #include "sequencer/win/draw/core/imagecodecs.h"
 #include "sequencer/win/draw/gdiplus/gdiplusflat.h"
@@ -269,6 +270,65 @@ void drawTreeViewer(UPhysicalDrawDevice& d, Kit& kit) {
     viewer->release();
 }
 
+// A scheme that answers the private font for every index, so that every back end finds it.
+class PrivateFontScheme : public UScheme {
+public:
+    explicit PrivateFontScheme(const UFont& font) : font(font) {}
+    const UFont& getFont(int32) const override { return font; }
+
+private:
+    UFont font;
+};
+
+// Stands for an open window, so that the views inside it lay themselves out as in one.
+class OpenWindowStandIn : public UView {
+public:
+    explicit OpenWindowStandIn(const URect& frame) : UView(frame, nullptr) {}
+    bool isWindowOpen() const override { return true; }
+};
+
+// Two tab containers as they paint: tabs on top in the scheme's frame, one name too wide for its
+// tab (shortened, left-aligned) and the others centred, the active tab in bold; tabs at the
+// bottom of fixed width without the frame.
+void drawMultiPanes(UPhysicalDrawDevice& d, Kit& kit) {
+    ASSERT_NE(kit.privateFamily, nullptr) << "the private font did not load";
+    IFontFace* face = kit.privateFamily->createFace(12, 0);
+    UFont font;
+    font.setPlatformFont(face);
+    face->release();
+    auto* scheme = new PrivateFontScheme(font);
+    UScheme::setDefaultScheme(scheme);
+    auto* holder = new OpenWindowStandIn(goldenBox(0, 0, kSize, kSize));
+    holder->setDrawDevice(&d);
+    struct Tabs {
+        FRect frame;
+        int32 style;
+        int32 fixedWidth;
+        std::vector<const char16*> names;
+        int32 active;
+    };
+    const Tabs tabs[] = {
+        {FRect(8, 8, 248, 120), UMultiPane::kTabsTop, 0, {u"In", u"Outputs and sends", u"Bus"}, 1},
+        {FRect(8, 136, 248, 248), UMultiPane::kTabsBottom | UMultiPane::kHideFrame, 70, {u"Mix", u"Edit"}, 0},
+    };
+    for (const Tabs& t : tabs) {
+        auto* view = new UMultiPane(URect(t.frame), t.style);
+        view->setFixedTabWidth(t.fixedWidth);
+        holder->addSubView(view);
+        for (const char16* name : t.names) {
+            auto* pane = new UView(goldenBox(0, 0, t.frame.getWidth(), t.frame.getHeight() - 24), name);
+            pane->setAttach(UView::kAttachAll);
+            view->addSubView(pane);
+        }
+        view->setActivePane(t.active);
+    }
+    holder->draw(goldenBox(0, 0, kSize, kSize));
+    holder->setDrawDevice(nullptr);
+    holder->release();
+    UScheme::setDefaultScheme(nullptr);
+    scheme->release();
+}
+
 struct Scene {
     const char* name;
     bool antialiased;
@@ -292,10 +352,17 @@ void PrintTo(const Scene& scene, std::ostream* out) {
 }
 
 const Scene kScenes[] = {
-    {"lines", false, drawLines},          {"frames", false, drawFrames}, {"fills", false, drawFills},
-    {"ellipses", true, drawEllipses},     {"arcs", true, drawArcs},      {"polygons", true, drawPolygons},
-    {"roundrects", true, drawRoundRects}, {"text", true, drawText},      {"bitmaps", true, drawBitmaps},
+    {"lines", false, drawLines},
+    {"frames", false, drawFrames},
+    {"fills", false, drawFills},
+    {"ellipses", true, drawEllipses},
+    {"arcs", true, drawArcs},
+    {"polygons", true, drawPolygons},
+    {"roundrects", true, drawRoundRects},
+    {"text", true, drawText},
+    {"bitmaps", true, drawBitmaps},
     {"treeviewer", true, drawTreeViewer},
+    {"multipane", true, drawMultiPanes},
 };
 
 fs::path sourceRoot() {
@@ -361,6 +428,8 @@ protected:
     }
     void TearDown() override {
         if (kit.sample) kit.sample->release();
+        // The face cache is process-wide: faces of this back end must not reach the next one.
+        UFontFaceCache::clear();
         setFactory(nullptr);
         if (factory) factory->release();
         plat::close();

@@ -24,6 +24,7 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/ucontextmenu.h"
 #include "tests/support/ui/fakeplatformmenu.h"
+#include "tests/support/ui/heldsteps.h"
 #include "tests/support/ui/installedskin.h"
 #include "tests/support/ui/skincontroller.h"
 #include "tests/support/ui/ucontrollertestclock.h"
@@ -475,6 +476,25 @@ TEST_F(CustomViewTest, theSkinElementBuildsTheViewFromItsSettingsWithItsSpacing)
     nowhere->release();
 }
 
+TEST_F(CustomViewTest, aSpacingOfStarsIsBoundedAndLaysTheItemsOutWithoutWrapping) {
+    // "*" reads as 2147483647; margins and gaps that large would wrap the items' edges.
+    UView* page = UIWizard::instance()->createViewFromTemplate("StarPage", control->getController(), window);
+    ASSERT_NE(page, nullptr);
+    auto* view = dynamic_cast<UCustomView*>(page->getSubViewAt(0));
+    ASSERT_NE(view, nullptr);
+    const URowColumnLayout& layout = view->getLayout();
+    for (const int32 margin : {layout.getMarginX(), layout.getMarginY(), layout.getGapX(), layout.getGapY()})
+        EXPECT_EQ(margin, URowColumnLayout::kMaxSpacing);
+    int32 previousRight = 0;
+    for (int32 i = 0; i < view->countSubViews(); i++) {
+        const FRect& r = view->getSubViewAt(i)->getFrameRect().rect;
+        EXPECT_GT(r.right, r.left) << i;
+        EXPECT_GT(r.left, previousRight) << i;
+        previousRight = r.right;
+    }
+    page->release();
+}
+
 namespace {
 
 template <class T> T* findChild(const UView& view) {
@@ -538,6 +558,96 @@ TEST_F(CustomViewTest, draggingAnItemLaysTheRowOutAgainAndTheSizeIsRemembered) {
     EXPECT_EQ(layoutOf(again)[1], "ItemB@40,0,130,24") << "the stored size comes back";
 }
 
+namespace {
+
+// The fixture's customisable views in a window whose pointer and buttons the test scripts.
+class CustomViewDragTest : public HeldStepsTest {
+protected:
+    void SetUp() override {
+        HeldStepsTest::SetUp();
+        skin = new InstalledSkin("layout/customviews.xml");
+        control = new SkinTestController;
+        clearSetups();
+    }
+    void TearDown() override {
+        dropView();
+        clearSetups();
+        control->release();
+        delete skin;
+        HeldStepsTest::TearDown();
+    }
+    static void clearSetups() {
+        for (const char* name : {"Bar", "Column"}) FDefaultPool::instance()->removeDefaults(name);
+    }
+    // A view of the named settings in the window, in place of the one before, from the skin's
+    // own setup.
+    UCustomView* show(const char* name) {
+        dropView();
+        clearSetups();
+        UCustomViewSettings* settings = UIWizard::instance()->getDescription()->findCustomSettings(name);
+        view = new UCustomView(settings, control->getController(), URect(FRect(0, 0, 10, 10)));
+        settings->release();
+        window->addSubView(view);
+        return view;
+    }
+    void dropView() {
+        if (!view) return;
+        window->removeSubView(view);
+        view->release();
+        view = nullptr;
+    }
+
+    InstalledSkin* skin = nullptr;
+    SkinTestController* control = nullptr;
+    UCustomView* view = nullptr;
+};
+
+} // namespace
+
+TEST_F(CustomViewDragTest, draggingTheHandleResizesTheItemButNeverBelowTheHandle) {
+    struct Case {
+        const char* what;
+        const char* settings; // "Bar" a row, "Column" a column
+        int32 by;             // the drag along the layout's direction
+        int32 extent;         // the sizable item's width (row) or height (column) after it
+    };
+    // The item is 60 x 24; its handle lies 5 px from its trailing edge.
+    const Case cases[] = {
+        {"wider", "Bar", 30, 90},
+        {"narrower", "Bar", -20, 40},
+        {"far past its left edge: room for the handle stays", "Bar", -500, 5},
+        {"taller", "Column", 16, 40},
+        {"far past its top edge: room for the handle stays", "Column", -500, 5},
+    };
+    for (const Case& c : cases) {
+        const bool column = std::string(c.settings) == "Column";
+        show(c.settings);
+        UView* item = view->getSubViewAt(1);
+        ASSERT_NE(item, nullptr) << c.what;
+        auto* handle = findChild<UCustomViewSizeHandle>(*item);
+        ASSERT_NE(handle, nullptr) << c.what;
+        const FRect before = item->getFrameRect().rect;
+        const UPoint press(1, 1);
+        held.moveOver(*handle, press);
+        UPoint screen(press);
+        handle->clientToScreen(screen);
+        const UPoint to = column ? UPoint(screen.x, screen.y + c.by) : UPoint(screen.x + c.by, screen.y);
+        steps = {[&] { held.moveTo(to); }, [] {}, [this] { held.events.buttons = 0; }};
+        EXPECT_TRUE(held.press(*handle, HeldButton::kLeft, press)) << c.what;
+        const FRect& frame = item->getFrameRect().rect;
+        EXPECT_EQ(column ? frame.getHeight() : frame.getWidth(), c.extent) << c.what;
+        EXPECT_EQ(column ? frame.getWidth() : frame.getHeight(),
+                  column ? before.getWidth() : before.getHeight())
+            << c.what << ": the other extent stays";
+        const FRect& next = view->getSubViewAt(2) ? view->getSubViewAt(2)->getFrameRect().rect : FRect();
+        if (!column) {
+            EXPECT_EQ(next.left, frame.right) << c.what << ": the row follows";
+        }
+        const FRect& grip = handle->getFrameRect().rect;
+        EXPECT_GE(column ? grip.top : grip.left, 0) << c.what << ": the handle stays inside the item";
+    }
+}
+
 TEST_F(CustomViewTest, theHandleShowsNearThePointerAndFadesOutWhenTheHoverEnds) {
     auto* hover = new UIntValue(0, 1);
     auto* item = new UView(URect(FRect(0, 0, 100, 24)), u"item");
@@ -576,6 +686,42 @@ TEST_F(CustomViewTest, theHandleShowsNearThePointerAndFadesOutWhenTheHoverEnds) 
     EXPECT_EQ(fade.back(), 0.0) << "faded out";
     EXPECT_NEAR(static_cast<double>(fade.size()) * 10, UCustomViewSizeHandle::kFadeDuration, 20);
     for (size_t i = 1; i < fade.size(); i++) EXPECT_LE(fade[i], fade[i - 1]);
+    hover->release();
+}
+
+TEST_F(CustomViewTest, aHoverThatComesBackWhileTheLineFadesStopsTheFade) {
+    auto* hover = new UValue;
+    auto* item = new UView(URect(FRect(0, 0, 100, 24)), u"item");
+    window->addSubView(item);
+    auto* handle = new UCustomViewSizeHandle(URect(FRect(95, 0, 99, 24)), hover);
+    item->addSubView(handle);
+    auto deliver = [] { UpdateHandler::instance(true)->deliverDeferedChanges(nullptr); };
+    auto tick = [&](int32 times) {
+        for (int32 i = 0; i < times; ++i) {
+            TestClock::advance(10);
+            UAnimationTimer::tick(TestClock::now);
+            deliver();
+        }
+    };
+    window->handleMouseEvent(UWindow::kMouseMove, UPoint(95, 10), 0, 0);
+    hover->setValue(1);
+    deliver();
+    handle->poll();
+    ASSERT_NEAR(handle->getOpacity(), 0.6, 0.001);
+    hover->setValue(0);
+    deliver();
+    tick(10);
+    const double fading = handle->getOpacity();
+    EXPECT_LT(fading, 0.6) << "the fade has begun";
+    EXPECT_GT(fading, 0.0);
+    // The pointer comes back onto the handle before the fade has ended.
+    hover->setValue(1);
+    deliver();
+    handle->poll();
+    EXPECT_NEAR(handle->getOpacity(), 0.6, 0.001);
+    tick(10);
+    EXPECT_NEAR(handle->getOpacity(), 0.6, 0.001) << "no fade dims the line while the pointer is on it";
+    EXPECT_TRUE(handle->isPolling());
     hover->release();
 }
 

@@ -131,6 +131,43 @@ TEST_F(MultiPaneTest, ctrlTabStepsThroughThePanesBothWays) {
     EXPECT_FALSE(view->onKeyDown(UKeyCode(0, UKeyCode::kTab, 0))) << "a plain Tab is not the view's";
 }
 
+TEST_F(MultiPaneTest, ctrlTabCountsFromTheActiveIndexAsItIs) {
+    const uint8 ctrl = UKeyCode::kControl;
+    const uint8 ctrlShift = UKeyCode::kControl | UKeyCode::kShift;
+    struct Case {
+        const char* what;
+        int32 count;
+        int32 active; // -1: none active yet
+        uint8 modifiers;
+        bool taken;
+        int32 after;
+    };
+    const Case cases[] = {
+        {"none active: Ctrl+Tab gives the first", 4, -1, ctrl, true, 0},
+        {"none active: Ctrl+Shift+Tab steps back from -1", 4, -1, ctrlShift, true, 2},
+        {"none active, one pane, back", 1, -1, ctrlShift, true, 0},
+        {"past the last", 4, 3, ctrl, true, 0},
+        {"before the first", 4, 0, ctrlShift, true, 3},
+        {"an index beyond the panes wraps into them", 4, 9, ctrl, true, 2},
+        {"Alt as well is not the view's", 4, 1, uint8(ctrl | UKeyCode::kAlternate), false, 1},
+        {"Meta as well is not the view's", 4, 1, uint8(ctrl | UKeyCode::kMeta), false, 1},
+        {"no panes", 0, -1, ctrl, false, -1},
+    };
+    for (const Case& c : cases) {
+        panes.clear();
+        make(c.count, UMultiPane::kTabsBottom | UMultiPane::kRespectValue);
+        if (c.active >= 0) view->setActivePane(c.active);
+        ASSERT_EQ(view->getActivePane(), c.active) << c.what;
+        EXPECT_EQ(view->onKeyDown(UKeyCode(0, UKeyCode::kTab, c.modifiers)), c.taken) << c.what;
+        EXPECT_EQ(view->getActivePane(), c.after) << c.what;
+        if (c.after >= 0 && c.after < c.count) {
+            EXPECT_EQ(shown(), panes[size_t(c.after)]) << c.what;
+        }
+        window->removeAllSubViews();
+        deliver();
+    }
+}
+
 TEST_F(MultiPaneTest, eachPaneHearsWhenItBecomesActiveAndAnIndexBeyondClearsTheView) {
     make(3);
     EXPECT_EQ(view->getActivePane(), 0) << "the first pane added becomes active";

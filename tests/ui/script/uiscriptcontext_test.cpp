@@ -15,6 +15,8 @@
 #include "sequencer/ui/script/uieventcollection.h"
 #include "sequencer/ui/script/uiscriptcontext.h"
 #include "sequencer/ui/script/uiscriptobjects.h"
+#include "sequencer/ui/skin/uibitmapelement.h"
+#include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/window/controller/utimer.h"
 #include "sequencer/win/uapplication.h"
@@ -314,6 +316,36 @@ TEST_F(ScriptingTest, scriptObjectsAnswerNothingWithoutTheirViewOrApplication) {
     view->release();
 }
 
+TEST(ScriptViewTest, theBoundViewIsRenamedByItsTitleAndTheObjectHasNoMethods) {
+    struct Case {
+        const char* what;
+        bool bound;
+        int8 id;
+        FTaggedValue value;
+        int32 answer;
+        const char* name; // the view's name afterwards
+    };
+    const Case cases[] = {
+        {"narrow title", true, USView::kTitle, FTaggedValue("Mixer"), 0, "Mixer"},
+        {"wide title", true, USView::kTitle, FTaggedValue(u"Meters"), 0, "Meters"},
+        {"a number empties the title", true, USView::kTitle, FTaggedValue(int64(3)), 0, ""},
+        {"width is not set", true, USView::kWidth, FTaggedValue(int64(99)), 0, "panel"},
+        {"no view bound", false, USView::kTitle, FTaggedValue("Mixer"), 1, "panel"},
+    };
+    for (const Case& c : cases) {
+        auto* object = static_cast<USView*>(USView::create(nullptr));
+        UView view(URect(FRect(0, 0, 30, 40)), u"panel");
+        if (c.bound) object->bind(&view);
+        EXPECT_EQ(object->setProperty(c.id, c.value), c.answer) << c.what;
+        EXPECT_EQ(std::string(view.getName().text8()), c.name) << c.what;
+        EXPECT_EQ(view.getClientWidth(), 30) << c.what;
+        FTaggedValue result;
+        const ScriptArguments none{0, nullptr, nullptr};
+        EXPECT_EQ(object->invoke(0, none, result), 1) << c.what << ": no methods";
+        object->release();
+    }
+}
+
 TEST(ScriptBitmapTest, aSectionNeedsANonEmptyRectObject) {
     IScriptObject* bitmap = USBitmap::create(nullptr);
     FTaggedValue result;
@@ -385,6 +417,34 @@ TEST(ScriptSkinTest, aBitmapTheSkinDoesNotHaveIsNotHandled) {
         ScriptArguments arguments{static_cast<int32>(c.arguments.size()), c.arguments.data(), nullptr};
         EXPECT_EQ(skin->invoke(c.method, arguments, result), 1);
     }
+    skin->release();
+}
+
+TEST(ScriptSkinTest, aBitmapIsTheSameObjectForItsNameUntilTheSkinIsLoadedAgain) {
+    InstalledSkin installed("script/bitmap.xml");
+    UIBitmapElement* element = UIWizard::instance()->getDescription()->findBitmapElement("dot");
+    ASSERT_NE(element, nullptr);
+    auto* picture = new UBitmap(UPoint(2, 2), 0);
+    element->setBitmap(picture);
+    picture->release();
+    IScriptObject* skin = USSkin::create(nullptr);
+    std::vector<FTaggedValue> name = {FTaggedValue("dot")};
+    const ScriptArguments arguments{1, name.data(), nullptr};
+    auto bitmapObject = [&]() -> FUnknown* {
+        FTaggedValue result;
+        EXPECT_EQ(skin->invoke(USSkin::kGetBitmap, arguments, result), 0);
+        EXPECT_EQ(result.getKind(), FTaggedValue::kObject);
+        return result.getKind() == FTaggedValue::kObject ? result.value.object : nullptr;
+    };
+    FUnknown* first = bitmapObject();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(bitmapObject(), first) << "the same object for the same name";
+    first->addRef(); // so that a new object cannot take its address
+    UIWizard::instance()->notifySkinListeners();
+    FUnknown* after = bitmapObject();
+    EXPECT_NE(after, nullptr);
+    EXPECT_NE(after, first) << "a skin loaded again empties the cache";
+    first->release();
     skin->release();
 }
 
@@ -483,6 +543,12 @@ TEST(ScriptRectTest, aRectIsMadeFromItsArgumentsAndChangedByItsProperties) {
     Arguments three({FTaggedValue(int64(7)), FTaggedValue(int64(7)), FTaggedValue(int64(7))});
     EXPECT_EQ(rect->invoke(USRect::kSet, three.record, result), 0);
     EXPECT_EQ(rectOf(rect), FRect(0, 0, 5, 20)) << "fewer than four: no effect";
+    // An extent that would reach beyond the int32 range stops at its end.
+    EXPECT_EQ(rect->setProperty(USRect::kLeft, FTaggedValue(int64(2000000000))), 0);
+    EXPECT_EQ(rect->setProperty(USRect::kWidth, FTaggedValue(int64(2000000000))), 0);
+    EXPECT_EQ(rect->setProperty(USRect::kTop, FTaggedValue(int64(-2000000000))), 0);
+    EXPECT_EQ(rect->setProperty(USRect::kHeight, FTaggedValue(int64(-2000000000))), 0);
+    EXPECT_EQ(rectOf(rect), FRect(2000000000, -2000000000, INT32_MAX, INT32_MIN));
     EXPECT_STREQ(rect->getClassDescription()->name, "Rect");
     rect->release();
 }

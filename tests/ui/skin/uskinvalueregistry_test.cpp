@@ -158,4 +158,49 @@ TEST(SkinValueRegistryTest, theSkinManagerDefinesWhileItBuildsAndAsksTheSkinsVal
         << "a local value needs its controller";
 }
 
+TEST(SkinValueRegistryTest, aControllersLocalValuesGoWithItAndNoLaterControllerAtItsAddressFindsThem) {
+    SkinValueRegistry* registry = SkinValueRegistry::instance();
+    ASSERT_NE(registry, nullptr);
+    auto* a = new SkinTestController;
+    auto b = SharedPtr<SkinTestController>::adopt(new SkinTestController);
+    IController* ca = a->getController();
+    IController* cb = b->getController();
+    const int32 before = registry->countEntries();
+    const auto local = valueDefine({{"type", "int"}, {"max", "9"}, {"setting", "4"}, {"scope", "local"}});
+    registry->define(*local, "goneLevel", ca);
+    registry->define(*valueDefine({{"type", "bool"}, {"scope", "local"}}), "goneOpen", ca);
+    registry->define(*local, "goneLevel", cb);
+    registry->define(*valueDefine({{"type", "int"}, {"setting", "2"}}), "goneLevel", nullptr);
+    UValue* kept = registry->findValue("goneLevel", ca);
+    ASSERT_NE(kept, nullptr);
+    kept->addRef(); // a view still bound to it
+    a->release();
+
+    struct Case {
+        const char8* name;
+        IController* owner; // ca: the address of the controller that went
+        bool found;
+    };
+    const Case cases[] = {
+        {"goneLevel", ca, false},
+        {"goneOpen", ca, false},
+        {"goneLevel", cb, true},
+        {"goneLevel", nullptr, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(registry->findEntry(c.name, c.owner) != nullptr, c.found)
+            << c.name << (c.owner == ca ? " of the controller that went" : "");
+    EXPECT_EQ(registry->countEntries(), before + 2);
+    EXPECT_EQ(kept->getValue(), 4) << "a value still in use lives on without its entry";
+    kept->release();
+
+    // A controller made now (often at the freed address) starts without values.
+    auto later = SharedPtr<SkinTestController>::adopt(new SkinTestController);
+    EXPECT_EQ(registry->findValue("goneLevel", later->getController()), nullptr);
+    registry->forgetOwner(cb);
+    registry->forgetOwner(nullptr);
+    EXPECT_EQ(registry->findEntry("goneLevel", nullptr) != nullptr, true) << "no controller: kept";
+    EXPECT_EQ(registry->countEntries(), before + 1);
+}
+
 } // namespace

@@ -11,6 +11,8 @@
 
 #include "sequencer/base/objects/fobject.h"
 
+#include <atomic>
+
 class FMessage;
 class IValuePlug;
 class UIViewElement;
@@ -43,8 +45,23 @@ public:
     // Called when a view is finished.
     virtual void onViewBuilt(UView* view, UIViewElement* element) = 0;
 
+    // Told of every controller as it goes away, so that what is kept for a controller by its
+    // address (the skin's "local" values) goes with it and no later controller at the same address
+    // finds it. One listener; null stops the notices.
+    using GoneListener = void (*)(IController* gone);
+    // Controllers may go on any thread: the listener decides what it does there.
+    static void setGoneListener(GoneListener listener) { goneListener().store(listener); }
+
 protected:
-    ~IController() = default;
+    ~IController() {
+        if (GoneListener listener = goneListener().load()) listener(this);
+    }
+
+private:
+    static std::atomic<GoneListener>& goneListener() {
+        static std::atomic<GoneListener> listener{nullptr};
+        return listener;
+    }
 };
 
 class IPlugController : public FUnknown {
