@@ -5,6 +5,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/layout/ucustomviewsettings.h"
 #include "sequencer/ui/layout/ucustomviewsizehandle.h"
+#include "sequencer/ui/layout/uexpandview.h"
 #include "sequencer/ui/layout/uhoverpad.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/menus/umenu.h"
@@ -84,7 +85,7 @@ int32 UCustomView::handleMessage(FMessage* message) {
         menu->addItem(settings->buildMenu());
         return kContextMenuAdded;
     }
-    if (message->isMessage("UExpandViewAware")) return 1;
+    if (message->isMessage(UExpandView::kRackAwareMessage)) return 1;
     if (message->isMessage(UCustomViewSettings::kShowFamilyMessage))
         return settings ? settings->handleMessage(message) : 0;
     return 0;

@@ -166,8 +166,9 @@ TYPED_TEST(ResampleKernelKinds, theFormulasAtTheirPoints) {
     EXPECT_NEAR(double(a), std::pow(0.125, 3), 1e-6);
     // In double the literal shows: the value falls short of the cubic's by the factor's
     // 1.6e-10, far more than the rounding of the sum.
-    if constexpr (sizeof(T) == sizeof(double))
+    if constexpr (sizeof(T) == sizeof(double)) {
         EXPECT_NEAR(double(a), std::pow(0.125, 3) * 24.0 * 0.04166666666, 1e-17);
+    }
 }
 
 // The dedicated frame loops give what the per-frame evaluation gives, for every channel count
