@@ -230,7 +230,12 @@ plat::Point SkinWindowTest::centreOf(const UView* found) {
 }
 
 bool SkinWindowTest::runXdotool(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{"xdotool"};
+    // xdotool drives the display the window is on, which for the window-manager cases is not
+    // $DISPLAY (CTest hands those cases a display of their own in $SEQ_WM_DISPLAY).
+    std::vector<std::string> argv;
+    if (const char* name = displayName(); name && *name)
+        argv.insert(argv.end(), {"env", std::string("DISPLAY=") + name});
+    argv.push_back("xdotool");
     argv.insert(argv.end(), args.begin(), args.end());
     std::string output;
     const int code = runPumping(
