@@ -329,10 +329,6 @@ void UFontFaceCache::backEndChanged() {
     ++backEndGeneration;
 }
 
-uint32 UFontFaceCache::generation() {
-    return backEndGeneration;
-}
-
 int32 UFontFaceCache::countEntries() {
     return static_cast<int32>(cacheEntries().size());
 }

@@ -139,6 +139,5 @@ public:
     // lives) and counts a new generation, so that fonts holding a face of the old back end ask
     // again.
     static void backEndChanged();
-    static uint32 generation();
     static int32 countEntries();
 };
