@@ -38,6 +38,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <ostream>
@@ -54,6 +55,9 @@ struct FaultCase {
     const char* name;
     Fault fault;
     double preRecordSeconds;
+    // The rings span kRoomyRingWallSeconds of wall time (a longer pre-record): the fault is not
+    // the rings' reach.
+    bool roomyRing;
     // The record folder is a tmpfs with room for this many minutes of the take (0: no tmpfs).
     double roomMinutes;
     // When the fault strikes, seconds after t1 (0: at the start, or as the disk fills).
@@ -65,13 +69,21 @@ struct FaultCase {
 constexpr const char* kDiskFull = "Audio recording aborted. The Disk is full!\n";
 
 const FaultCase kRecordFaultCases[] = {
-    {"split", Fault::kSplit, 1.0, 0.0, 0.0, nullptr},
-    {"diskFullAtStart", Fault::kDiskFullAtStart, 1.0, 1.5, 0.0, kDiskFull},
-    {"diskRunsLow", Fault::kDiskRunsLow, 1.0, 2.5, 0.0, kDiskFull},
-    {"diskFilled", Fault::kDiskFilled, 1.0, 4.0, 5.0, "Recording Error: Disk write error."},
-    {"diskStall", Fault::kDiskStall, 4.0, 0.0, 5.0, "Recording Error: Too many tracks recording."},
-    {"deviceLoss", Fault::kDeviceLoss, 1.0, 0.0, 5.0, "Recording Error: Zulo driver is not running."},
+    {"split", Fault::kSplit, 1.0, true, 0.0, 0.0, nullptr},
+    {"diskFullAtStart", Fault::kDiskFullAtStart, 1.0, false, 1.5, 0.0, kDiskFull},
+    {"diskRunsLow", Fault::kDiskRunsLow, 1.0, false, 2.5, 0.0, kDiskFull},
+    {"diskFilled", Fault::kDiskFilled, 1.0, true, 4.0, 5.0, "Recording Error: Disk write error."},
+    {"diskStall", Fault::kDiskStall, 4.0, false, 0.0, 5.0, "Recording Error: Too many tracks recording."},
+    {"deviceLoss", Fault::kDeviceLoss, 1.0, true, 0.0, 5.0, "Recording Error: Zulo driver is not running."},
 };
+
+// A writer that the machine holds up longer than the rings reach (a slow sync on a busy disk, a
+// starved thread) overruns them: the take ends with "Too many tracks recording." before its own
+// fault, and rightly so. The smallest rings hold 4.5 s of frames, 1.1 s of wall time at speed 4;
+// the cases whose fault is not the rings' reach take a pre-record that makes them span this much
+// wall time at the road's speed (the disk stall keeps the smallest rings, which its stall
+// outlasts).
+constexpr double kRoomyRingWallSeconds = 3.0;
 
 // The split case's take, long enough for three files of the lowered limit (14.5 s each), and
 // its record file limit: the WAV writer's 4 GiB switch point, lowered.
@@ -120,7 +132,9 @@ protected:
         road.speed = kSanitizedBuild ? 1 : 4;
         road.bits = 24;
         road.fileTypeIndex = 1;
-        road.preRecordSeconds = GetParam().preRecordSeconds;
+        road.preRecordSeconds =
+            GetParam().roomyRing ? std::max(GetParam().preRecordSeconds, kRoomyRingWallSeconds * road.speed)
+                                 : GetParam().preRecordSeconds;
         road.extraDummyConfig = ",latin=" + std::to_string(kFaultRoadInputLatency);
     }
     ~RoadFaults() override {

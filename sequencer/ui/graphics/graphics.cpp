@@ -4,6 +4,7 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/graphics/gdi/gdifactory.h"
 #include "sequencer/ui/graphics/gdiplus/gdiplusfactory.h"
 #include "sequencer/ui/graphics/graphicsids.h"
@@ -168,6 +169,9 @@ void setFactory(IFactory* factory) {
     if (factory) factory->addRef();
     IFactory* old = processFactory;
     processFactory = factory;
+    // The cached faces are the old back end's: another back end cannot draw with them (GDI+ drew
+    // no text with the faces GDI made). They go while their back end still lives.
+    UFontFaceCache::backEndChanged();
     if (old) old->release();
 }
 

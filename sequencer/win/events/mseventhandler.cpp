@@ -446,6 +446,11 @@ bool MsEventHandler::isMainThread() {
     return currentThreadId() == mainThreadId;
 }
 
+int32 MsEventHandler::modifiersOfKeys(uint32 keys) {
+    return ((keys & KEYS_SHIFT) ? kShiftKey : 0) | ((keys & KEYS_ALT) ? kAltKey : 0) |
+           ((keys & KEYS_CONTROL) ? kControlKey : 0);
+}
+
 bool MsEventHandler::translateKey(int64 lParam, uint32 virtualKey, UKeyCode& key, uint32 keys) {
     UController* controller = UController::instance();
     const bool noted = (keys & KEYS_KNOWN) != 0;
@@ -453,9 +458,7 @@ bool MsEventHandler::translateKey(int64 lParam, uint32 virtualKey, UKeyCode& key
         // A key handled after it was typed (start-up, a busy moment) keeps the modifiers it came
         // with: the keys held by now may be others.
         if (noted)
-            controller->setModifiers(((keys & KEYS_SHIFT) ? kShiftKey : 0) |
-                                     ((keys & KEYS_ALT) ? kAltKey : 0) |
-                                     ((keys & KEYS_CONTROL) ? kControlKey : 0));
+            controller->setModifiers(modifiersOfKeys(keys));
         else
             controller->updateModifiers();
     }

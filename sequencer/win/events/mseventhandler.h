@@ -68,6 +68,8 @@ public:
     // other key its key number. keys are the message's plat::KEYS_ bits: with KEYS_KNOWN the
     // stroke and the controller's modifiers take the modifiers noted there, else those held now.
     static bool translateKey(int64 lParam, uint32 virtualKey, UKeyCode& key, uint32 keys = 0);
+    // The program's modifier set (kShiftKey, kAltKey, kControlKey) of a message's plat::KEYS_ bits.
+    static int32 modifiersOfKeys(uint32 keys);
 
     // The frame window's procedure.
     static int64 frameWindowProc(plat::HWnd hwnd, uint32 message, uint64 wParam, int64 lParam);

@@ -18,6 +18,11 @@ uint32 heldInputState() {
     return static_cast<uint32>(x11::mouseKeys(mask)) | ((mask & Mod1Mask) ? MK_ALT : 0u);
 }
 
+uint32 keysOfEventState(uint32 xState) {
+    return KEYS_KNOWN | ((xState & ShiftMask) ? KEYS_SHIFT : 0u) |
+           ((xState & ControlMask) ? KEYS_CONTROL : 0u) | ((xState & Mod1Mask) ? KEYS_ALT : 0u);
+}
+
 bool isKeyHeld(uint32 virtualKey) {
     x11::State& s = x11::state();
     if (!s.display) return false;

@@ -40,9 +40,9 @@ struct Msg {
     int64 lParam = 0;
     uint32 time = 0; // getTickCount when the message was queued
     Point pt;        // cursor position in screen coordinates when it was queued
-    // Key messages: the modifiers held when the key event came from the server (the KEYS_ bits;
-    // 0 for a key message that did not come from the server), so that a key handled late
-    // still has its own Ctrl or Shift.
+    // Key and mouse button messages: the modifiers held when the event came from the server (the
+    // KEYS_ bits; 0 for a message that did not come from the server), so that a key or click
+    // handled late still has its own Ctrl or Shift.
     uint32 keys = 0;
 };
 

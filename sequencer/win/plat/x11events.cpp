@@ -1,6 +1,7 @@
 // The X connection of the seam: opening and closing it, and turning X events into the
 // messages of the queue.
 #include "sequencer/win/plat/eventloop.h"
+#include "sequencer/win/plat/inputstate.h"
 #include "sequencer/win/plat/keytranslator.h"
 #include "sequencer/win/plat/processwindows.h"
 #include "sequencer/win/plat/queuebackend.h"
@@ -271,7 +272,9 @@ void handleButton(const XButtonEvent& e, bool press) {
         }
         if (!record(hwnd)) return;
     }
-    queueInput(hwnd, message, wParam, makeLParam(x, y), e.x_root, e.y_root);
+    // The modifiers as the press or release found them: a Ctrl let go straight after a quick click
+    // is up by the time the click is handled.
+    queueInput(hwnd, message, wParam, makeLParam(x, y), e.x_root, e.y_root, keysOfEventState(e.state));
 }
 
 void handleMotion(HWnd hwnd, int x, int y, int xRoot, int yRoot, unsigned int xState, Time time) {

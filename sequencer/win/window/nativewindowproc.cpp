@@ -27,6 +27,16 @@ int32 currentModifiers() {
     return platform ? platform->getModifiers() : 0;
 }
 
+// The modifier keys of the press or release being handled: those its event carried when it came from
+// the server (a Ctrl let go straight after a quick click still makes a Ctrl+click), else, for a
+// message made by the program, those held now.
+int32 buttonModifiers(plat::HWnd hwnd, uint32 message) {
+    const plat::Msg& current = plat::currentMessage();
+    if (current.hwnd == hwnd && current.message == message && (current.keys & plat::KEYS_KNOWN))
+        return MsEventHandler::modifiersOfKeys(current.keys);
+    return currentModifiers();
+}
+
 void relayToTooltip(MsWindow& object, plat::HWnd hwnd, uint32 message, uint64 wParam, int64 lParam) {
     if (!object.getTooltip()) return;
     plat::Msg msg = plat::currentMessage();
@@ -392,13 +402,15 @@ int64 handleNativeMessage(plat::HWnd hwnd, uint32 message, uint64 wParam, int64 
             plat::isKeyHeld(plat::VK_RWIN))
             return kNotHandled;
         relayToTooltip(*object, hwnd, message, wParam, lParam);
-        windowlinks::handleMouseEvent(window, 2, pointOf(lParam), buttonOf(message), currentModifiers());
+        windowlinks::handleMouseEvent(window, 2, pointOf(lParam), buttonOf(message),
+                                      buttonModifiers(hwnd, message));
         return 0;
     case plat::WM_LBUTTONUP:
     case plat::WM_RBUTTONUP:
     case plat::WM_MBUTTONUP:
         relayToTooltip(*object, hwnd, message, wParam, lParam);
-        windowlinks::handleMouseEvent(window, 3, pointOf(lParam), buttonOf(message), currentModifiers());
+        windowlinks::handleMouseEvent(window, 3, pointOf(lParam), buttonOf(message),
+                                      buttonModifiers(hwnd, message));
         return 0;
     case plat::WM_MOUSEWHEEL:
         return MsEventHandler::routeMouseWheel(wParam, lParam) ? 0 : kNotHandled;

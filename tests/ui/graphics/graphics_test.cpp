@@ -2,10 +2,14 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/graphics/drawing/udrawdevice.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/window/uscreen.h"
 #include "tests/support/stubdrawdevice.h"
+#include "tests/support/testfonts.h"
 #include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/graphics/recordingdevice.h"
 
@@ -208,6 +212,86 @@ TEST(GraphicsFactory, aGdiPlusFactoryMadeWhileAnotherLivesStillDrawsWhenTheOldOn
     pixels->release();
     bitmap->release();
     Graphics::setFactory(nullptr);
+}
+
+namespace {
+
+// The dark pixels a font leaves on white when it draws a title through the process factory, made
+// by the back end's name.
+int32 darkPixelsOfTitle(const char* backEnd, const UFont& given) {
+    Graphics::IFactory* factory = Graphics::createFactory(ConstString(backEnd));
+    if (!factory) return -1;
+    Graphics::setFactory(factory);
+    factory->release();
+    const Graphics::Point size{120, 24};
+    Graphics::IBitmap* bitmap = factory->getBitmapFactory()->createBitmap(&size);
+    if (!bitmap) return -1;
+    Graphics::IDrawDevice* backEndDevice = factory->createBitmapDevice(bitmap);
+    if (backEndDevice) {
+        // The font takes its face first, as measuring a title does; the copy shares it.
+        given.getPlatformFont();
+        UFont font(given);
+        font.setColor(UColor(0xFF000000u));
+        auto* device = new UPhysicalDrawDevice(backEndDevice);
+        device->reset();
+        device->setBrush(UBrush(UColor(0xFFFFFFFFu)));
+        device->fillRect(URect(FRect(0, 0, size.x, size.y)));
+        device->setFont(font);
+        device->drawString(u"Marrick", URect(FRect(0, 0, size.x, size.y)), UDrawDevice::kLeft, 2);
+        device->release();
+        backEndDevice->release();
+    }
+    int32 dark = 0;
+    if (Graphics::IBitmapAccessor* pixels = bitmap->lock(0)) {
+        for (int32 y = 0; y < size.y; ++y) {
+            const auto* row = static_cast<const uint8*>(pixels->getRow(y));
+            for (int32 x = 0; row && x < size.x; ++x)
+                if (row[4 * x] < 128 && row[4 * x + 1] < 128 && row[4 * x + 2] < 128) ++dark;
+        }
+        pixels->release();
+    }
+    bitmap->release();
+    return dark;
+}
+
+} // namespace
+
+// The scheme's fonts name no face: each back end draws them in its default face, also after
+// another back end drew them first in the same process (the faces one back end made are of no use
+// to the next: GDI+ drew nothing with the faces GDI had left in the font cache), and also through
+// a font that holds the face it drew with before (as a scheme keeps its fonts).
+TEST(GraphicsFactory, theSchemesDefaultFontsDrawThroughEachBackEndInTurn) {
+    useTestFonts();
+    constexpr int32 kTreeTitleFont = 11;
+    struct Case {
+        const char* name;
+        std::vector<const char*> backEnds;
+        int32 fontIndex;
+        bool keptFont; // one font for every draw, else a fresh scheme's each time
+    };
+    const Case cases[] = {
+        {"GDI, then GDI+", {"default", "GDI+"}, kTreeTitleFont, false},
+        {"GDI+, then GDI", {"GDI+", "default"}, kTreeTitleFont, false},
+        {"back and forth", {"default", "GDI+", "default", "GDI+"}, kTreeTitleFont, false},
+        {"the label font, GDI then GDI+", {"default", "GDI+"}, UScheme::kLabelFont, false},
+        {"a kept font, GDI then GDI+", {"default", "GDI+"}, kTreeTitleFont, true},
+        {"a kept font, GDI+ then GDI", {"GDI+", "default"}, kTreeTitleFont, true},
+    };
+    for (const Case& c : cases) {
+        // Each case starts without faces of an earlier case.
+        Graphics::setFactory(nullptr);
+        UFontFaceCache::clear();
+        UScheme keptScheme;
+        const UFont& kept = keptScheme.getFont(c.fontIndex);
+        for (size_t i = 0; i < c.backEnds.size(); ++i) {
+            UScheme fresh;
+            const UFont& font = c.keptFont ? kept : fresh.getFont(c.fontIndex);
+            EXPECT_GT(darkPixelsOfTitle(c.backEnds[i], font), 20)
+                << c.name << ": draw " << i << " through " << c.backEnds[i] << " drew no title";
+        }
+        Graphics::setFactory(nullptr);
+    }
+    UFontFaceCache::clear();
 }
 
 TEST(PermanentDrawDevice, theGdiPlusBackEndMakesNone) {

@@ -10,6 +10,7 @@
 #include "sequencer/win/events/framemessages.h"
 #include "sequencer/win/plat/atomtable.h"
 #include "sequencer/win/plat/eventloop.h"
+#include "sequencer/win/plat/inputstate.h"
 #include "sequencer/win/plat/keytranslator.h"
 #include "sequencer/win/plat/virtualkeys.h"
 #include "sequencer/win/uapplication.h"
@@ -189,6 +190,41 @@ TEST(EventHandler, translateKeyGivesKeyNumberAndCharacter) {
         EXPECT_EQ(key.virtualKey, c.keyNumber) << c.keycode;
     }
     KeyTranslator::setCurrent(nullptr);
+}
+
+// A click's modifiers are those its X event carried: Shift, Control and Alt (Mod1) map to the
+// program's bits 1, 4 and 2; the buttons, Caps and Num Lock and the other modifiers map to nothing.
+TEST(EventHandler, anEventsXStateGivesTheProgramsModifiers) {
+    // The X core protocol's key-and-button state bits (X.h's masks, named here: its macros
+    // would reach the other tests of a unity batch).
+    constexpr uint32 kXShift = 1u << 0, kXLock = 1u << 1, kXControl = 1u << 2, kXMod1 = 1u << 3,
+                     kXMod2 = 1u << 4, kXMod4 = 1u << 6, kXMod5 = 1u << 7, kXButton1 = 1u << 8,
+                     kXButton2 = 1u << 9, kXButton3 = 1u << 10;
+    constexpr int32 kShift = IPlatformEventHandler::kShiftKey;
+    constexpr int32 kAlt = IPlatformEventHandler::kAltKey;
+    constexpr int32 kCtrl = IPlatformEventHandler::kControlKey;
+    struct Case {
+        const char* name;
+        uint32 xState;
+        int32 modifiers;
+    };
+    const Case cases[] = {
+        {"nothing held", 0, 0},
+        {"Shift", kXShift, kShift},
+        {"Control", kXControl, kCtrl},
+        {"Alt", kXMod1, kAlt},
+        {"all three", kXShift | kXControl | kXMod1, kShift | kCtrl | kAlt},
+        {"Control with the pressed button", kXControl | kXButton1, kCtrl},
+        {"buttons only", kXButton1 | kXButton2 | kXButton3, 0},
+        {"Caps Lock and Num Lock", kXLock | kXMod2, 0},
+        {"Super and AltGr", kXMod4 | kXMod5, 0},
+        {"Shift with Num Lock on", kXShift | kXMod2, kShift},
+    };
+    for (const Case& c : cases) {
+        const uint32 keys = keysOfEventState(c.xState);
+        EXPECT_NE(keys & KEYS_KNOWN, 0u) << c.name << ": an event always tells its modifiers";
+        EXPECT_EQ(MsEventHandler::modifiersOfKeys(keys), c.modifiers) << c.name;
+    }
 }
 
 // A command stroke names its key by the Latin letter or digit, which the layout in use may not

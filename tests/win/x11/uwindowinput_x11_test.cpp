@@ -304,7 +304,7 @@ TEST_F(ApplicationWindowInput, anotherClientTakingTheFocusHidesTheVisiblePanelsA
     XSync(tester, False);
 }
 
-// A view that notes the modifiers the controller tells while it handles a press.
+// A view that notes the modifiers the controller tells while it handles a press and a release.
 class PressModifiersView : public UView {
 public:
     explicit PressModifiersView(const FRect& frame) : UView(URect(frame), u"press") {}
@@ -313,9 +313,16 @@ public:
         if (UController* ui = UController::instance()) seen = ui->getModifiers();
         return true;
     }
+    bool onMouseUp(const UPoint&) override {
+        ++releases;
+        if (UController* ui = UController::instance()) seenAtRelease = ui->getModifiers();
+        return true;
+    }
     CmObject* clone() const override { return nullptr; }
     int32 presses = 0;
+    int32 releases = 0;
     int32 seen = -1;
+    int32 seenAtRelease = -1;
 };
 
 // A press carries the modifier keys held when it comes, even when the program saw no key event
@@ -346,6 +353,43 @@ TEST_F(WindowInput, aPressCarriesTheModifiersHeldNowNotTheLastKeysSeen) {
         EXPECT_EQ(view->seen & kShift, c.expected) << c.name;
         if (c.shiftHeld) key(XK_Shift_L, false);
         settle();
+    }
+}
+
+// A quick click with a modifier let go straight after it (all of it sent before the program pumps,
+// as on a loaded machine) keeps its modifier: the press and the release carry the keys their events
+// came with, not those held when the program gets to them.
+TEST_F(WindowInput, aQuickClickKeepsTheModifierReleasedBeforeItIsHandled) {
+    constexpr int32 kShift = IPlatformEventHandler::kShiftKey;
+    constexpr int32 kCtrl = IPlatformEventHandler::kControlKey;
+    struct Case {
+        const char* name;
+        std::vector<unsigned long> keysyms;
+        int32 expected;
+    };
+    const Case cases[] = {
+        {"Ctrl+click", {XK_Control_L}, kCtrl},
+        {"Shift+click", {XK_Shift_L}, kShift},
+        {"Ctrl+Shift+click", {XK_Control_L, XK_Shift_L}, kCtrl | kShift},
+        {"plain click", {}, 0},
+    };
+    InputWindow* window = open(UWindow::kDocument, 0, FRect(100, 100, 400, 300));
+    auto* view = new PressModifiersView(FRect(0, 0, 300, 200));
+    window->addSubView(view);
+    const plat::Point origin = plat::clientOrigin(handleOf(window));
+    for (const Case& c : cases) {
+        settle();
+        const int32 before = view->presses;
+        const int32 releasesBefore = view->releases;
+        moveMouse(origin.x + 50, origin.y + 50);
+        for (unsigned long keysym : c.keysyms) key(keysym, true);
+        button(1, true);
+        button(1, false);
+        for (unsigned long keysym : c.keysyms) key(keysym, false);
+        EXPECT_TRUE(pump([view, releasesBefore] { return view->releases > releasesBefore; })) << c.name;
+        EXPECT_EQ(view->presses, before + 1) << c.name;
+        EXPECT_EQ(view->seen, c.expected) << c.name << ": the press";
+        EXPECT_EQ(view->seenAtRelease, c.expected) << c.name << ": the release";
     }
 }
 

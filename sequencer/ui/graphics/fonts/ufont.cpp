@@ -59,6 +59,8 @@ const OneTimeProcedure faceCacheShutdown(false, &clearFaceCache, "UFontFaceCache
 
 // Set once the program's fonts reached the back end; never reset.
 bool fontsLoaded = false;
+// Counts the process factory's changes (UFontFaceCache::backEndChanged).
+uint32 backEndGeneration = 0;
 
 // The cached face of the key, or the face make() answers, kept under the key; null when make
 // answers null.
@@ -100,7 +102,7 @@ UFont::UFont(const UFont* templateFont, int32 size) : size(size) {
 
 UFont::UFont(const UFont& other)
     : CmObject(other), size(other.size), style(other.style), mode(other.mode), colour(other.colour),
-      faceName(other.faceName), platformFont(other.platformFont) {
+      faceName(other.faceName), platformFont(other.platformFont), faceGeneration(other.faceGeneration) {
     if (platformFont) platformFont->addRef();
 }
 
@@ -114,6 +116,7 @@ UFont& UFont::operator=(const UFont& other) {
     if (other.platformFont) other.platformFont->addRef();
     dropPlatformFont();
     platformFont = other.platformFont;
+    faceGeneration = other.faceGeneration;
     return *this;
 }
 
@@ -126,7 +129,7 @@ bool UFont::operator==(const UFont& other) const {
            colour == other.colour;
 }
 
-void UFont::dropPlatformFont() {
+void UFont::dropPlatformFont() const {
     if (!platformFont) return;
     Graphics::IFontFace* old = platformFont;
     platformFont = nullptr;
@@ -164,9 +167,11 @@ void UFont::removeStyle(int16 bits) {
 }
 
 Graphics::IFontFace* UFont::getPlatformFont() const {
+    if (platformFont && faceGeneration != backEndGeneration) dropPlatformFont();
     if (!platformFont) {
         platformFont = UFontFaceCache::getFont(faceName.text16(), size, style);
         if (platformFont) platformFont->addRef();
+        faceGeneration = backEndGeneration;
     }
     return platformFont;
 }
@@ -175,6 +180,7 @@ void UFont::setPlatformFont(Graphics::IFontFace* font) {
     if (font) font->addRef();
     dropPlatformFont();
     platformFont = font;
+    faceGeneration = backEndGeneration;
     if (!font) return;
     if (Graphics::IFontFamily* family = font->getFaceFamily())
         if (const char16* name = family->getName()) faceName = name;
@@ -316,6 +322,11 @@ bool UFontFaceCache::clear() {
     old.swap(cacheEntries());
     for (CacheEntry& entry : old) entry.font->release();
     return true;
+}
+
+void UFontFaceCache::backEndChanged() {
+    clear();
+    ++backEndGeneration;
 }
 
 int32 UFontFaceCache::countEntries() {

@@ -76,8 +76,9 @@ public:
     void setColor(const UColor& value) { colour = value; }
     const UColor& getColor() const { return colour; }
 
-    // The cached back-end face, asked from the face cache when there is none; borrowed, may be
-    // null.
+    // The cached back-end face, asked from the face cache when there is none or when the process
+    // factory changed since it was taken (a face of one back end draws nothing through another);
+    // borrowed, may be null.
     Graphics::IFontFace* getPlatformFont() const;
     // Replaces the face and takes its family name, size (truncated) and bold and italic bits.
     void setPlatformFont(Graphics::IFontFace* font);
@@ -110,7 +111,7 @@ public:
     static bool loadFonts();
 
 private:
-    void dropPlatformFont();
+    void dropPlatformFont() const;
 
     int32 size = 12;
     int16 style = 0;
@@ -118,6 +119,8 @@ private:
     UColor colour;
     String faceName;
     mutable Graphics::IFontFace* platformFont = nullptr;
+    // The face cache's back-end generation platformFont was taken in.
+    mutable uint32 faceGeneration = 0;
 };
 
 class UFontFaceCache {
@@ -132,5 +135,9 @@ public:
     static Graphics::IFontFace* getFontForFamily(Graphics::IFontFamily* family, int32 size, int16 style);
     // Releases every face; true.
     static bool clear();
+    // The process factory changed: releases every face (while the back end that made them still
+    // lives) and counts a new generation, so that fonts holding a face of the old back end ask
+    // again.
+    static void backEndChanged();
     static int32 countEntries();
 };
