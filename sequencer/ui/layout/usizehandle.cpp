@@ -147,6 +147,9 @@ bool USizeHandle::dragParent(const UPoint& where) {
     if (!parent) return true;
     UController* ui = UController::instance();
     const FRect original = parent->getFrameRect().rect;
+    // The handle's place in the parent as the drag starts: the least extent is measured against
+    // the parent's original extent, while the handle itself moves as the parent is sized.
+    const FRect grip = frameRect.rect;
     FRect sized = original;
     UPoint start(where);
     clientToParent(start);
@@ -164,12 +167,12 @@ bool USizeHandle::dragParent(const UPoint& where) {
         }
         const uint32 attach = parent->getAttach();
         if ((attach & kAttachTop) && (attach & kAttachBottom))
-            sized.bottom = sized.top + std::max(leastParentExtent(original.getHeight(), frameRect.rect.top,
-                                                                  frameRect.rect.bottom, kAttachBottom),
+            sized.bottom = sized.top + std::max(leastParentExtent(original.getHeight(), grip.top, grip.bottom,
+                                                                  kAttachBottom),
                                                 original.getHeight() + (current.y - start.y));
         if ((attach & kAttachLeft) && (attach & kAttachRight))
-            sized.right = sized.left + std::max(leastParentExtent(original.getWidth(), frameRect.rect.left,
-                                                                  frameRect.rect.right, kAttachRight),
+            sized.right = sized.left + std::max(leastParentExtent(original.getWidth(), grip.left, grip.right,
+                                                                  kAttachRight),
                                                 original.getWidth() + (current.x - start.x));
         URect next(sized);
         parent->constrainSize(next);

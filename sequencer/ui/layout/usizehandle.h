@@ -49,8 +49,8 @@ public:
     int32 getVertical() const { return vertical; }
 
 private:
-    // The least extent of the parent (extent now) that keeps this handle (lead..trail along the
-    // same axis) inside it.
+    // The least extent of the parent (its extent as the drag starts) that keeps this handle
+    // (lead..trail along the same axis, as the drag starts) inside it.
     int32 leastParentExtent(int32 extent, int32 lead, int32 trail, uint32 trailingEdge) const;
 
     bool resizesParent;

@@ -66,6 +66,8 @@ public:
         if (refuseRenames || !entry || !entry->getObject() || !entry->getObject()->isTypeOf("CmString"))
             return false;
         static_cast<CmString*>(entry->getObject())->setText16(name);
+        // An informer that rebuilds its folder after a rename: the renamed entry leaves the tree.
+        if (dropsRenamed && getTree()) getTree()->removeEntry(entry);
         return true;
     }
     // Anything may be dropped on a folder.
@@ -95,6 +97,7 @@ public:
     std::vector<Cell> cells;
     int32 selectionChanges = 0;
     bool refuseRenames = false;
+    bool dropsRenamed = false;
     struct Click {
         GTreeEntry* entry;
         int32 column;

@@ -648,6 +648,47 @@ TEST_F(CustomViewDragTest, draggingTheHandleResizesTheItemButNeverBelowTheHandle
     }
 }
 
+TEST_F(CustomViewDragTest, aDragInSeveralMovesFollowsThePointerToEachPlace) {
+    struct Case {
+        const char* what;
+        const char* settings;     // "Bar" a row, "Column" a column
+        std::vector<int32> moves; // each move's distance from the press along the layout
+        int32 extent;             // the sizable item's width (row) or height (column) after it
+    };
+    // The item is 60 x 24; its handle lies 5 px from its trailing edge, so 5 is the least.
+    const Case cases[] = {
+        {"narrower in two moves", "Bar", {-40, -41}, 19},
+        {"narrower, then past the leading edge", "Bar", {-30, -45, -500}, 5},
+        {"down to the least, then back out", "Bar", {-500, -400, -10}, 50},
+        {"shorter in two moves", "Column", {-10, -11}, 13},
+        {"shorter, then past the top edge", "Column", {-15, -500}, 5},
+    };
+    for (const Case& c : cases) {
+        const bool column = std::string(c.settings) == "Column";
+        show(c.settings);
+        UView* item = view->getSubViewAt(1);
+        ASSERT_NE(item, nullptr) << c.what;
+        auto* handle = findChild<UCustomViewSizeHandle>(*item);
+        ASSERT_NE(handle, nullptr) << c.what;
+        const UPoint press(1, 1);
+        held.moveOver(*handle, press);
+        UPoint screen(press);
+        handle->clientToScreen(screen);
+        steps.clear();
+        for (int32 by : c.moves) {
+            const UPoint to = column ? UPoint(screen.x, screen.y + by) : UPoint(screen.x + by, screen.y);
+            steps.push_back([this, to] { held.moveTo(to); });
+            steps.push_back([] {});
+        }
+        steps.push_back([this] { held.events.buttons = 0; });
+        EXPECT_TRUE(held.press(*handle, HeldButton::kLeft, press)) << c.what;
+        const FRect& frame = item->getFrameRect().rect;
+        EXPECT_EQ(column ? frame.getHeight() : frame.getWidth(), c.extent) << c.what;
+        const FRect& grip = handle->getFrameRect().rect;
+        EXPECT_GE(column ? grip.top : grip.left, 0) << c.what << ": the handle stays inside the item";
+    }
+}
+
 TEST_F(CustomViewTest, theHandleShowsNearThePointerAndFadesOutWhenTheHoverEnds) {
     auto* hover = new UIntValue(0, 1);
     auto* item = new UView(URect(FRect(0, 0, 100, 24)), u"item");

@@ -151,17 +151,26 @@ void GTreeViewerBase::commitRename() {
         action->execute();
     action->release();
     const bool renamed = command->isRenamed();
-    command->release();
-    if (!renamed) return;
-    const bool repositioned = (tree->getFlags() & GTree::kSorted) && entry->getParentEntry();
+    // The command's reference keeps the entry while the views are told: a rename the history does
+    // not keep (contents made on demand) would otherwise free an entry the informer's rename took
+    // out of the tree (a folder rebuilt after the rename).
+    if (!renamed) {
+        command->release();
+        return;
+    }
+    const bool inTree = entry->getTree() == tree;
+    const bool repositioned = inTree && (tree->getFlags() & GTree::kSorted) && entry->getParentEntry();
     updateSize(true, true);
-    if (repositioned || entry->hasFlag(GTreeEntry::kContentsFetched)) {
+    if (!inTree) {
+        redraw();
+    } else if (repositioned || entry->hasFlag(GTreeEntry::kContentsFetched)) {
         if (informer) informer->entryChanged(entry, false, false);
         redraw();
     } else {
         invalidateRect(URect(FRect(0, editRect.top, getClientWidth(), editRect.bottom)));
         if (informer) informer->entryChanged(entry, true, false);
     }
+    command->release();
 }
 
 void GTreeViewerBase::setEditControl(CmObject* control) {

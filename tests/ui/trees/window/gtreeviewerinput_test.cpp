@@ -681,6 +681,36 @@ TEST_F(TreeInputTest, renameInPlaceGivesTheTypedTitleAndIgnoresEmptyOrUnchangedT
     }
 }
 
+TEST_F(TreeInputTest, aRenameAfterWhichTheInformerDropsTheEntryReadsNothingOfIt) {
+    // Contents made on demand keep no undo step, so the rename command's reference on the entry
+    // goes as soon as the rename is done; the informer's rebuild has taken the tree's.
+    struct Case {
+        const char* what;
+        bool fetched;
+        bool undoable;
+    };
+    const Case cases[] = {
+        {"contents made on demand", true, false},
+        {"contents of its own", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        make(0);
+        fixture->informer->dropsRenamed = true;
+        fixture->drums->setFlag(GTreeEntry::kContentsFetched, c.fetched);
+        viewer->setFocusEntry(fixture->kick, false, false, true);
+        ASSERT_EQ(command(GTreeViewer::kEditCategory, GTreeViewer::kRenameCommand, true), 1);
+        UTextEdit* edit = renameEdit();
+        ASSERT_NE(edit, nullptr);
+        edit->getValue()->plugSetText(u"bass drum");
+        UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+        EXPECT_EQ(children(fixture->drums), Titles{u"snare"});
+        EXPECT_EQ(history.getUndoAction() != nullptr, c.undoable);
+        viewer->setEditControl(nullptr);
+        history.clear();
+    }
+}
+
 TEST_F(TreeInputTest, theRenameRectangleIsNeverNarrowerThanSixtyPixels) {
     make(GTreeViewer::kNoIcons);
     GTreeEntry* shortOne = fixture->tree->addEntry(fixture->root, u"a", -1);
