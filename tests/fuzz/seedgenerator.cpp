@@ -115,6 +115,7 @@
 #include "tests/fuzz/gtreeseeds.h"
 #include "tests/fuzz/interpolatorseeds.h"
 #include "tests/fuzz/keytextseeds.h"
+#include "tests/fuzz/stringtableseeds.h"
 #include "tests/fuzz/lanetrackseeds.h"
 #include "tests/fuzz/markerattributeseeds.h"
 #include "tests/fuzz/markerseeds.h"
@@ -2062,6 +2063,7 @@ int main(int argc, char** argv) {
     columnlistseeds::write(seed);
     cmvariantseeds::write(seed);
     keytextseeds::write(seed);
+    stringtableseeds::write(seed);
     tipexseeds::write(seed);
     virtualgroupseeds::write(seed);
     busSeeds();
