@@ -3,10 +3,14 @@
 #include "sequencer/base/containers/cmbuffer.h"
 #include "sequencer/base/containers/tarray.h"
 #include "sequencer/base/containers/thashtable.h"
+#include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/codepage.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
+#include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/containers/cmstring.h"
+#include "sequencer/foundation/files/fdurablefile.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/settings/flocale.h"
@@ -14,7 +18,11 @@
 #include "sequencer/ui/localization/stringtablereader.h"
 #include "sequencer/win/resources/msresource.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -73,7 +81,25 @@ const bool translatorInstalled =
 // String-table files are read whole into memory; larger ones are refused unread.
 constexpr int64 kMaxTableFileSize = 64 * 1024 * 1024;
 
+// lang.cfg: the code's two bytes; a longer file is read no further.
+constexpr size_t kLanguageFileBytes = 2;
+constexpr unsigned kLanguageFileMode = 0644;
+
+// The native path of a file in a standard folder; empty when the folder is unknown.
+std::string nativePathOf(const char16* name, int32 folder) {
+    FNPath path(name, folder, FPath::kFile);
+    std::string native;
+    if (!FNFileSystem::toNativePath(&path, native)) native.clear();
+    return native;
+}
+
 } // namespace
+
+TRANSLATED(FTranslator::kGeneralText, "General");
+TRANSLATED(FTranslator::kLanguageText, "Language");
+TRANSLATED(FTranslator::kRestartText,
+           "You must restart the application for the language switch to take effect.");
+TRANSLATED(FTranslator::kNotStoredText, "The language could not be stored:\n%s");
 
 bool FTranslator::TranslationEntry::operator==(const TranslationEntry& other) const {
     return sameText(key, other.key);
@@ -82,6 +108,14 @@ bool FTranslator::TranslationEntry::operator==(const TranslationEntry& other) co
 uint32 hashTranslationKey(const FTranslator::TranslationEntry& entry, uint32 buckets) {
     if (!entry.key || buckets == 0) return 0;
     uint32 h = 0;
+    // For a power of two (the translator's 2048 buckets) the remainder is a mask: the same value
+    // without a division per unit.
+    const uint32 mask = buckets - 1;
+    if ((buckets & mask) == 0) {
+        for (int32 i = 0; i < FTranslator::kHashedUnits && entry.key[i]; i++)
+            h = (h * 63u + static_cast<uint32>(entry.key[i])) & mask;
+        return h;
+    }
     for (int32 i = 0; i < FTranslator::kHashedUnits && entry.key[i]; i++)
         h = (h * 63u + static_cast<uint32>(entry.key[i])) % buckets;
     return h;
@@ -377,4 +411,89 @@ bool FTranslator::loadMemory(const void* data, int32 size, bool readLanguageName
     StringTableReader reader(this, static_cast<const uint8*>(data), size < 0 ? 0 : static_cast<uint32>(size),
                              readLanguageNames);
     return reader.read(true);
+}
+
+bool FTranslator::start(bool disable) {
+    active = true;
+    disabled = disable;
+    if (disabled) return false;
+    readLanguageConfig();
+    FNPath file(kTableName, FNPath::kProgramFolder, FPath::kFile);
+    if (!loadFile(file, true)) {
+        // After a file read part-way the built-in table adds what it lacks; entries and languages
+        // already there win.
+        MsResource resource(MsResource::kData, kTableName, nullptr);
+        loadResource(resource, true);
+    }
+    return checkLanguage();
+}
+
+bool FTranslator::loadLanguage(const char8* code) {
+    active = true;
+    languageCode = code;
+    FNPath file(kTableName, FNPath::kProgramFolder, FPath::kFile);
+    if (loadFile(file, true)) return true;
+    MsResource resource(MsResource::kData, kTableName, nullptr);
+    return loadResource(resource, true);
+}
+
+void FTranslator::readLanguageConfig() {
+    languageCode = codeBuffer;
+    codeBuffer[0] = codeBuffer[1] = codeBuffer[2] = 0;
+    const std::string native = nativePathOf(kLanguageFileName, FNPath::kUserDataFolder);
+    const int fd = native.empty() ? -1 : ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        // Outside data: two bytes are read, never more.
+        size_t got = 0;
+        while (got < kLanguageFileBytes) {
+            const ssize_t n = ::read(fd, codeBuffer + got, kLanguageFileBytes - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        if (got < kLanguageFileBytes) codeBuffer[0] = 0;
+        ::close(fd);
+    }
+    codeBuffer[2] = 0;
+    if (std::strlen(codeBuffer) != kLanguageFileBytes)
+        languageCode = FLocale::getLanguageCode(FLocale::instance()->getLanguageIndex());
+}
+
+bool FTranslator::checkLanguage() {
+    bool offered = false;
+    for (int32 i = 0; i < languages->getCount() && !offered; i++)
+        offered = sameLanguage(languages->at(i).code, languageCode);
+    if (!offered) {
+        clearTranslations();
+        languageCode = FLocale::getLanguageCode(0);
+    }
+    FLocale* locale = FLocale::instance();
+    locale->setLanguageIndex(FLocale::findLanguageByCode(languageCode));
+    return FLocale::getLanguageTraits(locale->getLanguageIndex());
+}
+
+bool FTranslator::setLanguage(int32 index) {
+    if (disabled || index < 0 || index >= languages->getCount()) return false;
+    const char8* code = languages->at(index).code;
+    if (sameCode(code, languageCode)) return false;
+    FNPath folder(nullptr, FNPath::kUserDataFolder, FPath::kFolder);
+    FNFileSystem* files = FNFileSystem::instance();
+    if (!files->fileExists(&folder)) files->createFolder(&folder);
+    const std::string native = nativePathOf(kLanguageFileName, FNPath::kUserDataFolder);
+    const std::string bytes(code,
+                            std::strlen(code) < kLanguageFileBytes ? std::strlen(code) : kLanguageFileBytes);
+    errno = 0;
+    // Written beside and renamed over the old file: a failed write leaves the stored language whole.
+    const bool stored = !native.empty() && fdurable::replaceWithBytes(native, bytes, kLanguageFileMode);
+    if (!stored) {
+        const int error = errno;
+        String reason(error != 0 ? std::strerror(error) : "The settings folder is not available.");
+        reason.toWideString(kCodePageUtf8);
+        String text;
+        text.printf(FTranslatedString::get(kNotStoredText), reason.text16());
+        askUser(text.text16(), AlertKinds::kWarning, nullptr);
+        return false;
+    }
+    askUser(FTranslatedString::get(kRestartText), AlertKinds::kInformation, nullptr);
+    return true;
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "sequencer/base/objects/ftypes.h"
+#include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/ui/localization/istringtablehandler.h"
 #include "sequencer/ui/localization/itranslator.h"
 
@@ -44,6 +45,22 @@ public:
         const char16* key;
         const char16* text;
     };
+
+    // The string table: a file in the program folder, else the program's raw-data resource.
+    static constexpr const char16* kTableName = u"translation.xml";
+    // The chosen language's two-letter code in the user settings folder (two bytes, nothing else).
+    static constexpr const char16* kLanguageFileName = u"lang.cfg";
+    // A file of this name in the program folder makes the program work on US English.
+    static constexpr const char16* kEnglishMarkerName = u"RUZERAZUV";
+    // The skin condition of the Asian languages (Japanese, Chinese, Korean).
+    static constexpr const char8* kAsianCondition = "Language:Asia";
+
+    // Texts of the language choice.
+    static FTranslatedString kGeneralText;  // "General"
+    static FTranslatedString kLanguageText; // "Language"
+    static FTranslatedString
+        kRestartText; // "You must restart the application for the language switch to take effect."
+    static FTranslatedString kNotStoredText; // "The language could not be stored:\n%s"
 
     static constexpr int32 kBucketCount = 2048;
     // Only this many leading units of a key count for its bucket.
@@ -100,6 +117,27 @@ public:
     tresult translateToBuffer(const char16* key, char16* out, int32 size) override;
     const char16* translate(const char16* key) override;
     tresult loadStringTableResource(void* module, const char16* resourceName, const char8* tableId) override;
+
+    // Start-up, on the main thread before the splash window: makes the translator active and,
+    // unless disabled, reads the stored language (lang.cfg, else the user's UI language), the
+    // string table beside the program, else (or after it failed part-way) the built-in one, and
+    // falls back to "us" when no table offers the language. Answers whether the chosen language is
+    // an Asian one (the skin condition kAsianCondition applies).
+    bool start(bool disabled);
+    // Makes the translator active on code (the caller keeps the string alive) and reads the table
+    // as start does, without lang.cfg and without the fallback.
+    bool loadLanguage(const char8* code);
+    // Points the current code at lang.cfg's two bytes, or at the user's UI language when the file
+    // does not hold two.
+    void readLanguageConfig();
+    // Falls back to "us" when no table offers the current language (its table is then emptied),
+    // sets the locale's language to it and answers whether it is an Asian one.
+    bool checkLanguage();
+    // Stores the language of index for the next start (lang.cfg, replaced whole or not at all) and
+    // tells the user to restart; a failed write is shown with the system's reason instead, and the
+    // stored language stays. Nothing for the current language or an index outside the list. True
+    // when the choice was stored.
+    bool setLanguage(int32 index);
 
     // Loading. Every load answers whether its table was read to the end; what was read before an
     // error stays. A disabled translator loads nothing.

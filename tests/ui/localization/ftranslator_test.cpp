@@ -127,6 +127,9 @@ TEST(FTranslator, hashesTheFirstThirtyUnits) {
     const Case cases[] = {{nullptr, 0}, {u"", 0}, {u"a", 97}, {u"ab", (97u * 63 + 98) % 2048}};
     for (const Case& c : cases)
         EXPECT_EQ(hashTranslationKey(FTranslator::TranslationEntry{c.key, nullptr}, 2048), c.bucket);
+    // Any other bucket count takes the remainder at every unit.
+    EXPECT_EQ(hashTranslationKey({u"ab", nullptr}, 10), (97u * 63 % 10 + 98) % 10);
+    EXPECT_EQ(hashTranslationKey({u"ab", nullptr}, 1), 0u);
 
     const WideText common(30, u'x');
     const WideText first = common + u" first";
