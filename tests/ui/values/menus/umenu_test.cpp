@@ -3,6 +3,7 @@
 
 #include "sequencer/base/strings/codepage.h"
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
