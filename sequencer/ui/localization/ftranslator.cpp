@@ -15,6 +15,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/settings/flocale.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/ui/localization/flanguagepreference.h"
 #include "sequencer/ui/localization/stringtablereader.h"
 #include "sequencer/win/resources/msresource.h"
 
@@ -425,7 +426,9 @@ bool FTranslator::start(bool disable) {
         MsResource resource(MsResource::kData, kTableName, nullptr);
         loadResource(resource, true);
     }
-    return checkLanguage();
+    const bool asian = checkLanguage();
+    FLanguagePreference::file(*this);
+    return asian;
 }
 
 bool FTranslator::loadLanguage(const char8* code) {

@@ -121,8 +121,9 @@ public:
     // Start-up, on the main thread before the splash window: makes the translator active and,
     // unless disabled, reads the stored language (lang.cfg, else the user's UI language), the
     // string table beside the program, else (or after it failed part-way) the built-in one, and
-    // falls back to "us" when no table offers the language. Answers whether the chosen language is
-    // an Asian one (the skin condition kAsianCondition applies).
+    // falls back to "us" when no table offers the language, then files the "Language" preference
+    // when a preference manager is installed. Answers whether the chosen language is an Asian one
+    // (the skin condition kAsianCondition applies).
     bool start(bool disabled);
     // Makes the translator active on code (the caller keeps the string alive) and reads the table
     // as start does, without lang.cfg and without the fallback.

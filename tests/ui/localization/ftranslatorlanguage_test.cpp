@@ -2,11 +2,14 @@
 
 #include "sequencer/base/strings/codepage.h"
 #include "sequencer/foundation/settings/flocale.h"
+#include "sequencer/ui/localization/flanguagepreference.h"
+#include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/win/resources/moduleresources.h"
 #include "tests/support/alertrecorder.h"
 #include "tests/support/privatetmpfs.h"
 #include "tests/support/standardfolders.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/ui/filedpreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +190,75 @@ TEST_F(TranslatorLanguageTest, aFailedChoiceSaysWhyAndKeepsTheStoredLanguage) {
     EXPECT_NE(text.find("Read-only file system"), std::string::npos) << "the system's reason: " << text;
     EXPECT_EQ(user.readFile("settings/lang.cfg"), "jp");
     disk.setReadOnly(false);
+}
+
+TEST_F(TranslatorLanguageTest, filesTheLanguagePreferenceUnderGeneral) {
+    struct Case {
+        bool table;
+        bool marker; // loadLanguage, as with the English marker file
+        std::vector<std::string> names;
+        int32 index;
+    };
+    const Case cases[] = {
+        {true, false, {"American English", "Deutsch", "Japanese"}, 1},
+        {false, false, {"American English (built-in)"}, 0},
+        {true, true, {}, -1},
+    };
+    for (const Case& c : cases) {
+        if (!c.table) ::unlink(program.nativeOf("translation.xml").c_str());
+        user.writeFile("lang.cfg", "de");
+        testsupport::InstalledPreferenceManager manager;
+        FTranslator translator;
+        FTranslator* builtIn = FTranslator::instance();
+        FTranslator::setInstance(&translator);
+        if (c.marker)
+            translator.loadLanguage("us");
+        else
+            translator.start(false);
+        GPreference* filed = testsupport::filedAt(*manager, FLanguagePreference::kFolder, u"Language");
+        FTranslator::setInstance(builtIn);
+        if (c.index < 0) {
+            EXPECT_EQ(filed, nullptr);
+            EXPECT_EQ(testsupport::countFiled(*manager), 0);
+            continue;
+        }
+        ASSERT_NE(filed, nullptr);
+        ASSERT_TRUE(filed->isTypeOf("GPreferenceValue"));
+        auto* preference = static_cast<GPreferenceValue*>(filed);
+        EXPECT_EQ(preference->getControlKind(), GPreferenceValue::kOptionMenu);
+        auto* list = static_cast<UStringListValue*>(preference->getValue());
+        std::vector<std::string> names;
+        for (int32 i = 0; i < list->countStrings(); i++) names.push_back(utf16ToUtf8(list->getString(i)));
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(list->getValue(), c.index);
+        EXPECT_EQ(list->getTag(), FLanguagePreference::kTag);
+    }
+}
+
+TEST_F(TranslatorLanguageTest, theLanguagePreferenceStoresAChoice) {
+    user.writeFile("lang.cfg", "us");
+    FTranslator translator;
+    FTranslator* builtIn = FTranslator::instance();
+    FTranslator::setInstance(&translator);
+    translator.start(false);
+    AlertRecorder alerts;
+    UStringListValue other;
+    other.append(u"x");
+    other.append(u"y");
+    other.setValue(1);
+    // Another setting's value is no concern of the language.
+    FLanguagePreference::changed(&other, true);
+    EXPECT_EQ(user.readFile("lang.cfg"), "us");
+    UStringListValue choice;
+    for (const char16* name : {u"American English", u"Deutsch", u"Japanese"}) choice.append(name);
+    choice.setTag(FLanguagePreference::kTag);
+    FLanguagePreference::changed(&choice, false);
+    EXPECT_EQ(choice.getValue(), 0);
+    choice.setValue(2);
+    FLanguagePreference::changed(&choice, true);
+    FTranslator::setInstance(builtIn);
+    EXPECT_EQ(user.readFile("lang.cfg"), "jp");
+    EXPECT_EQ(alerts.countAlerts(), 1);
 }
 
 } // namespace
