@@ -24,6 +24,7 @@
 #include "sequencer/ui/graphics/colors/usystemscheme.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/graphics/graphics.h"
+#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/skin/fskinmanager.h"
 #include "sequencer/ui/skin/uiwizard.h"
@@ -76,7 +77,7 @@ TRANSLATED(kEditTitle, "Edit");
 TRANSLATED(kNewText, "New");
 TRANSLATED(kOpenText, "Open...");
 TRANSLATED(kCloseText, "Close");
-TRANSLATED(kSaveText, "Save");
+FTranslatedString& kSaveText = FStandardTexts::kSave;
 TRANSLATED(kSaveAsText, "Save As...");
 TRANSLATED(kRevertText, "Revert");
 TRANSLATED(kQuitText, "Quit");
@@ -85,10 +86,10 @@ TRANSLATED(kRedoText, "Redo");
 TRANSLATED(kCutText, "Cut");
 TRANSLATED(kCopyText, "Copy");
 TRANSLATED(kPasteText, "Paste");
-TRANSLATED(kDeleteText, "Delete");
-TRANSLATED(kSelectAllText, "Select All");
-TRANSLATED(kSelectNoneText, "Select None");
-TRANSLATED(kOkText, "OK");
+FTranslatedString& kDeleteText = FStandardTexts::kDelete;
+FTranslatedString& kSelectAllText = FStandardTexts::kSelectAll;
+FTranslatedString& kSelectNoneText = FStandardTexts::kSelectNone;
+FTranslatedString& kOkText = FStandardTexts::kOk;
 
 // Menu flag of the Edit menu.
 constexpr int32 kEditMenuFlag = 0x80;

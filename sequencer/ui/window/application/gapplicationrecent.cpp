@@ -7,6 +7,7 @@
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
+#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/ualertcontroller.h"
@@ -24,7 +25,7 @@
 namespace {
 
 FTranslatedString missingRecentText = {GApplication::kMissingRecentText, nullptr};
-TRANSLATED(kRemoveRecentText, "Remove");
+FTranslatedString& kRemoveRecentText = FStandardTexts::kRemove;
 TRANSLATED(kKeepRecentText, "Keep");
 TRANSLATED(kKnobModeTitle, "Knob Mode");
 TRANSLATED(kSliderModeTitle, "Slider Mode");
