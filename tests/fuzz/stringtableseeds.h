@@ -2,7 +2,8 @@
 // UTF-8 form with its byte-order mark or its declaration, the legacy form in Windows-1252 with a
 // Japanese element in code page 932, and tables that end in each kind of legacy error. The first
 // byte is the harness's choice (0 read, 2 read with language names, 1 format check). Included by
-// the seed generator, which passes its writer of one seed file.
+// the seed generator, which passes its writer of one seed file. The corpus also holds the
+// program's built-in table as the build writes it (builtin-table, builtin-table-check).
 #pragma once
 
 #include <string>
