@@ -14,7 +14,9 @@ bool FLanguagePreference::file(FTranslator& translator) {
     auto* preference = new GPreferenceValue(GPreferenceValue::kOptionMenu,
                                             FTranslatedString::get(FTranslator::kLanguageText),
                                             &FLanguagePreference::changed, kTag, names);
-    GPreferencePath path(kFolder);
+    // Under the one folder "General", in the language of the run.
+    GPreferencePath path;
+    path.add(FTranslatedString::get(FTranslator::kGeneralText));
     return manager->addPreference(preference, path, kSortKey, false);
 }
 

@@ -14,8 +14,6 @@ struct FLanguagePreference {
     static constexpr int32 kTag = 1000;
     static constexpr const char8* kSortKey = "a language";
     static constexpr const char16* kBuiltInName = u"American English (built-in)";
-    // The folder it is filed in, before translation.
-    static constexpr const char16* kFolder = u"General";
 
     // Files the preference of translator with the installed manager; false without one.
     static bool file(FTranslator& translator);

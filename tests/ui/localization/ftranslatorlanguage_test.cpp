@@ -215,7 +215,7 @@ TEST_F(TranslatorLanguageTest, filesTheLanguagePreferenceUnderGeneral) {
             translator.loadLanguage("us");
         else
             translator.start(false);
-        GPreference* filed = testsupport::filedAt(*manager, FLanguagePreference::kFolder, u"Language");
+        GPreference* filed = testsupport::filedAt(*manager, u"General", u"Language");
         FTranslator::setInstance(builtIn);
         if (c.index < 0) {
             EXPECT_EQ(filed, nullptr);
