@@ -49,6 +49,8 @@ template <typename Seed> void write(Seed&& seed) {
         "<LanguageTable><language code=\"de\">x</language></LanguageTable>",
         "<Translation><Translation><Translation><Translation><Translation></Translation></Translation>"
         "</Translation></Translation></Translation>",
+        // Names that fill the scanner's token buffer up to its last byte.
+        "<a " + std::string(32764, 'b') + "=\"\">",
     };
     int32 count = 0;
     for (const std::string& table : tables)

@@ -271,7 +271,13 @@ private:
         token[tokenFill++] = static_cast<char8>(c);
         return true;
     }
-    void endToken() { token[tokenFill++] = 0; }
+    // The terminator of a text: false when the buffer has no room left for it (an empty value
+    // after names that filled the buffer).
+    bool endToken() {
+        if (tokenFill >= StringTableReader::kTokenBufferSize) return false;
+        token[tokenFill++] = 0;
+        return true;
+    }
     const char8* tokenAt(uint32 offset) const { return token.get() + offset; }
 
     // A name into the token buffer at its fill; false with the error set.
@@ -282,7 +288,7 @@ private:
             if (!putToken(current())) return fail(StringTableReader::kNameTooLong);
             position++;
         }
-        endToken();
+        if (!endToken()) return fail(StringTableReader::kNameTooLong);
         return true;
     }
 
@@ -313,7 +319,7 @@ private:
             if (!putToken(c)) return fail(StringTableReader::kValueNotValid);
         }
         if (position < end) position++;
-        endToken();
+        if (!endToken()) return fail(StringTableReader::kValueNotValid);
         return true;
     }
 

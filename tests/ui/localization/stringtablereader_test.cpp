@@ -192,6 +192,11 @@ TEST(StringTableReader, namesEveryLegacyError) {
         {"<" + huge + ">", StringTableReader::kNameTooLong},
         {"<Translation a='1'>", StringTableReader::kValueNotValid},
         {"<Translation a=\"" + huge + "\">", StringTableReader::kValueNotValid},
+        // Names that fill the buffer leave no room for an empty value's terminator.
+        {"<a " + std::string(StringTableReader::kTokenBufferSize - 3, 'b') + "=\"\">",
+         StringTableReader::kValueNotValid},
+        {"<a " + std::string(StringTableReader::kTokenBufferSize - 4, 'b') + "=\"\">",
+         StringTableReader::kNoAttributesOrUnknown},
         {"<LanguageTable><language key=\"de\" x=\"1\">", StringTableReader::kLanguageAttributeCount},
         {"<LanguageTable><language>", StringTableReader::kLanguageAttributeCount},
         {"<LanguageTable><language code=\"de\">", StringTableReader::kLanguageAttributeName},
