@@ -16,6 +16,7 @@
 #include "sequencer/foundation/modules/fhostcontext.h"
 #include "sequencer/foundation/modules/fmodule.h"
 #include "sequencer/foundation/net/nmessenger.h"
+#include "sequencer/foundation/settings/flocale.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
 #include "sequencer/ui/graphics/colors/udialogscheme.h"
@@ -23,6 +24,8 @@
 #include "sequencer/ui/graphics/colors/usystemscheme.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/graphics/graphics.h"
+#include "sequencer/ui/localization/fstandardtexts.h"
+#include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/skin/fskinmanager.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/ualertcontroller.h"
@@ -74,7 +77,7 @@ TRANSLATED(kEditTitle, "Edit");
 TRANSLATED(kNewText, "New");
 TRANSLATED(kOpenText, "Open...");
 TRANSLATED(kCloseText, "Close");
-TRANSLATED(kSaveText, "Save");
+FTranslatedString& kSaveText = FStandardTexts::kSave;
 TRANSLATED(kSaveAsText, "Save As...");
 TRANSLATED(kRevertText, "Revert");
 TRANSLATED(kQuitText, "Quit");
@@ -83,10 +86,10 @@ TRANSLATED(kRedoText, "Redo");
 TRANSLATED(kCutText, "Cut");
 TRANSLATED(kCopyText, "Copy");
 TRANSLATED(kPasteText, "Paste");
-TRANSLATED(kDeleteText, "Delete");
-TRANSLATED(kSelectAllText, "Select All");
-TRANSLATED(kSelectNoneText, "Select None");
-TRANSLATED(kOkText, "OK");
+FTranslatedString& kDeleteText = FStandardTexts::kDelete;
+FTranslatedString& kSelectAllText = FStandardTexts::kSelectAll;
+FTranslatedString& kSelectNoneText = FStandardTexts::kSelectNone;
+FTranslatedString& kOkText = FStandardTexts::kOk;
 
 // Menu flag of the Edit menu.
 constexpr int32 kEditMenuFlag = 0x80;
@@ -319,10 +322,18 @@ bool UApplication::createSchemes() {
 }
 
 void UApplication::chooseLanguage() {
-    // A marker file beside the program forces US English; the translator keeps the built-in
-    // texts, which are US English, so there is nothing more to choose until translations come.
-    FNPath marker(u"RUZERAZUV", FNPath::kProgramFolder, FPath::kFile);
-    (void)FNFileSystem::instance()->fileExists(&marker);
+    FTranslator* translator = FTranslator::instance();
+    if (!translator) return;
+    // A marker file beside the program makes it work on US English: no stored choice, no check.
+    FNPath marker(FTranslator::kEnglishMarkerName, FNPath::kProgramFolder, FPath::kFile);
+    if (FNFileSystem::instance()->fileExists(&marker)) {
+        translator->loadLanguage(FLocale::getLanguageCode(0));
+        return;
+    }
+    // The application's translation switch is on.
+    if (translator->start(false)) {
+        if (UIWizard* wizard = UIWizard::instance()) wizard->addCondition(FTranslator::kAsianCondition);
+    }
 }
 
 bool UApplication::startup() {

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     editmodifierseeds::registerAll(*pool);
 
     GEditModifierPreference page;
-    page.load();
+    page.loadSettings();
     std::vector<int32> counts;
     for (int32 i = 0; i < pool->countGroups(); ++i) {
         GEditModifiers* group = pool->getGroupAt(i);

@@ -106,8 +106,8 @@
 #include "tests/fuzz/clipboardimportseeds.h"
 #include "tests/fuzz/cmvariantseeds.h"
 #include "tests/fuzz/columnlistseeds.h"
-#include "tests/fuzz/editmodifierseeds.h"
 #include "tests/fuzz/customsetupseeds.h"
+#include "tests/fuzz/editmodifierseeds.h"
 #include "tests/fuzz/extensiblestateseeds.h"
 #include "tests/fuzz/foldertrackseeds.h"
 #include "tests/fuzz/frameseeds.h"
@@ -116,6 +116,7 @@
 #include "tests/fuzz/interpolatorseeds.h"
 #include "tests/fuzz/keytextseeds.h"
 #include "tests/fuzz/presetseeds.h"
+#include "tests/fuzz/stringtableseeds.h"
 #include "tests/fuzz/lanetrackseeds.h"
 #include "tests/fuzz/markerattributeseeds.h"
 #include "tests/fuzz/markerseeds.h"
@@ -385,7 +386,8 @@ void settingsSeeds(TempFolder& temp) {
             editmodifierseeds::registerAll(*modifiers);
             editmodifierseeds::bindForSeed(*modifiers, name);
             GEditModifierPreference page;
-            if (page.save()) seed("editmodifiers", name, temp.readFile(folder + "Edit Modifiers.xml"));
+            if (page.saveSettings())
+                seed("editmodifiers", name, temp.readFile(folder + "Edit Modifiers.xml"));
         }
         editmodifierseeds::registerAll(*modifiers);
     }
@@ -916,7 +918,8 @@ void customSetupSeeds() {
         }
         auto* tree = settings->createAttributes();
         if (i == 1) {
-            if (FAttributes* sized = tree->getAttributes("b")) sized->setInt(UCustomViewSettings::kDynamicSizeKey, 80);
+            if (FAttributes* sized = tree->getAttributes("b"))
+                sized->setInt(UCustomViewSettings::kDynamicSizeKey, 80);
         }
         tree->setInt(UCustomViewSettings::kVariantKey, settings->getCurrentVariant());
         FMemoryStream stream;
@@ -2064,6 +2067,7 @@ int main(int argc, char** argv) {
     cmvariantseeds::write(seed);
     keytextseeds::write(seed);
     presetseeds::write(seed);
+    stringtableseeds::write(seed);
     tipexseeds::write(seed);
     virtualgroupseeds::write(seed);
     busSeeds();

@@ -21,6 +21,7 @@
 #include "sequencer/model/media/pprojectfolder.h"
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
+#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
@@ -32,8 +33,8 @@ namespace {
 constexpr const char16* kReplaceProjectQuestion =
     u"This folder holds the project \"%s\" already.\nDo you want to replace it with a new, empty "
     u"project?";
-TRANSLATED(kReplaceProjectButton, "Replace");
-TRANSLATED(kKeepProjectButton, "Cancel");
+FTranslatedString& kReplaceProjectButton = FStandardTexts::kReplace;
+FTranslatedString& kKeepProjectButton = FStandardTexts::kCancel;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "sequencer/app/project/ptrackcolorenvironment.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/projectfilterregistry.h"
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/threads/fworkerthread.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
@@ -88,8 +89,7 @@ PSequencerApplication::~PSequencerApplication() {
         const bool keyHooks = commands->usesDefaultsHooks();
         commands->setUsesDefaultsHooks(false);
         if (keyCommandsReadTried && keyHooks) commands->saveKeyCommandsFile();
-        // The preferences' own files, and their values into the defaults written next.
-        if (preferencesLoaded && preferences) preferences->saveAll();
+        // The defaults' before-save step stores every preference first.
         if (FDefaultPool* pool = FDefaultPool::instance()) pool->save(true);
         commands->setUsesDefaultsHooks(keyHooks);
     }
@@ -121,8 +121,18 @@ PSequencerApplication* PSequencerApplication::instance() {
 
 void PSequencerApplication::createSingletons() {
     // The studio and the transport publish themselves; the project manager is installed.
-    // Made first: the components register their preferences with it as they start.
-    preferences = new GPreferenceManager;
+    // Made first, by class name, and installed before any start-up procedure runs: the
+    // components file their preferences with it as they start.
+    if (ClassFactory* factory = ClassFactory::instance()) {
+        FUnknown* made = factory->createInstance(GPreferenceManager::metaClass.getClassName());
+        CmObject* object = made ? castToCmObject(made) : nullptr;
+        if (object && object->isTypeOf("GPreferenceManager")) {
+            preferences = static_cast<GPreferenceManager*>(object);
+            if (!GPreferenceManager::instance()) GPreferenceManager::install(preferences);
+        } else if (made) {
+            made->release();
+        }
+    }
     studio = new PStudio;
     transport = new TGTransport;
     projectManager = new MProject;
@@ -167,10 +177,10 @@ void PSequencerApplication::releaseSingletons() {
     }
     // Last: what went before may still have taken its preferences out.
     if (preferences) {
+        if (GPreferenceManager::instance() == preferences) GPreferenceManager::install(nullptr);
         preferences->release();
         preferences = nullptr;
     }
-    preferencesLoaded = false;
 }
 
 tresult PSequencerApplication::queryInterface(const TUID& iid, void** obj) {

@@ -644,10 +644,8 @@ private:
     bool transportClockStarted = false;
     // The post-start read the key-commands file (it was switched on): only then is it written.
     bool keyCommandsReadTried = false;
-    // The application's preference manager, and whether the post-start loaded its preferences
-    // (only then are they saved at exit).
+    // The application's preference manager, made by class name and installed by the constructor.
     GPreferenceManager* preferences = nullptr;
-    bool preferencesLoaded = false;
     MProject* projectManager = nullptr;
     FWorkerThread* workerThread = nullptr;
     ProjectFilterRegistry* projectFilters = nullptr;

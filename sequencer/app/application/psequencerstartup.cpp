@@ -354,11 +354,6 @@ void PSequencerApplication::postStartup() {
     // registered by now: the start-up's procedures did that) unless the file is switched off.
     if (GCommandManager* commands = GCommandManager::instance())
         keyCommandsReadTried = commands->usesDefaultsHooks();
-    // The preferences that read a settings file of their own, now that every one is registered.
-    if (preferences) {
-        preferences->loadAll();
-        preferencesLoaded = true;
-    }
 
     setSplashText(u"Devices");
     if (studio) {

@@ -26,6 +26,7 @@
 #include "sequencer/ui/values/ufloatvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
+#include "sequencer/ui/values/uvalue.h"
 
 #include <cmath>
 #include <vector>
@@ -50,83 +51,55 @@ FTranslatedString kTitleAutoMonitoring = {u"Auto Monitoring", nullptr};
 FTranslatedString kTitlePreRecord = {u"Audio Pre-Record Seconds", nullptr};
 FTranslatedString kTitleLargeFiles = {u"When Recording Wave Files larger than 4GB", nullptr};
 
-// Both directions of the device-settings entries, by tag.
-bool deckPreferenceHandler(int32 mode, int32 tag, int32& value) {
+// Both directions of the device-settings entries, by tag: apply false reads the device into the
+// value, apply true sets the device from it.
+void deckPreferenceCallback(UValue* value, bool apply) {
     PluxDeck* deck = PluxDeck::instance();
-    if (!deck) return false;
-    const bool read = mode == GPreferenceValue::kRead;
-    switch (tag) {
+    if (!deck) return;
+    const int32 state = value->getValue();
+    switch (value->getTag()) {
     case kPrefTagScrubVolume:
-        if (read)
-            value = static_cast<int32>(std::lround(deck->getScrubVolume() * 1000.0));
+        if (apply)
+            deck->setScrubVolume(state / 1000.0);
         else
-            deck->setScrubVolume(value / 1000.0);
-        return true;
+            value->setValue(static_cast<int32>(std::lround(deck->getScrubVolume() * 1000.0)));
+        return;
     case kPrefTagScrubQuality:
-        if (read)
-            value = deck->getScrubQualityMode();
+        if (apply)
+            deck->setScrubQualityMode(state);
         else
-            deck->setScrubQualityMode(value);
-        return true;
+            value->setValue(deck->getScrubQualityMode());
+        return;
     case kPrefTagAutoMonitoring:
-        if (read)
-            value = deck->getAutoMonitoringMode();
+        if (apply)
+            deck->setAutoMonitoringMode(state);
         else
-            deck->setAutoMonitoringMode(value);
-        return true;
+            value->setValue(deck->getAutoMonitoringMode());
+        return;
     case kPrefTagScrubInserts:
-        if (read)
-            value = deck->getScrubWithInserts();
+        if (apply)
+            deck->setScrubWithInserts(state);
         else
-            deck->setScrubWithInserts(value);
-        return true;
+            value->setValue(deck->getScrubWithInserts());
+        return;
     case kPrefTagLargeFiles:
-        if (read)
-            value = deck->hasFlag(PluxDeck::kRecordRF64) ? 1 : 0;
+        if (apply)
+            deck->setRecordWithRF64(state != 0);
         else
-            deck->setRecordWithRF64(value != 0);
-        return true;
+            value->setValue(deck->hasFlag(PluxDeck::kRecordRF64) ? 1 : 0);
+        return;
+    case kPrefTagPreRecord:
+        // The device's time as it is, with its fractions (a stored 2500 ms is 2.5 s, not 3).
+        if (!value->isTypeOf("UFloatValue", true)) return;
+        if (apply)
+            deck->setPreRecordSeconds(static_cast<UFloatValue*>(value)->getValueFloat());
+        else
+            static_cast<UFloatValue*>(value)->setValueFloat(static_cast<float>(deck->getPreRecordSeconds()));
+        return;
     default:
-        return false;
+        return;
     }
 }
-
-// The pre-record entry shows and applies the device's pre-record time in seconds as it is, with
-// its fractions (a stored 2500 ms is 2.5 s, not 3), and is not stored by itself. A dialog state
-// kept as a whole number (an older one) still restores.
-class PreRecordSecondsPreference : public GPreferenceValue {
-public:
-    explicit PreRecordSecondsPreference(const char16* title)
-        : GPreferenceValue(kFloat, title, nullptr, kPrefTagPreRecord,
-                           new UFloatValue(0.f, static_cast<float>(PluxDeck::kMaxPreRecordSeconds))) {}
-    PreRecordSecondsPreference(const PreRecordSecondsPreference&) = default;
-
-    CmObject* clone() const override { return new PreRecordSecondsPreference(*this); }
-
-    bool storeAttributes(FAttributes& attributes) override {
-        return attributes.setFloat(kValueKey, seconds().getValueFloat());
-    }
-    bool restoreAttributes(FAttributes& attributes) override {
-        float stored = 0.f;
-        if (!attributes.getFloat(kValueKey, stored)) return false;
-        seconds().setValueFloat(stored);
-        return true;
-    }
-
-protected:
-    // Puts the device's time into the value itself; false, so that no whole number replaces it.
-    bool readProgram(int32&) override {
-        if (PluxDeck* deck = PluxDeck::instance())
-            seconds().setValueFloat(static_cast<float>(deck->getPreRecordSeconds()));
-        return false;
-    }
-    void writeProgram(int32) override {
-        if (PluxDeck* deck = PluxDeck::instance()) deck->setPreRecordSeconds(seconds().getValueFloat());
-    }
-
-private:
-    UFloatValue& seconds() const { return *static_cast<UFloatValue*>(getValue()); }
-};
 
 UStringListValue* menuOf(const char16* const* titles, int32 count) {
     auto* menu = new UStringListValue;
@@ -134,11 +107,14 @@ UStringListValue* menuOf(const char16* const* titles, int32 count) {
     return menu;
 }
 
+// A setting the file does not hold yet starts at the entry's default.
 void addEntry(GPreferenceManager& manager, GPreferenceValue* entry, const char16* path, const char8* section,
               const char8* key, int32 defaultValue) {
-    if (section) entry->setStorage(section, key);
-    entry->setDefaultValue(defaultValue);
-    manager.addPreference(entry, path, key, 0);
+    if (FDefaultPool* pool = FDefaultPool::instance())
+        if (FDefaults* group = pool->getDefaults(section, 0, true); group && !group->contains(key))
+            group->setInt(key, int64(defaultValue));
+    entry->setSettingsKey(section, key);
+    manager.addPreference(entry, GPreferencePath(path), key);
 }
 
 // "PluxDeck" at level 50: the old keys of the settings group become the new ones.
@@ -211,29 +187,32 @@ int32 autoMonitorState(int32 mode, bool recordEnabled, bool recording, bool tran
 void PluxDeck::registerPreferences() {
     GPreferenceManager* manager = GPreferenceManager::instance();
     if (!manager) return;
-    auto entry = [](FTranslatedString& title, int32 tag, UValue* value, int32 type) {
-        return new GPreferenceValue(type, FTranslatedString::get(title), &deckPreferenceHandler, tag, value);
+    auto entry = [](FTranslatedString& title, int32 tag, UValue* value, int32 kind) {
+        return new GPreferenceValue(kind, FTranslatedString::get(title), &deckPreferenceCallback, tag, value);
     };
     addEntry(
         *manager,
-        entry(kTitleScrubVolume, kPrefTagScrubVolume, new UIntValue(0, 1000), GPreferenceValue::kInteger),
+        entry(kTitleScrubVolume, kPrefTagScrubVolume, new UIntValue(0, 1000), GPreferenceValue::kValueBox),
         kScrubPath, kSettingsSection, kKeyScrubVolume, 500);
-    addEntry(*manager, entry(kTitleScrubQuality, kPrefTagScrubQuality, nullptr, GPreferenceValue::kBoolean),
+    addEntry(*manager, entry(kTitleScrubQuality, kPrefTagScrubQuality, nullptr, GPreferenceValue::kCheckBox),
              kScrubPath, kSettingsSection, kKeyScrubQualityMode, 1);
     addEntry(*manager,
              entry(kTitleAutoMonitoring, kPrefTagAutoMonitoring, menuOf(kAutoMonitoringTitles, 4),
-                   GPreferenceValue::kInteger),
+                   GPreferenceValue::kOptionMenu),
              kPluxPage, kSettingsSection, kKeyAutoMonitoring, PluxDeck::kMonitorManual);
     // The pre-record time is the device's own setting: the entry shows and applies it only.
-    auto* preRecord = new PreRecordSecondsPreference(FTranslatedString::get(kTitlePreRecord));
-    manager->addPreference(preRecord, AudioTrackPreferences::kRecordAudioPage, kKeyPreRecordSeconds, 0);
-    addEntry(*manager, entry(kTitleScrubInserts, kPrefTagScrubInserts, nullptr, GPreferenceValue::kBoolean),
+    auto* preRecord = entry(kTitlePreRecord, kPrefTagPreRecord,
+                            new UFloatValue(0.f, static_cast<float>(PluxDeck::kMaxPreRecordSeconds)),
+                            GPreferenceValue::kValueBox);
+    manager->addPreference(preRecord, GPreferencePath(AudioTrackPreferences::kRecordAudioPage),
+                           kKeyPreRecordSeconds);
+    addEntry(*manager, entry(kTitleScrubInserts, kPrefTagScrubInserts, nullptr, GPreferenceValue::kCheckBox),
              kScrubPath, kSettingsSection, kKeyScrubWithInserts, 0);
-    addEntry(
-        *manager,
-        entry(kTitleLargeFiles, kPrefTagLargeFiles, menuOf(kLargeFileTitles, 2), GPreferenceValue::kInteger),
-        AudioTrackPreferences::kRecordAudioPage, AudioTrackPreferences::kAudioRecordSection,
-        kKeyLargeFileFormat, 1);
+    addEntry(*manager,
+             entry(kTitleLargeFiles, kPrefTagLargeFiles, menuOf(kLargeFileTitles, 2),
+                   GPreferenceValue::kOptionMenu),
+             AudioTrackPreferences::kRecordAudioPage, AudioTrackPreferences::kAudioRecordSection,
+             kKeyLargeFileFormat, 1);
 }
 
 void PluxDeck::setFat32CheckForTesting(Fat32Check check) {

@@ -1,5 +1,8 @@
 #include "sequencer/base/strings/codepage.h"
 
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_err.h>
+
 #include <cstring>
 
 namespace {
@@ -161,6 +164,60 @@ template <typename S> void encodeUtf8(const char16* in, int32 n, S& sink) {
     }
 }
 
+// The double-byte Japanese page through ICU; a converter is opened per call (ICU keeps the
+// table data shared), so any thread may convert.
+class Converter932 {
+public:
+    Converter932() {
+        UErrorCode status = U_ZERO_ERROR;
+        converter = ucnv_open("windows-31j", &status);
+        if (U_FAILURE(status)) converter = nullptr;
+    }
+    ~Converter932() {
+        if (converter) ucnv_close(converter);
+    }
+    Converter932(const Converter932&) = delete;
+    Converter932& operator=(const Converter932&) = delete;
+
+    // n bytes to UTF-16; the counts as convertToWide's.
+    int32 toWide(const char8* in, int32 n, char16* out, int32 outUnits) {
+        if (!converter) return 0;
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+        if (U_FAILURE(status)) return 0;
+        const int32 capacity = out ? outUnits : 0;
+        const int32 count = ucnv_toUChars(converter, reinterpret_cast<UChar*>(out), capacity, in, n, &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR && !out) return count;
+        if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) return 0;
+        return count;
+    }
+    // n units to Shift-JIS with '?' for what the page lacks; the counts as convertToMultiByte's.
+    int32 toMultiByte(const char16* in, int32 n, char8* out, int32 outBytes, bool& replaced) {
+        if (!converter) return 0;
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_setSubstChars(converter, "?", 1, &status);
+        ucnv_setFromUCallBack(converter, &substitute, &replaced, nullptr, nullptr, &status);
+        if (U_FAILURE(status)) return 0;
+        const int32 capacity = out ? outBytes : 0;
+        const int32 count =
+            ucnv_fromUChars(converter, out, capacity, reinterpret_cast<const UChar*>(in), n, &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR && !out) return count;
+        if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) return 0;
+        return count;
+    }
+
+private:
+    static void substitute(const void* context, UConverterFromUnicodeArgs* args, const UChar* units,
+                           int32_t length, UChar32 codePoint, UConverterCallbackReason reason,
+                           UErrorCode* status) {
+        if (reason == UCNV_UNASSIGNED || reason == UCNV_ILLEGAL || reason == UCNV_IRREGULAR)
+            *static_cast<bool*>(const_cast<void*>(context)) = true;
+        UCNV_FROM_U_CALLBACK_SUBSTITUTE(nullptr, args, units, length, codePoint, reason, status);
+    }
+
+    UConverter* converter = nullptr;
+};
+
 } // namespace
 
 char16 windows1252ToUnicode(uint8 byte) {
@@ -176,13 +233,15 @@ int32 unicodeToWindows1252(char16 unit) {
 }
 
 bool isKnownCodePage(uint32 codePage) {
-    return isAnsiPage(codePage) || codePage == kCodePageUtf8;
+    return isAnsiPage(codePage) || codePage == kCodePageUtf8 || codePage == kCodePageJapanese;
 }
 
 int32 convertToWide(uint32 codePage, const char8* in, int32 inLength, char16* out, int32 outUnits) {
     if (!in || !isKnownCodePage(codePage) || outUnits < 0) return 0;
     int32 n = inLength < 0 ? measure8(in) + 1 : inLength;
     if (n == 0) return 0;
+    if (codePage == kCodePageJapanese)
+        return Converter932().toWide(in, n, outUnits > 0 ? out : nullptr, outUnits);
     Sink<char16> sink{outUnits > 0 ? out : nullptr, outUnits};
     if (isAnsiPage(codePage)) return decode1252(in, n, sink);
     if (out && outUnits >= n) {
@@ -200,6 +259,12 @@ int32 convertToMultiByte(uint32 codePage, const char16* in, int32 inLength, char
     int32 n = inLength < 0 ? measure16(in) + 1 : inLength;
     if (n == 0) return 0;
     bool replaced = false;
+    if (codePage == kCodePageJapanese) {
+        const int32 count =
+            Converter932().toMultiByte(in, n, outBytes > 0 ? out : nullptr, outBytes, replaced);
+        if (usedDefault) *usedDefault = replaced;
+        return count;
+    }
     int32 count;
     // A unit gives at most one byte of the single-byte page and three of UTF-8.
     if (out && static_cast<int64>(outBytes) >= static_cast<int64>(n) * (isAnsiPage(codePage) ? 1 : 3)) {

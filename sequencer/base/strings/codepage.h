@@ -7,6 +7,10 @@
 // controls of the same value, as Windows' own table does. UTF-16 characters that Windows-1252 cannot
 // hold become '?' in whole-text conversions, and make single-character conversions fail.
 //
+// Code page 932 (Japanese Shift-JIS as Windows has it, where 0x5C is the backslash) converts
+// through ICU's "windows-31j" converter: an invalid or truncated sequence fails the decoding, and
+// a character the page cannot hold becomes '?' when encoding.
+//
 // UTF-8 (code page 65001) is strict when decoding: overlong forms, encoded surrogates, values above
 // U+10FFFF and truncated sequences fail the whole conversion. When encoding, a lone surrogate
 // becomes U+FFFD.
@@ -21,6 +25,7 @@
 enum : uint32 {
     kCodePageAnsi = 0,       // the program's narrow page (Windows-1252)
     kCodePageThreadAnsi = 3, // the same: there is no per-thread page
+    kCodePageJapanese = 932,
     kCodePageWindows1252 = 1252,
     kCodePageUtf8 = 65001,
 };

@@ -56,20 +56,20 @@ bool MAudioEditMethods::initialize() {
     }
     GPreferenceManager* manager = GPreferenceManager::instance();
     if (!manager) return true;
-    if (!manager->findPreference(kNewVersionPage, kNewVersionKey)) {
+    const char16* newVersionTitle = translated(u"On Processing Shared Clips");
+    if (!manager->findPreference(GPreferencePath(kNewVersionPage).add(newVersionTitle))) {
         // The preference takes over a reference of its own; the module keeps its one.
         newVersionMode->addRef();
         auto* preference =
-            new GPreferenceValue(GPreferenceValue::kInteger, translated(u"On Processing Shared Clips"),
-                                 nullptr, 0, newVersionMode);
-        preference->setStorage(kNewVersionGroup, kNewVersionKey);
-        manager->addPreference(preference, kNewVersionPage, kNewVersionKey, 0);
+            new GPreferenceValue(GPreferenceValue::kOptionMenu, newVersionTitle, newVersionMode);
+        preference->setSettingsKey(kNewVersionGroup, kNewVersionKey);
+        manager->addPreference(preference, GPreferencePath(kNewVersionPage));
     }
-    if (!manager->findPreference(kLocalPreviewPage, kLocalPreviewKey)) {
-        auto* preference =
-            new GPrefBoolValue(translated(u"Playback Toggle triggers Local Preview"), &localPreviewToggle);
-        preference->setStorage(kLocalPreviewGroup, kLocalPreviewKey);
-        manager->addPreference(preference, kLocalPreviewPage, kLocalPreviewKey, 0);
+    const char16* previewTitle = translated(u"Playback Toggle triggers Local Preview");
+    if (!manager->findPreference(GPreferencePath(kLocalPreviewPage).add(previewTitle))) {
+        auto* preference = new GPrefBoolValue(previewTitle, &localPreviewToggle);
+        preference->setSettingsKey(kLocalPreviewGroup, kLocalPreviewKey);
+        manager->addPreference(preference, GPreferencePath(kLocalPreviewPage));
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include "sequencer/model/project/mtrackwalk.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/values/uvalue.h"
 
 namespace AudioTrackPreferences {
 
@@ -26,8 +27,9 @@ FTranslatedString kMutedTitle = {
     WideLiteralCache::instance()->wideString("Treat Muted Audio Events like Deleted"), nullptr};
 FTranslatedString kSelectionTitle = {
     WideLiteralCache::instance()->wideString("Enable Record on Selected Audio Track"), nullptr};
-FTranslatedString kAudioCategory = {WideLiteralCache::instance()->wideString("Audio"), nullptr};
-FTranslatedString kEditTracksCategory = {WideLiteralCache::instance()->wideString("Edit Tracks"), nullptr};
+// The sort keys that order the switches on their pages.
+constexpr const char8* kAudioSortKey = "Audio";
+constexpr const char8* kEditTracksSortKey = "Edit Tracks";
 
 // Every audio track below a node has its play data rebuilt.
 class RebuildVisitor : public MTrackVisitor {
@@ -50,22 +52,21 @@ void rebuildAudioTracks() {
     }
 }
 
-// The change handler of the muted-events preference.
-bool mutedHandler(int32 mode, int32, int32& value) {
-    if (mode == GPreferenceValue::kRead)
-        value = mutedAsDeleted ? 1 : 0;
+// The change callback of the muted-events preference.
+void mutedCallback(UValue* value, bool apply) {
+    if (apply)
+        setPlayMutedAsDeleted(value->getValue() > 0);
     else
-        setPlayMutedAsDeleted(value > 0);
-    return true;
+        value->setValue(mutedAsDeleted ? 1 : 0);
 }
 
 void addSwitch(GPreferenceManager& manager, FTranslatedString& title, bool* flag, const char16* page,
-               const char8* section, const char8* key, FTranslatedString* category) {
-    if (manager.findPreference(page, key)) return;
-    auto* preference = new GPrefBoolValue(FTranslatedString::get(title), flag);
-    preference->setStorage(section, key);
-    if (category) preference->setGroup(FTranslatedString::get(*category));
-    manager.addPreference(preference, page, key, 0);
+               const char8* section, const char8* key, const char8* sortKey) {
+    const char16* shown = FTranslatedString::get(title);
+    if (manager.findPreference(GPreferencePath(page).add(shown))) return;
+    auto* preference = new GPrefBoolValue(shown, flag);
+    preference->setSettingsKey(section, key);
+    manager.addPreference(preference, GPreferencePath(page), sortKey);
 }
 
 bool startUp() {
@@ -105,15 +106,16 @@ void registerPreferences() {
     GPreferenceManager* manager = GPreferenceManager::instance();
     if (!manager) return;
     addSwitch(*manager, kImagesTitle, &imagesDuringRecord, kRecordAudioPage, kAudioRecordSection, kImagesKey,
-              &kAudioCategory);
-    if (!manager->findPreference(kEditingAudioPage, MAudioEvent::kMutedAsDeletedKey)) {
-        auto* muted = new GPreferenceValue(GPreferenceValue::kInteger, FTranslatedString::get(kMutedTitle),
-                                           &mutedHandler, 0, nullptr);
-        muted->setStorage(MAudioEvent::kMutedAsDeletedSection, MAudioEvent::kMutedAsDeletedKey);
-        manager->addPreference(muted, kEditingAudioPage, MAudioEvent::kMutedAsDeletedKey, 0);
+              kAudioSortKey);
+    const char16* mutedTitle = FTranslatedString::get(kMutedTitle);
+    if (!manager->findPreference(GPreferencePath(kEditingAudioPage).add(mutedTitle))) {
+        auto* muted =
+            new GPreferenceValue(GPreferenceValue::kCheckBox, mutedTitle, &mutedCallback, 0, nullptr);
+        muted->setSettingsKey(MAudioEvent::kMutedAsDeletedSection, MAudioEvent::kMutedAsDeletedKey);
+        manager->addPreference(muted, GPreferencePath(kEditingAudioPage), kAudioSortKey);
     }
     addSwitch(*manager, kSelectionTitle, &recordFollowsSelection, kProjectMixerPage, kRecordSection,
-              kRecordOnSelectionKey, &kEditTracksCategory);
+              kRecordOnSelectionKey, kEditTracksSortKey);
 }
 
 } // namespace AudioTrackPreferences

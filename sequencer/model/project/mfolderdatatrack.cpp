@@ -26,6 +26,7 @@
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
+#include "sequencer/ui/values/uvalue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -647,13 +648,12 @@ public:
     }
 };
 
-bool showDataHandler(int32 mode, int32 tag, int32& value) {
-    if (tag != kTag) return false;
-    if (mode == GPreferenceValue::kRead)
-        value = MFolderDataTrack::getShowDataMode();
+void showDataCallback(UValue* value, bool apply) {
+    if (value->getTag() != kTag) return;
+    if (apply)
+        MFolderDataTrack::setShowDataMode(value->getValue());
     else
-        MFolderDataTrack::setShowDataMode(value);
-    return true;
+        value->setValue(MFolderDataTrack::getShowDataMode());
 }
 
 bool folderKindRegistered = false;
@@ -672,14 +672,14 @@ bool registerFolderKindAndPreference() {
         MTrackEvent::registerTrackKind(new FolderTrackKind);
     }
     GPreferenceManager* manager = GPreferenceManager::instance();
-    if (!manager || manager->findPreference(kPage, kKey)) return true;
+    const char16* title = FTranslatedString::get(kTitle);
+    if (!manager || manager->findPreference(GPreferencePath(kPage).add(title))) return true;
     const char16* texts[] = {FTranslatedString::get(kAlways), FTranslatedString::get(kNever),
                              FTranslatedString::get(kWhenCollapsed), nullptr};
-    auto* preference = new GPreferenceValue(GPreferenceValue::kInteger, FTranslatedString::get(kTitle),
-                                            &showDataHandler, kTag, new UStringListValue(texts));
-    preference->setStorage(kSection, kKey);
-    preference->setGroup(kGroup);
-    manager->addPreference(preference, kPage, kKey, 0);
+    auto* preference = new GPreferenceValue(GPreferenceValue::kOptionMenu, title, &showDataCallback, kTag,
+                                            new UStringListValue(texts));
+    preference->setSettingsKey(kSection, kKey);
+    manager->addPreference(preference, GPreferencePath(kPage), kSortKey);
     return true;
 }
 

@@ -205,9 +205,9 @@ private:
 
 namespace FolderDataPreferences {
 
-// The page, storage and tag of the show-data preference.
+// The page, sort key, storage and tag of the show-data preference.
 inline constexpr const char16* kPage = u"Editing";
-inline constexpr const char16* kGroup = u"Folders";
+inline constexpr const char8* kSortKey = "Folders";
 inline constexpr const char8* kSection = "PEventEdit";
 inline constexpr const char8* kKey = "Show Folder Data Mode";
 inline constexpr int32 kTag = 100;

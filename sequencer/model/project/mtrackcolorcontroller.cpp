@@ -79,13 +79,12 @@ FTranslatedString kTrackColourAutoOptions[] = {
     {WideLiteralCache::instance()->wideString("Use Random Track Color"), nullptr},
 };
 
-bool trackColourPreferenceHandler(int32 mode, int32 tag, int32& value) {
-    if (tag != TrackColorPreferences::kAutoColorTag) return false;
-    if (mode == GPreferenceValue::kRead)
-        value = MTrackEventColorController::getAutoColorMode();
+void trackColourPreferenceCallback(UValue* value, bool apply) {
+    if (value->getTag() != TrackColorPreferences::kAutoColorTag) return;
+    if (apply)
+        MTrackEventColorController::setAutoColorMode(value->getValue());
     else
-        MTrackEventColorController::setAutoColorMode(value);
-    return true;
+        value->setValue(MTrackEventColorController::getAutoColorMode());
 }
 
 bool trackColorPreferencesStart() {
@@ -117,15 +116,14 @@ namespace TrackColorPreferences {
 
 void registerPreferences() {
     GPreferenceManager* manager = GPreferenceManager::instance();
-    if (!manager || manager->findPreference(kProjectMixerPage, kAutoColorName)) return;
+    const char16* title = FTranslatedString::get(kTrackColourAutoTitle);
+    if (!manager || manager->findPreference(GPreferencePath(kProjectMixerPage).add(title))) return;
     auto* options = new UStringListValue;
     for (FTranslatedString& option : kTrackColourAutoOptions) options->append(FTranslatedString::get(option));
-    auto* preference =
-        new GPreferenceValue(GPreferenceValue::kInteger, FTranslatedString::get(kTrackColourAutoTitle),
-                             &trackColourPreferenceHandler, kAutoColorTag, options);
-    preference->setStorage(kTrackSection, kAutoColorKey);
-    preference->setDefaultValue(MTrackEventColorController::kUseDefaultColor);
-    manager->addPreference(preference, kProjectMixerPage, kAutoColorName, 0);
+    auto* preference = new GPreferenceValue(GPreferenceValue::kOptionMenu, title,
+                                            &trackColourPreferenceCallback, kAutoColorTag, options);
+    preference->setSettingsKey(kTrackSection, kAutoColorKey);
+    manager->addPreference(preference, GPreferencePath(kProjectMixerPage), kAutoColorName);
 }
 
 } // namespace TrackColorPreferences

@@ -38,10 +38,11 @@ bool& syncSelectionFlag() {
 
 void registerPreferences() {
     GPreferenceManager* manager = GPreferenceManager::instance();
-    if (!manager || manager->findPreference(kProjectMixerPage, kSyncSelectionName)) return;
-    auto* preference = new GPrefBoolValue(FTranslatedString::get(kSyncSelectionTitle), &syncSelection);
-    preference->setStorage(kEditSection, kSyncSelectionKey);
-    manager->addPreference(preference, kProjectMixerPage, kSyncSelectionName, 0);
+    const char16* title = FTranslatedString::get(kSyncSelectionTitle);
+    if (!manager || manager->findPreference(GPreferencePath(kProjectMixerPage).add(title))) return;
+    auto* preference = new GPrefBoolValue(title, &syncSelection);
+    preference->setSettingsKey(kEditSection, kSyncSelectionKey);
+    manager->addPreference(preference, GPreferencePath(kProjectMixerPage), kSyncSelectionName);
 }
 
 bool removeObsoleteEntries() {

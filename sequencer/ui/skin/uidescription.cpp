@@ -588,7 +588,8 @@ void UIDescription::loadTranslations() {
         // Translation files are outside data: the element reads them whole only up to its bound.
         std::string bytes;
         if (!static_cast<UITranslationsElement*>(child)->readFile(fileSystem, bytes)) continue;
-        FTranslator::instance()->addTranslations(bytes.data(), static_cast<int64>(bytes.size()), 1);
+        if (FTranslator* translator = FTranslator::instance())
+            translator->loadMemory(bytes.data(), static_cast<int32>(bytes.size()), true);
         ++loadedTranslations;
     }
 }

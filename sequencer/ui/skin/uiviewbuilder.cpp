@@ -361,25 +361,26 @@ GPreferenceValueAccessor* GPreferenceValueAccessor::instance() {
     return static_cast<GPreferenceValueAccessor*>(theAccessor);
 }
 
-UValue* GPreferenceValueAccessor::getValue(const char8* name) const {
+UValue* GPreferenceValueAccessor::resolve(const char8* name) {
     if (!name || std::strncmp(name, kPrefix, std::strlen(kPrefix)) != 0) return nullptr;
     GPreferenceManager* manager = GPreferenceManager::instance();
     if (!manager) return nullptr;
     std::vector<std::string> pieces = UIWizard::splitPieces(name, ':');
     pieces.erase(pieces.begin());
+    // The path buffer holds kMaxPathParts names: a longer name refers to nothing.
+    if (pieces.empty() || pieces.size() > static_cast<size_t>(kMaxPathParts)) return nullptr;
     FTranslator* translator = FTranslator::instance();
-    std::vector<String> translated;
+    size_t count = 0;
     for (const std::string& piece : pieces) {
-        const String text(piece.c_str());
-        translated.emplace_back(translator ? translator->translate(text.text16()) : text.text16());
+        String text;
+        if (!text.fromUTF8(piece.c_str())) text.assign(piece.c_str());
+        const char16* shown = translator ? translator->translate(text.text16()) : nullptr;
+        parts[count].assign(shown ? shown : text.text16());
+        path[count] = parts[count].text16();
+        ++count;
     }
-    // The last piece names the preference, the ones before its page.
-    String path;
-    for (size_t i = 0; i + 1 < translated.size(); ++i) {
-        if (i > 0) path.append(u"/");
-        path.append(translated[i]);
-    }
-    GPreference* found = manager->findPreference(path.text16(), translated.back().text8());
+    path[count] = nullptr;
+    GPreference* found = manager->findPreference(path);
     if (!found || !found->isTypeOf("GPreferenceValue")) return nullptr;
     return static_cast<GPreferenceValue*>(found)->getValue();
 }
@@ -417,7 +418,7 @@ FUnknown* UIWizard::getValue(const char8* name, IController* controller) {
     if (controller) found = controllerObject(controller, substituted.c_str());
     if (!found)
         if (GPreferenceValueAccessor* accessor = GPreferenceValueAccessor::instance())
-            found = accessor->getValue(substituted.c_str());
+            found = accessor->resolve(substituted.c_str());
     if (found) found->addRef();
     return found;
 }

@@ -7,17 +7,21 @@
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
+#include "sequencer/base/strings/fstring.h"
 
 class UValue;
 
-// "pref:" value names: "pref:Record:Audio:PreRecord" is the preference value "PreRecord" of the
-// preference page "Record/Audio" (each piece translated). One instance is made on first use and
-// released at exit; afterwards no new one is made.
+// "pref:" value names: "pref:Record:Audio:Audio Pre-Record Seconds" is the value of the
+// preference titled "Audio Pre-Record Seconds" in the folder "Record" > "Audio", each part
+// translated and compared exactly. A name of more than kMaxPathParts parts names nothing. One
+// instance is made on first use and released at exit; afterwards no new one is made.
 class GPreferenceValueAccessor : public CmObject {
 public:
     FOBJECT_TYPE(GPreferenceValueAccessor, CmObject)
 
     static constexpr const char8* kPrefix = "pref:";
+    // The parts a name may have after the prefix.
+    static constexpr int32 kMaxPathParts = 19;
 
     CmObject* clone() const override { return new GPreferenceValueAccessor; }
 
@@ -25,5 +29,10 @@ public:
     static GPreferenceValueAccessor* instance();
     // The value of a "pref:" name while the preference manager exists; null for any other name,
     // without a manager and when no such preference value is filed. No reference added.
-    UValue* getValue(const char8* name) const;
+    UValue* resolve(const char8* name);
+
+private:
+    // The translated parts, and the path over them (kMaxPathParts and the terminating null).
+    String parts[kMaxPathParts];
+    const char16* path[kMaxPathParts + 1] = {};
 };

@@ -50,8 +50,9 @@ void GEditModifierPreference::releaseDefaultsSnapshot() {
     defaultsSnapshot = nullptr;
 }
 
-GEditModifierPreference::GEditModifierPreference()
-    : GPreference(FTranslatedString::get(kToolModifiersText)) {}
+GEditModifierPreference::GEditModifierPreference() : GPreference(FTranslatedString::get(kToolModifiersText)) {
+    setPresetKey(kStorageKey);
+}
 
 GEditModifierPreference::~GEditModifierPreference() {
     if (editCopy) editCopy->release();
@@ -70,7 +71,7 @@ bool GEditModifierPreference::restoreAttributes(FAttributes& attributes) {
     return pool && pool->restoreAttributes(attributes);
 }
 
-void GEditModifierPreference::resetToDefaults() {
+void GEditModifierPreference::resetToDefault() {
     if (!defaultsSnapshot || !editCopy) return;
     copyMasks(*defaultsSnapshot, *editCopy);
 }
@@ -100,10 +101,10 @@ void GEditModifierPreference::closeView() {
     view = nullptr;
 }
 
-bool GEditModifierPreference::save() {
+bool GEditModifierPreference::saveSettings() {
     return saveSettingsFile(kSettingsFileName, kSettingsRoot, this, false);
 }
 
-bool GEditModifierPreference::load() {
+bool GEditModifierPreference::loadSettings() {
     return loadSettingsFile(kSettingsFileName, kSettingsRoot, this);
 }

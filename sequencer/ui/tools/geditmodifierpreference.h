@@ -6,7 +6,7 @@
 // "EditModifiers") as well.
 //
 // Before any stored setting is applied, the first restore copies the global pool as the built-in
-// defaults that `resetToDefaults` brings back; the shut-down procedure "GEditModifierPreference"
+// defaults that `resetToDefault` brings back; the shut-down procedure "GEditModifierPreference"
 // releases that copy.
 //
 // The page lives in the window-free library; the window side installs the maker of its view
@@ -22,7 +22,7 @@ class GEditModifierPreference : public GPreference {
 public:
     CMOBJECT_CLASS(GEditModifierPreference, GPreference)
 
-    // The name the page is filed under in the preference manager.
+    // The sort key the page is filed with in the preference manager.
     static constexpr const char8* kPageName = "GEditModifierPreference";
     static constexpr const char8* kStorageKey = "Edit Modifiers";
     static constexpr const char16* kSettingsFileName = u"Edit Modifiers";
@@ -46,17 +46,18 @@ public:
     bool storeAttributes(FAttributes& attributes) override;
     bool restoreAttributes(FAttributes& attributes) override;
     // The edit copy takes the built-in defaults.
-    void resetToDefaults() override;
+    void resetToDefault() override;
     // The global pool takes the edit copy's masks.
     void apply() override;
     // The frame is widened to kMinimumViewWidth; null without a view maker.
     UView* createView(const URect& frame) override;
     void closeView() override;
-    const char8* getStorageKey() const override { return kStorageKey; }
-    bool save() override;
+    // The settings file (saveSettings, loadSettings).
+    void store() override { saveSettings(); }
+    void restore() override { loadSettings(); }
+    bool saveSettings();
     // False when the file is missing or does not read; the pool then keeps its masks.
-    bool load() override;
-    bool loadsWhenAdded() const override { return false; }
+    bool loadSettings();
 
     GEditModifierPool* getEditCopy() const { return editCopy; }
     UView* getView() const { return view; }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 CMOBJECT_REGISTER(GEditModifiers, CmObject, 0)
 CMOBJECT_REGISTER(GEditModifierPool, CmObject, 0)
@@ -28,9 +29,12 @@ bool preferencePageEnabled = false;
 void addEditModifierPage() {
     GPreferenceManager* preferences = GPreferenceManager::instance();
     if (!preferences || !preferencePageEnabled) return;
-    const char16* path = FTranslatedString::get(kEditingPathText);
-    if (preferences->findPreference(path, GEditModifierPreference::kPageName)) return;
-    preferences->addPreference(new GEditModifierPreference, path, GEditModifierPreference::kPageName, 0);
+    const char16* path[] = {FTranslatedString::get(kEditingPathText), nullptr};
+    std::vector<GPreference*> filed;
+    preferences->collectPreferences(path, filed);
+    for (GPreference* known : filed)
+        if (known->isTypeOf("GEditModifierPreference")) return;
+    preferences->addPreference(new GEditModifierPreference, path, GEditModifierPreference::kPageName);
 }
 
 void addEditModifierPageToNewManager() {

@@ -77,12 +77,11 @@ UColor valueBoxNamedColor(const UScheme* scheme, const char8* name, const UColor
 }
 
 // The pointer's mode of the preference; keeps the mode and the list value equal both ways.
-bool mouseModeHandler(int32 mode, int32, int32& value) {
-    if (mode == GPreferenceValue::kRead)
-        value = UValueBox::mouseMode();
+void mouseModeCallback(UValue* value, bool apply) {
+    if (apply)
+        UValueBox::setMouseMode(value->getValue());
     else
-        UValueBox::setMouseMode(value);
-    return true;
+        value->setValue(UValueBox::mouseMode());
 }
 
 } // namespace
@@ -154,16 +153,16 @@ void UValueBox::setMouseMode(int32 mode) {
 bool UValueBox::registerMouseModePreference() {
     GPreferenceManager* manager = GPreferenceManager::instance();
     if (!manager) return false;
-    if (manager->findPreference(kMouseModePath, kMouseModeKey)) return true;
+    const char16* title = FTranslatedString::get(kMouseModeTitleText);
+    if (manager->findPreference(GPreferencePath(kMouseModePath).add(title))) return true;
     const char16* texts[] = {FTranslatedString::get(kMouseModeEntryTexts[0]),
                              FTranslatedString::get(kMouseModeEntryTexts[1]),
                              FTranslatedString::get(kMouseModeEntryTexts[2]), nullptr};
     auto* list = new UStringListValue(texts);
     auto* preference =
-        new GPreferenceValue(GPreferenceValue::kList, FTranslatedString::get(kMouseModeTitleText),
-                             &mouseModeHandler, kMouseModeTag, list);
-    preference->setStorage(kMouseModeSection, kMouseModeKey);
-    return manager->addPreference(preference, kMouseModePath, kMouseModeKey, 0);
+        new GPreferenceValue(GPreferenceValue::kOptionMenu, title, &mouseModeCallback, kMouseModeTag, list);
+    preference->setSettingsKey(kMouseModeSection, kMouseModeKey);
+    return manager->addPreference(preference, GPreferencePath(kMouseModePath), kMouseModeKey);
 }
 
 //------------------------------------------------------------------------------------------------

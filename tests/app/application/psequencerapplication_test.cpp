@@ -28,6 +28,7 @@
 #include "sequencer/win/edition/editionstore.h"
 #include "tests/app/psequencerapplicationtesting.h"
 #include "tests/support/outsidetool.h"
+#include "tests/support/ui/filedpreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -219,8 +220,8 @@ TEST(SequencerApplicationLife, theToolPreferencesPersistOnceThePostStartReadThem
         GPreferenceManager* manager = GPreferenceManager::instance();
         ASSERT_NE(manager, nullptr);
         bool page = false;
-        for (int32 i = 0; i < manager->countPreferences(); ++i)
-            page = page || std::strcmp(manager->getNameAt(i), GEditModifierPreference::kPageName) == 0;
+        for (GPreference* filed : testsupport::filedPreferences(*manager))
+            page = page || filed->isTypeOf("GEditModifierPreference");
         EXPECT_TRUE(page) << "the tool modifiers' page is filed";
         sizeGroup()->setModifier("Repeat Event", shiftAlt);
     }

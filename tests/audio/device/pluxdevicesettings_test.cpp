@@ -19,6 +19,7 @@
 #include "sequencer/ui/window/core/imainloop.h"
 #include "tests/audio/device/fakedecksides.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/filedpreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -318,39 +319,35 @@ TEST_F(DeckSettingsTest, PreRecordChangeWaitsUntilNoTakeRuns) {
 
 TEST_F(DeckSettingsTest, PreferenceEntriesShowAndApplyTheDeviceSettings) {
     PluxDeck::registerPreferences(); // no manager: nothing happens
-    auto* manager = new GPreferenceManager;
+    auto* manager = testsupport::installedManager();
     PluxDeck::registerPreferences();
-    EXPECT_EQ(manager->countPreferences(), 6);
+    EXPECT_EQ(testsupport::countFiled(*manager), 6);
 
-    auto* volume = dynamic_cast<GPreferenceValue*>(manager->findPreference(kScrubPath, kKeyScrubVolume));
+    auto* volume = dynamic_cast<GPreferenceValue*>(testsupport::filedUnderKey(*manager, kKeyScrubVolume));
     ASSERT_NE(volume, nullptr);
     EXPECT_EQ(volume->getValue()->getValue(), 500) << "the default, shown as 0..1000";
-    volume->getValue()->setValue(250);
-    volume->apply();
+    volume->getValue()->setValueWith(250, true);
     EXPECT_DOUBLE_EQ(deck->getScrubVolume(), 0.25) << "kept as 0..1";
 
-    auto* largeFiles = dynamic_cast<GPreferenceValue*>(
-        manager->findPreference(AudioTrackPreferences::kRecordAudioPage, kKeyLargeFileFormat));
+    auto* largeFiles =
+        dynamic_cast<GPreferenceValue*>(testsupport::filedUnderKey(*manager, kKeyLargeFileFormat));
     ASSERT_NE(largeFiles, nullptr);
-    EXPECT_STREQ(largeFiles->getSection(), AudioTrackPreferences::kAudioRecordSection);
-    largeFiles->getValue()->setValue(0); // "Split Files"
-    largeFiles->apply();
+    EXPECT_STREQ(largeFiles->getGroup().text8(), AudioTrackPreferences::kAudioRecordSection);
+    largeFiles->getValue()->setValueWith(0, true); // "Split Files"
     EXPECT_FALSE(deck->hasFlag(PluxDeck::kRecordRF64));
 
     auto* preRecord = dynamic_cast<GPreferenceValue*>(
-        manager->findPreference(AudioTrackPreferences::kRecordAudioPage, kKeyPreRecordSeconds));
+        testsupport::filedAt(*manager, AudioTrackPreferences::kRecordAudioPage, u"Audio Pre-Record Seconds"));
     ASSERT_NE(preRecord, nullptr);
-    EXPECT_STREQ(preRecord->getKey(), "") << "not stored by the entry";
+    EXPECT_STREQ(preRecord->getKey().text8(), "") << "not stored by the entry";
     sides.deckMixer.present = false;
-    preRecord->getValue()->setValue(12);
-    preRecord->apply();
+    preRecord->getValue()->setValueWith(12, true);
     EXPECT_DOUBLE_EQ(deck->getPreRecordSeconds(), 12.0);
 
     auto* monitoring =
-        dynamic_cast<GPreferenceValue*>(manager->findPreference(kPluxPage, kKeyAutoMonitoring));
+        dynamic_cast<GPreferenceValue*>(testsupport::filedUnderKey(*manager, kKeyAutoMonitoring));
     ASSERT_NE(monitoring, nullptr);
-    monitoring->getValue()->setValue(PluxDeck::kMonitorTapemachine);
-    monitoring->apply();
+    monitoring->getValue()->setValueWith(PluxDeck::kMonitorTapemachine, true);
     EXPECT_EQ(deck->getAutoMonitoringMode(), PluxDeck::kMonitorTapemachine);
     manager->release();
 }
@@ -358,14 +355,14 @@ TEST_F(DeckSettingsTest, PreferenceEntriesShowAndApplyTheDeviceSettings) {
 // The pre-record entry shows and applies the device's time with its fractions; a whole number
 // would turn a stored 2.5 s into 3 s the next time the preferences are applied.
 TEST_F(DeckSettingsTest, ThePreRecordEntryKeepsFractionsOfASecond) {
-    auto* manager = new GPreferenceManager;
+    auto* manager = testsupport::installedManager();
     PluxDeck::registerPreferences();
     auto* preRecord = dynamic_cast<GPreferenceValue*>(
-        manager->findPreference(AudioTrackPreferences::kRecordAudioPage, kKeyPreRecordSeconds));
+        testsupport::filedAt(*manager, AudioTrackPreferences::kRecordAudioPage, u"Audio Pre-Record Seconds"));
     ASSERT_NE(preRecord, nullptr);
     auto* seconds = dynamic_cast<UFloatValue*>(preRecord->getValue());
     ASSERT_NE(seconds, nullptr) << "a number with fractions";
-    EXPECT_EQ(preRecord->getType(), GPreferenceValue::kFloat) << "declared as what it holds";
+    EXPECT_EQ(preRecord->getControlKind(), GPreferenceValue::kValueBox);
     sides.deckMixer.present = false;
 
     struct Case {
@@ -377,20 +374,21 @@ TEST_F(DeckSettingsTest, ThePreRecordEntryKeepsFractionsOfASecond) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         deck->setPreRecordSeconds(c.device);
-        preRecord->load(); // not stored: shows the device's time, then applies it
+        // Not stored: the entry shows the device's time.
+        preRecord->getChangeCallback()(preRecord->getValue(), false);
         EXPECT_FLOAT_EQ(seconds->getValueFloat(), static_cast<float>(c.device));
         EXPECT_DOUBLE_EQ(deck->getPreRecordSeconds(), c.device) << "showing changes nothing";
 
         FAttributes state;
         ASSERT_TRUE(preRecord->storeAttributes(state));
-        seconds->setValueFloat(c.entered);
-        preRecord->apply();
+        seconds->setValueFloatEdited(c.entered);
         EXPECT_DOUBLE_EQ(deck->getPreRecordSeconds(), static_cast<double>(c.entered));
         ASSERT_TRUE(preRecord->restoreAttributes(state));
-        EXPECT_FLOAT_EQ(seconds->getValueFloat(), static_cast<float>(c.device)) << "the dialog's state";
+        EXPECT_FLOAT_EQ(seconds->getValueFloat(), static_cast<float>(c.device)) << "the preset's state";
+        EXPECT_DOUBLE_EQ(deck->getPreRecordSeconds(), c.device) << "reaches the device";
     }
     FAttributes wholeSeconds; // a dialog state kept when the entry held whole numbers
-    ASSERT_TRUE(wholeSeconds.setInt(GPreferenceValue::kValueKey, 3));
+    ASSERT_TRUE(wholeSeconds.setInt(UValue::kValueAttribute, 3));
     ASSERT_TRUE(preRecord->restoreAttributes(wholeSeconds));
     EXPECT_FLOAT_EQ(seconds->getValueFloat(), 3.f);
     manager->release();

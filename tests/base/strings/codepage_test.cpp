@@ -111,7 +111,41 @@ TEST(CodePage, countsLikeTheWindowsConversions) {
     char8 tiny[3];
     EXPECT_EQ(convertToMultiByte(kCodePageUtf8, u"\u20AC", -1, tiny, 3), 0);
     EXPECT_EQ(convertToWide(437, "abc", -1, nullptr, 0), 0);
-    EXPECT_EQ(convertToMultiByte(932, u"abc", -1, nullptr, 0), 0);
+    EXPECT_EQ(convertToMultiByte(950, u"abc", -1, nullptr, 0), 0);
+}
+
+TEST(CodePage, convertsJapaneseShiftJis) {
+    // Windows' page 932: 0x5C stays the backslash, double-byte characters need their second byte.
+    struct Case {
+        std::string in;
+        std::u16string out; // empty: the decoding fails
+    };
+    const Case cases[] = {
+        {"\x83\x65\x83\x58\x83\x67", u"\u30C6\u30B9\u30C8"},
+        {"a\\n\x5C", u"a\\n\\"},
+        {"\xB1\xB2", u"\uFF71\uFF72"},
+        {"\x83", u""},
+        {"x\x82", u""},
+    };
+    for (const Case& c : cases) {
+        char16 out[16] = {};
+        const int32 n = convertToWide(kCodePageJapanese, c.in.data(), int32(c.in.size()), out, 16);
+        EXPECT_EQ(std::u16string(out, size_t(n)), c.out) << c.in;
+        if (!c.out.empty()) {
+            EXPECT_EQ(convertToWide(kCodePageJapanese, c.in.data(), int32(c.in.size()), nullptr, 0),
+                      int32(c.out.size()));
+        }
+    }
+    char16 small[2];
+    EXPECT_EQ(convertToWide(kCodePageJapanese, "\x83\x65\x83\x58\x83\x67", 6, small, 2), 0);
+    // Encoding: what the page cannot hold becomes '?' and is reported.
+    char8 bytes[16] = {};
+    bool usedDefault = false;
+    const int32 written =
+        convertToMultiByte(kCodePageJapanese, u"\u30C6\u00E9\\", 3, bytes, 16, &usedDefault);
+    EXPECT_EQ(std::string(bytes, size_t(written)), "\x83\x65?\\");
+    EXPECT_TRUE(usedDefault);
+    EXPECT_TRUE(isKnownCodePage(kCodePageJapanese));
 }
 
 } // namespace

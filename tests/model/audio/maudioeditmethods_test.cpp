@@ -8,6 +8,7 @@
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/menus/umenuvalue.h"
 #include "tests/support/model/audiofunctionproject.h"
+#include "tests/support/ui/filedpreferences.h"
 
 namespace {
 
@@ -103,6 +104,7 @@ TEST(AudioEditMethodsModule, theStartUpFilesBothPreferencesAndTheModeFollowsItsV
     EXPECT_EQ(MAudioEditMethods::getNewVersionMode(), 0);
     {
         GPreferenceManager manager;
+        GPreferenceManager::install(&manager);
         ASSERT_TRUE(MAudioEditMethods::initialize());
         UMenuValue* value = MAudioEditMethods::getNewVersionModeValue();
         ASSERT_NE(value, nullptr);
@@ -110,11 +112,11 @@ TEST(AudioEditMethodsModule, theStartUpFilesBothPreferencesAndTheModeFollowsItsV
         MAudioEditMethods::setNewVersionMode(MAudioEditMethods::kAssumeSkipping);
         EXPECT_EQ(MAudioEditMethods::getNewVersionMode(), 2);
         auto* shared = static_cast<GPreferenceValue*>(
-            manager.findPreference(MAudioEditMethods::kNewVersionPage, MAudioEditMethods::kNewVersionKey));
+            testsupport::filedUnderKey(manager, MAudioEditMethods::kNewVersionKey));
         ASSERT_NE(shared, nullptr);
         EXPECT_EQ(shared->getValue(), static_cast<UValue*>(value));
-        EXPECT_STREQ(shared->getSection(), "Audio");
-        EXPECT_STREQ(shared->getKey(), "New Version Mode");
+        EXPECT_STREQ(shared->getGroup().text8(), "Audio");
+        EXPECT_STREQ(shared->getKey().text8(), "New Version Mode");
         EXPECT_EQ(String(shared->getTitle()), String(u"On Processing Shared Clips"));
         // The choices in their order.
         const char16* choices[] = {u"Open Options Dialog", u"Assume New Versions", u"Assume Skipping"};
@@ -123,11 +125,11 @@ TEST(AudioEditMethodsModule, theStartUpFilesBothPreferencesAndTheModeFollowsItsV
             EXPECT_EQ(value->getMenu()->getItem(i)->getTitle(), String(choices[i])) << i;
             EXPECT_EQ(value->getMenu()->getItem(i)->getTag(), i) << i;
         }
-        auto* preview = static_cast<GPreferenceValue*>(manager.findPreference(
-            MAudioEditMethods::kLocalPreviewPage, MAudioEditMethods::kLocalPreviewKey));
+        auto* preview = static_cast<GPreferenceValue*>(
+            testsupport::filedUnderKey(manager, MAudioEditMethods::kLocalPreviewKey));
         ASSERT_NE(preview, nullptr);
-        EXPECT_STREQ(preview->getSection(), "Transport");
-        EXPECT_STREQ(preview->getKey(), "Local Preview Start/Stop");
+        EXPECT_STREQ(preview->getGroup().text8(), "Transport");
+        EXPECT_STREQ(preview->getKey().text8(), "Local Preview Start/Stop");
         EXPECT_EQ(String(preview->getTitle()), String(u"Playback Toggle triggers Local Preview"));
         MAudioEditMethods::terminate();
         EXPECT_EQ(MAudioEditMethods::getNewVersionMode(), 0);

@@ -7,6 +7,7 @@
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "tests/support/ui/filedpreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,11 @@ protected:
         delete manager;
     }
     GPreferenceValue* find(const char16* page, const char8* key) {
-        GPreference* found = manager->findPreference(page, key);
+        GPreference* found = testsupport::filedUnderKey(*manager, key);
         EXPECT_NE(found, nullptr);
+        if (found) {
+            EXPECT_EQ(testsupport::folderOf(*manager, found), String(page)) << "filed on its page";
+        }
         return found && found->isTypeOf("GPreferenceValue") ? static_cast<GPreferenceValue*>(found) : nullptr;
     }
     GPreferenceManager* manager = nullptr;
@@ -28,11 +32,11 @@ protected:
 
 TEST_F(AudioTrackPreferencesTest, areFiledOnceAndSetTheProgramsFlags) {
     AudioTrackPreferences::registerPreferences();
-    manager = new GPreferenceManager;
-    const int32 before = manager->countPreferences();
+    manager = testsupport::installedManager();
+    const int32 before = testsupport::countFiled(*manager);
     AudioTrackPreferences::registerPreferences();
     AudioTrackPreferences::registerPreferences();
-    ASSERT_EQ(manager->countPreferences(), before + 3);
+    ASSERT_EQ(testsupport::countFiled(*manager), before + 3);
 
     struct Case {
         const char16* page;
@@ -52,27 +56,24 @@ TEST_F(AudioTrackPreferencesTest, areFiledOnceAndSetTheProgramsFlags) {
         SCOPED_TRACE(c.key);
         GPreferenceValue* preference = find(c.page, c.key);
         ASSERT_NE(preference, nullptr);
-        EXPECT_STREQ(preference->getSection(), c.section);
-        EXPECT_STREQ(preference->getKey(), c.key);
-        preference->getValue()->setValue(c.value);
-        preference->apply();
+        EXPECT_STREQ(preference->getGroup().text8(), c.section);
+        EXPECT_STREQ(preference->getKey().text8(), c.key);
+        preference->getValue()->setValueWith(c.value, true);
         EXPECT_TRUE(c.flag());
-        preference->getValue()->setValue(0);
-        preference->apply();
+        preference->getValue()->setValueWith(0, true);
         EXPECT_FALSE(c.flag());
     }
 }
 
 TEST_F(AudioTrackPreferencesTest, audioTrackEventsRecordOnSelectionAsThePreferenceSays) {
-    manager = new GPreferenceManager;
+    manager = testsupport::installedManager();
     AudioTrackPreferences::registerPreferences();
     GPreferenceValue* preference =
         find(AudioTrackPreferences::kProjectMixerPage, AudioTrackPreferences::kRecordOnSelectionKey);
     ASSERT_NE(preference, nullptr);
     auto* event = new MAudioTrackEvent;
     for (int32 on : {1, 0}) {
-        preference->getValue()->setValue(on);
-        preference->apply();
+        preference->getValue()->setValueWith(on, true);
         EXPECT_EQ(event->recordFollowsSelection(), on == 1);
     }
     event->release();

@@ -19,6 +19,7 @@
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "tests/support/model/faketransportclock.h"
 #include "tests/support/model/folderproject.h"
+#include "tests/support/ui/filedpreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -407,32 +408,31 @@ TEST(FolderDataTrack, theFolderKindMakesFolderTracksForPastedFolderData) {
 }
 
 TEST(FolderDataTrack, theShowDataPreferenceIsFiledOnceAndSetsTheMode) {
-    auto* manager = new GPreferenceManager;
+    auto* manager = testsupport::installedManager();
     ASSERT_TRUE(FolderDataPreferences::registerFolderKindAndPreference());
-    const int32 filed = manager->countPreferences();
+    const int32 filed = testsupport::countFiled(*manager);
     ASSERT_TRUE(FolderDataPreferences::registerFolderKindAndPreference());
-    EXPECT_EQ(manager->countPreferences(), filed);
-    GPreference* found = manager->findPreference(FolderDataPreferences::kPage, FolderDataPreferences::kKey);
+    EXPECT_EQ(testsupport::countFiled(*manager), filed);
+    GPreference* found = testsupport::filedUnderKey(*manager, FolderDataPreferences::kKey);
     ASSERT_NE(found, nullptr);
     ASSERT_TRUE(found->isTypeOf("GPreferenceValue"));
     auto* preference = static_cast<GPreferenceValue*>(found);
-    EXPECT_STREQ(preference->getSection(), FolderDataPreferences::kSection);
-    EXPECT_STREQ(preference->getKey(), FolderDataPreferences::kKey);
-    EXPECT_EQ(preference->getTag(), FolderDataPreferences::kTag);
-    EXPECT_EQ(String(preference->getGroup()), String(FolderDataPreferences::kGroup));
+    EXPECT_STREQ(preference->getGroup().text8(), FolderDataPreferences::kSection);
+    EXPECT_STREQ(preference->getKey().text8(), FolderDataPreferences::kKey);
+    EXPECT_EQ(preference->getValue()->getTag(), FolderDataPreferences::kTag);
+    EXPECT_EQ(preference->getSortKey(), String(FolderDataPreferences::kSortKey));
     ASSERT_NE(preference->getValue(), nullptr);
     ASSERT_TRUE(preference->getValue()->isTypeOf("UStringListValue"));
     auto* texts = static_cast<UStringListValue*>(preference->getValue());
     const char16* expected[] = {u"Always Show Data", u"Never Show Data", u"Hide Data When Expanded"};
     for (int32 mode = 0; mode < 3; ++mode) {
         SCOPED_TRACE(mode);
-        texts->setValue(mode);
+        texts->setValueWith(mode, true);
         EXPECT_EQ(String(texts->getString(mode)), String(expected[mode]));
-        preference->apply();
         EXPECT_EQ(MFolderDataTrack::getShowDataMode(), mode);
     }
     MFolderDataTrack::setShowDataMode(MFolderDataTrack::kHideDataWhenExpanded);
-    preference->refresh();
+    preference->getChangeCallback()(preference->getValue(), false);
     EXPECT_EQ(texts->getValue(), MFolderDataTrack::kHideDataWhenExpanded);
     MFolderDataTrack::setShowDataMode(MFolderDataTrack::kAlwaysShowData);
     delete manager;

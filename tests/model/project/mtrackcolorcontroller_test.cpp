@@ -21,6 +21,7 @@
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "tests/model/edit/commands/mstoredforms.h"
+#include "tests/support/ui/filedpreferences.h"
 
 #include "tests/support/model/colourtestenvironment.h"
 #include "tests/support/model/tracklistentry.h"
@@ -383,23 +384,23 @@ TEST(TrackColorsTest, automationTracksTakeTheirParentsColour) {
 TEST(TrackColorsTest, theModePreferenceIsFiledOnceAndDrivesTheMode) {
     using namespace TrackColorPreferences;
     registerPreferences();
-    auto* manager = new GPreferenceManager;
-    ASSERT_EQ(manager->findPreference(kProjectMixerPage, kAutoColorName), nullptr);
+    auto* manager = testsupport::installedManager();
+    ASSERT_EQ(testsupport::filedUnderKey(*manager, kAutoColorKey, kTrackSection), nullptr);
     registerPreferences();
-    const int32 filed = manager->countPreferences();
+    const int32 filed = testsupport::countFiled(*manager);
     registerPreferences();
-    EXPECT_EQ(manager->countPreferences(), filed);
-    GPreference* found = manager->findPreference(kProjectMixerPage, kAutoColorName);
+    EXPECT_EQ(testsupport::countFiled(*manager), filed);
+    GPreference* found = testsupport::filedUnderKey(*manager, kAutoColorKey, kTrackSection);
     ASSERT_NE(found, nullptr);
     ASSERT_TRUE(found->isTypeOf("GPreferenceValue"));
     auto* preference = static_cast<GPreferenceValue*>(found);
-    EXPECT_STREQ(preference->getSection(), kTrackSection);
-    EXPECT_STREQ(preference->getKey(), kAutoColorKey);
-    EXPECT_EQ(preference->getTag(), kAutoColorTag);
+    EXPECT_STREQ(preference->getGroup().text8(), kTrackSection);
+    EXPECT_EQ(preference->getSortKey(), String(kAutoColorName)) << "the name orders the page";
+    EXPECT_EQ(testsupport::folderOf(*manager, preference), String(kProjectMixerPage));
+    EXPECT_EQ(preference->getValue()->getTag(), kAutoColorTag);
     for (int32 mode : {3, 1, 0}) {
         SCOPED_TRACE(mode);
-        preference->getValue()->setValue(mode);
-        preference->apply();
+        preference->getValue()->setValueWith(mode, true);
         EXPECT_EQ(ColourController::getAutoColorMode(), mode);
     }
     delete manager;

@@ -8,6 +8,7 @@
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "tests/support/ui/filedpreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -17,26 +18,25 @@ using namespace TrackEventPreferences;
 
 TEST(TrackEventPreferencesTest, theSwitchIsFiledOnceWithAManagerAndDrivesTheMirroring) {
     registerPreferences();
-    auto* manager = new GPreferenceManager;
+    auto* manager = testsupport::installedManager();
     ASSERT_EQ(GPreferenceManager::instance(), manager);
-    ASSERT_EQ(manager->findPreference(kProjectMixerPage, kSyncSelectionName), nullptr);
+    ASSERT_EQ(testsupport::filedUnderKey(*manager, kSyncSelectionKey, kEditSection), nullptr);
     registerPreferences();
-    const int32 filed = manager->countPreferences();
+    const int32 filed = testsupport::countFiled(*manager);
     registerPreferences();
-    EXPECT_EQ(manager->countPreferences(), filed);
+    EXPECT_EQ(testsupport::countFiled(*manager), filed);
 
-    GPreference* found = manager->findPreference(kProjectMixerPage, kSyncSelectionName);
+    GPreference* found = testsupport::filedUnderKey(*manager, kSyncSelectionKey, kEditSection);
     ASSERT_NE(found, nullptr);
     ASSERT_TRUE(found->isTypeOf("GPrefBoolValue"));
     auto* preference = static_cast<GPrefBoolValue*>(found);
-    EXPECT_STREQ(preference->getSection(), kEditSection);
-    EXPECT_STREQ(preference->getKey(), kSyncSelectionKey);
+    EXPECT_STREQ(preference->getGroup().text8(), kEditSection);
+    EXPECT_STREQ(preference->getKey().text8(), kSyncSelectionKey);
     EXPECT_EQ(preference->getVariable(), &syncSelectionFlag());
 
     for (int32 value : {0, 1}) {
         SCOPED_TRACE(value);
-        preference->getValue()->setValue(value);
-        preference->apply();
+        preference->getValue()->setValueWith(value, true);
         EXPECT_EQ(MTrackEvent::isSyncProjectAndMixerSelection(), value != 0);
     }
     delete manager;
@@ -50,7 +50,7 @@ TEST(TrackEventPreferencesTest, theObsoleteRecordEntryIsRemovedWhenPreferencesEx
     const char8* kept = "Kept Beside";
     for (bool withManager : {false, true}) {
         SCOPED_TRACE(withManager);
-        GPreferenceManager* manager = withManager ? new GPreferenceManager : nullptr;
+        GPreferenceManager* manager = withManager ? testsupport::installedManager() : nullptr;
         ASSERT_TRUE(pool->setString8(kRecordSection, kObsoleteRecordOnSelectKey, "1"));
         ASSERT_TRUE(pool->setString8(kRecordSection, kept, "1"));
         EXPECT_TRUE(removeObsoleteEntries());

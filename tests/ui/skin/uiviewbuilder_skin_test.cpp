@@ -45,6 +45,7 @@
 #include "sequencer/ui/views/utextdisplay.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/scroll/uscrollview.h"
+#include "tests/support/ui/filedpreferences.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
 #include "tests/support/ui/skincontroller.h"
 #include "tests/ui/dialogs/modalrunner.h"
@@ -105,12 +106,31 @@ TEST(UIWizardValueNames, slashPathsWalkChildControllersThenTheWholeNameIsAsked) 
     EXPECT_EQ(valueOf(*wizard, "volume", nullptr), -1) << "no controller, no preference";
 }
 
-TEST(UIWizardValueNames, prefNamesReachPreferenceValuesByPageAndName) {
+TEST(UIWizardValueNames, prefNamesReachPreferenceValuesByFolderAndTitle) {
     auto wizard = SharedPtr<UIWizard>::adopt(new UIWizard);
     EXPECT_EQ(wizard->getValue("pref:Record:Audio:PreRoll", nullptr), nullptr) << "no preference manager";
-    auto manager = SharedPtr<GPreferenceManager>::adopt(new GPreferenceManager);
-    auto* preRoll = new GPreferenceValue(GPreferenceValue::kInteger, u"Pre-Roll", nullptr, 0, intValue(4));
-    ASSERT_TRUE(manager->addPreference(preRoll, u"Record/Audio", "PreRoll", 0));
+    auto manager = SharedPtr<GPreferenceManager>::adopt(testsupport::installedManager());
+    auto* preRoll = new GPreferenceValue(GPreferenceValue::kValueBox, u"PreRoll", intValue(4));
+    ASSERT_TRUE(manager->addPreference(preRoll, GPreferencePath(u"Record/Audio"), "Pre-Roll"));
+    auto* folder = new GPreference(u"Page");
+    ASSERT_TRUE(manager->addPreference(folder, GPreferencePath(u"Record")));
+    // Eighteen folders and the title are the nineteen parts a name may hold; one folder more
+    // names nothing, although that preference is filed too.
+    std::u16string folders;
+    std::string deep = "pref:";
+    for (int32 i = 0; i < 18; ++i) {
+        folders += i ? u"/F" : u"F";
+        deep += "F:";
+    }
+    ASSERT_TRUE(
+        manager->addPreference(new GPreferenceValue(GPreferenceValue::kValueBox, u"Deep", intValue(7)),
+                               GPreferencePath(folders.c_str())));
+    const std::u16string deeperFolders = folders + u"/F";
+    ASSERT_TRUE(
+        manager->addPreference(new GPreferenceValue(GPreferenceValue::kValueBox, u"Deeper", intValue(8)),
+                               GPreferencePath(deeperFolders.c_str())));
+    const std::string deeper = deep + "F:Deeper";
+    deep += "Deep";
     struct Case {
         const char8* name;
         int32 value;
@@ -121,6 +141,10 @@ TEST(UIWizardValueNames, prefNamesReachPreferenceValuesByPageAndName) {
         {"pref:Record:PreRoll", -1},
         {"Record:Audio:PreRoll", -1},
         {"pref:", -1},
+        {"Pref:Record:Audio:PreRoll", -1},
+        {"pref:Record:Page", -1},
+        {deep.c_str(), 7},
+        {deeper.c_str(), -1},
     };
     for (const Case& c : cases) EXPECT_EQ(valueOf(*wizard, c.name, nullptr), c.value) << c.name;
     auto controller = SharedPtr<SkinTestController>::adopt(new SkinTestController);

@@ -9,6 +9,7 @@
 #include "tests/support/outsidetool.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/ui/filedpreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,7 @@ TEST_F(ModifierPage, resetBringsBackTheMasksFromBeforeTheFirstStoredSettings) {
     edited->setModifier("Repeat Event", 8);
     EXPECT_EQ(group->getModifier("Repeat Event"), 2) << "edits stay in the copy until applied";
 
-    page.resetToDefaults();
+    page.resetToDefault();
     EXPECT_EQ(edited->getModifier("Disable Snapping"), 4);
     EXPECT_EQ(edited->getModifier("Repeat Event"), 2);
     EXPECT_EQ(group->getModifier("Disable Snapping"), 1) << "not applied yet";
@@ -102,12 +103,12 @@ TEST_F(ModifierPage, resetBringsBackTheMasksFromBeforeTheFirstStoredSettings) {
     later->release();
     EXPECT_EQ(edited->getModifier("Disable Snapping"), 8) << "while open the copy restores";
     EXPECT_EQ(group->getModifier("Disable Snapping"), 4);
-    page.resetToDefaults();
+    page.resetToDefault();
     EXPECT_EQ(edited->getModifier("Disable Snapping"), 4) << "the snapshot is taken once";
 
     page.closeView();
     EXPECT_EQ(page.getEditCopy(), nullptr);
-    page.resetToDefaults(); // without a copy: nothing
+    page.resetToDefault(); // without a copy: nothing
 }
 
 TEST_F(ModifierPage, storesTheCopyWhileOpenElseTheGlobalPool) {
@@ -143,27 +144,30 @@ TEST_F(ModifierPage, theViewIsAtLeast350PixelsWide) {
     EXPECT_EQ(page.createView(URect(FRect(0, 0, 10, 10))), nullptr);
 }
 
-TEST_F(ModifierPage, theManagerKeepsThePageUnderItsStorageKeyAndLoadsItLater) {
+TEST_F(ModifierPage, theManagerKeepsThePageUnderItsPresetKeyAndRestoresItLater) {
     TempFolder temp;
     ASSERT_TRUE(temp.ok());
     ScopedEnv configHome("XDG_CONFIG_HOME", temp.nativeOf("config"));
     GPreferenceManager manager;
+    GPreferenceManager::install(&manager);
     ASSERT_EQ(GPreferenceManager::instance(), &manager);
     auto* page = new GEditModifierPreference;
-    ASSERT_TRUE(manager.addPreference(page, u"Editing", GEditModifierPreference::kPageName, 0));
+    ASSERT_TRUE(manager.addPreference(page, GPreferencePath(u"Editing"), GEditModifierPreference::kPageName));
     EXPECT_EQ(GEditModifierPreference::getDefaultsSnapshot(), nullptr)
         << "nothing loaded while groups register";
     EXPECT_EQ(String(page->getTitle()), String(u"Tool Modifiers"));
 
     FAttributes preferences;
-    manager.storePreferences(preferences);
+    manager.storeAttributes(preferences);
     FAttributes* kept = preferences.getAttributes(GEditModifierPreference::kStorageKey);
     ASSERT_NE(kept, nullptr);
     ASSERT_NE(kept->getAttributes(kPageTestGroup), nullptr);
     kept->getAttributes(kPageTestGroup)->setString8("Repeat Event", "Shift+Alt");
-    manager.restorePreferences(preferences);
+    manager.restoreAttributes(preferences);
     EXPECT_EQ(group->getModifier("Repeat Event"), 3);
-    EXPECT_FALSE(manager.loadAll()) << "no settings file yet";
+    EXPECT_TRUE(page->isTouched()) << "a preset was restored into it";
+    manager.restoreAll();
+    EXPECT_FALSE(page->loadSettings()) << "no settings file yet";
     EXPECT_EQ(group->getModifier("Repeat Event"), 3);
 }
 
@@ -175,7 +179,7 @@ TEST_F(ModifierPage, theSettingsFileIsWellFormedAndReadsBack) {
     const std::string file = "config/Tolvane/Modifier Test_64/Edit Modifiers.xml";
     GEditModifierPreference page;
     group->setModifier("Common Position", 5);
-    ASSERT_TRUE(page.save());
+    ASSERT_TRUE(page.saveSettings());
     ASSERT_TRUE(temp.exists(file));
     const std::string document = temp.readFile(file);
     EXPECT_TRUE(passesXmllint(document));
@@ -184,14 +188,14 @@ TEST_F(ModifierPage, theSettingsFileIsWellFormedAndReadsBack) {
 
     group->setModifier("Common Position", 0);
     group->setModifier("Disable Snapping", 1);
-    ASSERT_TRUE(page.load());
+    ASSERT_TRUE(page.loadSettings());
     EXPECT_EQ(group->getModifier("Common Position"), 5);
     EXPECT_EQ(group->getModifier("Disable Snapping"), 4);
 
     temp.writeFile(file, "<EditModifiers><broken");
     temp.writeFile("config/Tolvane/Modifier Test_64/Edit Modifiers_old.xml", "");
     group->setModifier("Repeat Event", 8);
-    page.load();
+    page.loadSettings();
     EXPECT_EQ(group->getModifier("Repeat Event"), 8) << "a damaged file changes nothing";
     FNPath::setApplicationFolderNames(nullptr, nullptr);
 }

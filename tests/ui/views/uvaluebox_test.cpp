@@ -18,6 +18,7 @@
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/window/controller/utimer.h"
 #include "tests/support/geometryprint.h"
+#include "tests/support/ui/filedpreferences.h"
 #include "tests/support/ui/heldbutton.h"
 #include "tests/support/ui/ucontrollertestclock.h"
 #include "tests/support/ui/uwindowfixture.h"
@@ -767,39 +768,39 @@ protected:
 TEST_F(ValueBoxPreferenceTest, theMouseModePreferenceKeepsTheModeAndTheListInStep) {
     EXPECT_FALSE(UValueBox::registerMouseModePreference()) << "no manager: nothing to register with";
     GPreferenceManager manager;
+    GPreferenceManager::install(&manager);
     ASSERT_TRUE(UValueBox::registerMouseModePreference());
     EXPECT_TRUE(UValueBox::registerMouseModePreference()) << "a second call keeps the one entry";
-    EXPECT_EQ(manager.countPreferences(), 1);
-    auto* preference = static_cast<GPreferenceValue*>(
-        manager.findPreference(UValueBox::kMouseModePath, UValueBox::kMouseModeKey));
+    EXPECT_EQ(testsupport::countFiled(manager), 1);
+    auto* preference =
+        static_cast<GPreferenceValue*>(testsupport::filedUnderKey(manager, UValueBox::kMouseModeKey));
     ASSERT_NE(preference, nullptr);
-    EXPECT_EQ(std::u16string(preference->getTitle()), u"Value Box/Time Control Mode");
-    EXPECT_EQ(preference->getTag(), 123);
-    EXPECT_EQ(preference->getType(), GPreferenceValue::kList);
-    EXPECT_STREQ(preference->getSection(), "UValueBox");
-    EXPECT_STREQ(preference->getKey(), "Mouse Mode");
+    EXPECT_EQ(std::u16string(preference->getTitle().text16()), u"Value Box/Time Control Mode");
+    EXPECT_EQ(preference->getValue()->getTag(), 123);
+    EXPECT_EQ(preference->getControlKind(), GPreferenceValue::kOptionMenu);
+    EXPECT_STREQ(preference->getGroup().text8(), "UValueBox");
+    EXPECT_STREQ(preference->getKey().text8(), "Mouse Mode");
     ASSERT_TRUE(preference->getValue()->isTypeOf("UStringListValue"));
     String entry;
     preference->getValue()->textForValue(2, entry);
     EXPECT_EQ(std::u16string(entry.text16()), u"Increment/Decrement on Left-Click and Drag");
 
     // Written from the page: the mode takes the index.
-    preference->getValue()->setValue(2);
-    preference->apply();
+    preference->getValue()->setValueWith(2, true);
     EXPECT_EQ(UValueBox::mouseMode(), 2);
     // Filled from the program: the list shows the mode.
     UValueBox::setMouseMode(1);
-    preference->refresh();
+    preference->getChangeCallback()(preference->getValue(), false);
     EXPECT_EQ(preference->getValue()->getValue(), 1);
     // Saved and read back at the next start.
-    ASSERT_TRUE(preference->save());
+    preference->store();
     int32 stored = -1;
     ASSERT_TRUE(
         FDefaultPool::instance()->getInt(UValueBox::kMouseModeSection, UValueBox::kMouseModeKey, stored));
     EXPECT_EQ(stored, 1);
 }
 
-TEST_F(ValueBoxPreferenceTest, aStoredModeIsTakenAtRegistrationAndBoundedToTheThreeModes) {
+TEST_F(ValueBoxPreferenceTest, aStoredModeIsTakenWhenTheSettingsAreRestoredAndBoundedToTheThreeModes) {
     struct Case {
         int64 stored;
         int32 mode;
@@ -809,7 +810,10 @@ TEST_F(ValueBoxPreferenceTest, aStoredModeIsTakenAtRegistrationAndBoundedToTheTh
         FDefaultPool::instance()->setInt(UValueBox::kMouseModeSection, UValueBox::kMouseModeKey, c.stored);
         UValueBox::setMouseMode(0);
         GPreferenceManager manager;
+        GPreferenceManager::install(&manager);
         ASSERT_TRUE(UValueBox::registerMouseModePreference());
+        // What the settings pool's after-load step does.
+        manager.restoreAll();
         EXPECT_EQ(UValueBox::mouseMode(), c.mode) << "stored " << c.stored;
     }
 }

@@ -16,8 +16,11 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/values/uvalue.h"
 
 #include <algorithm>
 #include <limits>
@@ -29,16 +32,14 @@ namespace {
 std::atomic<bool> silenceSkipping{false};
 
 FTranslatedString kSilenceFlagsTitleText = {PluxProcessChannel::kSilenceFlagsTitle, nullptr};
-FTranslatedString kPluginsGroupText = {PluxProcessChannel::kPluginsGroup, nullptr};
 
 // The audio threads read the switch: the preference reaches it through the atomic setter, not
 // through a bound flag.
-bool silenceFlagsPreferenceHandler(int32 mode, int32, int32& value) {
-    if (mode == GPreferenceValue::kRead)
-        value = PluxProcessChannel::isSilenceSkipping() ? 1 : 0;
+void silenceFlagsPreferenceCallback(UValue* value, bool apply) {
+    if (apply)
+        PluxProcessChannel::setSilenceSkipping(value->getValue() != 0);
     else
-        PluxProcessChannel::setSilenceSkipping(value != 0);
-    return true;
+        value->setValue(PluxProcessChannel::isSilenceSkipping() ? 1 : 0);
 }
 
 const OneTimeProcedure channelStartUp(true, &PluxProcessChannel::registerPreferences, "PluxProcessChannel",
@@ -71,14 +72,17 @@ DspBufferKernel& signalKernel() {
 
 bool PluxProcessChannel::registerPreferences() {
     GPreferenceManager* manager = GPreferenceManager::instance();
-    if (!manager || manager->findPreference(kPreferencePage, kSilenceFlagsKey)) return true;
+    const char16* title = FTranslatedString::get(kSilenceFlagsTitleText);
+    if (!manager || manager->findPreference(GPreferencePath(kPreferencePage).add(title))) return true;
     auto* preference =
-        new GPreferenceValue(GPreferenceValue::kBoolean, FTranslatedString::get(kSilenceFlagsTitleText),
-                             &silenceFlagsPreferenceHandler, 0, nullptr);
-    preference->setStorage(kPreferenceSection, kSilenceFlagsKey);
-    preference->setGroup(FTranslatedString::get(kPluginsGroupText));
-    preference->setDefaultValue(0);
-    manager->addPreference(preference, kPreferencePage, kSilenceFlagsKey, 0);
+        new GPreferenceValue(GPreferenceValue::kCheckBox, title, &silenceFlagsPreferenceCallback, 0, nullptr);
+    // Off while the settings file holds no state of its own.
+    if (FDefaultPool* pool = FDefaultPool::instance())
+        if (FDefaults* group = pool->getDefaults(kPreferenceSection, 0, true);
+            group && !group->contains(kSilenceFlagsKey))
+            group->setInt(kSilenceFlagsKey, int64(0));
+    preference->setSettingsKey(kPreferenceSection, kSilenceFlagsKey);
+    manager->addPreference(preference, GPreferencePath(kPreferencePage), kPluginsSortKey);
     return true;
 }
 

@@ -245,15 +245,15 @@ public:
     static void setSilenceSkipping(bool on);
     static bool isSilenceSkipping();
     // The switch as a preference: stored in section kPreferenceSection under kSilenceFlagsKey,
-    // shown on the page kPreferencePage in the group kPluginsGroup as kSilenceFlagsTitle (the
+    // shown on the page kPreferencePage, ordered by kPluginsSortKey, as kSilenceFlagsTitle (the
     // mixer's "PLUX" page and section).
     static constexpr const char8* kPreferenceSection = kPluxPreferenceSection;
     static constexpr char8 kSilenceFlagsKey[] = "ActivateSilenceFlags";
     static constexpr const char16* kPreferencePage = kPluxPreferencePage;
     static constexpr const char16* kSilenceFlagsTitle = u"Activate Silence Flags";
-    static constexpr const char16* kPluginsGroup = u"Plug-ins";
+    static constexpr const char8* kPluginsSortKey = "Plug-ins";
     // The start-up procedure "PluxProcessChannel" (level 50): registers the switch with the
-    // preference manager, which applies its stored state at once; nothing without a manager
+    // preference manager, which restores its stored state; nothing without a manager
     // or when it is registered already. True.
     static bool registerPreferences();
 

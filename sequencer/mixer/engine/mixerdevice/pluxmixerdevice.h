@@ -57,6 +57,7 @@ class PluxOpHalyxOutputBus;
 class PluxScrubClockSide;
 class PPort;
 class UIntValue;
+class UValue;
 namespace Plux {
 class IBusDescriptor;
 }
@@ -462,10 +463,10 @@ public:
     // The meter peak hold's period (ms).
     static constexpr int32 kDefaultHoldTime = 3000;
 
-    // The preference callback: mode 0 reads the mixer's state into value, any other mode applies
+    // The preference callback: apply false reads the mixer's state into value, apply true applies
     // value to the mixer. Tag 0 the delay-compensation threshold in ms, tag 3 mute pre-send in
-    // mute. False for another tag or without a mixer.
-    static bool preferenceCallback(int32 mode, int32 tag, int32& value);
+    // mute. Nothing for another tag or without a mixer.
+    static void preferenceCallback(UValue* value, bool apply);
     // The process-wide flags two preferences are bound to.
     static bool getOverloadWarnings();
     static void setOverloadWarnings(bool on);

@@ -5,6 +5,8 @@
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/halyx/halyxenginesuspension.h"
@@ -16,6 +18,7 @@
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/uvalue.h"
 #include "sequencer/win/edition/editionstore.h"
 
 #include <cmath>
@@ -42,26 +45,30 @@ FTranslatedString kPrefDelay = {
     WideLiteralCache::instance()->wideString("Delay Compensation Threshold (for Recording)"), nullptr};
 FTranslatedString kPrefOverload = {WideLiteralCache::instance()->wideString("Warn on Processing Overloads"),
                                    nullptr};
-FTranslatedString kGroupWarnings = {WideLiteralCache::instance()->wideString("Warnings"), nullptr};
+// The sort key that puts the warnings last on the page.
+constexpr const char8* kWarningsSortKey = "Warnings";
 
 bool hasInstruments() {
     return editionLevel(EditionKey::kNumSynthFx, 0.f) > 0.f;
 }
 
 // The solo manager's switch as a preference value.
-bool muteGroupSourcesHandler(int32 mode, int32 /*tag*/, int32& value) {
-    if (mode == GPreferenceValue::kRead)
-        value = PSoloManager::getMuteGroupSources() ? 1 : 0;
+void muteGroupSourcesCallback(UValue* value, bool apply) {
+    if (apply)
+        PSoloManager::setMuteGroupSources(value->getValue() != 0);
     else
-        PSoloManager::setMuteGroupSources(value != 0);
-    return true;
+        value->setValue(PSoloManager::getMuteGroupSources() ? 1 : 0);
 }
 
+// A setting the file does not hold yet starts at defaultValue.
 void addPreference(GPreferenceManager& manager, GPreferenceValue* preference, const char8* key,
-                   int32 defaultValue) {
-    preference->setStorage(PLUXMixerDevice::kPreferenceSection, key);
-    preference->setDefaultValue(defaultValue);
-    manager.addPreference(preference, kPluxPage, key, 0);
+                   int32 defaultValue, const char8* sortKey = nullptr) {
+    if (FDefaultPool* pool = FDefaultPool::instance())
+        if (FDefaults* group = pool->getDefaults(PLUXMixerDevice::kPreferenceSection, 0, true);
+            group && !group->contains(key))
+            group->setInt(key, int64(defaultValue));
+    preference->setSettingsKey(PLUXMixerDevice::kPreferenceSection, key);
+    manager.addPreference(preference, GPreferencePath(kPluxPage), sortKey ? sortKey : key);
 }
 
 void registerPreferences() {
@@ -72,24 +79,23 @@ void registerPreferences() {
         addPreference(*manager, synths, PLUXMixerDevice::kSynthsUseAllReadWriteKey, 1);
     }
     addPreference(*manager,
-                  new GPreferenceValue(GPreferenceValue::kInteger, FTranslatedString::get(kPrefMutePreSend),
+                  new GPreferenceValue(GPreferenceValue::kCheckBox, FTranslatedString::get(kPrefMutePreSend),
                                        &PLUXMixerDevice::preferenceCallback,
                                        PLUXMixerDevice::kPrefMutePreSend, new UValue),
                   PLUXMixerDevice::kMutePreSendKey, 1);
     addPreference(*manager,
-                  new GPreferenceValue(GPreferenceValue::kBoolean, FTranslatedString::get(kPrefMuteGroup),
-                                       &muteGroupSourcesHandler, 0, nullptr),
+                  new GPreferenceValue(GPreferenceValue::kCheckBox, FTranslatedString::get(kPrefMuteGroup),
+                                       &muteGroupSourcesCallback, 0, nullptr),
                   PLUXMixerDevice::kMuteGroupSourcesKey, 1);
     auto* delay =
-        new GPreferenceValue(GPreferenceValue::kInteger, FTranslatedString::get(kPrefDelay),
+        new GPreferenceValue(GPreferenceValue::kValueBox, FTranslatedString::get(kPrefDelay),
                              &PLUXMixerDevice::preferenceCallback, PLUXMixerDevice::kPrefDelayThreshold,
                              new UIntValue(0, static_cast<int32>(PLUXMixerDevice::kMaxDelayThresholdMs)));
     delay->setUnit(u"ms");
     addPreference(*manager, delay, PLUXMixerDevice::kDelayThresholdKey,
                   PLUXMixerDevice::kDefaultDelayThresholdMs);
     auto* overload = new GPrefBoolValue(FTranslatedString::get(kPrefOverload), &overloadWarningsFlag);
-    overload->setGroup(FTranslatedString::get(kGroupWarnings));
-    addPreference(*manager, overload, PLUXMixerDevice::kOverloadWarningsKey, 0);
+    addPreference(*manager, overload, PLUXMixerDevice::kOverloadWarningsKey, 0, kWarningsSortKey);
 }
 
 void registerCommands() {
@@ -128,25 +134,24 @@ bool PLUXMixerDevice::startUp() {
 
 // ---- preferences ----
 
-bool PLUXMixerDevice::preferenceCallback(int32 mode, int32 tag, int32& value) {
+void PLUXMixerDevice::preferenceCallback(UValue* value, bool apply) {
     PLUXMixerDevice* mixer = instance();
-    if (!mixer) return false;
-    const bool read = mode == GPreferenceValue::kRead;
-    switch (tag) {
+    if (!mixer || !value) return;
+    switch (value->getTag()) {
     case kPrefDelayThreshold:
-        if (read)
-            value = static_cast<int32>(std::lround(mixer->getDelayCompensationThreshold() * 1000.0));
+        if (apply)
+            mixer->setDelayCompensationThreshold(value->getValue() / 1000.0);
         else
-            mixer->setDelayCompensationThreshold(value / 1000.0);
-        return true;
+            value->setValue(static_cast<int32>(std::lround(mixer->getDelayCompensationThreshold() * 1000.0)));
+        return;
     case kPrefMutePreSend:
-        if (read)
-            value = mixer->getMutePreSendInMute() ? 1 : 0;
+        if (apply)
+            mixer->setMutePreSendInMute(value->getValue() != 0);
         else
-            mixer->setMutePreSendInMute(value != 0);
-        return true;
+            value->setValue(mixer->getMutePreSendInMute() ? 1 : 0);
+        return;
     default:
-        return false;
+        return;
     }
 }
 

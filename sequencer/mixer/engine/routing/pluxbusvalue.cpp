@@ -11,6 +11,8 @@
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
@@ -21,6 +23,7 @@
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/values/uvalue.h"
 
 #include <cstring>
 #include <limits>
@@ -453,11 +456,17 @@ void PLUXBusValue::setAutoConnectedSend(bool on) {
 bool PLUXBusValue::registerPreference() {
     GPreferenceManager* manager = GPreferenceManager::instance();
     if (!manager) return true;
-    const char16* path = FTranslatedString::get(kBusPreferencePage);
-    if (manager->findPreference(path, kAutoConnectedSendKey)) return true;
-    auto* preference = new GPrefBoolValue(FTranslatedString::get(kAutoSendTitle), &autoConnectedSend);
-    preference->setStorage(PLUXMixerDevice::kPreferenceSection, kAutoConnectedSendKey);
-    preference->setDefaultValue(1);
-    manager->addPreference(preference, path, kAutoConnectedSendKey, 0);
+    const char16* title = FTranslatedString::get(kAutoSendTitle);
+    const char16* path[] = {FTranslatedString::get(kBusPreferencePage), nullptr};
+    const char16* titled[] = {path[0], title, nullptr};
+    if (manager->findPreference(titled)) return true;
+    // A setting the file does not hold yet starts on.
+    if (FDefaultPool* pool = FDefaultPool::instance())
+        if (FDefaults* group = pool->getDefaults(PLUXMixerDevice::kPreferenceSection, 0, true);
+            group && !group->contains(kAutoConnectedSendKey))
+            group->setInt(kAutoConnectedSendKey, int64(1));
+    auto* preference = new GPrefBoolValue(title, &autoConnectedSend);
+    preference->setSettingsKey(PLUXMixerDevice::kPreferenceSection, kAutoConnectedSendKey);
+    manager->addPreference(preference, path, kAutoConnectedSendKey);
     return true;
 }

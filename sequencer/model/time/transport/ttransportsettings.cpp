@@ -11,6 +11,7 @@
 #include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/model/time/transport/twindspeedpreference.h"
 #include "sequencer/model/time/values/ttimedomainvalue.h"
 #include "sequencer/model/time/values/ttimevalue.h"
@@ -27,9 +28,6 @@
 #include <vector>
 
 namespace {
-
-// Preferences of the page "Transport" are filed under this flag word.
-constexpr int32 kPreferenceFlags = 0;
 
 FTranslatedString kSettingsTransportPath = {WideLiteralCache::instance()->wideString("Transport"), nullptr};
 FTranslatedString kWindSpeedTitle = {WideLiteralCache::instance()->wideString("Wind Speed Options"), nullptr};
@@ -76,16 +74,33 @@ FDefaultPool* transportGroup() {
     return pool;
 }
 
+// The time values' change handler, which their preference's callback hands on to.
+TTimeValuePreferences::Handler timeValueHandler = nullptr;
+
+void timeValueCallback(UValue* value, bool apply) {
+    if (!timeValueHandler) return;
+    int32 state = value->getValue();
+    if (!timeValueHandler(apply ? TTimeValuePreferences::kWrite : TTimeValuePreferences::kRead,
+                          value->getTag(), state))
+        return;
+    if (!apply) value->setValue(state);
+}
+
 // Registers the time values' preferences with the manager, when it exists. Each stands for one
-// bit of the time display options, so the page shows it as a switch; it is stored as an integer
-// (0 or 1) like every preference value.
+// bit of the time display options, so the page shows it as a check box; it is stored as an
+// integer (0 or 1).
 bool registerTimeValuePreference(const char16* title, const char8* section, const char8* key,
-                                 const char16* path, int32 tag, TTimeValuePreferences::Handler handler) {
+                                 const char16* pathText, int32 tag, TTimeValuePreferences::Handler handler) {
     GPreferenceManager* manager = GPreferenceManager::instance();
     if (!manager) return true;
-    auto* preference = new GPreferenceValue(GPreferenceValue::kBoolean, title, handler, tag, nullptr);
-    preference->setStorage(section, key);
-    return manager->addPreference(preference, path, key, kPreferenceFlags);
+    const char16* path[] = {pathText, nullptr};
+    const char16* titled[] = {pathText, title, nullptr};
+    if (manager->findPreference(titled)) return true;
+    timeValueHandler = handler;
+    auto* preference =
+        new GPreferenceValue(GPreferenceValue::kCheckBox, title, &timeValueCallback, tag, nullptr);
+    preference->setSettingsKey(section, key);
+    return manager->addPreference(preference, path);
 }
 
 // Every manager that is made installs the registration of the time values' preference.
@@ -206,28 +221,38 @@ void TransportDevice::registerPreferences() {
     GPreferenceManager* manager = GPreferenceManager::instance();
     TransportDevice* device = getInstance();
     if (!manager || !device) return;
-    const char16* path = FTranslatedString::get(kSettingsTransportPath);
+    const char16* pathText = FTranslatedString::get(kSettingsTransportPath);
+    const char16* path[] = {pathText, nullptr};
+    FDefaultPool* pool = FDefaultPool::instance();
+    FDefaults* settings = pool ? pool->getDefaults(TransportDevice::kSettingsGroup, 0, true) : nullptr;
     for (const FlagPreference& row : kFlagPreferences) {
-        if (GPreference* known = manager->findPreference(path, row.key)) {
+        FTranslatedString title = {WideLiteralCache::instance()->wideString(row.title), nullptr};
+        const char16* shown = FTranslatedString::get(title);
+        const char16* titled[] = {pathText, shown, nullptr};
+        bool& flag = device->*row.flag;
+        if (GPreference* known = manager->findPreference(titled)) {
             // A device made again takes over the switch its predecessor let go, with the stored
             // state (or the default).
             if (known->isTypeOf("GPrefBoolValue")) {
-                auto* flag = static_cast<GPrefBoolValue*>(known);
-                if (flag->getVariable() != &(device->*row.flag)) {
-                    flag->bind(&(device->*row.flag));
-                    flag->load();
+                auto* switchPreference = static_cast<GPrefBoolValue*>(known);
+                if (switchPreference->getVariable() != &flag) {
+                    if (settings && !settings->contains(row.key)) flag = row.defaultOn;
+                    switchPreference->bind(&flag);
+                    switchPreference->restore();
                 }
             }
             continue;
         }
-        FTranslatedString title = {WideLiteralCache::instance()->wideString(row.title), nullptr};
-        auto* preference = new GPrefBoolValue(FTranslatedString::get(title), &(device->*row.flag));
-        preference->setStorage(TransportDevice::kSettingsGroup, row.key);
-        preference->setDefaultValue(row.defaultOn ? 1 : 0);
-        manager->addPreference(preference, path, row.key, kPreferenceFlags);
+        // A setting the file does not hold yet starts at the switch's default, which the
+        // preference then seeds into the settings.
+        if (settings && !settings->contains(row.key)) flag = row.defaultOn;
+        auto* preference = new GPrefBoolValue(shown, &flag);
+        preference->setSettingsKey(TransportDevice::kSettingsGroup, row.key);
+        manager->addPreference(preference, path);
     }
-    if (!manager->findPreference(path, "TWindspeedPreference"))
-        manager->addPreference(new TWindspeedPreference, path, "TWindspeedPreference", kPreferenceFlags);
+    const char16* windTitled[] = {pathText, FTranslatedString::get(kWindSpeedTitle), nullptr};
+    if (!manager->findPreference(windTitled))
+        manager->addPreference(new TWindspeedPreference, path, TWindspeedPreference::kSortKey);
 }
 
 void TransportDevice::releasePreferences() {
@@ -235,8 +260,9 @@ void TransportDevice::releasePreferences() {
     if (!manager) return;
     const char* begin = reinterpret_cast<const char*>(this);
     const char* end = begin + sizeof(TransportDevice);
-    for (int32 i = 0; i < manager->countPreferences(); ++i) {
-        GPreference* preference = manager->getPreferenceAt(i);
+    std::vector<GPreference*> all;
+    manager->collectAll(all);
+    for (GPreference* preference : all) {
         if (!preference->isTypeOf("GPrefBoolValue")) continue;
         auto* flag = static_cast<GPrefBoolValue*>(preference);
         if (!flag->getVariable()) continue;
@@ -394,7 +420,7 @@ bool TWindspeedPreference::restoreAttributes(FAttributes& attributes) {
     return true;
 }
 
-void TWindspeedPreference::resetToDefaults() {
+void TWindspeedPreference::resetToDefault() {
     setAdjustToZoom(true);
     speedFactor->setValue(kZoomSpeedFactor);
     fastWindFactorValue->setValue(kZoomSpeedFactor);
@@ -412,25 +438,23 @@ void TWindspeedPreference::apply() {
     device->fastWindFactor = fastWindFactorValue->getValue();
 }
 
-bool TWindspeedPreference::save() {
+void TWindspeedPreference::store() {
     FDefaultPool* pool = FDefaultPool::instance();
-    if (!pool) return false;
+    if (!pool) return;
     auto* attributes = new FAttributes;
     if (!storeAttributes(*attributes)) {
         attributes->release();
-        return false;
+        return;
     }
-    return pool->setObject(TWindspeedPreference::kWindSpeedGroup, TWindspeedPreference::kStateEntry,
-                           attributes, 0);
+    pool->setObject(TWindspeedPreference::kWindSpeedGroup, TWindspeedPreference::kStateEntry, attributes, 0);
 }
 
-bool TWindspeedPreference::load() {
+void TWindspeedPreference::restore() {
     FDefaultPool* pool = FDefaultPool::instance();
-    if (!pool || !pool->getDefaults(TWindspeedPreference::kWindSpeedGroup, 0, false)) return true;
+    if (!pool || !pool->getDefaults(TWindspeedPreference::kWindSpeedGroup, 0, false)) return;
     CmObject* stored = pool->getObject(TWindspeedPreference::kWindSpeedGroup,
                                        TWindspeedPreference::kStateEntry, "FAttributes", 0);
-    if (!stored || !stored->isTypeOf("FAttributes")) return true;
+    if (!stored || !stored->isTypeOf("FAttributes")) return;
     restoreAttributes(*static_cast<FAttributes*>(stored));
     apply();
-    return true;
 }

@@ -21,6 +21,8 @@ public:
     // The settings group the preference keeps its state in, as the object kStateEntry.
     static constexpr const char8* kWindSpeedGroup = "WindSpeedOptions";
     static constexpr const char8* kStateEntry = "Attributes";
+    // The sort key it is filed with.
+    static constexpr const char8* kSortKey = "TWindspeedPreference";
 
     // Tags of the page's values.
     enum Tag : int32 { kTagAdjustToZoom = 1, kTagFixed = 2, kTagSpeedFactor = 3, kTagFastWindFactor = 4 };
@@ -43,14 +45,15 @@ public:
     // device's.
     bool storeAttributes(FAttributes& attributes) override;
     bool restoreAttributes(FAttributes& attributes) override;
-    void resetToDefaults() override;
+    void resetToDefault() override;
     // The device takes the chosen mode and factors.
     void apply() override;
     // No skins yet: no view, and the page stays unbuilt.
     UView* createView(const URect&) override { return nullptr; }
     void closeView() override { pageBuilt = false; }
-    bool save() override;
-    bool load() override;
+    // The object kStateEntry of the group kWindSpeedGroup.
+    void store() override;
+    void restore() override;
 
     // The choice: true for "Adjust to Zoom".
     void setAdjustToZoom(bool on);

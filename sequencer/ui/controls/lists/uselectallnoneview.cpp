@@ -7,14 +7,15 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
+#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/values/menus/umenu.h"
 
 CMOBJECT_REGISTER_ABSTRACT(USelectAllNoneView, UView, 0)
 
 namespace {
 
-TRANSLATED(kSelectAllText, "Select All");
-TRANSLATED(kSelectNoneText, "Select None");
+FTranslatedString& kSelectAllText = FStandardTexts::kSelectAll;
+FTranslatedString& kSelectNoneText = FStandardTexts::kSelectNone;
 
 // The selected rows and how many there are, from the bits or the view's selection.
 void selectionCounts(UMatrixView* view, BitSet* bits, int32& selected, int32& total) {

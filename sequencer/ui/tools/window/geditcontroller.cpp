@@ -583,10 +583,11 @@ FDefaults* GEditController::getSettingsGroup() {
 
 void GEditController::registerPopupToolboxPreference() {
     GPreferenceManager* manager = GPreferenceManager::instance();
-    if (!manager || manager->findPreference(kToolsPage, kPopupToolboxKey)) return;
-    auto* preference = new GPrefBoolValue(FTranslatedString::get(popupToolboxTitle), &popupToolbox);
-    preference->setStorage(kEditorSection, kPopupToolboxKey);
-    manager->addPreference(preference, kToolsPage, kPopupToolboxKey, 0);
+    const char16* title = FTranslatedString::get(popupToolboxTitle);
+    if (!manager || manager->findPreference(GPreferencePath(kToolsPage).add(title))) return;
+    auto* preference = new GPrefBoolValue(title, &popupToolbox);
+    preference->setSettingsKey(kEditorSection, kPopupToolboxKey);
+    manager->addPreference(preference, GPreferencePath(kToolsPage), kPopupToolboxKey);
 }
 
 void GEditController::setPopupToolbox(bool on) {

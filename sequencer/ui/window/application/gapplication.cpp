@@ -21,6 +21,7 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/standard/gcommandeditcontroller.h"
@@ -44,9 +45,9 @@
 
 namespace {
 
-TRANSLATED(kSaveButtonText, "Save");
-TRANSLATED(kDontSaveText, "Don't Save");
-TRANSLATED(kCancelText, "Cancel");
+FTranslatedString& kSaveButtonText = FStandardTexts::kSave;
+FTranslatedString& kDontSaveText = FStandardTexts::kDontSave;
+FTranslatedString& kCancelText = FStandardTexts::kCancel;
 TRANSLATED(kSaveAsTitle, "Save As");
 TRANSLATED(kPreferencesText, "Preferences...");
 TRANSLATED(kKeyCommandsText, "Key Commands...");

@@ -120,8 +120,8 @@ public:
     virtual void openKeyCommandEditor();
     // The window the key command editor opens over; none in the frame itself.
     virtual UWindow* keyCommandEditorOwner() const { return nullptr; }
-    // The preferences dialog; it comes with the preference pages, nothing opens until then.
-    virtual void openPreferences() {}
+    // The preferences dialog: the preference manager's editor (gpreferencemanager.h).
+    virtual void openPreferences();
     // Whether openPreferences shows a dialog: until one does, "Preferences" stays disabled rather
     // than answering a choice that opens nothing.
     virtual bool opensPreferences() const { return false; }

@@ -7,6 +7,7 @@
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
+#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/ualertcontroller.h"
@@ -24,7 +25,7 @@
 namespace {
 
 FTranslatedString missingRecentText = {GApplication::kMissingRecentText, nullptr};
-TRANSLATED(kRemoveRecentText, "Remove");
+FTranslatedString& kRemoveRecentText = FStandardTexts::kRemove;
 TRANSLATED(kKeepRecentText, "Keep");
 TRANSLATED(kKnobModeTitle, "Knob Mode");
 TRANSLATED(kSliderModeTitle, "Slider Mode");
@@ -83,8 +84,7 @@ public:
     }
 };
 
-bool applicationPreferenceHandler(int32 mode, int32 tag, int32& value) {
-    const bool read = mode == GPreferenceValue::kRead;
+bool applicationPreferenceHandler(bool read, int32 tag, int32& value) {
     switch (tag) {
     case kShowTipsTag: {
         UToolTipHandler* tips = UToolTipHandler::instance();
@@ -134,18 +134,28 @@ bool applicationPreferenceHandler(int32 mode, int32 tag, int32& value) {
     }
 }
 
+// The preferences' change callback: apply false reads the program's setting into value.
+void applicationPreferenceCallback(UValue* value, bool apply) {
+    int32 state = value->getValue();
+    if (applicationPreferenceHandler(!apply, value->getTag(), state) && !apply) value->setValue(state);
+}
+
 UStringListValue* choicesOf(std::initializer_list<FTranslatedString*> titles) {
     auto* list = new UStringListValue;
     for (FTranslatedString* title : titles) list->append(FTranslatedString::get(*title));
     return list;
 }
 
-String pagePath(FTranslatedString& first, FTranslatedString* second) {
-    String path(FTranslatedString::get(first));
-    if (second) {
-        path.append(u"/");
-        path.append(FTranslatedString::get(*second));
-    }
+// The page's folders, then the title: a null-ended path.
+struct PagePath {
+    const char16* elements[4];
+};
+
+PagePath pagePath(FTranslatedString& first, FTranslatedString* second, const char16* title) {
+    PagePath path = {{FTranslatedString::get(first), nullptr, nullptr, nullptr}};
+    int32 next = 1;
+    if (second) path.elements[next++] = FTranslatedString::get(*second);
+    path.elements[next] = title;
     return path;
 }
 
@@ -251,37 +261,42 @@ bool GApplication::checkRecentDocument(FNPath* path) {
 
 void GApplication::knobModeChanged(int32) {}
 
+void GApplication::openPreferences() {
+    if (GPreferenceManager* manager = GPreferenceManager::instance()) manager->showEditor(nullptr);
+}
+
 void GApplication::registerPreferences(int32 flags) {
     GPreferenceManager* manager = GPreferenceManager::instance();
     if (!manager) return;
     struct Row {
         int32 flag;
         FTranslatedString& title;
-        int32 type;
+        int32 kind;
         int32 tag;
         const char8* key;
-        const char16* sortKey;
+        const char8* sortKey;
         FTranslatedString& page;
         FTranslatedString* subPage;
     };
     const Row rows[] = {
-        {kKnobModePreference, kKnobModeTitle, GPreferenceValue::kList, kKnobModeTag, "Knob Mode",
-         u"z Controls", kEditingPage, &kControlsPage},
-        {kSliderModePreference, kSliderModeTitle, GPreferenceValue::kList, kSliderModeTag, "Slider Mode",
-         u"z Controls", kEditingPage, &kControlsPage},
-        {kShowTipsPreference, kShowTipsTitle, GPreferenceValue::kBoolean, kShowTipsTag, "Show Tips", u"edit",
+        {kKnobModePreference, kKnobModeTitle, GPreferenceValue::kOptionMenu, kKnobModeTag, "Knob Mode",
+         "z Controls", kEditingPage, &kControlsPage},
+        {kSliderModePreference, kSliderModeTitle, GPreferenceValue::kOptionMenu, kSliderModeTag,
+         "Slider Mode", "z Controls", kEditingPage, nullptr},
+        {kShowTipsPreference, kShowTipsTitle, GPreferenceValue::kCheckBox, kShowTipsTag, "Show Tips", "edit",
          kGeneralPage, nullptr},
-        {kDragDelayPreference, kDragDelayTitle, GPreferenceValue::kInteger, kDragDelayTag, "Drag Delay",
-         u"edit", kEditingPage, nullptr},
-        {kMaximumUndoPreference, kMaximumUndoTitle, GPreferenceValue::kInteger, kMaximumUndoTag, kMaximumUndo,
-         u"edit undo", kGeneralPage, nullptr},
-        {kUndoBranchesPreference, kUndoBranchesTitle, GPreferenceValue::kBoolean, kUndoBranchesTag,
-         kUndoBranches, u"edit undo", kGeneralPage, nullptr},
+        {kDragDelayPreference, kDragDelayTitle, GPreferenceValue::kValueBox, kDragDelayTag, "Drag Delay",
+         "edit", kEditingPage, nullptr},
+        {kMaximumUndoPreference, kMaximumUndoTitle, GPreferenceValue::kValueBox, kMaximumUndoTag,
+         kMaximumUndo, "edit undo", kGeneralPage, nullptr},
+        {kUndoBranchesPreference, kUndoBranchesTitle, GPreferenceValue::kCheckBox, kUndoBranchesTag,
+         kUndoBranches, "edit undo", kGeneralPage, nullptr},
     };
     for (const Row& row : rows) {
         if (!(flags & row.flag)) continue;
-        const String path = pagePath(row.page, row.subPage);
-        if (manager->findPreference(path.text16(), row.key)) continue;
+        const char16* title = FTranslatedString::get(row.title);
+        PagePath path = pagePath(row.page, row.subPage, title);
+        if (manager->findPreference(path.elements)) continue;
         UValue* value = nullptr;
         if (row.tag == kKnobModeTag)
             value = choicesOf({&kCircularText, &kRelativeCircularText, &kLinearText});
@@ -291,11 +306,12 @@ void GApplication::registerPreferences(int32 flags) {
             value = new UIntValue(0, 500);
         else if (row.tag == kMaximumUndoTag)
             value = new GMaxUndoValue(1, kUnlimitedUndo);
-        auto* preference = new GPreferenceValue(row.type, FTranslatedString::get(row.title),
-                                                &applicationPreferenceHandler, row.tag, value);
-        preference->setStorage(kPreferenceGroup, row.key);
-        preference->setSortKey(row.sortKey);
+        auto* preference =
+            new GPreferenceValue(row.kind, title, &applicationPreferenceCallback, row.tag, value);
+        preference->setSettingsKey(kPreferenceGroup, row.key);
         if (row.tag == kDragDelayTag) preference->setUnit(u"ms");
-        manager->addPreference(preference, path.text16(), row.key, 0);
+        // The folder path alone: the title ends the lookup path only.
+        path.elements[row.subPage ? 2 : 1] = nullptr;
+        manager->addPreference(preference, path.elements, row.sortKey);
     }
 }

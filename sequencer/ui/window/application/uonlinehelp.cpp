@@ -12,6 +12,7 @@
 #include "sequencer/foundation/settings/flocale.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/xml/document.h"
+#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
@@ -27,7 +28,7 @@ namespace {
 TRANSLATED(kNoManualTranslated, "Could not find the manual !\n");
 TRANSLATED(kNoReaderTranslated, "Could not find Acrobat Reader. Help cannot be displayed.");
 TRANSLATED(kDocumentationTranslated, "Documentation");
-TRANSLATED(kHelpOkText, "OK");
+FTranslatedString& kHelpOkText = FStandardTexts::kOk;
 
 UOnlineHelp* theOnlineHelp = nullptr;
 int32 lastShownDocument = -1;

@@ -13,6 +13,7 @@
 #include "sequencer/ui/graphics/drawing/udrawdevice.h"
 #include "sequencer/ui/graphics/drawing/upen.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
+#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/skin/uielement.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/values/columns/ucolumnlist.h"
@@ -40,7 +41,7 @@ TRANSLATED(kOrganizerLockedTitle, "Locked");
 TRANSLATED(kOrganizerIDTitle, "ID");
 TRANSLATED(kOrganizerUndefinedText, "Undefined");
 TRANSLATED(kActiveWorkspaceStaysText, "The active workspace cannot be removed!");
-TRANSLATED(kOrganizerOkText, "OK");
+FTranslatedString& kOrganizerOkText = FStandardTexts::kOk;
 TRANSLATED(kProjectPresetsText, "Workspace Presets (in Project)");
 TRANSLATED(kGlobalPresetsText, "Workspace Presets (Global)");
 

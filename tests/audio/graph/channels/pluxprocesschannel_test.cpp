@@ -13,6 +13,7 @@
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "tests/audio/graph/channeltesting.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/filedpreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -533,20 +534,22 @@ TEST(ChannelSilencePreference, isRegisteredOnceAndItsStoredStateSwitchesTheSkip)
             pool->setInt(PluxProcessChannel::kPreferenceSection, PluxProcessChannel::kSilenceFlagsKey,
                          c.storedValue);
         PluxProcessChannel::setSilenceSkipping(!c.skipping);
-        auto* preferences = new GPreferenceManager;
+        auto* preferences = testsupport::installedManager();
         ASSERT_TRUE(PluxProcessChannel::registerPreferences());
         ASSERT_TRUE(PluxProcessChannel::registerPreferences());
-        EXPECT_EQ(preferences->countPreferences(), 1);
-        GPreference* found = preferences->findPreference(PluxProcessChannel::kPreferencePage,
-                                                         PluxProcessChannel::kSilenceFlagsKey);
+        EXPECT_EQ(testsupport::countFiled(*preferences), 1);
+        // What the settings pool's after-load step does.
+        preferences->restoreAll();
+        GPreference* found = testsupport::filedAt(*preferences, PluxProcessChannel::kPreferencePage,
+                                                  PluxProcessChannel::kSilenceFlagsTitle);
         ASSERT_NE(found, nullptr);
         ASSERT_TRUE(found->isTypeOf("GPreferenceValue"));
         auto* value = static_cast<GPreferenceValue*>(found);
         EXPECT_EQ(utf8(String(value->getTitle())), utf8(String(PluxProcessChannel::kSilenceFlagsTitle)));
-        EXPECT_EQ(utf8(String(value->getGroup())), utf8(String(PluxProcessChannel::kPluginsGroup)));
-        EXPECT_STREQ(value->getSection(), PluxProcessChannel::kPreferenceSection);
-        EXPECT_STREQ(value->getKey(), PluxProcessChannel::kSilenceFlagsKey);
-        EXPECT_EQ(value->getType(), GPreferenceValue::kBoolean);
+        EXPECT_STREQ(value->getSortKey().text8(), PluxProcessChannel::kPluginsSortKey);
+        EXPECT_STREQ(value->getGroup().text8(), PluxProcessChannel::kPreferenceSection);
+        EXPECT_STREQ(value->getKey().text8(), PluxProcessChannel::kSilenceFlagsKey);
+        EXPECT_EQ(value->getControlKind(), GPreferenceValue::kCheckBox);
         EXPECT_EQ(PluxProcessChannel::isSilenceSkipping(), c.skipping);
         preferences->release();
     }

@@ -25,6 +25,7 @@
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "tests/mixer/engine/channelwiringtesting.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/filedpreferences.h"
 #include "tests/support/ui/valuetext.h"
 
 #include <gtest/gtest.h>
@@ -681,25 +682,28 @@ TEST_F(BusValueTest, registersTheAutomaticSendPreference) {
     FDefaultPool* pool = FDefaultPool::instance();
     ASSERT_NE(pool, nullptr);
     pool->removeDefaults(PLUXMixerDevice::kPreferenceSection, 0);
-    auto* preferences = new GPreferenceManager;
+    auto* preferences = testsupport::installedManager();
     ASSERT_TRUE(PLUXBusValue::registerPreference());
     ASSERT_TRUE(PLUXBusValue::registerPreference());
-    GPreference* found = preferences->findPreference(kPluxPage, PLUXBusValue::kAutoConnectedSendKey);
+    GPreference* found = testsupport::filedUnderKey(*preferences, PLUXBusValue::kAutoConnectedSendKey);
     ASSERT_NE(found, nullptr);
     ASSERT_TRUE(found->isTypeOf("GPrefBoolValue"));
     auto* flag = static_cast<GPrefBoolValue*>(found);
-    EXPECT_EQ(preferences->countPreferences(), 1);
-    EXPECT_STREQ(flag->getSection(), PLUXMixerDevice::kPreferenceSection);
-    EXPECT_STREQ(flag->getKey(), PLUXBusValue::kAutoConnectedSendKey);
+    EXPECT_EQ(testsupport::countFiled(*preferences), 1);
+    EXPECT_STREQ(flag->getGroup().text8(), PLUXMixerDevice::kPreferenceSection);
+    EXPECT_STREQ(flag->getKey().text8(), PLUXBusValue::kAutoConnectedSendKey);
     EXPECT_EQ(utf8(String(flag->getTitle())), "Connect Sends automatically for each newly created Channel");
     EXPECT_EQ(flag->getValue()->getValue(), 1);
     EXPECT_TRUE(PLUXBusValue::isAutoConnectedSend());
     preferences->removePreference(found);
 
-    // A stored "off" is applied when the preference is registered: sends then start unrouted.
+    // A stored "off" is applied when the settings are restored: sends then start unrouted.
     PluxOpBus* fx = bus("FX 1", PLUXBusValue::kBusFx);
     pool->setInt(PLUXMixerDevice::kPreferenceSection, PLUXBusValue::kAutoConnectedSendKey, 0);
     ASSERT_TRUE(PLUXBusValue::registerPreference());
+    EXPECT_TRUE(PLUXBusValue::isAutoConnectedSend()) << "filing seeds, the stored state stays";
+    // What the settings pool's after-load step does.
+    preferences->restoreAll();
     EXPECT_FALSE(PLUXBusValue::isAutoConnectedSend());
     EXPECT_EQ(value(kBusSend)->getValue(), 0);
     PLUXBusValue::setAutoConnectedSend(true);

@@ -19,6 +19,7 @@
 #include "tests/support/outsidetool.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/ui/filedpreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -357,13 +358,15 @@ protected:
 
 TEST_F(TransportPreferencesTest, RegisteredOnlyWithAManagerAndBoundToTheDevicesFlags) {
     TransportDevice::registerPreferences();
-    manager = new GPreferenceManager;
+    manager = testsupport::installedManager();
     device->deactivatePunchInOnStop = false;
     device->stopPlaybackWhileWinding = false;
     pool().setInt(kGroup, "Stop after Automatic Punchout", int32(1));
     TransportDevice::registerPreferences();
     TransportDevice::registerPreferences();
-    ASSERT_EQ(manager->countPreferences(), 5) << "registered once";
+    ASSERT_EQ(testsupport::countFiled(*manager), 5) << "registered once";
+    // What the settings pool's after-load step does.
+    manager->restoreAll();
 
     struct Row {
         const char8* key;
@@ -378,43 +381,43 @@ TEST_F(TransportPreferencesTest, RegisteredOnlyWithAManagerAndBoundToTheDevicesF
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.key);
-        GPreference* found = manager->findPreference(u"Transport", row.key);
+        GPreference* found = testsupport::filedUnderKey(*manager, row.key, kGroup);
         ASSERT_NE(found, nullptr);
         ASSERT_TRUE(found->isTypeOf("GPrefBoolValue"));
+        EXPECT_EQ(testsupport::folderOf(*manager, found), String(u"Transport"));
         auto* flag = static_cast<GPrefBoolValue*>(found);
         EXPECT_EQ(flag->getVariable(), &(device->*row.flag));
         EXPECT_EQ(device->*row.flag, row.expected) << "stored state or default";
-        // The preference writes the flag back and saves it under its key.
-        flag->getValue()->setValue(row.expected ? 0 : 1);
-        flag->apply();
+        // An edit of the value writes the flag back; the preference stores it under its key.
+        flag->getValue()->setValueWith(row.expected ? 0 : 1, true);
         EXPECT_EQ(device->*row.flag, !row.expected);
-        ASSERT_TRUE(flag->save());
+        flag->store();
         int32 stored = -1;
         EXPECT_TRUE(pool().getInt(kGroup, row.key, stored));
         EXPECT_EQ(stored != 0, !row.expected);
     }
-    EXPECT_NE(manager->findPreference(u"Transport", "TWindspeedPreference"), nullptr);
+    EXPECT_NE(testsupport::filedAt(*manager, u"Transport", u"Wind Speed Options"), nullptr);
 
     // A device that goes leaves no preference pointing at it.
     device->releasePreferences();
     for (const Row& row : rows)
-        EXPECT_EQ(static_cast<GPrefBoolValue*>(manager->findPreference(u"Transport", row.key))->getVariable(),
+        EXPECT_EQ(static_cast<GPrefBoolValue*>(testsupport::filedUnderKey(*manager, row.key))->getVariable(),
                   nullptr);
 }
 
 TEST_F(TransportPreferencesTest, ADeviceMadeAgainTakesOverItsSwitches) {
-    manager = new GPreferenceManager;
+    manager = testsupport::installedManager();
     TransportDevice::registerPreferences();
     auto flagAt = [this](const char8* key) {
-        GPreference* found = manager->findPreference(u"Transport", key);
+        GPreference* found = testsupport::filedUnderKey(*manager, key);
         EXPECT_NE(found, nullptr) << key;
         return static_cast<GPrefBoolValue*>(found);
     };
     // Two switches stored against their defaults; "Deactivate Punch In on Stop" never saved.
     for (auto [key, state] : {std::pair<const char8*, int32>{"Stop after Automatic Punchout", 1},
                               {"Stop playback while winding", 0}}) {
-        flagAt(key)->getValue()->setValue(state);
-        ASSERT_TRUE(flagAt(key)->save());
+        flagAt(key)->getValue()->setValueWith(state, true);
+        flagAt(key)->store();
     }
 
     // The studio lets the device go; the start-up procedure makes the next one and registers.
@@ -425,7 +428,7 @@ TEST_F(TransportPreferencesTest, ADeviceMadeAgainTakesOverItsSwitches) {
     device = TransportDevice::getInstance();
     ASSERT_NE(device, nullptr);
     TransportDevice::registerPreferences();
-    EXPECT_EQ(manager->countPreferences(), 5) << "nothing is filed twice";
+    EXPECT_EQ(testsupport::countFiled(*manager), 5) << "nothing is filed twice";
 
     struct Row {
         const char8* key;
@@ -442,24 +445,22 @@ TEST_F(TransportPreferencesTest, ADeviceMadeAgainTakesOverItsSwitches) {
         GPrefBoolValue* flag = flagAt(row.key);
         EXPECT_EQ(flag->getVariable(), &(device->*row.flag)) << "bound to the new device";
         EXPECT_EQ(device->*row.flag, row.expected) << "the stored state or the default reaches it";
-        flag->getValue()->setValue(row.expected ? 0 : 1);
-        flag->apply();
+        flag->getValue()->setValueWith(row.expected ? 0 : 1, true);
         EXPECT_EQ(device->*row.flag, !row.expected);
     }
 }
 
 TEST_F(TransportPreferencesTest, TimeValuesRegisterTheirPreferenceThroughTheManager) {
     EXPECT_TRUE(TTimeValuePreferences::registerPreferences()) << "nothing to register with";
-    manager = new GPreferenceManager;
+    manager = testsupport::installedManager();
     ASSERT_TRUE(TTimeValuePreferences::registerPreferences());
-    GPreference* found = manager->findPreference(u"Transport", "Show Timecode Subframes");
+    GPreference* found = testsupport::filedUnderKey(*manager, "Show Timecode Subframes", "TTimeValue");
     ASSERT_NE(found, nullptr);
     ASSERT_TRUE(found->isTypeOf("GPreferenceValue"));
+    EXPECT_EQ(testsupport::folderOf(*manager, found), String(u"Transport"));
     auto* value = static_cast<GPreferenceValue*>(found);
-    EXPECT_STREQ(value->getSection(), "TTimeValue");
-    EXPECT_STREQ(value->getKey(), "Show Timecode Subframes");
-    EXPECT_EQ(value->getTag(), TTimeValuePreferences::kSubframesTag);
-    EXPECT_EQ(value->getType(), GPreferenceValue::kBoolean) << "an on/off option shows as a switch";
+    EXPECT_EQ(value->getValue()->getTag(), TTimeValuePreferences::kSubframesTag);
+    EXPECT_EQ(value->getControlKind(), GPreferenceValue::kCheckBox) << "an on/off option shows as a switch";
     EXPECT_FALSE(value->getValue()->isTypeOf("UIntValue")) << "not a number box";
     pool().removeDefaults("TTimeValue");
 }
@@ -543,15 +544,18 @@ TEST_F(TransportPreferencesTest, WindSpeedPageReadsAppliesAndKeepsTheDevice) {
     EXPECT_DOUBLE_EQ(device->fastWindFactor, 5.0);
 
     // Saved to "WindSpeedOptions", loaded into another page and applied.
-    ASSERT_TRUE(page.save());
-    page.resetToDefaults();
+    page.store();
+    ASSERT_NE(pool().getObject(TWindspeedPreference::kWindSpeedGroup, TWindspeedPreference::kStateEntry,
+                               "FAttributes", 0),
+              nullptr);
+    page.resetToDefault();
     EXPECT_EQ(page.adjustToZoom->getValue(), 1);
     EXPECT_EQ(page.speedFactor->getValue(), 4);
     EXPECT_EQ(page.fastWindFactorValue->getValue(), 4);
     device->windSpeedMode = 1;
     device->windSpeed = 4.0;
     TWindspeedPreference loaded;
-    ASSERT_TRUE(loaded.load());
+    loaded.restore();
     EXPECT_EQ(loaded.fixed->getValue(), 1);
     EXPECT_EQ(loaded.speedFactor->getValue(), 12) << "the device's numbers were saved (page unbuilt)";
     EXPECT_EQ(device->windSpeedMode, 0);
@@ -561,7 +565,7 @@ TEST_F(TransportPreferencesTest, WindSpeedPageReadsAppliesAndKeepsTheDevice) {
     pool().removeDefaults(TWindspeedPreference::kWindSpeedGroup);
     device->windSpeedMode = 1;
     TWindspeedPreference unsaved;
-    EXPECT_TRUE(unsaved.load());
+    unsaved.restore();
     EXPECT_EQ(unsaved.adjustToZoom->getValue(), 1);
     EXPECT_EQ(device->windSpeedMode, 1);
 }

@@ -34,6 +34,7 @@
 #include "sequencer/ui/window/core/windowmessages.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/win/urect.h"
+#include "tests/support/ui/filedpreferences.h"
 #include "tests/support/ui/installedskin.h"
 #include "tests/support/ui/skinfixtures.h"
 #include "tests/support/ui/toolcommand.h"
@@ -458,20 +459,20 @@ TEST_F(GEditControllerWindowTest, aWindowLowOnTheScreenKeepsAMinimumHeightBelowI
 
 TEST(GEditControllerTest, thePopupToolboxPreferenceIsFiledOnceAndDrivesTheFlag) {
     GPreferenceManager manager;
+    GPreferenceManager::install(&manager);
     GEditController::registerPopupToolboxPreference();
     GEditController::registerPopupToolboxPreference();
-    EXPECT_EQ(manager.countPreferences(), 1);
-    GPreference* found =
-        manager.findPreference(GEditController::kToolsPage, GEditController::kPopupToolboxKey);
+    EXPECT_EQ(testsupport::countFiled(manager), 1);
+    GPreference* found = testsupport::filedUnderKey(manager, GEditController::kPopupToolboxKey);
     ASSERT_NE(found, nullptr);
     ASSERT_TRUE(found->isTypeOf("GPrefBoolValue"));
     auto* flag = static_cast<GPrefBoolValue*>(found);
-    EXPECT_STREQ(flag->getSection(), "GEditor");
-    EXPECT_STREQ(flag->getKey(), "Popup Toolbox");
+    EXPECT_STREQ(flag->getGroup().text8(), "GEditor");
+    EXPECT_STREQ(flag->getKey().text8(), "Popup Toolbox");
     EXPECT_EQ(String(flag->getTitle()), String(u"Popup Toolbox on right Click"));
     EXPECT_TRUE(GEditController::isPopupToolbox()) << "on at start";
     GEditController::setPopupToolbox(false);
-    flag->refresh();
+    flag->bind(flag->getVariable());
     EXPECT_EQ(flag->getValue()->getValue(), 0);
     GEditController::setPopupToolbox(true);
 }

@@ -22,6 +22,7 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "tests/support/storedtree.h"
 #include "tests/support/ui/boxviewer.h"
+#include "tests/support/ui/filedpreferences.h"
 #include "tests/support/ui/toolcommand.h"
 #include "tests/support/ui/toolcursors.h"
 #include "tests/support/ui/uwindowfixture.h"
@@ -345,23 +346,25 @@ TEST(EditorPopupToolboxTest, theSettingsSwitchThePopupToolboxAndSavingKeepsTheSw
     ASSERT_NE(pool, nullptr);
     pool->removeDefaults(GEditController::kEditorSection);
     GPreferenceManager manager;
+    GPreferenceManager::install(&manager);
     GEditController::registerPopupToolboxPreference();
-    ASSERT_EQ(manager.countPreferences(), 1);
+    ASSERT_EQ(testsupport::countFiled(manager), 1);
 
     struct Case {
         int32 stored; // -1: nothing stored
         bool on;
     };
-    const Case cases[] = {{0, false}, {1, true}, {-1, true}};
+    // A switch the settings file lacks (filing it seeds it, so only a file edited by hand) is off.
+    const Case cases[] = {{0, false}, {1, true}, {-1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         GEditController::setPopupToolbox(true);
         pool->removeDefaults(GEditController::kEditorSection);
         if (c.stored >= 0)
             pool->setInt(GEditController::kEditorSection, GEditController::kPopupToolboxKey, c.stored);
-        EXPECT_TRUE(manager.loadAll());
+        manager.restoreAll();
         EXPECT_EQ(GEditController::isPopupToolbox(), c.on);
-        EXPECT_TRUE(manager.saveAll());
+        manager.storeAll();
         int32 saved = -1;
         EXPECT_TRUE(pool->getInt(GEditController::kEditorSection, GEditController::kPopupToolboxKey, saved));
         EXPECT_EQ(saved, c.on ? 1 : 0);

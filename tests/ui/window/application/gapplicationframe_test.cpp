@@ -33,6 +33,7 @@
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/commandkeys.h"
+#include "tests/support/ui/filedpreferences.h"
 #include "tests/support/ui/uwindowfixture.h"
 
 #include <gtest/gtest.h>
@@ -684,7 +685,7 @@ TEST_F(DocumentFrame, revertAsksAndReadsTheSavedVersionIntoANewDocument) {
 TEST_F(DocumentFrame, preferencesNeedAPreferenceManagerAndADialog) {
     EXPECT_EQ(command("File", "Preferences", false), -1);
     EXPECT_EQ(command("File", "Preferences", true), -1);
-    auto* manager = new GPreferenceManager;
+    auto* manager = testsupport::installedManager();
     EXPECT_EQ(command("File", "Preferences", false), 1);
     EXPECT_EQ(command("File", "Preferences", true), 1);
     EXPECT_EQ(application->preferencesOpened, 1);

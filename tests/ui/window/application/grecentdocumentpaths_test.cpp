@@ -21,6 +21,7 @@
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/filedpreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -485,17 +486,20 @@ TEST(GApplicationPreferences, theFlagBitsChooseWhatIsRegisteredAndUnlimitedUndoI
     // Without a manager nothing is registered, and nothing fails.
     GApplication::registerPreferences(0x3F);
     GPreferenceManager manager;
+    GPreferenceManager::install(&manager);
     ASSERT_EQ(GPreferenceManager::instance(), &manager);
     GApplication::registerPreferences(0x3F & ~0x8);
     std::vector<std::string> names;
-    for (int32 i = 0; i < manager.countPreferences(); ++i)
-        names.push_back(text8(manager.getPathAt(i)) + " | " + manager.getNameAt(i));
-    EXPECT_EQ(names, (std::vector<std::string>{"Editing/Controls | Knob Mode",
-                                               "Editing/Controls | Slider Mode", "General | Show Tips",
-                                               "Editing | Drag Delay", "General | Maximum Undo"}))
+    for (GPreference* preference : testsupport::filedPreferences(manager))
+        names.push_back(text8(testsupport::folderOf(manager, preference)) + " | " +
+                        text8(preference->getTitle()));
+    // Depth first: the folders in the order they were made, each with its entries as filed.
+    EXPECT_EQ(names, (std::vector<std::string>{"Editing/Controls | Knob Mode", "Editing | Slider Mode",
+                                               "Editing | Drag Delay", "General | Show Tips",
+                                               "General | Maximum Undo Steps"}))
         << "no \"Use Undo Branches\" without bit 0x8";
     GApplication::registerPreferences(0x3F & ~0x8);
-    EXPECT_EQ(manager.countPreferences(), 5) << "registered once";
+    EXPECT_EQ(testsupport::countFiled(manager), 5) << "registered once";
 
     // What the preferences dialog shows and where the settings keep each value.
     const struct {
@@ -507,22 +511,23 @@ TEST(GApplicationPreferences, theFlagBitsChooseWhatIsRegisteredAndUnlimitedUndoI
         int32 max; // of the value; 0: none checked
         const char* unit;
     } rows[] = {
-        {u"Editing/Controls", "Knob Mode", "Knob Mode", "z Controls", GPreferenceValue::kList, 2, ""},
-        {u"Editing/Controls", "Slider Mode", "Slider Mode", "z Controls", GPreferenceValue::kList, 3, ""},
-        {u"General", "Show Tips", "Show Tips", "edit", GPreferenceValue::kBoolean, 0, ""},
-        {u"Editing", "Drag Delay", "Drag Delay", "edit", GPreferenceValue::kInteger, 500, "ms"},
-        {u"General", "Maximum Undo", "Maximum Undo Steps", "edit undo", GPreferenceValue::kInteger, 100000,
+        {u"Editing/Controls", "Knob Mode", "Knob Mode", "z Controls", GPreferenceValue::kOptionMenu, 2, ""},
+        {u"Editing", "Slider Mode", "Slider Mode", "z Controls", GPreferenceValue::kOptionMenu, 3, ""},
+        {u"General", "Show Tips", "Show Tips", "edit", GPreferenceValue::kCheckBox, 0, ""},
+        {u"Editing", "Drag Delay", "Drag Delay", "edit", GPreferenceValue::kValueBox, 500, "ms"},
+        {u"General", "Maximum Undo", "Maximum Undo Steps", "edit undo", GPreferenceValue::kValueBox, 100000,
          ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.key);
-        auto* preference = dynamic_cast<GPreferenceValue*>(manager.findPreference(row.path, row.key));
+        auto* preference = dynamic_cast<GPreferenceValue*>(testsupport::filedUnderKey(manager, row.key));
         ASSERT_NE(preference, nullptr);
         EXPECT_EQ(text8(preference->getTitle()), row.title);
         EXPECT_EQ(text8(preference->getSortKey()), row.sortKey);
-        EXPECT_EQ(std::string(preference->getSection()), "GApplication");
-        EXPECT_EQ(std::string(preference->getKey()), row.key);
-        EXPECT_EQ(preference->getType(), row.type);
+        EXPECT_EQ(testsupport::folderOf(manager, preference), String(row.path));
+        EXPECT_EQ(text8(preference->getGroup()), "GApplication");
+        EXPECT_EQ(text8(preference->getKey()), row.key);
+        EXPECT_EQ(preference->getControlKind(), row.type);
         EXPECT_EQ(text8(preference->getUnit()), row.unit);
         ASSERT_NE(preference->getValue(), nullptr);
         if (row.max) {
@@ -530,10 +535,10 @@ TEST(GApplicationPreferences, theFlagBitsChooseWhatIsRegisteredAndUnlimitedUndoI
         }
     }
 
-    auto* undo = dynamic_cast<GPreferenceValue*>(manager.findPreference(u"General", "Maximum Undo"));
+    auto* undo = dynamic_cast<GPreferenceValue*>(testsupport::filedUnderKey(manager, "Maximum Undo"));
     ASSERT_NE(undo, nullptr);
     EXPECT_EQ(text8(undo->getSortKey()), "edit undo");
-    EXPECT_EQ(std::string(undo->getSection()), "GApplication");
+    EXPECT_EQ(text8(undo->getGroup()), "GApplication");
     ASSERT_NE(dynamic_cast<GMaxUndoValue*>(undo->getValue()), nullptr);
     const int32 limitBefore = GActionProcessor::getHistoryLimit();
     undo->getValue()->plugSetText(u"unlimited");
@@ -548,7 +553,7 @@ TEST(GApplicationPreferences, theFlagBitsChooseWhatIsRegisteredAndUnlimitedUndoI
     for (const auto& r : reads) {
         SCOPED_TRACE(r.limit);
         GActionProcessor::setHistoryLimit(r.limit);
-        undo->refresh();
+        undo->getChangeCallback()(undo->getValue(), false);
         EXPECT_EQ(undo->getValue()->getValue(), r.value);
         String shown;
         undo->getValue()->toString(shown);
@@ -556,11 +561,10 @@ TEST(GApplicationPreferences, theFlagBitsChooseWhatIsRegisteredAndUnlimitedUndoI
     }
     GActionProcessor::setHistoryLimit(limitBefore);
 
-    auto* knob = dynamic_cast<GPreferenceValue*>(manager.findPreference(u"Editing/Controls", "Knob Mode"));
+    auto* knob = dynamic_cast<GPreferenceValue*>(testsupport::filedUnderKey(manager, "Knob Mode"));
     ASSERT_NE(knob, nullptr);
     const int16 knobBefore = GApplication::knobMode;
-    knob->getValue()->setValue(0);
-    knob->apply();
+    knob->getValue()->setValueWith(0, true);
     EXPECT_EQ(GApplication::knobMode, 0);
     GApplication::knobMode = knobBefore;
 }

@@ -14,6 +14,7 @@
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/win/edition/editionstore.h"
 #include "tests/mixer/engine/mixerupkeeptesting.h"
+#include "tests/support/ui/filedpreferences.h"
 
 #include <cmath>
 #include <limits>
@@ -32,7 +33,7 @@ protected:
         DeviceLayerTest::SetUp();
         clearPreferences();
         makeFakeManager({FakeDriver::named("FakeA", u"Fake A")});
-        preferences = new GPreferenceManager;
+        preferences = testsupport::installedManager();
     }
     void TearDown() override {
         preferences->release();
@@ -46,7 +47,7 @@ protected:
             pool->removeDefaults(PLUXMixerDevice::kPreferenceSection, 0);
     }
     GPreferenceValue* preference(const char8* key) {
-        GPreference* found = preferences->findPreference(kPluxPage, key);
+        GPreference* found = testsupport::filedUnderKey(*preferences, key);
         return found && found->isTypeOf("GPreferenceValue") ? static_cast<GPreferenceValue*>(found) : nullptr;
     }
     GPreferenceManager* preferences = nullptr;
@@ -56,6 +57,8 @@ protected:
 // command and four preferences, each in section "PLUX" under its key, with its start value.
 TEST_F(MixerStartUpTest, registersTheCommandAndThePreferences) {
     ASSERT_TRUE(PLUXMixerDevice::startUp());
+    // What the settings pool's after-load step does.
+    preferences->restoreAll();
     PLUXMixerDevice* made = PLUXMixerDevice::instance();
     ASSERT_NE(made, nullptr);
     GCommandManager* commands = GCommandManager::instance();
@@ -77,11 +80,12 @@ TEST_F(MixerStartUpTest, registersTheCommandAndThePreferences) {
         SCOPED_TRACE(row.key);
         GPreferenceValue* found = preference(row.key);
         ASSERT_NE(found, nullptr);
-        EXPECT_STREQ(found->getSection(), PLUXMixerDevice::kPreferenceSection);
-        EXPECT_STREQ(found->getKey(), row.key);
+        EXPECT_STREQ(found->getGroup().text8(), PLUXMixerDevice::kPreferenceSection);
+        EXPECT_STREQ(found->getKey().text8(), row.key);
         EXPECT_EQ(found->getValue()->getValue(), row.value);
         EXPECT_EQ(String(found->getUnit()).compare(ConstString(row.unit), ConstString::kCaseSensitive), 0);
-        EXPECT_EQ(String(found->getGroup()).compare(ConstString(row.group), ConstString::kCaseSensitive), 0);
+        // The key orders the page, the warnings come last.
+        EXPECT_EQ(found->getSortKey(), row.group[0] ? String(row.group) : String(row.key));
     }
     EXPECT_EQ(preference(PLUXMixerDevice::kSynthsUseAllReadWriteKey), nullptr)
         << "no instruments in this edition";
@@ -117,10 +121,9 @@ TEST_F(MixerStartUpTest, registersWhatTheEditionOffers) {
         EXPECT_EQ(commands->findCommand("Mixer", "Windows: Close All") != nullptr, c.mixerWindows);
         std::vector<std::string> keys;
         std::vector<std::u16string> titles;
-        for (int32 i = 0; i < preferences->countPreferences(); ++i) {
-            auto* found = static_cast<GPreferenceValue*>(preferences->getPreferenceAt(i));
-            keys.emplace_back(found->getKey());
-            titles.emplace_back(found->getTitle());
+        for (GPreference* found : testsupport::filedPreferences(*preferences)) {
+            keys.emplace_back(found->getKey().text8());
+            titles.emplace_back(found->getTitle().text16());
         }
         std::vector<std::string> wantedKeys = {
             PLUXMixerDevice::kMutePreSendKey, PLUXMixerDevice::kMuteGroupSourcesKey,
@@ -135,8 +138,8 @@ TEST_F(MixerStartUpTest, registersWhatTheEditionOffers) {
         EXPECT_EQ(keys, wantedKeys);
         EXPECT_EQ(titles, wantedTitles);
         // The next round starts without a mixer, commands or preferences.
-        while (preferences->countPreferences() > 0)
-            preferences->removePreference(preferences->getPreferenceAt(0));
+        for (GPreference* filed : testsupport::filedPreferences(*preferences))
+            preferences->removePreference(filed);
         studio->removeAllDevices();
         ASSERT_EQ(PLUXMixerDevice::instance(), nullptr);
         for (const char8* name : {"Views: Studio Sends", "Windows: Next Mixer", "Windows: Close All"})
@@ -157,12 +160,13 @@ TEST_F(MixerStartUpTest, clampsAStoredDelayThreshold) {
         FDefaultPool::instance()->setInt(PLUXMixerDevice::kPreferenceSection,
                                          PLUXMixerDevice::kDelayThresholdKey, c.stored);
         ASSERT_TRUE(PLUXMixerDevice::startUp());
+        preferences->restoreAll();
         PLUXMixerDevice* made = PLUXMixerDevice::instance();
         ASSERT_NE(made, nullptr);
         EXPECT_DOUBLE_EQ(made->getDelayCompensationThreshold(), c.seconds);
         // The next round starts without a mixer and without the preferences.
-        while (preferences->countPreferences() > 0)
-            preferences->removePreference(preferences->getPreferenceAt(0));
+        for (GPreference* filed : testsupport::filedPreferences(*preferences))
+            preferences->removePreference(filed);
         studio->removeAllDevices();
         ASSERT_EQ(PLUXMixerDevice::instance(), nullptr);
     }
@@ -184,14 +188,19 @@ TEST_F(MixerStartUpTest, theCallbackShowsAndAppliesTheMixersState) {
                           {PLUXMixerDevice::kPrefMutePreSend, 7, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.tag << " " << c.written);
-        int32 value = c.written;
-        EXPECT_TRUE(PLUXMixerDevice::preferenceCallback(GPreferenceValue::kWrite, c.tag, value));
-        value = -1;
-        EXPECT_TRUE(PLUXMixerDevice::preferenceCallback(GPreferenceValue::kRead, c.tag, value));
-        EXPECT_EQ(value, c.readBack);
+        UIntValue value(-100000, 100000);
+        value.setTag(c.tag);
+        value.setValue(c.written);
+        PLUXMixerDevice::preferenceCallback(&value, true);
+        value.setValue(-1);
+        PLUXMixerDevice::preferenceCallback(&value, false);
+        EXPECT_EQ(value.getValue(), c.readBack);
     }
-    int32 value = 0;
-    EXPECT_FALSE(PLUXMixerDevice::preferenceCallback(GPreferenceValue::kRead, 2, value));
+    UIntValue unknown(-100000, 100000);
+    unknown.setTag(2);
+    unknown.setValue(33);
+    PLUXMixerDevice::preferenceCallback(&unknown, false);
+    EXPECT_EQ(unknown.getValue(), 33) << "another tag is left alone";
     EXPECT_DOUBLE_EQ(made->getDelayCompensationThreshold(), 0.0);
 }
 
