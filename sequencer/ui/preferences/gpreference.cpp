@@ -70,6 +70,24 @@ String fileNameComponent(const String& text) {
     return out;
 }
 
+// A preset is outside data: it sets the value, never what the program made the value offer. An
+// integer value (a switch, a number, a menu) reads its stored form into a scratch copy, and only
+// the number it read is taken, held inside the value's own range: a preset's "Min", "Max" or
+// menu entries are not taken.
+bool restoreWithinRange(UValue* target, FAttributes& attributes) {
+    if (target->isTypeOf("UFloatValue", true) || target->isTypeOf("UStringValue", true))
+        return target->restoreAttributes(attributes);
+    auto* scratch = static_cast<UValue*>(target->clone());
+    scratch->setController(nullptr, target->getTag(), false);
+    const bool restored = scratch->restoreAttributes(attributes);
+    const int32 taken = scratch->getValue();
+    scratch->release();
+    target->setValue(taken < target->getMin()   ? target->getMin()
+                     : taken > target->getMax() ? target->getMax()
+                                                : taken);
+    return restored;
+}
+
 } // namespace
 
 //------------------------------------------------------------------------------------------------
@@ -410,9 +428,9 @@ bool GPreferenceValue::storeAttributes(FAttributes& attributes) {
 
 bool GPreferenceValue::restoreAttributes(FAttributes& attributes) {
     if (controlKind == kPassword) return false;
-    if (editValue) return editValue->restoreAttributes(attributes);
+    if (editValue) return restoreWithinRange(editValue, attributes);
     if (!value) return false;
-    const bool restored = value->restoreAttributes(attributes);
+    const bool restored = restoreWithinRange(value, attributes);
     if (changeCallback) changeCallback(value, true);
     return restored;
 }

@@ -164,7 +164,11 @@ public:
     void store() override;
     void restore() override;
     void notify(CmObject* sender, int32 message) override;
+    // The edit copy's attributes while it exists, else the value's; a password stores none.
     bool storeAttributes(FAttributes& attributes) override;
+    // Into the edit copy while it exists, else into the value, which the program then takes. An
+    // integer value keeps the program's range and menu entries: of a preset it takes only the
+    // number, held in that range. A password takes nothing from a preset.
     bool restoreAttributes(FAttributes& attributes) override;
 
     // The name under which a password preference keeps its text in the user's key store.

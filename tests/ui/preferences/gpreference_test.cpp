@@ -429,6 +429,49 @@ TEST_F(PreferenceTest, PresetContentComesFromTheEditCopyWhileTheDialogShowsIt) {
     EXPECT_TRUE(flag) << "without an edit copy the program takes it at once";
 }
 
+// A preset is outside data: it may carry any "Min" and "Max", but the program's range holds.
+TEST_F(PreferenceTest, PresetSetsTheValueButNeverItsRange) {
+    struct Case {
+        const char* what;
+        int64 min;
+        int64 max;
+        int64 value;
+        int32 expected;
+    };
+    const Case cases[] = {
+        {"a wider range", -100000, 100000, 90000, 500},
+        {"a range below", -50, -10, -20, 0},
+        {"the same range", 0, 500, 250, 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        programState = 1;
+        GPreferenceValue preference(GPreferenceValue::kValueBox, u"Delay", &programCallback, kKnownTag,
+                                    new UIntValue(0, 500));
+        FAttributes forged;
+        forged.setInt("Min", c.min);
+        forged.setInt("Max", c.max);
+        forged.setInt("Value", c.value);
+        preference.restoreAttributes(forged);
+        EXPECT_EQ(preference.getValue()->getMin(), 0);
+        EXPECT_EQ(preference.getValue()->getMax(), 500);
+        EXPECT_EQ(preference.getValue()->getValue(), c.expected);
+        EXPECT_EQ(programState, c.expected) << "the program is given a value of its range";
+    }
+    // A menu keeps its entries.
+    const char16* texts[] = {u"A", u"B", u"C", nullptr};
+    auto* list = new UStringListValue(texts);
+    GPreferenceValue menu(GPreferenceValue::kOptionMenu, u"Menu", list);
+    FAttributes stored;
+    const char16* forgedTexts[] = {u"X", u"Y", u"Z", u"W", nullptr};
+    UStringListValue forged(forgedTexts);
+    forged.setValue(3);
+    forged.storeAttributes(stored);
+    menu.restoreAttributes(stored);
+    EXPECT_EQ(list->getValue(), 2) << "held in the menu's own entries";
+    EXPECT_EQ(std::u16string(list->getString(0)), u"A");
+}
+
 TEST_F(PreferenceTest, CloneSharesTheValuesWithReferencesOfItsOwn) {
     programState = 7;
     auto* preference = new GPreferenceValue(GPreferenceValue::kValueBox, u"Threshold", &programCallback,
