@@ -16,6 +16,7 @@
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/views/uview.h"
 #include "sequencer/win/urect.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
@@ -342,7 +343,8 @@ TEST_F(PreferenceTest, EditCopyIsAppliedOrResetAndTheButtonActsAtOnce) {
         programWrites = 0;
         GPreferenceValue preference(c.kind, u"Entry", &programCallback, kKnownTag, new UIntValue(0, 10));
         EXPECT_EQ(preference.getDefaultValue()->getValue(), 3) << "the program's setting when made";
-        preference.createView(URect());
+        // The dialog shows it (the control, when the window side builds one, is the page's).
+        if (UView* control = preference.createView(URect())) control->release();
         UValue* edit = preference.getEditValue();
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->getTag(), GPreferenceValue::kEditTag);
@@ -409,7 +411,8 @@ TEST_F(PreferenceTest, PresetContentComesFromTheEditCopyWhileTheDialogShowsIt) {
     ASSERT_TRUE(preference.storeAttributes(stored));
     EXPECT_EQ(stored.getIntValue(GPrefBoolValue::kStateKey), 1);
 
-    preference.createView(URect());
+    // The dialog shows it (the control, when the window side builds one, is the page's).
+    if (UView* control = preference.createView(URect())) control->release();
     preference.getEditValue()->setValue(0);
     FAttributes edited;
     preference.storeAttributes(edited);
