@@ -554,3 +554,42 @@ TEST_F(PreferenceTest, WidthUnitIsEightyPixelsUnlessSetOtherwise) {
 }
 
 } // namespace
+
+namespace {
+
+std::string fullPathText(const FNPath& path) {
+    String text;
+    path.getFullPath(text);
+    return text.text8() ? std::string(text.text8()) : std::string();
+}
+
+TEST_F(PreferenceTest, PathPreferenceKeepsACopyOfItsFolderInTheSettings) {
+    auto* folder = new FNPath(u"\\data\\Takes", FPath::kFolder);
+    GPathPreference preference(u"Record Folder", folder);
+    ASSERT_NE(preference.getDefaultPath(), nullptr);
+    EXPECT_NE(preference.getDefaultPath(), folder) << "the default is a copy";
+    preference.setSettingsKey(kGroup, "Folder");
+    auto* seeded = group().getObject("Folder", "FNPath");
+    ASSERT_NE(seeded, nullptr) << "seeded with the folder";
+    EXPECT_EQ(fullPathText(*static_cast<FNPath*>(seeded)), "\\data\\Takes");
+
+    folder->assign(FNPath(u"\\mnt\\Show", FPath::kFolder));
+    preference.setSettingsKey(kGroup, "Folder");
+    EXPECT_EQ(fullPathText(*static_cast<FNPath*>(group().getObject("Folder", "FNPath"))), "\\data\\Takes")
+        << "a stored folder is kept";
+    preference.store();
+    EXPECT_EQ(fullPathText(*static_cast<FNPath*>(group().getObject("Folder", "FNPath"))), "\\mnt\\Show");
+
+    folder->assign(FNPath(u"\\elsewhere", FPath::kFolder));
+    preference.restore();
+    EXPECT_EQ(fullPathText(*folder), "\\mnt\\Show");
+    group().setString("Folder", u"not a path");
+    preference.restore();
+    EXPECT_EQ(fullPathText(*folder), "\\mnt\\Show") << "no stored folder leaves the path";
+
+    preference.resetToDefault();
+    EXPECT_EQ(fullPathText(*folder), "\\data\\Takes");
+    folder->release();
+}
+
+} // namespace

@@ -1,12 +1,13 @@
 // The window side of the preferences (ipreferenceviews.h), installed while static data is
 // initialised: the control of each kind of value preference, built from the scheme's standard
-// controls and sized in width units; the path preference's selector and the preferences dialog
-// are not built here yet (null and false).
+// controls and sized in width units, and the path preference's folder selector. The preferences
+// dialog is not built here yet (runEditor answers false).
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/ui/controls/displays/upassworddisplay.h"
 #include "sequencer/ui/controls/sliders/uslider.h"
 #include "sequencer/ui/dialogs/uframe.h"
+#include "sequencer/ui/dialogs/upathselectorview.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/ipreferenceviews.h"
@@ -22,12 +23,14 @@ namespace {
 
 TRANSLATED(kMinimumText, "min");
 TRANSLATED(kMaximumText, "max");
+TRANSLATED(kBrowseText, "Browse...");
 
 // The style words of the controls.
 constexpr uint32 kBorderStyle = 1;
 constexpr uint32 kPreferenceSliderStyle = 0x408;
 constexpr uint32 kValueDisplayStyle = 0x202;
 constexpr int32 kFramedSliderFrameStyle = 3;
+constexpr int32 kPathSelectorStyle = 33;
 constexpr int32 kRowLabelStyle = 1;
 constexpr int32 kMinimumLabelStyle = 2;
 // The slider row's fixed parts: the "min" and "max" labels are 20 pixels wide, the slider ends
@@ -157,9 +160,20 @@ public:
         return made;
     }
 
-    UView* makePathView(GPathPreference&, const FNPath*, const URect&) override { return nullptr; }
-    bool getSelectedPath(UView*, FNPath&) override { return false; }
-    void showPath(UView*, const FNPath&) override {}
+    UView* makePathView(GPathPreference& preference, const FNPath* path, const URect& rect) override {
+        URect frame = rectOf(rect.rect.left, rect.rect.top, rect.rect.right,
+                             rect.rect.top + 2 * metric(UScheme::kButtonHeight));
+        return new UPathSelectorView(frame, kPathSelectorStyle, path, preference.getTitle().text16(),
+                                     FTranslatedString::get(kBrowseText));
+    }
+    bool getSelectedPath(UView* selector, FNPath& out) override {
+        return selector && selector->isTypeOf("UPathSelectorView") &&
+               static_cast<UPathSelectorView*>(selector)->getPath(out);
+    }
+    void showPath(UView* selector, const FNPath& path) override {
+        if (selector && selector->isTypeOf("UPathSelectorView"))
+            static_cast<UPathSelectorView*>(selector)->setPath(&path);
+    }
     bool runEditor(GPreferenceManager&, const char16*) override { return false; }
 };
 

@@ -1,8 +1,11 @@
 // The controls the value preferences build on the window side: one of each kind, bound to the
 // preference's edit copy, with the unit behind the value where the kind shows one.
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/ui/controls/sliders/uslider.h"
 #include "sequencer/ui/dialogs/uframe.h"
+#include "sequencer/ui/dialogs/upathselectorview.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/ipreferenceviews.h"
@@ -101,6 +104,54 @@ TEST(PreferenceViews, slidersSitInARowOrAFrameOnTheEditCopy) {
     EXPECT_EQ(static_cast<UControl*>(frame->getSubViewAt(0))->getValue(), framed.getEditValue());
     EXPECT_EQ(static_cast<UControl*>(frame->getSubViewAt(1))->getValue(), framed.getEditValue());
     made->release();
+}
+
+} // namespace
+
+namespace {
+
+std::string fullPathOf(const FNPath& path) {
+    String text;
+    path.getFullPath(text);
+    return text.text8() ? std::string(text.text8()) : std::string();
+}
+
+TEST(PreferenceViews, thePathPreferenceEditsThroughItsSelectorAndDefaultsAtOnce) {
+    ScopedDefaultScheme scheme;
+    auto* folder = new FNPath(u"\\data\\Takes", FPath::kFolder);
+    GPathPreference preference(u"Record Folder", folder);
+    UView* made = preference.createView(URect(FRect(0, 0, 400, 20)));
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(made->isTypeOf("UPathSelectorView"));
+    auto* selector = static_cast<UPathSelectorView*>(made);
+    EXPECT_EQ(preference.getSelector(), made);
+    EXPECT_EQ(made->getFrameRect().rect.getHeight(), 2 * scheme.get().getMetric(UScheme::kButtonHeight));
+    FNPath shown;
+    ASSERT_TRUE(selector->getPath(shown));
+    EXPECT_EQ(fullPathOf(shown), "\\data\\Takes");
+
+    const FNPath chosen(u"\\mnt\\Show", FPath::kFolder);
+    selector->setPath(&chosen);
+    EXPECT_EQ(fullPathOf(*folder), "\\data\\Takes") << "nothing changes before Apply";
+    FAttributes preset;
+    ASSERT_TRUE(preference.storeAttributes(preset));
+    preference.apply();
+    EXPECT_EQ(fullPathOf(*folder), "\\mnt\\Show");
+
+    preference.resetToDefault();
+    EXPECT_EQ(fullPathOf(*folder), "\\data\\Takes") << "Defaults changes the program's path at once";
+    ASSERT_TRUE(selector->getPath(shown));
+    EXPECT_EQ(fullPathOf(shown), "\\data\\Takes");
+
+    ASSERT_TRUE(preference.restoreAttributes(preset));
+    ASSERT_TRUE(selector->getPath(shown));
+    EXPECT_EQ(fullPathOf(shown), "\\mnt\\Show") << "a preset goes into the selector";
+    EXPECT_EQ(fullPathOf(*folder), "\\data\\Takes");
+
+    preference.closeView();
+    EXPECT_EQ(preference.getSelector(), nullptr);
+    made->release();
+    folder->release();
 }
 
 } // namespace
