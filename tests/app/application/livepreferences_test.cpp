@@ -2,6 +2,7 @@
 // start-up procedure, it files the components' preferences (the control modes among them) and
 // moves them through the settings file: restored after it is read, stored before it is written.
 #include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/window/application/gapplication.h"
@@ -54,6 +55,18 @@ TEST_F(LiveApplicationTest, theManagerFilesTheControlModesAndMovesThemThroughThe
     EXPECT_EQ(stored, 3) << "stored before the settings file was written";
     GApplication::sliderMode = sliderBefore;
     GApplication::knobMode = knobBefore;
+
+    // A preference filed after the settings were read (a device made later) takes its stored
+    // setting as it is filed.
+    pool->setInt(GApplication::kPreferenceGroup, "Late Switch", int64(1));
+    bool late = false;
+    auto* preference = new GPrefBoolValue(u"Late Switch", &late);
+    preference->setSettingsKey(GApplication::kPreferenceGroup, "Late Switch");
+    const char16* folder[] = {u"General", nullptr};
+    ASSERT_TRUE(manager->addPreference(preference, folder));
+    EXPECT_TRUE(late);
+    preference->bind(nullptr);
+    pool->getDefaults(GApplication::kPreferenceGroup)->remove("Late Switch");
 }
 
 } // namespace
