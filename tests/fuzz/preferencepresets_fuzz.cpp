@@ -1,8 +1,8 @@
 // The "Configurations" presets of the preferences: the input is an attribute tree (first byte:
 // its form, cmvariantseeds.h) that the preference manager reads back into every preference. Each
-// value stays within its range, the switch's flag follows its value, a password never takes a
-// text from a preset, and what the manager then stores reads back into a second manager
-// unchanged.
+// value keeps the range (and menu entries) the program gave it and stays within it, the switch's flag follows
+// its value, a password never takes a text from a preset, and what the manager then stores reads back into a
+// second manager unchanged.
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
@@ -14,14 +14,28 @@
 
 namespace {
 
-void checkRange(UValue* value) {
+// The range the program gave a value, taken before the preset is read.
+struct Range {
+    float min;
+    float max;
+};
+
+Range rangeOf(UValue* value) {
+    if (auto* number = dynamic_cast<UFloatValue*>(value))
+        return {number->plugGetMinFloat(), number->plugGetMaxFloat()};
+    return {float(value->getMin()), float(value->getMax())};
+}
+
+void checkRange(UValue* value, const Range& range) {
+    if (dynamic_cast<UStringValue*>(value)) return;
+    const Range now = rangeOf(value);
+    if (now.min != range.min || now.max != range.max)
+        fuzz::fail("a preset changed a value's range or entries");
     if (auto* number = dynamic_cast<UFloatValue*>(value)) {
         const float v = number->getValueFloat();
-        if (!(v >= number->plugGetMinFloat() && v <= number->plugGetMaxFloat()))
-            fuzz::fail("a number outside its range");
-    } else if (!dynamic_cast<UStringValue*>(value)) {
-        if (value->getValue() < value->getMin() || value->getValue() > value->getMax())
-            fuzz::fail("a value outside its range");
+        if (!(v >= range.min && v <= range.max)) fuzz::fail("a number outside its range");
+    } else if (value->getValue() < range.min || value->getValue() > range.max) {
+        fuzz::fail("a value outside its range");
     }
 }
 
@@ -40,16 +54,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GPreferenceManager manager;
     preferencepresetseeds::Preferences preferences;
     preferencepresetseeds::fill(manager, preferences);
-    manager.restoreAttributes(*tree);
-    tree->release();
-
     GPreferenceValue* values[] = {preferences.switchPreference,
                                   preferences.check,
                                   preferences.menu,
                                   preferences.level,
                                   preferences.text,
                                   preferences.number};
-    for (GPreferenceValue* value : values) checkRange(value->getValue());
+    constexpr size_t kValues = sizeof values / sizeof values[0];
+    Range ranges[kValues];
+    for (size_t i = 0; i < kValues; ++i) ranges[i] = rangeOf(values[i]->getValue());
+    manager.restoreAttributes(*tree);
+    tree->release();
+
+    for (size_t i = 0; i < kValues; ++i) checkRange(values[i]->getValue(), ranges[i]);
     if (preferences.flag != (preferences.switchPreference->getValue()->getValue() != 0))
         fuzz::fail("the switch's flag and its value differ");
     if (static_cast<UStringValue*>(preferences.password->getValue())->getString() != String(u"kept"))
@@ -64,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     again.restoreAttributes(written);
     GPreferenceValue* copies[] = {
         copy.switchPreference, copy.check, copy.menu, copy.level, copy.text, copy.number};
-    for (size_t i = 0; i < sizeof values / sizeof values[0]; ++i)
+    for (size_t i = 0; i < kValues; ++i)
         if (!same(values[i]->getValue(), copies[i]->getValue()))
             fuzz::fail("a stored preference came back changed");
     if (copy.flag != preferences.flag) fuzz::fail("the switch came back changed");
