@@ -202,10 +202,16 @@ void GPreferenceValue::loadFromProgram() {
     if (changeCallback) changeCallback(value, false);
 }
 
-void GPreferenceValue::takeQuietly(UValue* target, UValue* other, CmObject* controller, int32 tag) {
-    target->setController(nullptr, tag, false);
-    target->assign(other);
-    target->setController(controller, tag, false);
+void GPreferenceValue::takeQuietly(UValue* target, UValue* other) {
+    // The two are copies of one value, so of one class.
+    if (target->isTypeOf("UStringValue", true) && other->isTypeOf("UStringValue", true)) {
+        const String copy(static_cast<UStringValue*>(other)->getString());
+        static_cast<UStringValue*>(target)->setString(copy.text16());
+    } else if (target->isTypeOf("UFloatValue", true) && other->isTypeOf("UFloatValue", true)) {
+        static_cast<UFloatValue*>(target)->setValueFloat(static_cast<UFloatValue*>(other)->getValueFloat());
+    } else {
+        target->setValue(other->getValue());
+    }
 }
 
 int32 GPreferenceValue::step() {
@@ -231,7 +237,7 @@ UView* GPreferenceValue::createView(const URect& rect) {
     }
     loadFromProgram();
     if (controlKind == kButton)
-        takeQuietly(editValue, value, this, kEditTag);
+        takeQuietly(editValue, value);
     else
         editValue->assign(value);
     IPreferenceViews* views = IPreferenceViews::instance();
@@ -409,7 +415,7 @@ void GPreferenceValue::notify(CmObject* sender, int32 message) {
         return;
     }
     if (sender == defaultValue && defaultValue) {
-        takeQuietly(value, defaultValue, value->getController(), value->getTag());
+        takeQuietly(value, defaultValue);
     } else if (sender == value && value) {
         if (changeCallback) changeCallback(value, true);
     } else if (sender == editValue && editValue && controlKind == kButton) {

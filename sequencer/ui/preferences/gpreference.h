@@ -184,9 +184,9 @@ protected:
     // The password's text into or out of the key store.
     void storeSecret();
     void restoreSecret();
-    // The value takes other's content with its controller link detached, which is then attached
-    // again with tag.
-    static void takeQuietly(UValue* target, UValue* other, CmObject* controller, int32 tag);
+    // The value takes other's content without an edit: its dependents hear of it, its controller
+    // does not (the controller link is left as it is, so that no controller a value owns goes).
+    static void takeQuietly(UValue* target, UValue* other);
 
     int32 controlKind;
     UValue* defaultValue = nullptr;

@@ -365,6 +365,19 @@ TEST_F(PreferenceTest, EditCopyIsAppliedOrResetAndTheButtonActsAtOnce) {
     }
 }
 
+TEST_F(PreferenceTest, AnEditedDefaultReachesTheValueButNotTheProgram) {
+    programState = 4;
+    programWrites = 0;
+    GPreferenceValue preference(GPreferenceValue::kValueBox, u"Entry", &programCallback, kKnownTag,
+                                new UIntValue(0, 10));
+    preference.getDefaultValue()->setValueWith(9, true);
+    EXPECT_EQ(preference.getValue()->getValue(), 9);
+    EXPECT_EQ(programWrites, 0) << "taken as content, not as an edit";
+    EXPECT_EQ(preference.getValue()->getController(), &preference) << "the value still reports to it";
+    preference.getValue()->setValueWith(2, true);
+    EXPECT_EQ(programState, 2);
+}
+
 TEST_F(PreferenceTest, KeyCommandStepsCheckBoxesAndMenusAndWraps) {
     struct Case {
         const char* what;
