@@ -121,6 +121,7 @@
 #include "tests/fuzz/markerattributeseeds.h"
 #include "tests/fuzz/markerseeds.h"
 #include "tests/fuzz/poolseeds.h"
+#include "tests/fuzz/preferencepresetseeds.h"
 #include "tests/fuzz/projectfileapplication.h"
 #include "tests/fuzz/takejournalseeds.h"
 #include "tests/fuzz/tipexseeds.h"
@@ -2065,6 +2066,7 @@ int main(int argc, char** argv) {
     gtreeseeds::write(seed);
     columnlistseeds::write(seed);
     cmvariantseeds::write(seed);
+    preferencepresetseeds::write(seed);
     keytextseeds::write(seed);
     presetseeds::write(seed);
     stringtableseeds::write(seed);

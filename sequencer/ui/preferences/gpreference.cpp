@@ -70,6 +70,24 @@ String fileNameComponent(const String& text) {
     return out;
 }
 
+// A preset is outside data: it sets the value, never what the program made the value offer. An
+// integer value (a switch, a number, a menu) reads its stored form into a scratch copy, and only
+// the number it read is taken, held inside the value's own range: a preset's "Min", "Max" or
+// menu entries are not taken.
+bool restoreWithinRange(UValue* target, FAttributes& attributes) {
+    if (target->isTypeOf("UFloatValue", true) || target->isTypeOf("UStringValue", true))
+        return target->restoreAttributes(attributes);
+    auto* scratch = static_cast<UValue*>(target->clone());
+    scratch->setController(nullptr, target->getTag(), false);
+    const bool restored = scratch->restoreAttributes(attributes);
+    const int32 taken = scratch->getValue();
+    scratch->release();
+    target->setValue(taken < target->getMin()   ? target->getMin()
+                     : taken > target->getMax() ? target->getMax()
+                                                : taken);
+    return restored;
+}
+
 } // namespace
 
 //------------------------------------------------------------------------------------------------
@@ -184,10 +202,16 @@ void GPreferenceValue::loadFromProgram() {
     if (changeCallback) changeCallback(value, false);
 }
 
-void GPreferenceValue::takeQuietly(UValue* target, UValue* other, CmObject* controller, int32 tag) {
-    target->setController(nullptr, tag, false);
-    target->assign(other);
-    target->setController(controller, tag, false);
+void GPreferenceValue::takeQuietly(UValue* target, UValue* other) {
+    // The two are copies of one value, so of one class.
+    if (target->isTypeOf("UStringValue", true) && other->isTypeOf("UStringValue", true)) {
+        const String copy(static_cast<UStringValue*>(other)->getString());
+        static_cast<UStringValue*>(target)->setString(copy.text16());
+    } else if (target->isTypeOf("UFloatValue", true) && other->isTypeOf("UFloatValue", true)) {
+        static_cast<UFloatValue*>(target)->setValueFloat(static_cast<UFloatValue*>(other)->getValueFloat());
+    } else {
+        target->setValue(other->getValue());
+    }
 }
 
 int32 GPreferenceValue::step() {
@@ -213,7 +237,7 @@ UView* GPreferenceValue::createView(const URect& rect) {
     }
     loadFromProgram();
     if (controlKind == kButton)
-        takeQuietly(editValue, value, this, kEditTag);
+        takeQuietly(editValue, value);
     else
         editValue->assign(value);
     IPreferenceViews* views = IPreferenceViews::instance();
@@ -391,7 +415,7 @@ void GPreferenceValue::notify(CmObject* sender, int32 message) {
         return;
     }
     if (sender == defaultValue && defaultValue) {
-        takeQuietly(value, defaultValue, value->getController(), value->getTag());
+        takeQuietly(value, defaultValue);
     } else if (sender == value && value) {
         if (changeCallback) changeCallback(value, true);
     } else if (sender == editValue && editValue && controlKind == kButton) {
@@ -410,9 +434,9 @@ bool GPreferenceValue::storeAttributes(FAttributes& attributes) {
 
 bool GPreferenceValue::restoreAttributes(FAttributes& attributes) {
     if (controlKind == kPassword) return false;
-    if (editValue) return editValue->restoreAttributes(attributes);
+    if (editValue) return restoreWithinRange(editValue, attributes);
     if (!value) return false;
-    const bool restored = value->restoreAttributes(attributes);
+    const bool restored = restoreWithinRange(value, attributes);
     if (changeCallback) changeCallback(value, true);
     return restored;
 }

@@ -164,7 +164,11 @@ public:
     void store() override;
     void restore() override;
     void notify(CmObject* sender, int32 message) override;
+    // The edit copy's attributes while it exists, else the value's; a password stores none.
     bool storeAttributes(FAttributes& attributes) override;
+    // Into the edit copy while it exists, else into the value, which the program then takes. An
+    // integer value keeps the program's range and menu entries: of a preset it takes only the
+    // number, held in that range. A password takes nothing from a preset.
     bool restoreAttributes(FAttributes& attributes) override;
 
     // The name under which a password preference keeps its text in the user's key store.
@@ -180,9 +184,9 @@ protected:
     // The password's text into or out of the key store.
     void storeSecret();
     void restoreSecret();
-    // The value takes other's content with its controller link detached, which is then attached
-    // again with tag.
-    static void takeQuietly(UValue* target, UValue* other, CmObject* controller, int32 tag);
+    // The value takes other's content without an edit: its dependents hear of it, its controller
+    // does not (the controller link is left as it is, so that no controller a value owns goes).
+    static void takeQuietly(UValue* target, UValue* other);
 
     int32 controlKind;
     UValue* defaultValue = nullptr;

@@ -365,18 +365,18 @@ UValue* GPreferenceValueAccessor::resolve(const char8* name) {
     if (!name || std::strncmp(name, kPrefix, std::strlen(kPrefix)) != 0) return nullptr;
     GPreferenceManager* manager = GPreferenceManager::instance();
     if (!manager) return nullptr;
-    std::vector<std::string> pieces = UIWizard::splitPieces(name, ':');
-    pieces.erase(pieces.begin());
-    // The path buffer holds kMaxPathParts names: a longer name refers to nothing.
-    if (pieces.empty() || pieces.size() > static_cast<size_t>(kMaxPathParts)) return nullptr;
+    std::vector<std::string> english = UIWizard::splitPieces(name, ':');
+    english.erase(english.begin());
+    // The path buffer holds kMaxPathNames names: a longer name refers to nothing.
+    if (english.empty() || english.size() > static_cast<size_t>(kMaxPathNames)) return nullptr;
     FTranslator* translator = FTranslator::instance();
     size_t count = 0;
-    for (const std::string& piece : pieces) {
+    for (const std::string& folder : english) {
         String text;
-        if (!text.fromUTF8(piece.c_str())) text.assign(piece.c_str());
+        if (!text.fromUTF8(folder.c_str())) text.assign(folder.c_str());
         const char16* shown = translator ? translator->translate(text.text16()) : nullptr;
-        parts[count].assign(shown ? shown : text.text16());
-        path[count] = parts[count].text16();
+        names[count].assign(shown ? shown : text.text16());
+        path[count] = names[count].text16();
         ++count;
     }
     path[count] = nullptr;

@@ -12,16 +12,16 @@
 class UValue;
 
 // "pref:" value names: "pref:Record:Audio:Audio Pre-Record Seconds" is the value of the
-// preference titled "Audio Pre-Record Seconds" in the folder "Record" > "Audio", each part
-// translated and compared exactly. A name of more than kMaxPathParts parts names nothing. One
+// preference titled "Audio Pre-Record Seconds" in the folder "Record" > "Audio", each name
+// translated and compared exactly. A name of more than kMaxPathNames names refers to nothing. One
 // instance is made on first use and released at exit; afterwards no new one is made.
 class GPreferenceValueAccessor : public CmObject {
 public:
     FOBJECT_TYPE(GPreferenceValueAccessor, CmObject)
 
     static constexpr const char8* kPrefix = "pref:";
-    // The parts a name may have after the prefix.
-    static constexpr int32 kMaxPathParts = 19;
+    // The folder names and the title a name may hold after the prefix.
+    static constexpr int32 kMaxPathNames = 19;
 
     CmObject* clone() const override { return new GPreferenceValueAccessor; }
 
@@ -32,7 +32,7 @@ public:
     UValue* resolve(const char8* name);
 
 private:
-    // The translated parts, and the path over them (kMaxPathParts and the terminating null).
-    String parts[kMaxPathParts];
-    const char16* path[kMaxPathParts + 1] = {};
+    // The translated names, and the path over them (kMaxPathNames and the terminating null).
+    String names[kMaxPathNames];
+    const char16* path[kMaxPathNames + 1] = {};
 };

@@ -8,6 +8,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "tests/support/text.h"
 #include "tests/ui/views/viewfixture.h"
 
 #include <gtest/gtest.h>

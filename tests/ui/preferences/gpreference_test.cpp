@@ -16,6 +16,7 @@
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/views/uview.h"
 #include "sequencer/win/urect.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
@@ -342,7 +343,8 @@ TEST_F(PreferenceTest, EditCopyIsAppliedOrResetAndTheButtonActsAtOnce) {
         programWrites = 0;
         GPreferenceValue preference(c.kind, u"Entry", &programCallback, kKnownTag, new UIntValue(0, 10));
         EXPECT_EQ(preference.getDefaultValue()->getValue(), 3) << "the program's setting when made";
-        preference.createView(URect());
+        // The dialog shows it (the control, when the window side builds one, is the page's).
+        if (UView* control = preference.createView(URect())) control->release();
         UValue* edit = preference.getEditValue();
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->getTag(), GPreferenceValue::kEditTag);
@@ -361,6 +363,19 @@ TEST_F(PreferenceTest, EditCopyIsAppliedOrResetAndTheButtonActsAtOnce) {
         preference.closeView();
         EXPECT_EQ(preference.getEditValue(), nullptr);
     }
+}
+
+TEST_F(PreferenceTest, AnEditedDefaultReachesTheValueButNotTheProgram) {
+    programState = 4;
+    programWrites = 0;
+    GPreferenceValue preference(GPreferenceValue::kValueBox, u"Entry", &programCallback, kKnownTag,
+                                new UIntValue(0, 10));
+    preference.getDefaultValue()->setValueWith(9, true);
+    EXPECT_EQ(preference.getValue()->getValue(), 9);
+    EXPECT_EQ(programWrites, 0) << "taken as content, not as an edit";
+    EXPECT_EQ(preference.getValue()->getController(), &preference) << "the value still reports to it";
+    preference.getValue()->setValueWith(2, true);
+    EXPECT_EQ(programState, 2);
 }
 
 TEST_F(PreferenceTest, KeyCommandStepsCheckBoxesAndMenusAndWraps) {
@@ -409,7 +424,8 @@ TEST_F(PreferenceTest, PresetContentComesFromTheEditCopyWhileTheDialogShowsIt) {
     ASSERT_TRUE(preference.storeAttributes(stored));
     EXPECT_EQ(stored.getIntValue(GPrefBoolValue::kStateKey), 1);
 
-    preference.createView(URect());
+    // The dialog shows it (the control, when the window side builds one, is the page's).
+    if (UView* control = preference.createView(URect())) control->release();
     preference.getEditValue()->setValue(0);
     FAttributes edited;
     preference.storeAttributes(edited);
@@ -427,6 +443,49 @@ TEST_F(PreferenceTest, PresetContentComesFromTheEditCopyWhileTheDialogShowsIt) {
     EXPECT_FALSE(flag) << "no \"State\": unchanged";
     preference.restoreAttributes(stored);
     EXPECT_TRUE(flag) << "without an edit copy the program takes it at once";
+}
+
+// A preset is outside data: it may carry any "Min" and "Max", but the program's range holds.
+TEST_F(PreferenceTest, PresetSetsTheValueButNeverItsRange) {
+    struct Case {
+        const char* what;
+        int64 min;
+        int64 max;
+        int64 value;
+        int32 expected;
+    };
+    const Case cases[] = {
+        {"a wider range", -100000, 100000, 90000, 500},
+        {"a range below", -50, -10, -20, 0},
+        {"the same range", 0, 500, 250, 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        programState = 1;
+        GPreferenceValue preference(GPreferenceValue::kValueBox, u"Delay", &programCallback, kKnownTag,
+                                    new UIntValue(0, 500));
+        FAttributes forged;
+        forged.setInt("Min", c.min);
+        forged.setInt("Max", c.max);
+        forged.setInt("Value", c.value);
+        preference.restoreAttributes(forged);
+        EXPECT_EQ(preference.getValue()->getMin(), 0);
+        EXPECT_EQ(preference.getValue()->getMax(), 500);
+        EXPECT_EQ(preference.getValue()->getValue(), c.expected);
+        EXPECT_EQ(programState, c.expected) << "the program is given a value of its range";
+    }
+    // A menu keeps its entries.
+    const char16* texts[] = {u"A", u"B", u"C", nullptr};
+    auto* list = new UStringListValue(texts);
+    GPreferenceValue menu(GPreferenceValue::kOptionMenu, u"Menu", list);
+    FAttributes stored;
+    const char16* forgedTexts[] = {u"X", u"Y", u"Z", u"W", nullptr};
+    UStringListValue forged(forgedTexts);
+    forged.setValue(3);
+    forged.storeAttributes(stored);
+    menu.restoreAttributes(stored);
+    EXPECT_EQ(list->getValue(), 2) << "held in the menu's own entries";
+    EXPECT_EQ(std::u16string(list->getString(0)), u"A");
 }
 
 TEST_F(PreferenceTest, CloneSharesTheValuesWithReferencesOfItsOwn) {
@@ -505,6 +564,45 @@ TEST_F(PreferenceTest, WidthUnitIsEightyPixelsUnlessSetOtherwise) {
     GPreferenceValue::setWidthUnit(GPreferenceValue::kAsianWidthUnit);
     EXPECT_EQ(GPreferenceValue::getWidthUnit(), 120);
     GPreferenceValue::setWidthUnit(before);
+}
+
+} // namespace
+
+namespace {
+
+std::string fullPathText(const FNPath& path) {
+    String text;
+    path.getFullPath(text);
+    return text.text8() ? std::string(text.text8()) : std::string();
+}
+
+TEST_F(PreferenceTest, PathPreferenceKeepsACopyOfItsFolderInTheSettings) {
+    auto* folder = new FNPath(u"\\data\\Takes", FPath::kFolder);
+    GPathPreference preference(u"Record Folder", folder);
+    ASSERT_NE(preference.getDefaultPath(), nullptr);
+    EXPECT_NE(preference.getDefaultPath(), folder) << "the default is a copy";
+    preference.setSettingsKey(kGroup, "Folder");
+    auto* seeded = group().getObject("Folder", "FNPath");
+    ASSERT_NE(seeded, nullptr) << "seeded with the folder";
+    EXPECT_EQ(fullPathText(*static_cast<FNPath*>(seeded)), "\\data\\Takes");
+
+    folder->assign(FNPath(u"\\mnt\\Show", FPath::kFolder));
+    preference.setSettingsKey(kGroup, "Folder");
+    EXPECT_EQ(fullPathText(*static_cast<FNPath*>(group().getObject("Folder", "FNPath"))), "\\data\\Takes")
+        << "a stored folder is kept";
+    preference.store();
+    EXPECT_EQ(fullPathText(*static_cast<FNPath*>(group().getObject("Folder", "FNPath"))), "\\mnt\\Show");
+
+    folder->assign(FNPath(u"\\elsewhere", FPath::kFolder));
+    preference.restore();
+    EXPECT_EQ(fullPathText(*folder), "\\mnt\\Show");
+    group().setString("Folder", u"not a path");
+    preference.restore();
+    EXPECT_EQ(fullPathText(*folder), "\\mnt\\Show") << "no stored folder leaves the path";
+
+    preference.resetToDefault();
+    EXPECT_EQ(fullPathText(*folder), "\\data\\Takes");
+    folder->release();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "sequencer/ui/trees/gtreeentry.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/views/uview.h"
 #include "sequencer/win/urect.h"
 #include "tests/support/ui/filedpreferences.h"
 
@@ -289,7 +290,8 @@ TEST_F(PreferenceManagerTest, KeyCommandsStepCheckBoxesAndMenusByTheirEnglishNam
             EXPECT_EQ(filed[1]->getValue()->getValue(), expected);
         }
         // While the dialog shows it the command changes nothing and still counts.
-        filed[0]->createView(URect());
+        // The dialog shows it (the control, when the window side builds one, is the page's).
+        if (UView* control = filed[0]->createView(URect())) control->release();
         EXPECT_EQ(
             sendPreferenceAction(manager, GAction::kInterpretMessage, "Preferences", checkName, u"Check"), 1);
         EXPECT_EQ(filed[0]->getValue()->getValue(), 1);

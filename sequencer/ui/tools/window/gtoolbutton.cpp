@@ -3,6 +3,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/upoint.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
