@@ -15,6 +15,7 @@
 // alert seam (alerthook.h), so the value needs no window. Main thread only.
 #pragma once
 
+#include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/values/uvalue.h"
 
 #include <vector>
