@@ -126,6 +126,12 @@ public:
     int32 getListOffset(const FPresetList* inList) const;
 
     void setNameSource(IPresetNameSource* source) { nameSource = source; }
+    // The target form's target and provider went (a value may outlive them in the views that
+    // hold it): from now on nothing is asked of them.
+    void detachTarget() {
+        target = nullptr;
+        provider = nullptr;
+    }
     FPresetList* getList() const { return list; }
     int16 getMode() const { return mode; }
     // The object of the object form, or null.

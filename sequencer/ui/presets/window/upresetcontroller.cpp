@@ -50,6 +50,11 @@ UPresetController::~UPresetController() {
     if (value) value->release();
 }
 
+void UPresetController::takeValue(UPresetListValue* presetValue) {
+    if (value) value->release();
+    value = presetValue;
+}
+
 UValue* UPresetController::commandValue(UValue*& slot, int32 tag) {
     if (!slot) {
         slot = new UValue;

@@ -66,6 +66,10 @@ public:
     // The style flags a "preset control" element gives the option menu.
     static uint32 styleOf(const UIViewElement* element);
 
+protected:
+    // Takes over one reference on the value (the controller had none).
+    void takeValue(UPresetListValue* presetValue);
+
 private:
     UValue* commandValue(UValue*& slot, int32 tag);
     UMenuValue* storeRemoveMenu();
