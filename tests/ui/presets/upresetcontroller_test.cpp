@@ -379,6 +379,22 @@ TEST(UPresetViewTest, ItsButtonsStoreAndRemove) {
         value->release();
         settings->release();
     }
+    // A copy is laid out the same on the same value, and its own buttons act.
+    HeldList held(presetListOf({u"A", u"B"}));
+    auto* value = new UPresetListValue(nullptr, held.list, 0);
+    auto* original = new UPresetView(UPoint(0, 0), value, false);
+    auto* copy = static_cast<UPresetView*>(original->clone());
+    original->release();
+    ASSERT_NE(copy->getOptionMenu(), nullptr);
+    EXPECT_EQ(copy->getOptionMenu()->getValue(), value);
+    EXPECT_EQ(copy->getFrameRect().rect.getHeight(), UPresetView::getPreferredHeight(false));
+    value->setValue(0);
+    UControl* remove = UModalDialog::findControlByTag(copy, UPresetView::kRemoveTag);
+    ASSERT_NE(remove, nullptr);
+    press(remove->getValue());
+    EXPECT_EQ(presetNames(held.list), std::vector<std::string>{"B"});
+    copy->release();
+    value->release();
 }
 
 TEST(UOrganizePresetsDialogTest, RenamesAndDeletesOnItsWorkingCopyUntilOk) {

@@ -54,7 +54,13 @@ UPresetView::UPresetView(const UPoint& origin, UPresetListValue* value, bool hor
     if (value) value->release();
 }
 
-UPresetView::UPresetView(const UPresetView& other) : UView(other) {}
+UPresetView::UPresetView(const UPresetView& other) : UView(other), horizontal(other.horizontal) {
+    // The copy is built afresh on the same value, with buttons of its own.
+    UPresetListValue* value = other.getPresetValue();
+    if (value) value->addRef();
+    build(value, horizontal);
+    if (value) value->release();
+}
 
 UPresetView::~UPresetView() {
     for (UValue* button : {storeValue, removeValue})
@@ -75,7 +81,8 @@ int32 UPresetView::getPreferredHeight(bool horizontal) {
     return margin + 2 * button + presetViewMetric(UScheme::kDataFieldHeight) + 34;
 }
 
-void UPresetView::build(UPresetListValue* value, bool horizontal) {
+void UPresetView::build(UPresetListValue* value, bool inRow) {
+    horizontal = inRow;
     const int32 width = getPreferredWidth(horizontal);
     const int32 height = getPreferredHeight(horizontal);
     auto* frame =

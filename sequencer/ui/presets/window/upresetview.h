@@ -27,6 +27,7 @@ public:
     UPresetView(const UPoint& origin, CmObject* object, const char16* listName, bool horizontal);
     // On value (the view adds a reference while it builds).
     UPresetView(const UPoint& origin, UPresetListValue* value, bool horizontal);
+    // A view of the same layout on the same value, with buttons of its own.
     UPresetView(const UPresetView& other);
     ~UPresetView() override;
 
@@ -44,10 +45,11 @@ public:
     UPresetOptionMenu* getOptionMenu() const { return optionMenu; }
 
 private:
-    void build(UPresetListValue* value, bool horizontal);
+    void build(UPresetListValue* value, bool inRow);
     UPresetListValue* getPresetValue() const;
 
     UPresetOptionMenu* optionMenu = nullptr; // owned by the view tree
     UValue* storeValue = nullptr;
     UValue* removeValue = nullptr;
+    bool horizontal = true;
 };
