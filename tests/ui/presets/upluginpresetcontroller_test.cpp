@@ -11,8 +11,11 @@
 #include "sequencer/ui/presets/upresetlistvalue.h"
 #include "sequencer/ui/presets/window/upresetoptionmenu.h"
 #include "sequencer/ui/skin/uiviewelement.h"
+#include "sequencer/ui/skin/uiwizardservice.h"
 #include "sequencer/ui/standard/uplugincontroller.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
+#include "sequencer/ui/views/ucontrol.h"
+#include "sequencer/ui/views/uview.h"
 #include "tests/support/scriptedalerts.h"
 #include "tests/support/scriptednames.h"
 #include "tests/support/text.h"
@@ -124,4 +127,57 @@ TEST(PluginPresetControllerTest, AComponentWithoutAStateHasNoPresetController) {
     auto controller = SharedPtr<UPluginController>::adopt(new UPluginController(component.get()));
     EXPECT_EQ(controller->getObject(UPluginController::kPresetObjectName), nullptr);
     EXPECT_EQ(UPluginPresetController::make(nullptr, *controller), nullptr) << "no list name";
+}
+
+namespace {
+
+// The first view below root (root included) of that class, depth first.
+UView* pluginPresetViewOfClass(UView* root, const char8* className) {
+    if (!root) return nullptr;
+    if (root->isTypeOf(className)) return root;
+    for (int32 i = 0; i < root->countSubViews(); i++)
+        if (UView* found = pluginPresetViewOfClass(root->getSubViewAt(i), className)) return found;
+    return nullptr;
+}
+
+UView* pluginPresetViewNamed(UView* root, const char* name) {
+    if (!root) return nullptr;
+    if (utf8(root->getName()) == name) return root;
+    for (int32 i = 0; i < root->countSubViews(); i++)
+        if (UView* found = pluginPresetViewNamed(root->getSubViewAt(i), name)) return found;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(PluginPresetControllerTest, AComponentsSkinPlacesPresetControlsThroughItsPresetController) {
+    auto service = SharedPtr<UIWizardService>::adopt(new UIWizardService);
+    const std::string text = "<skin><templates><template name=\"Editor\" size=\"0,0,300,40\">"
+                             "<controller name=\"Preset\">"
+                             "<view name=\"preset control\" size=\"0,0,120,20\"/>"
+                             "<button name=\"store preset\" title=\"Store\" size=\"124,0,64,20\"/>"
+                             "</controller></template></templates></skin>";
+    ASSERT_EQ(service->loadSkinFromMemory(text.data(), static_cast<int32>(text.size())),
+              UIWizardService::kOk);
+    auto component = pluginComponentWithId(0x03);
+    component->state = 11;
+    UView* view = nullptr;
+    ASSERT_EQ(service->createView("Editor", component.get(), &view), UIWizardService::kOk);
+    ASSERT_NE(view, nullptr);
+    UView* menu = pluginPresetViewOfClass(view, "UPresetOptionMenu");
+    ASSERT_NE(menu, nullptr) << "the preset controller made the preset menu";
+    UView* store = pluginPresetViewNamed(view, "store preset");
+    ASSERT_TRUE(store && store->isTypeOf("UControl"));
+    {
+        ScriptedNames names({u"Eleven"});
+        pressPluginCommand(static_cast<UControl*>(store)->getValue());
+    }
+    FPresetList* list = static_cast<UPresetOptionMenu*>(menu)->getPresetValue()->getList();
+    ASSERT_EQ(list->countPresets(false), 1);
+    EXPECT_EQ(text8(list->getPresetName(0)), "Eleven");
+    String shown;
+    static_cast<UPresetOptionMenu*>(menu)->getText(shown);
+    EXPECT_EQ(utf8(shown), "Eleven") << "the stored preset is selected";
+    view->release();
+    list->removePreset(0);
 }
