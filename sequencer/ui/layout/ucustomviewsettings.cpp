@@ -12,6 +12,8 @@
 #include "sequencer/ui/layout/ucustomview.h"
 #include "sequencer/ui/layout/ucustomviewsetupcontroller.h"
 #include "sequencer/ui/layout/uexpandview.h"
+#include "sequencer/ui/presets/fpresetlist.h"
+#include "sequencer/ui/presets/fpresetpool.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/menus/umenu.h"
@@ -426,7 +428,15 @@ UMenu* UCustomViewSettings::buildMenu() {
                                                  kFirstVariantTag + j, this))
                 entry->setChecked(j == currentVariant);
     }
-    // Presets: none are offered until the preset pool holds lists of customised setups.
+    // The stored presets of the settings' name, the first kMaxPresets of them.
+    if (FPresetList* presets = presetList()) {
+        const int32 count = std::min(presets->countPresets(false), kMaxPresets);
+        if (count > 0) menu->addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr);
+        for (int32 k = 0; k < count; k++) {
+            const char16* presetName = presets->getPresetName(k);
+            menu->addItem(String(presetName ? presetName : u""), kFirstPresetTag + k, this);
+        }
+    }
     UIWizard* wizard = UIWizard::current();
     UIDescription* description = wizard ? wizard->getDescription() : nullptr;
     if (description && description->findTemplate(kSetupTemplate)) {
@@ -485,8 +495,28 @@ void UCustomViewSettings::onMenuTag(int32 tag) {
         auto* controller = new UCustomViewSetupController(kSetupTemplate, this);
         controller->runDialog(kSetupWindowStyle, FTranslatedString::get(kSetupTitleText));
         controller->release();
+    } else if (tag >= kFirstPresetTag && tag < kFirstPresetTag + kMaxPresets) {
+        applyPreset(tag - kFirstPresetTag);
     }
-    // Preset tags: no presets are listed yet.
+}
+
+FPresetList* UCustomViewSettings::presetList() const {
+    if (name.isEmpty()) return nullptr;
+    FPresetPool* pool = FPresetPool::instance();
+    return pool ? pool->getPresetList(name.text16(), FPresetList::kPoolFile) : nullptr;
+}
+
+bool UCustomViewSettings::applyPreset(int32 index) {
+    FPresetList* presets = presetList();
+    if (!presets || index < 0 || index >= presets->countPresets(false)) return false;
+    CmObject* object = presets->getPresetObject(index);
+    // A preset of a customised setup is an attribute set; anything else is not applied.
+    FAttributes* attributes = object ? castToFAttributes(object) : nullptr;
+    if (!attributes) return false;
+    attributes->addRef();
+    const bool applied = applyAttributes(attributes);
+    attributes->release();
+    return applied;
 }
 
 void UCustomViewSettings::applyDefault() {

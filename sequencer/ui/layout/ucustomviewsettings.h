@@ -10,7 +10,9 @@
 // list, repeated orders and moved fixed items keep the current order, sizes are clamped into
 // 0..kMaxItemSize, a variant index outside the variant list is not taken.
 //
-// Presets are not offered yet: the menu lists none and the setup dialog shows none.
+// Presets: the pool list of the settings' name (kind 0) keeps setups as attribute sets; the menu
+// lists its first kMaxPresets presets and applies the one chosen, and the setup dialog stores,
+// removes and renames them. A preset that is no attribute set is not applied.
 //
 // `UCustomSettingsItem`: one item or variant: name (the skin template building its view, also its
 // key in a stored setup), alternative template, title, condition, controller, family, group,
@@ -26,6 +28,7 @@
 #include <vector>
 
 class FAttributes;
+class FPresetList;
 class FMessage;
 class UMenu;
 class URowColumnLayout;
@@ -180,6 +183,12 @@ public:
     // One sub-attribute set per item under its name ("Hidden", "DynamicSize", "Order").
     bool storeItems(FAttributes& attributes);
     bool restoreItems(FAttributes& attributes);
+
+    // The pool list of the settings' name, null for settings without a name.
+    FPresetList* presetList() const;
+    // Applies the preset at that index of the list; false when there is none or it is no
+    // attribute set.
+    bool applyPreset(int32 index);
 
     // Rebuilds the view's content; nothing without a view.
     void updateLayout();

@@ -1,7 +1,10 @@
 #include "sequencer/ui/layout/ucustomviewsetupcontroller.h"
 
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/layout/ucustomviewsettings.h"
+#include "sequencer/ui/presets/upresetlistvalue.h"
+#include "sequencer/ui/presets/window/upresetcontroller.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/uvalue.h"
@@ -65,6 +68,21 @@ bool UCustomItemListDef::drawCell(UDrawDevice& port, const URect& rect, int32 co
 
 // --- The controller -----------------------------------------------------------------------------
 
+// The settings' setup as the contents of a preset.
+class UCustomViewSetupController::SetupPresetData final : public IPresetDataProvider {
+public:
+    explicit SetupPresetData(UCustomViewSettings* settings) : settings(settings) {}
+    virtual ~SetupPresetData() = default;
+    CmObject* getPresetData(FObject*) override { return settings ? settings->createAttributes() : nullptr; }
+    bool setPresetData(FObject*, CmObject* object) override {
+        FAttributes* attributes = object ? castToFAttributes(object) : nullptr;
+        return settings && attributes && settings->applyAttributes(attributes);
+    }
+
+private:
+    UCustomViewSettings* settings; // held by the controller
+};
+
 UCustomViewSetupController::UCustomViewSetupController(const char8* templateName,
                                                        UCustomViewSettings* settings)
     : UDialogController(templateName, nullptr), values(new UValueContainer), settings(settings) {
@@ -79,6 +97,12 @@ UCustomViewSetupController::UCustomViewSetupController(const char8* templateName
 }
 
 UCustomViewSetupController::~UCustomViewSetupController() {
+    if (presetController) {
+        // Views may hold the value beyond the dialog: it asks the settings nothing more.
+        if (UPresetListValue* value = presetController->getValue()) value->detachTarget();
+        presetController->release();
+    }
+    delete presetData;
     if (settings) {
         settings->removeDependent(this);
         settings->release();
@@ -96,8 +120,14 @@ UValue* UCustomViewSetupController::getButton(int32 tag) const {
 }
 
 FUnknown* UCustomViewSetupController::getObject(const char8* name) {
-    // Presets of customised setups are not kept yet: "Preset" has no controller.
-    if (name && std::string(name) == kPresetName) return nullptr;
+    if (name && std::string(name) == kPresetName) {
+        if (!presetController && settings)
+            if (FPresetList* list = settings->presetList()) {
+                presetData = new SetupPresetData(settings);
+                presetController = new UPresetController(new UPresetListValue(settings, list, presetData, 0));
+            }
+        return presetController ? presetController->getController() : nullptr;
+    }
     return UDialogController::getObject(name);
 }
 

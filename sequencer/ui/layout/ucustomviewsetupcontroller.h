@@ -3,8 +3,9 @@
 // ("visibleItems", "hiddenItems", each a `UCustomItemListDef` in a matrix view), buttons that move
 // the selected items from one list to the other ("showItems", "hideItems") and move the selected
 // visible items up or down in the display order ("moveUp", "moveDown"). Every change applies to
-// the settings at once and the customisable view follows; there is no Cancel. Presets are not
-// offered yet: "Preset" answers null.
+// the settings at once and the customisable view follows; there is no Cancel. "Preset" is a
+// preset controller over the pool list of the settings' name (none for settings without a name):
+// a stored preset is the settings' setup as an attribute set, and choosing one applies it.
 //
 // `UCustomItemListDef`: the rows of one list: in the settings' item order, the items that are not
 // fixed, are available and whose hidden state is the list's kind.
@@ -17,6 +18,7 @@
 
 class UCustomSettingsItem;
 class UCustomViewSettings;
+class UPresetController;
 class UValueContainer;
 
 class UCustomItemListDef : public UMatrixDef {
@@ -84,8 +86,15 @@ public:
     void flipSelected(bool show);
     void moveSelected(bool up);
 
+    // The preset controller, null until "Preset" was asked with a name to keep presets under.
+    UPresetController* getPresetController() const { return presetController; }
+
 private:
+    class SetupPresetData;
+
     UValueContainer* values;
+    UPresetController* presetController = nullptr;
+    SetupPresetData* presetData = nullptr;
     UCustomItemListDef* visibleList = nullptr;
     UCustomItemListDef* hiddenList = nullptr;
     UCustomViewSettings* settings;

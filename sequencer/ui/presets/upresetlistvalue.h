@@ -15,6 +15,7 @@
 // alert seam (alerthook.h), so the value needs no window. Main thread only.
 #pragma once
 
+#include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/values/uvalue.h"
 
 #include <vector>
@@ -125,6 +126,12 @@ public:
     int32 getListOffset(const FPresetList* inList) const;
 
     void setNameSource(IPresetNameSource* source) { nameSource = source; }
+    // The target form's target and provider went (a value may outlive them in the views that
+    // hold it): from now on nothing is asked of them.
+    void detachTarget() {
+        target = nullptr;
+        provider = nullptr;
+    }
     FPresetList* getList() const { return list; }
     int16 getMode() const { return mode; }
     // The object of the object form, or null.

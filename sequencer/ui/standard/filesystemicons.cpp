@@ -1,5 +1,7 @@
 #include "sequencer/ui/standard/filesystemicons.h"
 
+#include "sequencer/base/objects/metaclass.h"
+
 #include <cstring>
 
 CMOBJECT_REGISTER(FileSystemIcons, CmObject, 0)

@@ -178,6 +178,10 @@ void UPluginController::setPresetControllerMaker(PresetControllerMaker maker) {
     presetControllerMaker = maker;
 }
 
+UPluginController::PresetControllerMaker UPluginController::getPresetControllerMaker() {
+    return presetControllerMaker;
+}
+
 UPluginController::UPluginController(IPlugComponentController* component)
     : component(component), values(std::make_shared<Wrappers>()), presetController(nullptr) {
     if (component) component->addRef();

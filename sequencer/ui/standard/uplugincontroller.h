@@ -51,6 +51,7 @@ public:
     // the caller, or null. Installed by the preset UI; without it "Preset" answers null.
     using PresetControllerMaker = FController* (*)(const char8* listName, UPluginController& provider);
     static void setPresetControllerMaker(PresetControllerMaker maker);
+    static PresetControllerMaker getPresetControllerMaker();
 
     // Takes one reference on the component (null: every question has its neutral answer).
     explicit UPluginController(IPlugComponentController* component = nullptr);

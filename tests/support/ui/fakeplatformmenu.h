@@ -3,7 +3,8 @@
 // made then keeps its entries' titles in shown order and logs each call as one line:
 // "insert <title> @<position>", "remove <title>", "update <title> <change>", "default @<position>".
 // A popup answers the entry set with `chosen`, else the entry titled `FakePlatformMenus::popupChoice`
-// (none: dismissed), for menus that are made and popped up in one go.
+// (its own first, then one in a submenu; none: dismissed), for menus that are made and popped up
+// in one go.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
@@ -63,6 +64,9 @@ public:
         if (chosen || !choice || choice->empty() || !menu) return chosen;
         for (int32 i = 0; i < menu->countItems(); ++i)
             if (utf8(menu->getItem(i)->getTitle()) == *choice) return menu->getItem(i);
+        // An entry of a submenu, as the user reaches it through its submenus.
+        for (int32 i = 0; i < menu->countLeaves(); ++i)
+            if (UMenuItem* leaf = menu->getLeaf(i); leaf && utf8(leaf->getTitle()) == *choice) return leaf;
         return nullptr;
     }
     void setDefaultItem(int32 position) override { note("default @" + std::to_string(position)); }

@@ -19,10 +19,15 @@
 #include "sequencer/ui/layout/ucustomviewsizehandle.h"
 #include "sequencer/ui/layout/uexpandview.h"
 #include "sequencer/ui/layout/uhoverpad.h"
+#include "sequencer/ui/presets/fpresetlist.h"
+#include "sequencer/ui/presets/fpresetpool.h"
+#include "sequencer/ui/presets/upresetlistvalue.h"
+#include "sequencer/ui/presets/window/upresetcontroller.h"
 #include "sequencer/ui/script/uanimationtimer.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/views/ucontextmenu.h"
+#include "tests/support/scriptednames.h"
 #include "tests/support/ui/fakeplatformmenu.h"
 #include "tests/support/ui/heldsteps.h"
 #include "tests/support/ui/installedskin.h"
@@ -814,7 +819,8 @@ TEST_F(CustomViewTest, theSetupDialogListsTheVisibleAndHiddenItemsAndMovesThemAc
     // The fixed and the unavailable items are in neither list.
     EXPECT_EQ(dialog.visibleTitles(), (Names{"A", "B", "Missing"}));
     EXPECT_EQ(dialog.hiddenTitles(), (Names{"C"}));
-    EXPECT_EQ(dialog.controller->getObject(UCustomViewSetupController::kPresetName), nullptr);
+    EXPECT_NE(dialog.controller->getObject(UCustomViewSetupController::kPresetName), nullptr)
+        << "named settings keep presets";
     EXPECT_NE(dialog.controller->findValue(UCustomViewSetupController::kMoveUpName), nullptr);
 
     dialog.hidden()->selectRow(0);
@@ -1010,4 +1016,95 @@ TEST_F(CustomViewTest, aRightClickOpensTheMenuOfTheInnermostCustomViewUnderThePo
         outer->release();
         clearSetups();
     }
+}
+
+namespace {
+
+// The pool list the named settings keep their presets in, emptied again by the test.
+struct SetupPresets {
+    explicit SetupPresets(const char16* name) : list(FPresetPool::instance()->getPresetList(name, 0)) {
+        clear();
+    }
+    ~SetupPresets() { clear(); }
+    SetupPresets(const SetupPresets&) = delete;
+    SetupPresets& operator=(const SetupPresets&) = delete;
+    void clear() {
+        while (list->countPresets(false) > 0) list->removePreset(0);
+    }
+    FPresetList* list;
+};
+
+} // namespace
+
+TEST_F(CustomViewTest, theMenuListsTheFirstStoredPresetsAndAppliesTheOneChosen) {
+    SetupPresets presets(u"Bar");
+    UCustomView* view = viewOf("Bar");
+    UCustomViewSettings& settings = *view->getSettings();
+    // A preset with C shown, then 29 more of the same setup, and one that is no attribute set.
+    choose(settings, 3);
+    ASSERT_FALSE(settings.getItem(2)->isHidden());
+    for (int32 k = 0; k < 30; k++) {
+        const std::u16string name = u"Setup " + std::u16string(1, static_cast<char16>(u'A' + k));
+        presets.list->addPreset(settings.createAttributes(), name.c_str(), true, -1);
+    }
+    presets.list->addPreset(new CmString(u"not a setup"), u"Odd", true, 0);
+    choose(settings, 3);
+    ASSERT_TRUE(settings.getItem(2)->isHidden());
+
+    UMenu* menu = settings.buildMenu();
+    const Names entries = entriesOf(*menu);
+    menu->release();
+    std::vector<int32> presetTags;
+    for (const std::string& entry : entries)
+        if (const size_t colon = entry.find(':'); colon != std::string::npos) {
+            const int32 tag = std::stoi(entry.substr(colon + 1));
+            if (tag >= UCustomViewSettings::kFirstPresetTag && tag < UCustomViewSettings::kSetupTag)
+                presetTags.push_back(tag);
+        }
+    ASSERT_EQ(presetTags.size(), static_cast<size_t>(UCustomViewSettings::kMaxPresets)) << "the first 21";
+    EXPECT_EQ(presetTags.front(), UCustomViewSettings::kFirstPresetTag);
+    EXPECT_EQ(presetTags.back(), UCustomViewSettings::kFirstPresetTag + 20);
+    EXPECT_EQ(entries[entries.size() - 2 - presetTags.size() - 1], "-") << "after a separator, before Setup";
+    EXPECT_EQ(entries[entries.size() - 2 - presetTags.size()], "Odd:2002");
+
+    choose(settings, UCustomViewSettings::kFirstPresetTag);
+    EXPECT_TRUE(settings.getItem(2)->isHidden()) << "a preset that is no attribute set is not applied";
+    choose(settings, UCustomViewSettings::kFirstPresetTag + 1);
+    EXPECT_FALSE(settings.getItem(2)->isHidden()) << "the chosen setup is applied";
+    EXPECT_EQ(layoutOf(view).size(), 5u) << "and the view follows";
+
+    // Settings without a name list no presets.
+    auto* unnamed = new UCustomViewSettings;
+    EXPECT_EQ(unnamed->presetList(), nullptr);
+    unnamed->release();
+}
+
+TEST_F(CustomViewTest, theSetupDialogStoresAndRecallsPresetsOfTheSettings) {
+    SetupPresets presets(u"Bar");
+    UCustomView* view = viewOf("Bar");
+    UCustomViewSettings& settings = *view->getSettings();
+    SetupDialog dialog(&settings);
+    FUnknown* object = dialog.controller->getObject(UCustomViewSetupController::kPresetName);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(dialog.controller->getObject(UCustomViewSetupController::kPresetName), object) << "made once";
+    UPresetController* presetController = dialog.controller->getPresetController();
+    ASSERT_NE(presetController, nullptr);
+    UPresetListValue* value = presetController->getValue();
+    EXPECT_EQ(value->getList(), presets.list) << "the pool list of the settings' name";
+
+    choose(settings, 3); // C shown
+    {
+        ScriptedNames names({u"With C"});
+        presetController->findValue(UPresetController::kStorePresetName)->plugSetValueEdited(1);
+    }
+    ASSERT_EQ(presets.list->countPresets(false), 1);
+    EXPECT_EQ(utf8(String(presets.list->getPresetName(0))), "With C");
+    EXPECT_TRUE(presets.list->getPresetObject(0)->isTypeOf("FAttributes"));
+
+    choose(settings, 3); // C hidden again
+    ASSERT_TRUE(settings.getItem(2)->isHidden());
+    value->setValue(-1);
+    value->setValue(0);
+    EXPECT_FALSE(settings.getItem(2)->isHidden()) << "the stored setup is back";
+    EXPECT_EQ(dialog.hiddenTitles(), Names{}) << "and the dialog's lists follow";
 }

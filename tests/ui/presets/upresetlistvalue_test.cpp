@@ -13,6 +13,7 @@
 #include "sequencer/ui/window/core/idialogs.h"
 #include "tests/support/changerecorder.h"
 #include "tests/support/scriptedalerts.h"
+#include "tests/support/scriptednames.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
 
@@ -22,41 +23,6 @@
 #include <vector>
 
 namespace {
-
-// Answers the text prompts from a script (null: cancelled) and records their initial texts; the
-// other dialogs do nothing. Installs itself while it lives.
-class ScriptedNames : public IDialogs {
-public:
-    explicit ScriptedNames(std::vector<const char16*> names) : names(std::move(names)) {
-        previous = IDialogs::instance();
-        IDialogs::install(this);
-    }
-    ~ScriptedNames() { IDialogs::install(previous); }
-    ScriptedNames(const ScriptedNames&) = delete;
-    ScriptedNames& operator=(const ScriptedNames&) = delete;
-
-    bool runDialog(const char8*, FController*, uint32, const char16*) override { return false; }
-    void runTemplateView(const char8*, IController*) override {}
-    bool numberInput(int32&, const char16*, int32, int32, int32) override { return false; }
-    UProgressNotifier* createProgressDialog(const char16*, const char16*, int32) override { return nullptr; }
-    bool inputText(const char16* title, const char16*, const char16* initial, String& out) override {
-        titles.push_back(text8(title));
-        initials.push_back(text8(initial));
-        if (asked >= names.size()) return false;
-        const char16* name = names[asked++];
-        if (!name) return false;
-        out = name;
-        return true;
-    }
-
-    std::vector<std::string> titles;
-    std::vector<std::string> initials;
-
-private:
-    std::vector<const char16*> names;
-    size_t asked = 0;
-    IDialogs* previous = nullptr;
-};
 
 // A list from a pattern of names: "+name" a user preset, "-name" a read-only one, "[" opens a
 // sub-list named by the next entry and "]" closes it. Each preset holds a string of its name.

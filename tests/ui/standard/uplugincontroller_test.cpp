@@ -190,6 +190,7 @@ FController* makePresetController(const char8* listName, UPluginController& prov
 } // namespace
 
 TEST(PluginController, keepsThePresetControllerUnderTheComponentsClassId) {
+    const UPluginController::PresetControllerMaker installed = UPluginController::getPresetControllerMaker();
     UPluginController::setPresetControllerMaker(&makePresetController);
     {
         auto component = makePlugComponent({IAttributeState::iid});
@@ -212,7 +213,7 @@ TEST(PluginController, keepsThePresetControllerUnderTheComponentsClassId) {
         component->offered = {IAttributeState::iid};
         EXPECT_NE(controller->getObject("Preset"), nullptr) << "the next request tries again";
     }
-    UPluginController::setPresetControllerMaker(nullptr);
+    UPluginController::setPresetControllerMaker(installed);
 }
 
 TEST(PluginController, takesAndAppliesPresetDataOnlyAsAttributes) {

@@ -42,6 +42,10 @@
 #include "sequencer/ui/dialogs/umodaldialog.h"
 #include "sequencer/ui/dialogs/ustandarddialog.h"
 #include "sequencer/ui/layout/umultipane.h"
+#include "sequencer/ui/presets/fpresetlist.h"
+#include "sequencer/ui/presets/fpresetpool.h"
+#include "sequencer/ui/presets/upresetlistvalue.h"
+#include "sequencer/ui/presets/window/upresetcontroller.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiviewclasses.h"
 #include "sequencer/ui/skin/uiviewelement.h"
@@ -405,7 +409,7 @@ TEST_F(LiveSkinTest, holdsEveryTemplateAndTheDefine) {
     for (const char8* name : {PMarrickLiveApplication::kMainWindowTemplate, LiveSkin::kStartupView,
                               RLRecordPanelToggler::kTemplateName, PMixdownUI::kTemplateName,
                               PArrangeSetupController::kTemplateName, GCommandEditController::kTemplateName,
-                              LiveSkin::kSettingsDialog}) {
+                              LiveSkin::kSettingsDialog, UPresetController::kControlsTemplate}) {
         UIViewElement* found = description->findTemplate(name);
         ASSERT_NE(found, nullptr) << name;
         EXPECT_TRUE(found->getName() == String(name)) << name;
@@ -687,6 +691,24 @@ TEST_F(LiveSkinTest, theKeyCommandListIsTheControllersList) {
     ASSERT_NE(list, nullptr) << "the controller's command list";
     EXPECT_EQ(list->getFrameRect().rect, FRect(0, 0, 560, 440)) << "at the template's size";
     keys->release();
+}
+
+TEST_F(LiveSkinTest, thePresetControlsBindThePresetControllersValues) {
+    // A pool list: the pool keeps it beyond the built views, which hold the controller.
+    FPresetList* list = FPresetPool::instance()->getPresetList(u"Skin Presets", 0);
+    auto* presets = new UPresetController(new UPresetListValue(nullptr, list, 0));
+    UView* view = build(UPresetController::kControlsTemplate, *presets);
+    ASSERT_NE(view, nullptr);
+    UView* menu = findOfClass(view, "UPresetOptionMenu");
+    ASSERT_NE(menu, nullptr) << "the controller's preset menu";
+    EXPECT_EQ(static_cast<UControl*>(menu)->getValue(), presets->getValue());
+    for (const char8* name : {UPresetController::kStorePresetName, UPresetController::kRemovePresetName,
+                              UPresetController::kStoreRemoveMenuName}) {
+        UValue* bound = boundValue(view, name);
+        EXPECT_NE(bound, nullptr) << name;
+        EXPECT_EQ(bound, presets->findValue(name)) << name;
+    }
+    presets->release();
 }
 
 // "record" mirrors the transport: a click while a take runs reports off (a stop), a click while
