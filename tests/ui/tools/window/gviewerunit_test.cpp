@@ -15,6 +15,7 @@
 #include "sequencer/ui/tools/window/gmanipulator.h"
 #include "sequencer/ui/tools/window/gtool.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/dragdrop/udragpack.h"
 #include "sequencer/ui/window/scroll/uscrollview.h"
 #include "tests/support/ui/boxviewer.h"
 #include "tests/support/ui/crosshairsettings.h"
