@@ -23,7 +23,7 @@ TRANSLATED(kMacroNameTakenOk, "OK");
 
 namespace {
 
-bool isMacro(const CmObject* object) {
+bool isMacroObject(const CmObject* object) {
     return object && object->isTypeOf("GMacroCommand");
 }
 
@@ -35,7 +35,7 @@ GMacroCommandInformer::GMacroCommandInformer(GCommandManager* commandManager, GT
 const char16* GMacroCommandInformer::getTitle(CmObject* object) {
     if (!object) return nullptr;
     if (object == manager) return FTranslatedString::get(kMacroTreeTitle);
-    if (isMacro(object)) return static_cast<GMacroCommand*>(object)->getTitle().text16();
+    if (isMacroObject(object)) return static_cast<GMacroCommand*>(object)->getTitle().text16();
     if (!object->isTypeOf("GCommand")) return nullptr;
     auto* step = static_cast<GCommand*>(object);
     GCommandCategory* category = manager ? manager->findCategory(step->getCategory().text8()) : nullptr;
@@ -47,7 +47,7 @@ const char16* GMacroCommandInformer::getTitle(CmObject* object) {
 }
 
 bool GMacroCommandInformer::renameEntry(GTreeEntry* entry, const char16* newName) {
-    if (!entry || !isMacro(entry->getObject()) || !manager || !newName) return false;
+    if (!entry || !isMacroObject(entry->getObject()) || !manager || !newName) return false;
     auto* macro = static_cast<GMacroCommand*>(entry->getObject());
     const String name(newName);
     String narrowName(newName);
@@ -82,7 +82,7 @@ bool GMacroCommandInformer::getColumns(CmObject*, UColumnList& columns, bool) {
 bool GMacroCommandInformer::isFolder(CmObject* object, GTreeEntry* parent) {
     if (!object) return false;
     if (object == manager) return true;
-    return isMacro(object) && (!parent || parent->getObject() == manager);
+    return isMacroObject(object) && (!parent || parent->getObject() == manager);
 }
 
 int32 GMacroCommandInformer::hasSubObjects(CmObject*, bool) {
@@ -102,7 +102,7 @@ bool GMacroCommandInformer::getSubObjects(CmObject* object, CmContainer& objects
                 if (GCommand* command = macros->getCommand(i)) objects.add(command);
         return true;
     }
-    if (isMacro(object)) {
+    if (isMacroObject(object)) {
         auto* macro = static_cast<GMacroCommand*>(object);
         for (int32 i = 0; i < macro->countSteps(); ++i)
             if (GCommand* step = macro->getStep(i)) objects.add(step);
@@ -112,5 +112,5 @@ bool GMacroCommandInformer::getSubObjects(CmObject* object, CmContainer& objects
 }
 
 bool GMacroCommandInformer::canRename(CmObject* object) {
-    return isMacro(object);
+    return isMacroObject(object);
 }
