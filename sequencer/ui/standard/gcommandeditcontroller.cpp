@@ -807,7 +807,8 @@ void GCommandEditController::searchCommand() {
     GCommand* start = getSelectedCommand();
     for (int32 pass = 0; pass < 2; ++pass) {
         bool skipping = start != nullptr;
-        const String* previousCategory = nullptr;
+        std::string previousCategory;
+        bool testedAny = false;
         GTreeIterator it(tree, GTreeIterator::kAll | GTreeIterator::kRecursive | GTreeIterator::kFiltered);
         while (!it.done()) {
             GTreeEntry* entry = it.next();
@@ -818,10 +819,12 @@ void GCommandEditController::searchCommand() {
             }
             if (!isCommand(object)) continue;
             auto* command = static_cast<GCommand*>(object);
+            const std::string category = command->getCategory().text8();
             bool found = expression.matches(command->getTitle().text16());
-            if (!found && (!previousCategory || !(*previousCategory == command->getCategory())))
+            if (!found && (!testedAny || previousCategory != category))
                 found = expression.matches(GCommandInformer::categoryTitle(command->getCategory()).text16());
-            previousCategory = &command->getCategory();
+            previousCategory = category;
+            testedAny = true;
             if (found) {
                 for (GTreeEntry* parent = entry->getParentEntry(); parent; parent = parent->getParentEntry())
                     if (!parent->isExpanded()) tree->setExpanded(parent, true);
@@ -892,8 +895,11 @@ String GCommandEditController::nextMacroName() const {
 }
 
 void GCommandEditController::newMacro() {
-    const String name = nextMacroName();
-    GMacroCommand* macro = manager->addMacro(name.text8(), name.text16());
+    // Each form of its own: a String converts its buffer in place.
+    String narrow = nextMacroName();
+    String wide = narrow;
+    const std::string name = narrow.text8();
+    GMacroCommand* macro = manager->addMacro(name.c_str(), wide.text16());
     if (!macro) return;
     refreshTrees();
     GTreeViewer* viewer = getMacroViewer();

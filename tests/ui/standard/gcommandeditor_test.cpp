@@ -12,6 +12,7 @@
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/gkeycommand.h"
 #include "sequencer/ui/controls/lists/ustringlist.h"
+#include "sequencer/ui/dialogs/ustandarddialog.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/standard/gcommandinformer.h"
 #include "sequencer/ui/standard/ukeycodeedit.h"
@@ -156,6 +157,13 @@ TEST_F(KeyEditorTest, publishesItsValuesUnderTheirTagsAndNames) {
         EXPECT_EQ(value->getTag(), c.tag);
     }
     EXPECT_EQ(editor->getValue("keyList"), nullptr);
+    buildKeyViews();
+    // Key files are not imported yet: the button shows nothing and changes nothing.
+    ScriptedAlerts alerts;
+    const std::vector<int32> before = boundPackedKeys(manager, "File", "Save");
+    pushButton(*editor, GCommandEditController::kImportKeyFileName);
+    EXPECT_TRUE(alerts.getQuestions().empty());
+    EXPECT_EQ(boundPackedKeys(manager, "File", "Save"), before);
     EXPECT_FALSE(editor->isModified());
 }
 
@@ -472,6 +480,39 @@ TEST(KeyEditorFile, okWritesTheKeyFileOnlyWhereTheManagerKeepsOne) {
             next.loadKeyCommandsFile();
             EXPECT_EQ(commandForKey(next, kCtrlShiftK), next.findCommand("File", "Save"));
         }
+        FNPath::setApplicationFolderNames(nullptr, nullptr);
+    }
+}
+
+// The editor runs as the modal dialog of the "KeyCommands" template titled "Key Commands"; only a
+// confirmed run writes the key file.
+TEST(KeyEditorFile, runsAsTheKeyCommandsDialogAndWritesTheFileWhenConfirmed) {
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        TempFolder temp;
+        ScopedEnv configHome("XDG_CONFIG_HOME", temp.nativeOf("config"));
+        temp.makeFolder("program");
+        StandardFoldersAt folders(temp.nativeOf("program"));
+        FNPath::setApplicationFolderNames(u"Tolvane", u"Key Editor Test");
+        GCommandManager manager;
+        manager.setUsesDefaultsHooks(true);
+        manager.registerCommand("File", "Save");
+        std::string asked;
+        std::string title;
+        bool isEditor = false;
+        UStandardDialog::setHook(
+            [&](const char8* templateName, FController* controller, const char16* shown) {
+                asked = templateName ? templateName : "";
+                title = shown ? utf8(shown) : "";
+                isEditor = controller && controller->isTypeOf("GCommandEditController");
+                return confirm;
+            });
+        EXPECT_EQ(GCommandEditController::runEditor(&manager), confirm);
+        UStandardDialog::setHook(nullptr);
+        EXPECT_EQ(asked, "KeyCommands");
+        EXPECT_EQ(title, "Key Commands");
+        EXPECT_TRUE(isEditor);
+        EXPECT_EQ(temp.exists("config/Tolvane/Key Editor Test_64/Key Commands.xml"), confirm);
         FNPath::setApplicationFolderNames(nullptr, nullptr);
     }
 }
