@@ -401,6 +401,9 @@ UView* GCommandEditController::createView(const char8* name, UIViewElement* elem
 
 UView* GCommandEditController::onViewCreated(UView* view, UIViewElement* element) {
     const std::string name = nameOf(element);
+    // The skin names a view after its element, which the lists show as their title.
+    if (view && view == keyList) view->setName(tr(kKeyEditorKeysTitle));
+    if (view && view == altSetList) view->setName(tr(kKeyEditorAltSetsTitle));
     if (view && name == kShowMacrosView) holdView(showMacrosControl, view);
     if (view && name == kMacroControlsView) macroControls = view;
     return view;

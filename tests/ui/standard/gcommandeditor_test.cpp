@@ -411,6 +411,43 @@ TEST_F(KeyEditorTest, theMacroControlsStartHiddenAndEveryChangeOfShowMacrosToggl
     EXPECT_EQ(editor->getMacroControls(), nullptr) << "the hidden controls are let go";
 }
 
+TEST_F(KeyEditorTest, hiddenMacroControlsFollowTheWindowsSizeByTheirAttachment) {
+    struct Case {
+        uint32 attach;
+        FRect after;
+    };
+    const FRect before(300, 30, 380, 120);
+    const Case cases[] = {
+        {0, before},
+        {UView::kAttachRight, FRect(400, 30, 480, 120)},
+        {UView::kAttachLeft | UView::kAttachRight, FRect(300, 30, 480, 120)},
+        {UView::kAttachBottom, FRect(300, 80, 380, 170)},
+        {UView::kAttachTop | UView::kAttachBottom, FRect(300, 30, 380, 170)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attach);
+        TearDown();
+        views.clear();
+        SetUp();
+        auto* window = new UView(URect(FRect(0, 0, 400, 300)), nullptr);
+        views.push_back(window);
+        auto* controls = new UView(URect(before), nullptr);
+        controls->setAttach(c.attach);
+        window->addSubView(new UView(URect(FRect(0, 0, 10, 10)), nullptr));
+        window->addSubView(controls);
+        UIViewElement named(u"macroControls");
+        editor->onViewCreated(controls, &named);
+        editor->viewsAttached();
+        ASSERT_EQ(controls->getParent(), nullptr);
+        window->setSize(URect(FRect(0, 0, 500, 350)), false);
+        FMessage sized(WindowMessage::kSized);
+        sized.setObject(WindowMessage::kWindowAttribute, window, 0);
+        sized.setObject(WindowMessage::kOldSizeAttribute, new URect(FRect(0, 0, 400, 300)), 1);
+        EXPECT_EQ(editor->handleMessage(&sized), 1);
+        EXPECT_EQ(controls->getFrameRect().rect, c.after);
+    }
+}
+
 TEST_F(KeyEditorTest, beforeCloseRemembersTheSelectionAndBeforeOpenSelectsItAgain) {
     buildKeyViews();
     select("Transport", "Stop");

@@ -38,6 +38,7 @@
 #include "sequencer/ui/controls/buttons/utextswitch.h"
 #include "sequencer/ui/controls/displays/uvaluedisplay.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
+#include "sequencer/ui/controls/lists/ustringlist.h"
 #include "sequencer/ui/controls/menus/ucustommenubar.h"
 #include "sequencer/ui/controls/menus/uvalueoptionmenu.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
@@ -702,7 +703,8 @@ TEST_F(LiveSkinTest, theKeyCommandsTemplateHoldsTheEditorsViews) {
     EXPECT_NE(editor->getCommandTree(), nullptr);
     EXPECT_NE(editor->getCommandViewer(), nullptr);
     EXPECT_NE(editor->getMacroTree(), nullptr);
-    EXPECT_NE(editor->getKeyList(), nullptr);
+    ASSERT_NE(editor->getKeyList(), nullptr);
+    EXPECT_EQ(utf8(editor->getKeyList()->getName()), "Keys") << "the list's title";
     EXPECT_NE(editor->getKeyInput(), nullptr);
     ASSERT_NE(editor->getMacroControls(), nullptr);
     EXPECT_EQ(editor->getMacroControls()->getParent(), nullptr) << "the macro controls start hidden";
