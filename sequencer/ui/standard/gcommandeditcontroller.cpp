@@ -63,6 +63,29 @@ namespace {
 
 constexpr int32 kRowHeight = 18;
 
+constexpr int32 kValueTags[] = {
+    GCommandEditController::kOkTag,
+    GCommandEditController::kResetAllTag,
+    GCommandEditController::kResetCurrentTag,
+    GCommandEditController::kShowMacrosTag,
+    GCommandEditController::kNewMacroTag,
+    GCommandEditController::kDeleteMacroTag,
+    GCommandEditController::kAddToMacroTag,
+    GCommandEditController::kExpandAllTag,
+    GCommandEditController::kCollapseAllTag,
+    GCommandEditController::kRemoveKeyCommandTag,
+    GCommandEditController::kAssignKeyCommandTag,
+    GCommandEditController::kFindCommandFromKeyTag,
+    GCommandEditController::kSearchTag,
+    GCommandEditController::kStorageFilterTag,
+    GCommandEditController::kImportKeyFileTag,
+    GCommandEditController::kStoreAlternateSetTag,
+    GCommandEditController::kDeleteAlternateSetTag,
+    GCommandEditController::kLoadAlternateSetTag,
+    GCommandEditController::kSearchTextTag,
+    GCommandEditController::kAssignedCommandTag,
+};
+
 GCommandEditController::AlternateSets& alternateSets() {
     static GCommandEditController::AlternateSets handlers;
     return handlers;
@@ -195,6 +218,9 @@ GCommandEditController::GCommandEditController(const GCommandEditController& oth
     manager->addRef();
     if (commandTree) commandTree->addRef();
     if (macroTree) macroTree->addRef();
+    // The copied values report their edits to the copy.
+    for (const int32 tag : kValueTags)
+        if (UValue* value = values->findValueByTag(tag)) value->setController(this, tag, false);
 }
 
 GCommandEditController::~GCommandEditController() {

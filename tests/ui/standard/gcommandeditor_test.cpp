@@ -167,6 +167,17 @@ TEST_F(KeyEditorTest, publishesItsValuesUnderTheirTagsAndNames) {
     EXPECT_FALSE(editor->isModified());
 }
 
+TEST_F(KeyEditorTest, aCopysButtonsActOnTheCopy) {
+    auto* copy = static_cast<GCommandEditController*>(editor->clone());
+    ASSERT_NE(copy, nullptr);
+    ScriptedAlerts alerts({1});
+    pushButton(*copy, GCommandEditController::kResetAllName);
+    EXPECT_EQ(alerts.getQuestions().size(), 1u);
+    EXPECT_TRUE(copy->isModified());
+    EXPECT_FALSE(editor->isModified());
+    copy->release();
+}
+
 TEST_F(KeyEditorTest, selectingACommandListsItsKeys) {
     buildKeyViews();
     manager.bindKey("File", "Save", kF5 /* taken by Record: refused */);
