@@ -16,13 +16,19 @@
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/commands/gkeycommand.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/dialogs/ustandarddialog.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/standard/gcommandeditcontroller.h"
+#include "sequencer/ui/standard/ukeycodeedit.h"
 #include "sequencer/ui/tools/geditmodifierpreference.h"
 #include "sequencer/ui/tools/geditmodifiers.h"
 #include "sequencer/ui/tools/window/geditcontroller.h"
 #include "sequencer/ui/tools/window/gsizemanipulator.h"
+#include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/core/imainloop.h"
 #include "sequencer/win/edition/editionstore.h"
@@ -191,6 +197,57 @@ TEST(SequencerApplicationLife, theKeyCommandsFileIsWrittenOnlyAfterThePostStartR
     EXPECT_EQ(keyFiles(), 1);
     commands->setUsesDefaultsHooks(wasOn);
     commands->removeCommand("Test", "Written Command");
+}
+
+// The sequencer application keeps the key file: a key bound in the editor ("File" > "Key
+// Commands") and confirmed is written at once, and the next start's post-start reads it back.
+TEST(SequencerApplicationLife, aKeyBoundInTheEditorIsBackAfterARestart) {
+    PrivateSettingsFolders folders;
+    GCommandManager* commands = GCommandManager::instance();
+    const bool wasOn = commands->usesDefaultsHooks();
+    ASSERT_NE(commands->registerCommand("Test", "Edited Command"), nullptr);
+    const UKeyCode ctrlShiftK('K', 0, UKeyCode::kControl | UKeyCode::kShift);
+    commands->unbindKey(ctrlShiftK);
+    // The sequencer application's switch (the live product turns it off when it is made).
+    commands->setUsesDefaultsHooks(true);
+    {
+        auto app = SharedPtr<RecordingApplication>::adopt(new RecordingApplication);
+        app->postStartup();
+        bool ran = false;
+        UStandardDialog::setHook([&](const char8*, FController* controller, const char16*) {
+            auto* editor = static_cast<GCommandEditController*>(controller);
+            std::vector<UView*> views;
+            for (const char8* name :
+                 {GCommandEditController::kCommandTreeView, GCommandEditController::kKeyListView,
+                  GCommandEditController::kKeyInputView})
+                views.push_back(editor->createView(name, nullptr));
+            editor->selectCommand("Test", "Edited Command");
+            editor->getKeyInput()->onKeyDown(ctrlShiftK);
+            UValue* assign = editor->getValue(GCommandEditController::kAssignKeyCommandName);
+            assign->setValueWith(1, true);
+            assign->setValueWith(0, true);
+            for (UView* view : views) view->release();
+            ran = true;
+            return true;
+        });
+        app->openKeyCommandEditor();
+        UStandardDialog::setHook(nullptr);
+        ASSERT_TRUE(ran) << "the editor ran as a dialog";
+    }
+    GKeyCommand* bound = commands->findKeyCommand(ctrlShiftK);
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(std::string(bound->getName().text8()), "Edited Command");
+    commands->unbindKey(ctrlShiftK);
+    {
+        auto app = SharedPtr<RecordingApplication>::adopt(new RecordingApplication);
+        app->postStartup();
+        GKeyCommand* read = commands->findKeyCommand(ctrlShiftK);
+        ASSERT_NE(read, nullptr) << "the key file was read back";
+        EXPECT_EQ(std::string(read->getName().text8()), "Edited Command");
+    }
+    commands->unbindKey(ctrlShiftK);
+    commands->setUsesDefaultsHooks(wasOn);
+    commands->removeCommand("Test", "Edited Command");
 }
 
 // The user's tool modifiers (their own settings file) and the popup toolbox switch (a value of

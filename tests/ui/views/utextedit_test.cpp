@@ -18,13 +18,15 @@
 #include <string>
 #include <vector>
 
-// A key-code field is named so; what it shows its own key handling writes.
-class UKeyCodeEdit : public UTextEdit {
+// An edit field that answers the key-code field's type test: the native edit types nothing into
+// such a field, since what it shows its own key handling writes.
+class KeyCodeTextEdit : public UTextEdit {
 public:
-    CMOBJECT_CLASS(UKeyCodeEdit, UTextEdit)
     using UTextEdit::UTextEdit;
+    bool isTypeOf(const char8* name, bool checkBases = true) const override {
+        return classNameIs(name, "UKeyCodeEdit") || UTextEdit::isTypeOf(name, checkBases);
+    }
 };
-CMOBJECT_REGISTER(UKeyCodeEdit, UTextEdit, 0)
 
 namespace {
 
@@ -245,7 +247,7 @@ TEST_F(TextEditTest, leavingAFieldTheUserDidNotChangeKeepsALongValueWhole) {
 }
 
 TEST_F(TextEditTest, aKeyCodeFieldTypesNothingButTakesAPaste) {
-    auto* keys = new UKeyCodeEdit(URect(FRect(10, 70, 200, 90)), nullptr, "keys");
+    auto* keys = new KeyCodeTextEdit(URect(FRect(10, 70, 200, 90)), nullptr, "keys");
     window->addSubView(keys);
     keys->takeFocus();
     ASSERT_TRUE(keys->isEditing());

@@ -127,6 +127,12 @@ GTree* GTreeViewerBase::getTree() const {
     return informer ? informer->getTree() : nullptr;
 }
 
+void GTreeViewerBase::setDrawingOption(int32 option, bool state) {
+    option &= kColumnLines | kRowLines;
+    options = state ? (options | option) : (options & ~option);
+    invalidate();
+}
+
 bool GTreeViewerBase::hasColumns() const {
     return columns && columns->getColumnCount() >= 2;
 }

@@ -135,6 +135,9 @@ public:
     GTree* getTree() const;
     int32 getOptions() const { return options; }
     bool hasOption(int32 option) const { return (options & option) != 0; }
+    // Sets or clears a drawing option (kColumnLines, kRowLines) and redraws; the options the
+    // viewer was built with otherwise stay as they are.
+    void setDrawingOption(int32 option, bool state);
     // Leaves shown: the stored form of kHideLeaves.
     bool showsLeaves() const { return hasOption(kHideLeaves); }
     int32 getIndent() const { return indent; }

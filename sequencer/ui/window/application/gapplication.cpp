@@ -434,6 +434,10 @@ bool GApplication::revertDocument(GDocument* document) {
 }
 
 void GApplication::openKeyCommandEditor() {
+    GCommandEditController::runEditor(GCommandManager::instance());
+}
+
+void GApplication::openKeyCommandList() {
     UDesktop* desktop = UDesktop::instance();
     if (!desktop) return;
     if (UWindow* open = desktop->findWindowByControllerClass("GCommandEditController")) {

@@ -115,9 +115,12 @@ public:
     // Save As and Save New Version: the document saved as its new path; a failed save gives it
     // its former path back.
     virtual bool saveUnderNewPath(GDocument* document, FNPath* path);
-    // The key command editor (`GCommandEditController`), brought to the front when open, over
-    // keyCommandEditorOwner().
+    // The key command editor (`GCommandEditController`), run as the modal dialog "Key Commands"
+    // over the process's command manager.
     virtual void openKeyCommandEditor();
+    // The read-only command and key list (`GCommandEditController` without a template), a
+    // floating window brought to the front when open, over keyCommandEditorOwner().
+    virtual void openKeyCommandList();
     // The window the key command editor opens over; none in the frame itself.
     virtual UWindow* keyCommandEditorOwner() const { return nullptr; }
     // The preferences dialog: the preference manager's editor (gpreferencemanager.h).

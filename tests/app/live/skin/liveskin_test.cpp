@@ -31,12 +31,14 @@
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/controls/buttons/ucustomcheckbox.h"
 #include "sequencer/ui/controls/buttons/utextbutton.h"
 #include "sequencer/ui/controls/buttons/utextswitch.h"
 #include "sequencer/ui/controls/displays/uvaluedisplay.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
+#include "sequencer/ui/controls/lists/ustringlist.h"
 #include "sequencer/ui/controls/menus/ucustommenubar.h"
 #include "sequencer/ui/controls/menus/uvalueoptionmenu.h"
 #include "sequencer/ui/dialogs/umodaldialog.h"
@@ -61,6 +63,7 @@
 #include "sequencer/ui/views/utextedit.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/core/windowmessages.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "tests/app/live/rlmaincontrollertesting.h"
 #include "tests/app/live/rlrecordtesting.h"
@@ -409,7 +412,8 @@ TEST_F(LiveSkinTest, holdsEveryTemplateAndTheDefine) {
     for (const char8* name : {PMarrickLiveApplication::kMainWindowTemplate, LiveSkin::kStartupView,
                               RLRecordPanelToggler::kTemplateName, PMixdownUI::kTemplateName,
                               PArrangeSetupController::kTemplateName, GCommandEditController::kTemplateName,
-                              LiveSkin::kSettingsDialog, UPresetController::kControlsTemplate}) {
+                              GCommandEditController::kEditorTemplateName, LiveSkin::kSettingsDialog,
+                              UPresetController::kControlsTemplate}) {
         UIViewElement* found = description->findTemplate(name);
         ASSERT_NE(found, nullptr) << name;
         EXPECT_TRUE(found->getName() == String(name)) << name;
@@ -709,6 +713,46 @@ TEST_F(LiveSkinTest, thePresetControlsBindThePresetControllersValues) {
         EXPECT_EQ(bound, presets->findValue(name)) << name;
     }
     presets->release();
+}
+
+// The editor's template holds the controller's special views, binds its buttons to the editor's
+// values and starts with the macro controls hidden.
+TEST_F(LiveSkinTest, theKeyCommandsTemplateHoldsTheEditorsViews) {
+    GCommandManager manager;
+    manager.registerCommand("File", "Save");
+    auto* editor = new GCommandEditController(&manager, GCommandEditController::kEditorTemplateName);
+    UView* view = build(GCommandEditController::kEditorTemplateName, *editor);
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(editor->getCommandTree(), nullptr);
+    EXPECT_NE(editor->getCommandViewer(), nullptr);
+    EXPECT_NE(editor->getMacroTree(), nullptr);
+    ASSERT_NE(editor->getKeyList(), nullptr);
+    EXPECT_EQ(utf8(editor->getKeyList()->getName()), "Keys") << "the list's title";
+    EXPECT_NE(editor->getKeyInput(), nullptr);
+    ASSERT_NE(editor->getMacroControls(), nullptr);
+    EXPECT_EQ(editor->getMacroControls()->getParent(), nullptr) << "the macro controls start hidden";
+    EXPECT_NE(editor->getMacroParent(), nullptr);
+    ASSERT_NE(editor->getShowMacrosControl(), nullptr);
+    EXPECT_EQ(utf8(editor->getShowMacrosControl()->getName()), "Show Macros");
+    ASSERT_TRUE(editor->getShowMacrosControl()->isTypeOf("UControl"));
+    EXPECT_EQ(static_cast<UControl*>(editor->getShowMacrosControl())->getValue(),
+              editor->getValue(GCommandEditController::kShowMacrosName));
+    std::vector<std::pair<std::string, UValue*>> controls;
+    collectControls(view, controls);
+    for (const char8* name :
+         {GCommandEditController::kSearchTextName, GCommandEditController::kSearchName,
+          GCommandEditController::kAssignKeyCommandName, GCommandEditController::kRemoveKeyCommandName,
+          GCommandEditController::kResetCurrentName, GCommandEditController::kResetAllName,
+          GCommandEditController::kStorageFilterName, GCommandEditController::kAssignedCommandName}) {
+        SCOPED_TRACE(name);
+        bool bound = false;
+        for (const auto& [control, value] : controls)
+            if (control == name) bound = value == editor->getValue(name);
+        EXPECT_TRUE(bound);
+    }
+    FMessage closing(WindowMessage::kBeforeClose);
+    editor->handleMessage(&closing);
+    editor->release();
 }
 
 // "record" mirrors the transport: a click while a take runs reports off (a stop), a click while
