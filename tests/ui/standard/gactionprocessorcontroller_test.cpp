@@ -4,6 +4,7 @@
 #include "sequencer/ui/standard/gactionprocessorcontroller.h"
 
 #include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
@@ -21,9 +22,11 @@
 #include "sequencer/win/urect.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/fakewindowsystem.h"
+#include "tests/support/ui/recordingdrawdevice.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -217,6 +220,56 @@ TEST_F(EditHistory, theCellsShowNumberTitleStateAndDetails) {
     EXPECT_EQ(column(def, GActionProcessorDef::kDetailsColumn)[0], "renamed by hand");
     def->setDetails(0, u"");
     EXPECT_EQ(column(def, GActionProcessorDef::kDetailsColumn)[0], "about s1");
+    GActionProcessor::setClock(nullptr);
+}
+
+// The execution line: a bar under the last executed row and over the first undone one, with its
+// arrow in the first column; none on a branch other than the active one.
+TEST_F(EditHistory, theExecutionLineLiesBetweenExecutedAndUndoneRows) {
+    GActionProcessor::setClock(&EditHistory::fakeClock);
+    GActionProcessor::setBranchingEnabled(true);
+    history(4, 2);
+    makeController();
+    GActionProcessorDef* def = table();
+    const FRect cell(10, 40, 60, 58);
+    const struct {
+        int32 row, column;
+        std::vector<FRect> bars;
+        bool arrow;
+    } cases[] = {
+        {1, GActionProcessorDef::kNumberColumn, {FRect(9, 57, 61, 59)}, true},
+        {2, GActionProcessorDef::kNumberColumn, {FRect(9, 39, 61, 41)}, true},
+        {2, GActionProcessorDef::kTimeColumn, {FRect(9, 39, 61, 41)}, false},
+        {0, GActionProcessorDef::kActionColumn, {}, false},
+        {3, GActionProcessorDef::kNumberColumn, {}, false},
+    };
+    for (const auto& c : cases) {
+        RecordingDrawDevice port;
+        def->drawCell(port, URect(cell), c.column, c.row);
+        std::vector<FRect> bars;
+        for (const auto& fill : port.fills) bars.push_back(fill.rect);
+        EXPECT_EQ(bars, c.bars) << "row " << c.row << " column " << c.column;
+        EXPECT_EQ(port.polygonFills.size(), c.arrow ? 1u : 0u) << "row " << c.row << " column " << c.column;
+        if (c.arrow) {
+            const FRect& arrow = port.polygonFills[0].rect;
+            EXPECT_EQ(arrow.left, cell.left);
+            EXPECT_EQ(arrow.top, c.row == 1 ? cell.bottom - 6 : cell.top);
+        }
+    }
+    // The time column holds the time of day with seconds.
+    RecordingDrawDevice timePort;
+    def->drawCell(timePort, URect(cell), GActionProcessorDef::kTimeColumn, 0);
+    ASSERT_EQ(timePort.strings.size(), 1u);
+    EXPECT_EQ(std::count(timePort.strings[0].begin(), timePort.strings[0].end(), u':'), 2);
+
+    // Perform a fork and show the other branch: no line there.
+    perform("b");
+    controller->setSelectedBranch(1 - processor->getActiveBranch());
+    for (int32 row = 0; row < def->countRows(); ++row) {
+        RecordingDrawDevice port;
+        def->drawCell(port, URect(cell), GActionProcessorDef::kNumberColumn, row);
+        EXPECT_TRUE(port.fills.empty()) << "row " << row;
+    }
     GActionProcessor::setClock(nullptr);
 }
 
@@ -480,6 +533,12 @@ TEST_F(EditHistory, opensOneWindowPerProcessorFromTheBuiltInTemplate) {
     UWindow* shown = windows.desktop->findWindowByModel(nullptr, processor);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(utf8(shown->getName()), "Edit History - Show.rlpr");
+    // The template's "matrix" is the controller's history table.
+    CmArray tables;
+    shown->collectSubViewsOfClass("UMatrixView", tables, true);
+    ASSERT_EQ(tables.count(), 1);
+    auto* matrix = static_cast<UMatrixView*>(tables.at(0));
+    EXPECT_TRUE(matrix->getDefinition()->isTypeOf("GActionProcessorDef"));
 
     EXPECT_TRUE(GActionProcessorController::openEditHistory(processor, owner));
     EXPECT_EQ(windows.desktop->getWindowCount(), before + 1) << "the same window again";
