@@ -389,4 +389,14 @@ TEST_F(FinderPanel, theDialogCannotCloseWhileASearchRuns) {
     dialog->release();
 }
 
+TEST_F(FinderPanel, runDialogMakesTheFinderThreadedOnAskingAndAnswersNothingWithoutASelection) {
+    criterion(u"Kick_*", u"Kicks");
+    EXPECT_EQ(finder->runDialog(u"Find", 0), nullptr);
+    EXPECT_FALSE(finder->isThreaded());
+    EXPECT_EQ(finder->getPanel(), nullptr) << "the dialog and its panel are gone";
+    EXPECT_EQ(finder->runDialog(u"Find", UFinderView::kThreadedSearch), nullptr);
+    EXPECT_TRUE(finder->isThreaded());
+    EXPECT_EQ(finder->getPanel(), nullptr);
+}
+
 } // namespace
