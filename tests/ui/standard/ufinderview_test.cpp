@@ -30,6 +30,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,6 +77,7 @@ public:
         ended = false;
     }
     CmObject* nextCandidate() override {
+        if (onCandidate) onCandidate();
         if (endless) {
             looping = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -95,6 +97,8 @@ public:
     std::vector<SharedPtr<CmString>> names;
     size_t next = 0;
     bool endless = false;
+    // Run before each candidate: what the user does while the search runs on the main thread.
+    std::function<void()> onCandidate;
     std::atomic<bool> looping{false};
     std::atomic<bool> ended{false};
 };
@@ -397,6 +401,42 @@ TEST_F(FinderPanel, runDialogMakesTheFinderThreadedOnAskingAndAnswersNothingWith
     EXPECT_EQ(finder->runDialog(u"Find", UFinderView::kThreadedSearch), nullptr);
     EXPECT_TRUE(finder->isThreaded());
     EXPECT_EQ(finder->getPanel(), nullptr);
+}
+
+// During a search on the main thread a press of Accept or Close arrives from inside the Start
+// handler: it asks the search to stop, posts itself again and acts once the handler returned.
+TEST_F(FinderPanel, acceptOrCloseDuringASearchOnTheMainThreadActAfterIt) {
+    const struct {
+        bool accept;
+        int32 result;
+        int32 resultsAfter;
+    } cases[] = {{true, 1, 1}, {false, -1, 0}};
+    for (const auto& c : cases) {
+        finder->getFilters().removeAll();
+        criterion(u"Kick_*", u"Kicks");
+        auto* dialog = new UFinderDialog(finder, 0, u"Find");
+        // The press comes while the first result is being tested, as the table's events are
+        // processed between candidates.
+        bool pressed = false;
+        auto press = [&] {
+            if (pressed || finder->countResults() == 0) return;
+            pressed = true;
+            dialog->notify(c.accept ? dialog->getAcceptValue() : dialog->getCloseValue(), 1);
+            EXPECT_FALSE(dialog->hasEnded()) << "not inside the Start handler";
+            EXPECT_TRUE(finder->isStopRequested());
+        };
+        finder->onCandidate = press;
+        dialog->getPanel()->pressStart();
+        finder->onCandidate = nullptr;
+        EXPECT_EQ(panelResults(*finder).size(), 1u) << "the search stopped after the current candidate";
+        EXPECT_FALSE(dialog->hasEnded());
+        deliverMessages();
+        deliverMessages();
+        EXPECT_TRUE(dialog->hasEnded());
+        EXPECT_EQ(dialog->getDialogResult(), c.result);
+        EXPECT_EQ(finder->countResults(), c.resultsAfter);
+        dialog->release();
+    }
 }
 
 } // namespace
