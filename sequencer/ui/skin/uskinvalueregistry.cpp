@@ -69,7 +69,7 @@ SkinValueRegistry* SkinValueRegistry::instance() {
         addSingleton(&theRegistry);
         registryThread = std::this_thread::get_id();
         IController::setGoneListener([](IController* gone) {
-            if (theRegistry && std::this_thread::get_id() == registryThread)
+            if (std::this_thread::get_id() == registryThread && theRegistry)
                 static_cast<SkinValueRegistry*>(theRegistry)->forgetOwner(gone);
         });
     }

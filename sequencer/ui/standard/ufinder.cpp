@@ -8,6 +8,9 @@
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/standard/ufinderdef.h"
+#include "sequencer/ui/standard/ufinderdialog.h"
+#include "sequencer/ui/standard/ufinderview.h"
+#include "sequencer/ui/standard/ufinderwindow.h"
 #include "sequencer/ui/standard/uobjectfilter.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 
@@ -150,4 +153,20 @@ bool UFinder::collectSelectedResults(CmContainer& container) {
     for (int32 row = 0; row < n; ++row)
         if (table->isRowSelected(row) && container.add(results->at(row))) added = true;
     return added;
+}
+
+CmObject* UFinder::runDialog(const char16* title, int32 panelFlags) {
+    if (panelFlags & UFinderView::kThreadedSearch) setThreaded();
+    auto* dialog = new UFinderDialog(this, panelFlags, title);
+    dialog->run();
+    // Read while the dialog and its table still exist.
+    CmObject* result = getFirstSelectedResult();
+    dialog->release();
+    return result;
+}
+
+UFinderWindow* UFinder::openWindow(const char16* title, int32 panelFlags) {
+    if (panelFlags & UFinderView::kThreadedSearch) setThreaded();
+    if (filters->count() == 0) return nullptr;
+    return new UFinderWindow(this, panelFlags, title);
 }

@@ -31,6 +31,7 @@ class CmContainer;
 class CmLinkedList;
 class UColumnList;
 class UFinderDef;
+class UFinderWindow;
 class UMatrixView;
 class UObjectFilter;
 class UView;
@@ -104,6 +105,13 @@ public:
     void find(UObjectFilter* filter, UView* filterView);
     // Shows the text (null: empty) in the panel's location label.
     void setSearchLocation(const char16* text);
+    // Runs the modal finder dialog (ufinderdialog.h) with the panel flags (0x2 makes the finder
+    // threaded) and answers the first selected result, or null. The result is not referenced for
+    // the caller: it lives while the finder keeps its results.
+    CmObject* runDialog(const char16* title, int32 panelFlags);
+    // A new non-modal finder window (ufinderwindow.h) for the caller to open, or null when the
+    // finder has no criteria; 0x2 makes the finder threaded.
+    UFinderWindow* openWindow(const char16* title, int32 panelFlags);
     // The first result whose row the panel's table shows selected; null without a panel.
     CmObject* getFirstSelectedResult();
     // Adds every selected result to the container; true when one was added.

@@ -197,15 +197,17 @@ void applyTestSettings();
 void reportStoredToolPopupRows();
 void loadDemoDefaults();
 void saveDemoDefaults();
-// Undo and redo on their usual keys; the application carries them out in the action processor
-// of the active window.
+// Undo and redo on their usual keys, the edit history on Ctrl+H; the application carries them
+// out in the action processor of the active window.
 void registerEditKeys() {
     GCommandManager* manager = GCommandManager::instance();
     if (!manager) return;
     const UKeyCode undo('Z', 0, UKeyCode::kControl);
     const UKeyCode redo('Z', 0, UKeyCode::kControl | UKeyCode::kShift);
+    const UKeyCode history('H', 0, UKeyCode::kControl);
     manager->registerCommand(GCommand::kEditCategory, GCommand::kUndoName, nullptr, &undo);
     manager->registerCommand(GCommand::kEditCategory, GCommand::kRedoName, nullptr, &redo);
+    manager->registerCommand(GCommand::kEditCategory, GCommand::kHistoryName, nullptr, &history);
 }
 
 // The edit modifiers of sizing: Control switches snapping off; "Common Position" is bound only

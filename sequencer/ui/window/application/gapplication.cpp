@@ -24,6 +24,7 @@
 #include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/standard/gactionprocessorcontroller.h"
 #include "sequencer/ui/standard/gcommandeditcontroller.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/umenubar.h"
@@ -655,8 +656,13 @@ int32 GApplication::interpretEditCommand(const char8* name, bool execute) {
             processor->redo();
         return 1;
     }
-    // The edit history comes with its dialog; until then there is nothing to open.
-    if (isFrameCommandName(name, GCommand::kHistoryName)) return 0;
+    if (isFrameCommandName(name, GCommand::kHistoryName)) {
+        UWindow* owner = nullptr;
+        GActionProcessor* processor = findHistoryProcessor(owner);
+        if (!processor) return 0;
+        if (execute) GActionProcessorController::openEditHistory(processor, owner);
+        return 1;
+    }
     return 0;
 }
 
@@ -700,6 +706,29 @@ int32 GApplication::handleMessage(FMessage* message) {
 }
 
 // ---- Edit menu processors and undo preferences
+
+GActionProcessor* GApplication::findHistoryProcessor(UWindow*& owner) const {
+    owner = nullptr;
+    UDesktop* desktop = UDesktop::instance();
+    UWindow* active = desktop ? desktop->getActiveWindow() : nullptr;
+    // The current processor itself when it keeps a history, owned by the nearest window (the
+    // active one or one of its owners) whose processor it is.
+    if (auto* current = dynamic_cast<GActionProcessor*>(getCurrentActionProcessor())) {
+        for (UWindow* window = active; window; window = window->getOwner())
+            if (window->getContextProcessor() == current) {
+                owner = window;
+                break;
+            }
+        return current;
+    }
+    // Else the history of the nearest window that has one.
+    for (UWindow* window = active; window; window = window->getOwner())
+        if (auto* processor = dynamic_cast<GActionProcessor*>(window->getContextProcessor())) {
+            owner = window;
+            return processor;
+        }
+    return nullptr;
+}
 
 GActionProcessorBase* GApplication::getActionProcessor() const {
     return chosenProcessor ? chosenProcessor : GActionProcessorBase::getDefaultProcessor();

@@ -34,6 +34,7 @@ class FFileType;
 class FMessage;
 class FNPath;
 class GActionProcessorBase;
+class GActionProcessor;
 class GDocument;
 class GRecentDocumentPaths;
 class UMenu;
@@ -242,9 +243,13 @@ public:
     // another name.
     virtual int32 interpretFileCommand(const char8* name, bool execute);
     // The answer to "Edit" / "Undo", "Redo" and "History"; 0 for another name (the views answer
-    // the others). Undo and redo work on the current processor; "History" answers 0 while the
-    // program has no edit history dialog.
+    // the others). Undo and redo work on the current processor; "History" opens the edit history
+    // of findHistoryProcessor (0 when there is none).
     virtual int32 interpretEditCommand(const char8* name, bool execute);
+    // The history "History" shows: the current processor when it keeps one, else the processor of
+    // the nearest window from the active one up through its owners that has one; owner becomes
+    // the window whose processor it is (null for none). Null when there is no history.
+    GActionProcessor* findHistoryProcessor(UWindow*& owner) const;
 
     // ---- Edit menu processors and undo preferences
     // The processors: the application's own (the default processor, which records edits made

@@ -94,7 +94,7 @@ bool windowOrContentIsOf(UWindow* window, const char8* className) {
 
 bool answersModel(UWindow* window, const char8* attribute, CmObject* model) {
     if (!model) return true;
-    FMessage message("ModelCompare");
+    FMessage message(UDesktop::kModelCompareMessage);
     message.setObject(attribute, model, 0);
     return window->handleMessage(&message) == 1;
 }
@@ -367,32 +367,33 @@ UWindow* UDesktop::findWindowByViewName(const ConstString& name) const {
 
 UWindow* UDesktop::findWindowByModel(const char8* className, CmObject* model) const {
     return firstWindow(windows, [&](UWindow* w) {
-        return windowOrContentIsOf(w, className) && answersModel(w, "Model", model);
+        return windowOrContentIsOf(w, className) && answersModel(w, UDesktop::kModelAttribute, model);
     });
 }
 
 UWindow* UDesktop::findWindowByModels(const char8* className, CmObject* models) const {
     return firstWindow(windows, [&](UWindow* w) {
-        return windowOrContentIsOf(w, className) && answersModel(w, "Models", models);
+        return windowOrContentIsOf(w, className) && answersModel(w, UDesktop::kModelsAttribute, models);
     });
 }
 
 UWindow* UDesktop::findWindowByNameAndModel(const char8* persistenceName, CmObject* model) const {
     if (!persistenceName) return nullptr;
     const String name(persistenceName);
-    return firstWindow(
-        windows, [&](UWindow* w) { return persistenceNameOf(w) == name && answersModel(w, "Model", model); });
+    return firstWindow(windows, [&](UWindow* w) {
+        return persistenceNameOf(w) == name && answersModel(w, UDesktop::kModelAttribute, model);
+    });
 }
 
 bool UDesktop::collectWindowsByModel(const char8* className, CmContainer* out, CmObject* model) const {
     return collectAll(windows, out, [&](UWindow* w) {
-        return windowOrContentIsOf(w, className) && answersModel(w, "Model", model);
+        return windowOrContentIsOf(w, className) && answersModel(w, UDesktop::kModelAttribute, model);
     });
 }
 
 bool UDesktop::collectWindowsByModels(const char8* className, CmContainer* out, CmObject* models) const {
     return collectAll(windows, out, [&](UWindow* w) {
-        return windowOrContentIsOf(w, className) && answersModel(w, "Models", models);
+        return windowOrContentIsOf(w, className) && answersModel(w, UDesktop::kModelsAttribute, models);
     });
 }
 

@@ -114,6 +114,10 @@ public:
     // Windows that, or whose first subview, are of that class; null accepts all.
     bool collectWindowsOfClass(const char8* className, CmContainer* out) const;
     UWindow* findWindowByViewName(const ConstString& name) const;
+    // The message windows are asked with to tell whether they show a model, and its objects.
+    static constexpr const char8* kModelCompareMessage = "ModelCompare";
+    static constexpr const char8* kModelAttribute = "Model";
+    static constexpr const char8* kModelsAttribute = "Models";
     // Windows of that class that answer 1 to "ModelCompare" with "Model" (or "Models"); a null
     // model matches every window of the class.
     UWindow* findWindowByModel(const char8* className, CmObject* model) const;

@@ -443,8 +443,7 @@ TEST_F(DocumentFrame, undoAndRedoWorkOnTheCurrentProcessor) {
     EXPECT_EQ(command("Edit", "Undo", true), 1);
     EXPECT_EQ(processor->getUndoAction(), nullptr);
     EXPECT_EQ(command("Edit", "Redo", false), 1);
-    EXPECT_EQ(command("Edit", "History", false), 0) << "no edit history dialog yet";
-    EXPECT_EQ(command("Edit", "History", true), 0);
+    EXPECT_EQ(command("Edit", "History", false), 1) << "the current processor keeps a history";
     EXPECT_EQ(command("Edit", "Copy", true), 0) << "the views answer the clipboard commands";
     processor->release();
 }
@@ -520,6 +519,9 @@ TEST_F(DocumentFrame, anActiveWindowMakesItsControllersProcessorCurrent) {
     EXPECT_EQ(window->getContextProcessor(), processor);
     window->activate(true);
     EXPECT_EQ(application->getCurrentActionProcessor(), processor);
+    UWindow* owner = nullptr;
+    EXPECT_EQ(application->findHistoryProcessor(owner), processor);
+    EXPECT_EQ(owner, window) << "the history window belongs to the window whose history it shows";
     window->activate(false);
     EXPECT_EQ(application->getCurrentActionProcessor(), GActionProcessorBase::getDefaultProcessor());
     window->setController(nullptr);
