@@ -15,8 +15,14 @@ function(seq_translation_table output)
   # text with "<" (escaped in every key by then) for the list separator.
   string(ASCII 1 backslash)
   set(semicolon "<semicolon>")
+  # The list separator while a source is scanned: a control character no source holds.
+  string(ASCII 2 separator)
   # A C string literal: its characters, escaped ones included.
   set(literal "\"(([^\"\\\\]|\\\\.)*)\"")
+  # White space, line breaks included: clang-format wraps a declaration wherever it is long.
+  set(space "[ \t\r\n]*")
+  # Literals written one after the other, which the compiler joins into one.
+  set(literals "u?${literal}(${space}u?${literal})*")
   foreach(source IN LISTS ARGN)
     file(READ "${source}" text)
     string(FIND "${text}" "TRANSLATED(" translated)
@@ -24,15 +30,25 @@ function(seq_translation_table output)
     if(translated EQUAL -1 AND record EQUAL -1)
       continue()
     endif()
-    # The literal of each declaration, with the white space between name and literal.
-    string(REGEX MATCHALL "TRANSLATED\\([A-Za-z0-9_:]+,[ \t\r\n]*${literal}\\)" found "${text}")
-    string(REGEX MATCHALL "FTranslatedString [A-Za-z0-9_:]+ *= *{(WideLiteralCache::instance\\(\\)->wideString\\(|u)${literal}" records "${text}")
+    # A key may hold the list separator: the matches must stay whole.
+    string(REPLACE ";" "${separator}" text "${text}")
+    # The literals of each declaration, with the white space around them.
+    string(REGEX MATCHALL "TRANSLATED\\(${space}[A-Za-z0-9_:]+${space},${space}${literals}${space}\\)" found
+                 "${text}")
+    string(REGEX MATCHALL
+                 "FTranslatedString[ \t\r\n]+[A-Za-z0-9_:]+${space}=${space}{${space}(WideLiteralCache::instance\\(\\)->wideString\\(${space})?${literals}"
+                 records "${text}")
     list(APPEND found ${records})
     foreach(match IN LISTS found)
-      if(NOT match MATCHES "${literal}")
+      string(REGEX MATCHALL "${literal}" parts "${match}")
+      if(NOT parts)
         continue()
       endif()
-      set(key "${CMAKE_MATCH_1}")
+      set(key "")
+      foreach(part IN LISTS parts)
+        string(REGEX REPLACE "^\"(.*)\"$" "\\1" part "${part}")
+        string(APPEND key "${part}")
+      endforeach()
       # The C escapes, as the compiler reads them: the table writes a line feed and a tab as
       # backslash-n and backslash-t, which its reader turns back.
       string(REPLACE "\\\\" "${backslash}" key "${key}")
@@ -43,6 +59,7 @@ function(seq_translation_table output)
       string(REPLACE ">" "&gt;" key "${key}")
       string(REPLACE "\"" "&quot;" key "${key}")
       string(REPLACE ";" "${semicolon}" key "${key}")
+      string(REPLACE "${separator}" "${semicolon}" key "${key}")
       list(APPEND keys "${key}")
     endforeach()
   endforeach()
