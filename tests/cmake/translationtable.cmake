@@ -1,6 +1,7 @@
 # cmake -DSOURCE_DIR=<project> -DWORK_DIR=<scratch folder> -P translationtable.cmake
-# Writes sources that declare translated constants in every layout clang-format gives them and
-# checks that the built-in string table holds each key exactly, and nothing else.
+# Writes sources that declare translated constants in every layout clang-format gives them, from
+# literals or from named text constants, and checks that the built-in string table holds each
+# key exactly, and nothing else.
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR OR NOT WORK_DIR)
   message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=<project> -DWORK_DIR=<folder> -P translationtable.cmake")
@@ -31,9 +32,30 @@ declare("FTranslatedString kWide = {u\"Wide literal\", nullptr};" "Wide literal"
 declare("TRANSLATED(kSemicolon, \"First; second\");" "First; second")
 declare("TRANSLATED(kMarkup, \"Say \\\"%s\\\" & <b>\");" "Say &quot;%s&quot; &amp; &lt;b&gt;")
 
+# Declarations may name a text constant of a header or source instead of a literal. A name
+# defined once is that text; a name several classes define is the owner's (defined outside its
+# class, or in the owner's header); constants no declaration names are no keys.
+declare("FTranslatedString kNamed = {Owner::kTitle, nullptr};" "Title of the owner")
+declare("FTranslatedString kShared = {Owner::kShared, nullptr};" "Shared name in the owner's header")
+declare("FTranslatedString kOutside = {Service::kShared, nullptr};" "Shared name defined outside its class")
+declare("TRANSLATED(kTranslatedName, kAlone);" "A constant of no class")
+declare("FTranslatedString kWrappedNamed = {\n    WideLiteralCache::instance()->wideString(Owner::kNarrow), nullptr};"
+        "Narrow constant")
+file(WRITE "${WORK_DIR}/sequencer/owner.h"
+     "class Owner {\n    static constexpr const char16* kTitle = u\"Title of the owner\";\n"
+     "    static constexpr const char16* kShared =\n        u\"Shared name in the owner's header\";\n"
+     "    static constexpr const char8* kNarrow = \"Narrow constant\";\n"
+     "    static constexpr const char8* kTag = \"NotATranslatedText\";\n};\n")
+file(WRITE "${WORK_DIR}/sequencer/other.h"
+     "class Other {\n    static constexpr const char16* kShared = u\"Shared name of another class\";\n};\n"
+     "inline constexpr const char16 kAlone[] = u\"A constant of no class\";\n")
+file(WRITE "${WORK_DIR}/sequencer/service.cpp"
+     "const char16* Service::kShared = u\"Shared name defined outside its class\";\n")
+
 file(WRITE "${WORK_DIR}/sequencer/sample.cpp" "${declarations}")
 set(table "${WORK_DIR}/translation.xml")
-seq_translation_table("${table}" "${WORK_DIR}/sequencer/sample.cpp")
+seq_translation_table("${table}" "${WORK_DIR}/sequencer/sample.cpp" "${WORK_DIR}/sequencer/owner.h"
+                      "${WORK_DIR}/sequencer/other.h" "${WORK_DIR}/sequencer/service.cpp")
 file(READ "${table}" written)
 
 set(failures "")
