@@ -2,7 +2,7 @@
 // "translation.xml" with US English and German beside the program, and the two-letter code in
 // "lang.cfg" of the settings folder. Each run has a program folder and settings of its own; the
 // start-up view's "New" button ("newProject") is judged by its pixels against the English run (the
-// pictures are kept in <build>/test-artefacts/app).
+// pictures are kept in <build>/test-artefacts/ui/prefs).
 #include "tests/app/x11/liveprogram.h"
 #include "tests/app/x11/liveprogramtest.h"
 #include "tests/app/x11/windowpixels.h"
@@ -88,7 +88,10 @@ protected:
         MappedView button;
         EXPECT_TRUE(own.waitForView("newProject", button)) << "no \"newProject\" button";
         EXPECT_TRUE(x.waitUntilDrawn(window));
-        EXPECT_FALSE(screenshot(window, std::string("language-") + run.name, &error).empty()) << error;
+        EXPECT_FALSE(
+            screenshot(window, std::string("language-") + run.name, &error, artefactsFolder("ui/prefs"))
+                .empty())
+            << error;
         const std::vector<uint32_t> pixels = pixelsOf(grabWindow(x, window), button);
         own.signal(SIGTERM);
         own.waitForExit();
