@@ -1,57 +1,151 @@
 # The program's built-in string table, "translation.xml": every key that the sources declare as a
 # translated constant (TRANSLATED(name, "English text") and FTranslatedString records made from a
-# narrow or wide literal), with its US English text "=" (the key itself), in the UTF-8 form of the
-# string tables. It declares the one language "us". Made from the sources by every build, so it
-# cannot fall behind the code.
+# narrow or wide literal, or from a named text constant of a header or source), with its US
+# English text "=" (the key itself), in the UTF-8 form of the string tables. It declares the one
+# language "us". Made from the sources by every build, so it cannot fall behind the code.
 #
 # seq_translation_table(<output> <source>...): writes the table of the sources' keys to output,
-# leaving an unchanged output untouched (no rebuild of what embeds it). Usable from a script:
+# leaving an unchanged output untouched (no rebuild of what embeds it). The sources are the .cpp
+# files that declare constants and the headers that define the named texts. Usable from a script:
 #   cmake -DSEQ_TABLE_OUTPUT=<file> -DSEQ_TABLE_ROOT=<folder> -P SeqTranslationTable.cmake
-# reads every .cpp below <folder>/sequencer.
+# reads every .cpp and .h below <folder>/sequencer.
+
+# The key of a declaration's literals (with the quotes, one after the other), as the table
+# writes it: joined as the compiler joins them, C escapes read, XML markup escaped.
+function(seq_translation_key literals out)
+  set(literal "\"(([^\"\\\\]|\\\\.)*)\"")
+  string(REGEX MATCHALL "${literal}" parts "${literals}")
+  set(key "")
+  foreach(part IN LISTS parts)
+    string(REGEX REPLACE "^\"(.*)\"$" "\\1" part "${part}")
+    string(APPEND key "${part}")
+  endforeach()
+  # The C escapes, as the compiler reads them: the table writes a line feed and a tab as
+  # backslash-n and backslash-t, which its reader turns back.
+  string(ASCII 1 backslash)
+  string(REPLACE "\\\\" "${backslash}" key "${key}")
+  string(REPLACE "\\\"" "\"" key "${key}")
+  string(REPLACE "${backslash}" "\\" key "${key}")
+  string(REPLACE "&" "&amp;" key "${key}")
+  string(REPLACE "<" "&lt;" key "${key}")
+  string(REPLACE ">" "&gt;" key "${key}")
+  string(REPLACE "\"" "&quot;" key "${key}")
+  # While the key is a list element its semicolons (of the source, or of the entities) are a
+  # control character no source holds.
+  string(ASCII 2 separator)
+  string(REPLACE ";" "${separator}" key "${key}")
+  set(${out} "${key}" PARENT_SCOPE)
+endfunction()
 
 function(seq_translation_table output)
   set(keys "")
-  # Stand-ins while a key is a list element: a control character for an escaped backslash, and a
-  # text with "<" (escaped in every key by then) for the list separator.
-  string(ASCII 1 backslash)
-  set(semicolon "<semicolon>")
+  # The list separator while a source is scanned and while a key is a list element: a control
+  # character no source holds.
+  string(ASCII 2 separator)
   # A C string literal: its characters, escaped ones included.
   set(literal "\"(([^\"\\\\]|\\\\.)*)\"")
+  # White space, line breaks included: clang-format wraps a declaration wherever it is long.
+  set(space "[ \t\r\n]*")
+  # Literals written one after the other, which the compiler joins into one.
+  set(literals "u?${literal}(${space}u?${literal})*")
+  set(identifier "[A-Za-z_][A-Za-z0-9_]*")
+  set(qualified "${identifier}(::${identifier})*")
+  set(wide "(WideLiteralCache::instance\\(\\)->wideString\\(${space})?")
+  set(record "FTranslatedString[ \t\r\n]+[A-Za-z0-9_:]+${space}=${space}{${space}${wide}")
+  set(translated "TRANSLATED\\(${space}[A-Za-z0-9_:]+${space},${space}")
+  # Declarations that name a text constant instead of a literal ("Owner::kName").
+  set(references "")
+  # Text constants of every source: count, then name, owner (the class a definition outside its
+  # class names), file (its name, lower case) and key of each.
+  set(constants 0)
   foreach(source IN LISTS ARGN)
     file(READ "${source}" text)
-    string(FIND "${text}" "TRANSLATED(" translated)
-    string(FIND "${text}" "FTranslatedString" record)
-    if(translated EQUAL -1 AND record EQUAL -1)
-      continue()
+    # A key may hold the list separator: the matches must stay whole.
+    string(REPLACE ";" "${separator}" text "${text}")
+    string(FIND "${text}" "TRANSLATED(" declares)
+    if(declares EQUAL -1)
+      string(FIND "${text}" "FTranslatedString" declares)
     endif()
-    # The literal of each declaration, with the white space between name and literal.
-    string(REGEX MATCHALL "TRANSLATED\\([A-Za-z0-9_:]+,[ \t\r\n]*${literal}\\)" found "${text}")
-    string(REGEX MATCHALL "FTranslatedString [A-Za-z0-9_:]+ *= *{(WideLiteralCache::instance\\(\\)->wideString\\(|u)${literal}" records "${text}")
-    list(APPEND found ${records})
-    foreach(match IN LISTS found)
-      if(NOT match MATCHES "${literal}")
+    if(NOT declares EQUAL -1)
+      string(REGEX MATCHALL "${translated}${literals}${space}\\)" found "${text}")
+      string(REGEX MATCHALL "${record}${literals}" records "${text}")
+      list(APPEND found ${records})
+      foreach(match IN LISTS found)
+        seq_translation_key("${match}" key)
+        if(NOT key STREQUAL "")
+          list(APPEND keys "${key}")
+        endif()
+      endforeach()
+      string(REGEX MATCHALL "${translated}${qualified}${space}\\)" named "${text}")
+      string(REGEX MATCHALL "${record}${qualified}${space}[,)]" records "${text}")
+      list(APPEND named ${records})
+      foreach(match IN LISTS named)
+        if(match MATCHES "(${qualified})${space}[,)]$")
+          list(APPEND references "${CMAKE_MATCH_1}")
+        endif()
+      endforeach()
+    endif()
+    # Named texts: "const char16* kName = u"..."", "const char16 kName[] = u"..."", or outside
+    # the class "const char16* Owner::kName = u"..."".
+    string(REGEX MATCHALL
+                 "char(8|16)${space}\\*?${space}(const${space})?${qualified}${space}(\\[\\])?${space}=${space}${literals}"
+                 definitions "${text}")
+    get_filename_component(file "${source}" NAME_WE)
+    string(TOLOWER "${file}" file)
+    foreach(definition IN LISTS definitions)
+      if(NOT definition MATCHES "(${qualified})${space}(\\[\\])?${space}=")
         continue()
       endif()
-      set(key "${CMAKE_MATCH_1}")
-      # The C escapes, as the compiler reads them: the table writes a line feed and a tab as
-      # backslash-n and backslash-t, which its reader turns back.
-      string(REPLACE "\\\\" "${backslash}" key "${key}")
-      string(REPLACE "\\\"" "\"" key "${key}")
-      string(REPLACE "${backslash}" "\\" key "${key}")
-      string(REPLACE "&" "&amp;" key "${key}")
-      string(REPLACE "<" "&lt;" key "${key}")
-      string(REPLACE ">" "&gt;" key "${key}")
-      string(REPLACE "\"" "&quot;" key "${key}")
-      string(REPLACE ";" "${semicolon}" key "${key}")
-      list(APPEND keys "${key}")
+      set(name "${CMAKE_MATCH_1}")
+      set(owner "")
+      if(name MATCHES "^(.*)::(${identifier})$")
+        set(owner "${CMAKE_MATCH_1}")
+        set(name "${CMAKE_MATCH_2}")
+      endif()
+      seq_translation_key("${definition}" key)
+      set(constant_${constants}_owner "${owner}")
+      set(constant_${constants}_file "${file}")
+      set(constant_${constants}_key "${key}")
+      list(APPEND constants_named_${name} ${constants})
+      math(EXPR constants "${constants} + 1")
     endforeach()
+  endforeach()
+  # A named text is the one constant of its name, else the one defined for its owner (outside
+  # the class, or in the owner's header); a name that stays ambiguous gives no key.
+  foreach(reference IN LISTS references)
+    set(owner "")
+    set(name "${reference}")
+    if(reference MATCHES "^(.*)::(${identifier})$")
+      set(owner "${CMAKE_MATCH_1}")
+      set(name "${CMAKE_MATCH_2}")
+    endif()
+    string(TOLOWER "${owner}" ownerFile)
+    set(candidates ${constants_named_${name}})
+    list(LENGTH candidates count)
+    set(chosen "")
+    set(inOwnerFile "")
+    foreach(index IN LISTS candidates)
+      if(count EQUAL 1)
+        set(chosen "${constant_${index}_key}")
+      elseif(owner AND constant_${index}_owner STREQUAL owner)
+        set(chosen "${constant_${index}_key}")
+      elseif(owner AND constant_${index}_owner STREQUAL "" AND constant_${index}_file STREQUAL ownerFile)
+        set(inOwnerFile "${constant_${index}_key}")
+      endif()
+    endforeach()
+    if(chosen STREQUAL "")
+      set(chosen "${inOwnerFile}")
+    endif()
+    if(NOT chosen STREQUAL "")
+      list(APPEND keys "${chosen}")
+    endif()
   endforeach()
   list(REMOVE_DUPLICATES keys)
   list(SORT keys)
   set(table "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Translation>\n<LanguageTable>\n")
   string(APPEND table "  <language key=\"us\">American English</language>\n</LanguageTable>\n<StringTable>\n")
   foreach(key IN LISTS keys)
-    string(REPLACE "${semicolon}" ";" key "${key}")
+    string(REPLACE "${separator}" ";" key "${key}")
     string(APPEND table "  <String Key=\"${key}\"><us>=</us></String>\n")
   endforeach()
   string(APPEND table "</StringTable>\n</Translation>\n")
@@ -65,7 +159,7 @@ function(seq_translation_table output)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE AND SEQ_TABLE_OUTPUT AND SEQ_TABLE_ROOT)
-  file(GLOB_RECURSE sources "${SEQ_TABLE_ROOT}/sequencer/*.cpp")
+  file(GLOB_RECURSE sources "${SEQ_TABLE_ROOT}/sequencer/*.cpp" "${SEQ_TABLE_ROOT}/sequencer/*.h")
   list(SORT sources)
   seq_translation_table("${SEQ_TABLE_OUTPUT}" ${sources})
 endif()

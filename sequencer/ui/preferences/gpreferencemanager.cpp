@@ -4,6 +4,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/textsubstitution.h"
+#include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
@@ -21,6 +22,10 @@
 
 CMOBJECT_REGISTER(GPreferenceManager, CmObject, 0)
 
+TRANSLATED(GPreferenceManager::kActivatedText, "Activated: %s");
+TRANSLATED(GPreferenceManager::kDeactivatedText, "Deactivated: %s");
+TRANSLATED(GPreferenceManager::kChangedText, "Changed: %s");
+
 namespace {
 
 GPreferenceManager* installedManager = nullptr;
@@ -29,10 +34,6 @@ std::vector<GPreferenceManager::CreationHook>& creationHooks() {
     static std::vector<GPreferenceManager::CreationHook> hooks;
     return hooks;
 }
-
-FTranslatedString activatedText = {GPreferenceManager::kActivatedText, nullptr};
-FTranslatedString deactivatedText = {GPreferenceManager::kDeactivatedText, nullptr};
-FTranslatedString changedText = {GPreferenceManager::kChangedText, nullptr};
 
 // The settings pool's steps: after the file was read every preference takes its stored setting,
 // before it is written every one writes its own.
@@ -325,14 +326,14 @@ int32 GPreferenceManager::handleMessage(FMessage* message) {
         }
     }
     if (!found) {
-        notifyUser(withText(FTranslatedString::get(changedText), action->getTitle()));
+        notifyUser(withText(FTranslatedString::get(kChangedText), action->getTitle()));
         return 0;
     }
     const int32 state = found->step();
     // While the dialog shows the preference the command changes nothing, and still counts.
     if (state < 0) return 1;
     if (found->getControlKind() == GPreferenceValue::kCheckBox) {
-        FTranslatedString& text = state ? activatedText : deactivatedText;
+        FTranslatedString& text = state ? kActivatedText : kDeactivatedText;
         notifyUser(withText(FTranslatedString::get(text), action->getTitle()));
     } else {
         String text(action->getTitle());

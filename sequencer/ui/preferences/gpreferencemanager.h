@@ -14,6 +14,7 @@
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/base/strings/ftranslatedstring.h"
 
 #include <vector>
 
@@ -52,10 +53,10 @@ public:
     static constexpr const char8* kCommandCategory = "Preferences";
     // How long a key command's notification stays, in milliseconds.
     static constexpr int32 kNotificationDuration = 2200;
-    // The texts a key command shows (translated; %s is the command's title).
-    static constexpr const char16* kActivatedText = u"Activated: %s";
-    static constexpr const char16* kDeactivatedText = u"Deactivated: %s";
-    static constexpr const char16* kChangedText = u"Changed: %s";
+    // The texts a key command shows (%s is the command's title).
+    static FTranslatedString kActivatedText;   // "Activated: %s"
+    static FTranslatedString kDeactivatedText; // "Deactivated: %s"
+    static FTranslatedString kChangedText;     // "Changed: %s"
 
     // An empty tree "Preferences", every flag off; not installed.
     GPreferenceManager();

@@ -1,0 +1,130 @@
+// The user interface language as a user chooses it without the preferences dialog: a string table
+// "translation.xml" with US English and German beside the program, and the two-letter code in
+// "lang.cfg" of the settings folder. Each run has a program folder and settings of its own; the
+// start-up view's "New" button ("newProject") is judged by its pixels against the English run (the
+// pictures are kept in <build>/test-artefacts/ui/prefs).
+#include "tests/app/x11/liveprogram.h"
+#include "tests/app/x11/liveprogramtest.h"
+#include "tests/app/x11/windowpixels.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using namespace livetest;
+
+// The fixture table: keys of the start-up view (its "New" button, the recent list's first row)
+// and of the menu bar, with German texts.
+constexpr const char* kGermanTable =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<Translation>\n<LanguageTable>\n"
+    "  <language key=\"us\">American English</language>\n"
+    "  <language key=\"de\">Deutsch</language>\n"
+    "</LanguageTable>\n<StringTable>\n"
+    "  <String Key=\"New Project...\"><us>=</us><de>Neues Projekt...</de></String>\n"
+    "  <String Key=\"New\"><us>=</us><de>Neu</de></String>\n"
+    "  <String Key=\"File\"><us>=</us><de>Datei</de></String>\n"
+    "  <String Key=\"Edit\"><us>=</us><de>Bearbeiten</de></String>\n"
+    "  <String Key=\"Help\"><us>=</us><de>Hilfe</de></String>\n"
+    "</StringTable>\n</Translation>\n";
+
+bool writeFile(const std::string& path, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return bool(out);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The pixels of a view-map rectangle of the window.
+std::vector<uint32_t> pixelsOf(const WindowPixels& pixels, const MappedView& view) {
+    std::vector<uint32_t> out;
+    for (int y = view.top; y < view.top + view.height; ++y)
+        for (int x = view.left; x < view.left + view.width; ++x)
+            out.push_back(pixels.at(x - pixels.screenLeft, y - pixels.screenTop));
+    return out;
+}
+
+struct LanguageRun {
+    const char* name;
+    const char* storedCode; // lang.cfg's bytes
+    bool englishMarker;     // "RUZERAZUV" beside the program
+    bool german;            // the German texts are expected
+};
+
+class LiveLanguage : public LiveProgramTest<> {
+protected:
+    LiveLanguage() : LiveProgramTest("e2e-language") {}
+
+    // Runs the program of the case in a folder of its own and answers the pixels of its
+    // "New" button; the program is ended afterwards.
+    std::vector<uint32_t> newProjectButtonOf(const LanguageRun& run) {
+        LiveProgram own("e2e-language-run");
+        EXPECT_TRUE(own.ok());
+        std::string error;
+        LiveOptions options;
+        options.program = own.makeProgramFolder("program", &error);
+        EXPECT_FALSE(options.program.empty()) << error;
+        if (options.program.empty()) return {};
+        const std::string folder = std::filesystem::path(options.program).parent_path().string();
+        EXPECT_TRUE(writeFile(folder + "/translation.xml", kGermanTable));
+        if (run.englishMarker) {
+            EXPECT_TRUE(writeFile(folder + "/RUZERAZUV", ""));
+        }
+        const std::string stored = own.settingsFolder() + "/lang.cfg";
+        EXPECT_TRUE(writeFile(stored, run.storedCode));
+        const WindowId window = startPastSplashToStartupView(own, x, options, &error);
+        EXPECT_NE(window, 0u) << error << "; the program wrote:\n" << own.log();
+        if (window == 0) return {};
+        MappedView button;
+        EXPECT_TRUE(own.waitForView("newProject", button)) << "no \"newProject\" button";
+        EXPECT_TRUE(x.waitUntilDrawn(window));
+        EXPECT_FALSE(
+            screenshot(window, std::string("language-") + run.name, &error, artefactsFolder("ui/prefs"))
+                .empty())
+            << error;
+        const std::vector<uint32_t> pixels = pixelsOf(grabWindow(x, window), button);
+        own.signal(SIGTERM);
+        own.waitForExit();
+        // The start reads the stored choice and never writes it.
+        EXPECT_EQ(readFile(stored), run.storedCode);
+        return pixels;
+    }
+};
+
+TEST_F(LiveLanguage, theStoredLanguageShowsAtTheStartAndUnofferedOrMarkedRunsShowEnglish) {
+    const LanguageRun english{"us", "us", false, false};
+    const std::vector<uint32_t> shownInEnglish = newProjectButtonOf(english);
+    ASSERT_FALSE(shownInEnglish.empty());
+    const LanguageRun runs[] = {
+        {"de", "de", false, true},
+        // Only the first two bytes count.
+        {"de-line-break", "de\n", false, true},
+        // A code the locale knows but the table does not offer falls back to US English.
+        {"ko", "ko", false, false},
+        // The marker file makes the program work on US English whatever lang.cfg says.
+        {"de-with-marker", "de", true, false},
+    };
+    for (const LanguageRun& run : runs) {
+        SCOPED_TRACE(run.name);
+        const std::vector<uint32_t> shown = newProjectButtonOf(run);
+        ASSERT_FALSE(shown.empty());
+        // The German text may also give the button another size.
+        if (run.german) {
+            EXPECT_NE(shown, shownInEnglish) << "the button still shows the English text";
+        } else {
+            EXPECT_EQ(shown, shownInEnglish) << "the button does not show the English text";
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+# cmake -DSOURCE_DIR=<project> -DWORK_DIR=<scratch folder> -P translationtable.cmake
+# Writes sources that declare translated constants in every layout clang-format gives them, from
+# literals or from named text constants, and checks that the built-in string table holds each
+# key exactly, and nothing else.
+cmake_minimum_required(VERSION 3.25)
+if(NOT SOURCE_DIR OR NOT WORK_DIR)
+  message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=<project> -DWORK_DIR=<folder> -P translationtable.cmake")
+endif()
+include("${SOURCE_DIR}/cmake/SeqTranslationTable.cmake")
+file(REMOVE_RECURSE "${WORK_DIR}")
+
+# Each case: a declaration as it stands in a source, and the key as the table writes it. The rows
+# are kept in variables of their own, since a key may hold the list separator.
+set(declarations "")
+set(count 0)
+function(declare source key)
+  set(declarations "${declarations}${source}\n" PARENT_SCOPE)
+  set(row_${count} "  <String Key=\"${key}\"><us>=</us></String>" PARENT_SCOPE)
+  math(EXPR next "${count} + 1")
+  set(count ${next} PARENT_SCOPE)
+endfunction()
+declare("TRANSLATED(kOneLine, \"One line\");" "One line")
+declare("TRANSLATED(kAfterComma,\n           \"Wrapped after the comma\");" "Wrapped after the comma")
+declare("TRANSLATED(\n    kAfterParenthesis, \"Wrapped after the parenthesis\");" "Wrapped after the parenthesis")
+declare("TRANSLATED(kJoined, \"Joined from \"\n                   \"two literals\");" "Joined from two literals")
+declare("FTranslatedString kRecord = {WideLiteralCache::instance()->wideString(\"Record\"), nullptr};" "Record")
+declare("FTranslatedString kWrappedRecord = {\n    WideLiteralCache::instance()->wideString(\"Wrapped after the brace\"), nullptr};"
+        "Wrapped after the brace")
+declare("FTranslatedString kJoinedRecord = {WideLiteralCache::instance()->wideString(\n    \"Record joined \"\n    \"from two\"),\n    nullptr};"
+        "Record joined from two")
+declare("FTranslatedString kWide = {u\"Wide literal\", nullptr};" "Wide literal")
+declare("TRANSLATED(kSemicolon, \"First; second\");" "First; second")
+declare("TRANSLATED(kMarkup, \"Say \\\"%s\\\" & <b>\");" "Say &quot;%s&quot; &amp; &lt;b&gt;")
+
+# Declarations may name a text constant of a header or source instead of a literal. A name
+# defined once is that text; a name several classes define is the owner's (defined outside its
+# class, or in the owner's header); constants no declaration names are no keys.
+declare("FTranslatedString kNamed = {Owner::kTitle, nullptr};" "Title of the owner")
+declare("FTranslatedString kShared = {Owner::kShared, nullptr};" "Shared name in the owner's header")
+declare("FTranslatedString kOutside = {Service::kShared, nullptr};" "Shared name defined outside its class")
+declare("TRANSLATED(kTranslatedName, kAlone);" "A constant of no class")
+declare("FTranslatedString kWrappedNamed = {\n    WideLiteralCache::instance()->wideString(Owner::kNarrow), nullptr};"
+        "Narrow constant")
+file(WRITE "${WORK_DIR}/sequencer/owner.h"
+     "class Owner {\n    static constexpr const char16* kTitle = u\"Title of the owner\";\n"
+     "    static constexpr const char16* kShared =\n        u\"Shared name in the owner's header\";\n"
+     "    static constexpr const char8* kNarrow = \"Narrow constant\";\n"
+     "    static constexpr const char8* kTag = \"NotATranslatedText\";\n};\n")
+file(WRITE "${WORK_DIR}/sequencer/other.h"
+     "class Other {\n    static constexpr const char16* kShared = u\"Shared name of another class\";\n};\n"
+     "inline constexpr const char16 kAlone[] = u\"A constant of no class\";\n")
+file(WRITE "${WORK_DIR}/sequencer/service.cpp"
+     "const char16* Service::kShared = u\"Shared name defined outside its class\";\n")
+
+file(WRITE "${WORK_DIR}/sequencer/sample.cpp" "${declarations}")
+set(table "${WORK_DIR}/translation.xml")
+seq_translation_table("${table}" "${WORK_DIR}/sequencer/sample.cpp" "${WORK_DIR}/sequencer/owner.h"
+                      "${WORK_DIR}/sequencer/other.h" "${WORK_DIR}/sequencer/service.cpp")
+file(READ "${table}" written)
+
+set(failures "")
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+  string(FIND "${written}" "${row_${i}}\n" at)
+  if(at EQUAL -1)
+    string(APPEND failures "\n  missing: ${row_${i}}")
+  endif()
+endforeach()
+string(REGEX MATCHALL "<String Key=" rows "${written}")
+list(LENGTH rows written_count)
+if(NOT written_count EQUAL count)
+  string(APPEND failures "\n  ${written_count} keys written for ${count} declarations:\n${written}")
+endif()
+if(failures)
+  message(FATAL_ERROR "the built-in string table is wrong:${failures}")
+endif()
