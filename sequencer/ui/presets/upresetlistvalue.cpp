@@ -5,8 +5,8 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/foundation/attributes/fattributes.h"
-#include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/presets/ffilepresetlist.h"
 #include "sequencer/ui/presets/fpresetlist.h"
 #include "sequencer/ui/presets/fpresetpointer.h"
 #include "sequencer/ui/values/menus/umenu.h"
@@ -52,6 +52,14 @@ String withName(FTranslatedString& format, const String& name) {
 
 bool isFolderList(const FPresetList* list) {
     return list && list->getStorageKind() == FPresetList::kFolder;
+}
+
+// The direct presets of a list; a folder list is read first, as its count is only what its scan
+// has found (a name already taken would otherwise go unnoticed).
+int32 directPresets(FPresetList* list) {
+    if (!list) return 0;
+    if (isFolderList(list)) return static_cast<FFilePresetList*>(list)->countFolderPresets();
+    return list->countPresets(false);
 }
 
 // The lists of the tree in flat-index order, each with the flat index of its first preset.
@@ -144,7 +152,11 @@ void UPresetListValue::setNoneText(const char16* text) {
 }
 
 int32 UPresetListValue::countAllPresets() const {
-    return list ? list->countPresets(true) : 0;
+    if (!list) return 0;
+    // A folder list counts only what its scan has found: walking the tree reads every folder
+    // first, so that a list nobody has read yet does not look empty (no range, no typed names).
+    if (isFolderList(list)) listsInOrder(list);
+    return list->countPresets(true);
 }
 
 int32 UPresetListValue::getMin() const {
@@ -259,11 +271,11 @@ bool UPresetListValue::applyCurrentPreset() {
 void UPresetListValue::syncSelection() {
     CmObject* pointed = pointer->getObject();
     if (!list || !pointed || isFolderList(list) || (mode & kStorageModeMask) == kAttributeSnapshots) return;
-    CmArray objects(0, 10);
-    list->collectPresetObjects(objects);
+    // By preset index: a preset without an object (one whose class was not known when it was
+    // read) would shift the positions of a collected list of objects by one.
     int32 found = -1;
-    for (int32 i = 0; i < objects.count() && found < 0; ++i)
-        if (objects.at(i)->isEqual(pointed)) found = i;
+    for (int32 i = 0, n = list->countPresets(false); i < n && found < 0; ++i)
+        if (CmObject* object = list->getPresetObject(i); object && object->isEqual(pointed)) found = i;
     if (found != index) {
         index = found;
         notifyChanged(kChanged);
@@ -375,7 +387,7 @@ bool UPresetListValue::askName(const char16* title, const String& proposal, Stri
 int32 UPresetListValue::checkPresetName(FPresetList* inList, const String& name, bool offerOverwrite) {
     if (name.isEmpty()) return kAskAgain;
     int32 found = -1;
-    for (int32 i = 0, n = inList ? inList->countPresets(false) : 0; i < n && found < 0; ++i) {
+    for (int32 i = 0, n = directPresets(inList); i < n && found < 0; ++i) {
         const char16* present = inList->getPresetName(i);
         if (present && ConstString(present).compare(name, ConstString::kCaseSensitive) == 0) found = i;
     }
@@ -430,32 +442,40 @@ bool UPresetListValue::storePreset(const char16* title) {
         } while (check == kAskAgain);
     }
     if (check == kGiveUp) return giveUp();
-    if (check >= 0) inList->removePreset(check);
     const bool folder = isFolderList(inList);
     name.toWideString();
-    int32 added = -1;
+    // What the preset holds, with one reference: the provider's data, a snapshot of the object,
+    // or the object (a clone for a list that keeps it; a folder list only writes it).
+    CmObject* stored = nullptr;
     if (provider) {
-        // A pool list keeps the data object; a folder list only writes it.
-        if (!folder) {
-            added = inList->addPreset(data, name.text16(), true, check);
-            data = nullptr;
-        } else {
-            added = inList->addPreset(data, name.text16(), true, check);
-        }
+        stored = data;
+        data = nullptr;
     } else if (mode & kAttributeSnapshots) {
         auto* snapshot = new FAttributes;
         if (!pointed->storeAttributes(*snapshot)) {
             snapshot->release();
             return giveUp();
         }
-        added = inList->addPreset(snapshot, name.text16(), true, check);
-        if (folder) snapshot->release();
+        stored = snapshot;
     } else if (folder) {
-        added = inList->addPreset(pointed, name.text16(), true, check);
+        stored = pointed;
+        stored->addRef();
     } else {
-        added = inList->addPreset(pointed->clone(), name.text16(), true, check);
+        stored = pointed->clone();
     }
-    if (data) data->release();
+    int32 added = -1;
+    if (folder) {
+        auto* files = static_cast<FFilePresetList*>(inList);
+        // An overwritten preset file is replaced in one step: removing it first and then
+        // failing to write the new one would lose the preset.
+        added = check >= 0 ? files->rewritePreset(check, stored)
+                           : files->addPreset(stored, name.text16(), true, check);
+        if (stored) stored->release();
+    } else {
+        if (check >= 0) inList->removePreset(check);
+        // The list keeps the object with the reference taken above.
+        added = inList->addPreset(stored, name.text16(), true, check);
+    }
     // A preset that could not be added (a folder list that could not write its file) is no
     // success: the caller must not report it as stored.
     if (added < 0) return false;

@@ -5,6 +5,7 @@
 #include "sequencer/base/values/frect.h"
 #include "sequencer/ui/controls/lists/ustringlist.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/presets/ffilepresetlist.h"
 #include "sequencer/ui/presets/fpresetlist.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ucontrol.h"
@@ -33,6 +34,10 @@ UOrganizePresetsDialog::UOrganizePresetsDialog(FPresetList* list, const char16* 
     : UModalDialog(URect(FRect(0, 0, 180, 250)), kDialogFlags,
                    title ? title : FTranslatedString::get(kOrganizeTitle)),
       list(list) {
+    // A folder list that nobody has read yet is read first: its copy would list nothing, and
+    // taking such a copy over on OK would make the list read its folder again on top of it.
+    if (list && list->getStorageKind() == FPresetList::kFolder)
+        static_cast<FFilePresetList*>(list)->scanFolder();
     workingCopy = list ? static_cast<FPresetList*>(list->clone()) : nullptr;
     UScheme* scheme = getScheme();
     const int32 a = scheme ? scheme->getMetric(UScheme::kMargin) : 0;
