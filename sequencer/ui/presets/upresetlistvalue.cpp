@@ -6,6 +6,7 @@
 #include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/presets/ffilepresetlist.h"
 #include "sequencer/ui/presets/fpresetlist.h"
 #include "sequencer/ui/presets/fpresetpointer.h"
@@ -21,8 +22,9 @@ CMOBJECT_REGISTER(UPresetControllerHook, CmObject, 0)
 namespace {
 
 TRANSLATED(kPresetInvalidText, "Preset is invalid!");
-TRANSLATED(kPresetOkText, "OK");
-TRANSLATED(kPresetCancelText, "Cancel");
+// The shared button texts.
+FTranslatedString& kPresetOkText = FStandardTexts::kOk;
+FTranslatedString& kPresetCancelText = FStandardTexts::kCancel;
 TRANSLATED(kPresetOverwriteText, "Overwrite");
 TRANSLATED(kPresetOverwriteQuestion,
            "There already is a preset named\n\"%s\"!\nDo you want to overwrite it?");
