@@ -511,7 +511,7 @@ TEST(UOrganizePresetsDialogTest, AFolderListChangesOnDiskAtOnceEvenWhenCancelled
     for (const std::string& name : presetNames(reread)) EXPECT_NE(name, before[0]);
 }
 
-TEST(UOrganizePresetsDialogTest, AFolderListNobodyReadYetListsItsPresetsOnce) {
+TEST(UOrganizePresetsDialogTest, AnUnreadFolderListIsListedOnceAndRowsShowTheNamesItsFilesTook) {
     TempFolder temp("organize");
     ASSERT_TRUE(temp.ok());
     auto* writer = new FFilePresetList(temp.path("Bank", FPath::kFolder), nullptr);
@@ -525,9 +525,17 @@ TEST(UOrganizePresetsDialogTest, AFolderListNobodyReadYetListsItsPresetsOnce) {
     UController ui;
     auto* dialog = new UOrganizePresetsDialog(list);
     EXPECT_EQ(rowsOf(dialog->getListBox()), (std::vector<std::string>{"One", "Two"}));
+    // A folder preset is named after its file: the row shows the name the file could take.
+    dialog->getListBox()->UMatrixView::selectRow(1, false);
+    {
+        ScriptedNames names({u"Two/Three"});
+        press(dialog->findButtonValue(UOrganizePresetsDialog::kRenameTag));
+    }
+    EXPECT_EQ(rowsOf(dialog->getListBox()), (std::vector<std::string>{"One", "Two_Three"}));
+    EXPECT_TRUE(temp.exists("Bank/Two_Three.xml"));
     press(dialog->findButtonValue(UOrganizePresetsDialog::kOkButtonTag));
     dialog->release();
     // Taking the copy over leaves each file listed once.
     EXPECT_EQ(list->countFolderPresets(), 2);
-    EXPECT_EQ(presetNames(list), (std::vector<std::string>{"One", "Two"}));
+    EXPECT_EQ(presetNames(list), (std::vector<std::string>{"One", "Two_Three"}));
 }

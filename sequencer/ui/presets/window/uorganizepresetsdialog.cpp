@@ -93,7 +93,11 @@ void UOrganizePresetsDialog::renameSelected() {
                                         FTranslatedString::get(kOrganizeRenamePrompt),
                                         listBox->getString(row).text16(), name))
         return;
-    if (workingCopy->renamePreset(row, name.text16())) listBox->setString(row, name.text16());
+    if (!workingCopy->renamePreset(row, name.text16())) return;
+    // The row shows the name the preset got: a folder list names it after its file, whose name
+    // may differ from the typed one (characters a file name cannot hold).
+    const char16* renamed = workingCopy->getPresetName(row);
+    listBox->setString(row, renamed ? renamed : name.text16());
 }
 
 void UOrganizePresetsDialog::deleteSelected() {
