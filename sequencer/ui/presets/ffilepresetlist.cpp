@@ -232,6 +232,16 @@ bool FFilePresetList::writePresetFile(const FNPath& path, CmObject* object, bool
     });
 }
 
+bool FFilePresetList::nameOfFileFor(const ConstString& typed, String& out) const {
+    FNPath path;
+    if (!folder ||
+        !presetfiles::pathInFolder(*folder, typed, FPath::kFile, &presetfiles::presetFileType(), path))
+        return false;
+    path.getNameWithoutExtension(out, false);
+    out.toWideString();
+    return true;
+}
+
 int32 FFilePresetList::rewritePreset(int32 index, CmObject* object) {
     scanFolder();
     FPreset* preset = presetAt(index);

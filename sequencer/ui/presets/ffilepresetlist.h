@@ -50,6 +50,9 @@ public:
     // the write fails); the preset keeps its name. Its index, or -1 when it is read-only, missing
     // or the file cannot be written.
     int32 rewritePreset(int32 index, CmObject* object);
+    // The name a preset stored under the typed name gets: that of its file, which holds no
+    // character a file name cannot and no "xml" extension. False for a name that gives no file.
+    bool nameOfFileFor(const ConstString& typed, String& out) const;
     // Deletes the preset's file; false when read-only or the file system refuses.
     bool removePreset(int32 index) override;
     // Adds nothing: a folder list's objects live in files.

@@ -386,8 +386,13 @@ bool UPresetListValue::askName(const char16* title, const String& proposal, Stri
     return true;
 }
 
-int32 UPresetListValue::checkPresetName(FPresetList* inList, const String& name, bool offerOverwrite) {
-    if (name.isEmpty()) return kAskAgain;
+int32 UPresetListValue::checkPresetName(FPresetList* inList, const String& typed, bool offerOverwrite) {
+    if (typed.isEmpty()) return kAskAgain;
+    // A folder preset is named after its file: the typed name is compared as the file would
+    // hold it, so that a name which becomes that of an existing file is asked about too.
+    String name(typed);
+    if (isFolderList(inList) && !static_cast<FFilePresetList*>(inList)->nameOfFileFor(typed, name))
+        return kAskAgain;
     int32 found = -1;
     for (int32 i = 0, n = directPresets(inList); i < n && found < 0; ++i) {
         const char16* present = inList->getPresetName(i);
@@ -433,6 +438,8 @@ bool UPresetListValue::storePreset(const char16* title) {
     if (nameSource) {
         if (!nameSource->provideName(pointed, name)) return giveUp();
         check = checkPresetName(inList, name, true);
+        // Nothing can ask for another name: a name that cannot be used is no store.
+        if (check == kAskAgain) return giveUp();
     } else {
         String proposal;
         if (current >= 0 && inList->canModifyPreset(current))
@@ -522,7 +529,10 @@ bool UPresetListValue::renameCurrentPreset(const char16* newName) {
     } else if (!askName(nullptr, currentName, name)) {
         return false;
     }
-    if (name.compare(currentName, ConstString::kCaseSensitive) == 0) return true;
+    // A folder preset takes the name its file can hold: the same file name is the same name.
+    String asStored(name);
+    if (isFolderList(inList)) static_cast<FFilePresetList*>(inList)->nameOfFileFor(name, asStored);
+    if (asStored.compare(currentName, ConstString::kCaseSensitive) == 0) return true;
     if (checkPresetName(inList, name, false) != kNewName) return false;
     name.toWideString();
     // A list that could not rename (a folder whose file system refused) reports no success.

@@ -423,6 +423,91 @@ TEST(UPresetListValueTest, SelectionFollowsThePresetIndexPastAPresetWithoutAnObj
     settings->release();
 }
 
+TEST(UPresetListValueTest, ANameSourceNamesTheStoreWithoutAsking) {
+    struct Source : public IPresetNameSource {
+        const char16* name = nullptr;
+        CmObject* askedFor = nullptr;
+        bool provideName(CmObject* object, String& out) override {
+            askedFor = object;
+            if (!name) return false;
+            out = name;
+            return true;
+        }
+    };
+    struct Case {
+        const char* what;
+        const char16* name; // null: the source cancels
+        bool stored;
+        const char* presets;
+    };
+    const Case cases[] = {
+        {"a new name", u"Bank 3", true, "Mine,Bank 3"},
+        {"a taken name gives up without a question", u"Mine", false, "Mine"},
+        {"cancelled", nullptr, false, "Mine"},
+        {"an empty name stores nothing", u"", false, "Mine"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListRef list(treeOf({u"+Mine"}));
+        auto* settings = new CmString(u"current");
+        UPresetListValue value(settings, list, 0);
+        Source source;
+        source.name = c.name;
+        value.setNameSource(&source);
+        ScriptedNames names({u"Typed"});
+        ScriptedAlerts alerts({1});
+        EXPECT_EQ(value.storePreset(nullptr), c.stored);
+        EXPECT_EQ(source.askedFor, settings);
+        EXPECT_TRUE(names.titles.empty());
+        EXPECT_TRUE(alerts.getTexts().empty());
+        std::string presets;
+        for (int32 i = 0; i < list->countPresets(false); ++i)
+            presets += (i ? "," : "") + text8(list->getPresetName(i));
+        EXPECT_EQ(presets, c.presets);
+        settings->release();
+    }
+}
+
+TEST(UPresetListValueTest, AFolderListComparesTheNameItsFileWouldGive) {
+    TempFolder temp("presetvalue");
+    ASSERT_TRUE(temp.ok());
+    writeFolderPresets(temp, "Bank", {u"a_b", u"Other"});
+    auto* list = new FFilePresetList(temp.path("Bank", FPath::kFolder), nullptr);
+    auto* settings = new CmString(u"new state");
+    UPresetListValue value(settings, list, 0);
+    list->release();
+    {
+        // "a/b" would be written to the file of "a_b": storing asks to overwrite it.
+        ScriptedNames names({u"a/b"});
+        ScriptedAlerts alerts({1});
+        EXPECT_TRUE(value.storePreset(nullptr));
+        ASSERT_EQ(alerts.getTexts().size(), 1u);
+        EXPECT_EQ(alerts.getTexts()[0],
+                  "There already is a preset named\n\"a_b\"!\nDo you want to overwrite it?");
+        EXPECT_EQ(list->countPresets(false), 2);
+        EXPECT_EQ(value.getValue(), 1); // Other, a_b in code-unit order
+        CmObject* read = list->getPresetObject(1);
+        EXPECT_EQ(shown(read), "new state");
+        if (read) read->release();
+    }
+    value.setValue(0); // "Other"
+    {
+        // Renaming it to a name of the same file as another preset is refused with a message.
+        ScriptedAlerts alerts({2});
+        EXPECT_FALSE(value.renameCurrentPreset(u"a/b"));
+        EXPECT_EQ(alerts.getTexts().size(), 1u);
+        EXPECT_TRUE(temp.exists("Bank/Other.xml"));
+    }
+    value.setValue(1); // "a_b"
+    {
+        // The name its own file already has is no change and no clash.
+        ScriptedAlerts alerts({2});
+        EXPECT_TRUE(value.renameCurrentPreset(u"a\\b"));
+        EXPECT_TRUE(alerts.getTexts().empty());
+    }
+    settings->release();
+}
+
 TEST(UPresetListValueTest, TargetFormStoresAndAppliesThroughItsProvider) {
     struct Provider : public IPresetDataProvider {
         std::u16string state = u"target state";
