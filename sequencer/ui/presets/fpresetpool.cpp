@@ -264,14 +264,19 @@ bool FPresetPool::writePresets(const FNPath& folder) {
 bool FPresetPool::readPresets(const FNPath& folder) {
     bool anything = false;
     bool opened = false;
-    const bool poolRead = readRootFromFile(poolFileIn(folder), presetfiles::kPoolRoot, this, opened);
+    FNFileSystem* files = FNFileSystem::instance();
+    FNPath poolFile = poolFileIn(folder);
+    const bool poolRead = readRootFromFile(poolFile, presetfiles::kPoolRoot, this, opened);
     if (opened) {
         // An opened file counts as read (the program folder's presets are not taken instead),
         // but one that does not read is kept before it is written over.
         anything = true;
         if (!poolRead) keepUnreadablePoolFile = true;
+    } else if (files->fileExists(&poolFile)) {
+        // A pool file that is there but was not opened (too large to be read, or refused) may
+        // hold the user's presets all the same: it is kept before it is written over too.
+        keepUnreadablePoolFile = true;
     }
-    FNFileSystem* files = FNFileSystem::instance();
     FNPath where(folder);
     FFileIterator* entries = files->newIterator(&where, 0);
     if (!entries) return anything;

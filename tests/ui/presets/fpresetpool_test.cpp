@@ -344,6 +344,13 @@ TEST_F(FPresetPoolTest, FilesTooLargeForPresetsAreNotRead) {
     ASSERT_EQ(::truncate(temp.nativeOf("RAMPresets.xml").c_str(), presetfiles::kMaxFileBytes + 1), 0);
     FPresetPool pool;
     EXPECT_FALSE(pool.readPresets(temp.folder()));
+    // The file is not read, but neither is it lost when the pool is written.
+    pool.getPoolList(u"New", false)->addPreset(new CmString(u"n"), u"N", true, -1);
+    ASSERT_TRUE(pool.writePresets(temp.folder()));
+    struct stat kept = {};
+    ASSERT_EQ(::stat(temp.nativeOf("RAMPresets.xml.bak").c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_size, presetfiles::kMaxFileBytes + 1);
+    EXPECT_NE(temp.readFile("RAMPresets.xml").find("New"), std::string::npos);
 }
 
 TEST_F(FPresetPoolTest, PresetsWrittenIntoAnAddedSubListReadBackAfterARescan) {
