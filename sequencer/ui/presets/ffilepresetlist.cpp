@@ -207,17 +207,7 @@ int32 FFilePresetList::addPreset(CmObject* object, const char16* presetName, boo
     // Overwriting goes through removing the old preset first.
     if (files->fileExists(&path)) return -1;
     scanFolder();
-    const std::string element = getElementName(false);
-    const bool written = presetfiles::writeReplacing(path, [&](FStream* stream) {
-        auto* tree = new FAttributes;
-        tree->setInt(presetfiles::kCanModifyKey, canModify ? 1 : 0);
-        tree->setObjectIfNotNull(presetfiles::kPresetKey, object, false);
-        FXmlRootArchive writer(stream, 1);
-        const bool done = writer.writeTree(element.c_str(), tree);
-        tree->release();
-        return done;
-    });
-    if (!written) return -1;
+    if (!writePresetFile(path, object, canModify)) return -1;
     String shownName;
     path.getNameWithoutExtension(shownName, false);
     auto* preset = new FPreset(path.clone(), shownName.text16());
@@ -227,6 +217,37 @@ int32 FFilePresetList::addPreset(CmObject* object, const char16* presetName, boo
     for (int32 i = 0, n = countPresets(false); i < n; ++i)
         if (presetAt(i) == preset) return i;
     return -1;
+}
+
+bool FFilePresetList::writePresetFile(const FNPath& path, CmObject* object, bool canModify) const {
+    const std::string element = getElementName(false);
+    return presetfiles::writeReplacing(path, [&](FStream* stream) {
+        auto* tree = new FAttributes;
+        tree->setInt(presetfiles::kCanModifyKey, canModify ? 1 : 0);
+        tree->setObjectIfNotNull(presetfiles::kPresetKey, object, false);
+        FXmlRootArchive writer(stream, 1);
+        const bool done = writer.writeTree(element.c_str(), tree);
+        tree->release();
+        return done;
+    });
+}
+
+bool FFilePresetList::nameOfFileFor(const ConstString& typed, String& out) const {
+    FNPath path;
+    if (!folder ||
+        !presetfiles::pathInFolder(*folder, typed, FPath::kFile, &presetfiles::presetFileType(), path))
+        return false;
+    path.getNameWithoutExtension(out, false);
+    out.toWideString();
+    return true;
+}
+
+int32 FFilePresetList::rewritePreset(int32 index, CmObject* object) {
+    scanFolder();
+    FPreset* preset = presetAt(index);
+    FNPath* path = presetFileOf(preset);
+    if (!path || !preset->canModify() || !folder || !path->isInside(*folder)) return -1;
+    return writePresetFile(*path, object, true) ? index : -1;
 }
 
 bool FFilePresetList::removePreset(int32 index) {

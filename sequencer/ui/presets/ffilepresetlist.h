@@ -46,6 +46,13 @@ public:
     // reference). -1 for a refused name, an existing file or a file that cannot be written;
     // else the new preset's index after sorting. index is not used.
     int32 addPreset(CmObject* object, const char16* presetName, bool canModify, int32 index) override;
+    // Writes object over the file of a user preset in one step (the old file stays whole when
+    // the write fails); the preset keeps its name. Its index, or -1 when it is read-only, missing
+    // or the file cannot be written.
+    int32 rewritePreset(int32 index, CmObject* object);
+    // The name a preset stored under the typed name gets: that of its file, which holds no
+    // character a file name cannot and no "xml" extension. False for a name that gives no file.
+    bool nameOfFileFor(const ConstString& typed, String& out) const;
     // Deletes the preset's file; false when read-only or the file system refuses.
     bool removePreset(int32 index) override;
     // Adds nothing: a folder list's objects live in files.
@@ -80,6 +87,9 @@ public:
     static constexpr int32 kMaxFolderEntries = 10000;
 
 private:
+    // Writes a preset file (temporary file beside it, then renamed over it).
+    bool writePresetFile(const FNPath& path, CmObject* object, bool canModify) const;
+
     FNPath* folder = nullptr;
     FPresetPool* pool = nullptr;
     bool scanned = true;

@@ -76,6 +76,13 @@ bool writeRootToFile(const FNPath& path, const char8* root, CmObject* object) {
     });
 }
 
+std::u16string fullPathOf(const FNPath& path) {
+    String full;
+    path.getFullPath(full);
+    full.toWideString();
+    return std::u16string(full.text16() ? full.text16() : u"");
+}
+
 FNPath poolFileIn(const FNPath& folder) {
     FNPath path(presetfiles::kPoolFileName, folder, FPath::kFile);
     path.setFileType(presetfiles::presetFileType());
@@ -236,16 +243,10 @@ bool FPresetPool::writePresets(const FNPath& folder) {
     if (poolLists.isEmpty()) return true;
     bool allWritten = true;
     const FNPath poolFile = poolFileIn(folder);
-    FNFileSystem* files = FNFileSystem::instance();
     if (keepUnreadablePoolFile) {
         // The file read at start-up could not be parsed: it may still hold the user's presets,
         // so it is kept aside instead of being replaced.
-        FNPath pool(poolFile);
-        FNPath backup(poolFile);
-        String backupName(poolFile.getName());
-        backupName.append(presetfiles::kBackupSuffix);
-        backup.setName(backupName.text16());
-        if (files->fileExists(&pool) && !files->replaceFile(&pool, &backup)) return false;
+        if (!keepAside(poolFile)) return false;
         keepUnreadablePoolFile = false;
     }
     if (!writeRootToFile(poolFile, presetfiles::kPoolRoot, this)) allWritten = false;
@@ -254,24 +255,49 @@ bool FPresetPool::writePresets(const FNPath& folder) {
         if (list->getStorageKind() != FPresetList::kOwnFile) continue;
         FNPath path;
         if (!presetfiles::pathInFolder(folder, list->getId(), FPath::kFile, &presetfiles::ownFileListType(),
-                                       path) ||
-            !writeRootToFile(path, presetfiles::kListRoot, list))
+                                       path)) {
             allWritten = false;
+            continue;
+        }
+        auto unread = std::find(unreadOwnFiles.begin(), unreadOwnFiles.end(), fullPathOf(path));
+        if (unread != unreadOwnFiles.end()) {
+            if (!keepAside(path)) {
+                allWritten = false;
+                continue;
+            }
+            unreadOwnFiles.erase(unread);
+        }
+        if (!writeRootToFile(path, presetfiles::kListRoot, list)) allWritten = false;
     }
     return allWritten;
+}
+
+bool FPresetPool::keepAside(const FNPath& path) {
+    FNFileSystem* files = FNFileSystem::instance();
+    FNPath kept(path);
+    FNPath backup(path);
+    String backupName(path.getName());
+    backupName.append(presetfiles::kBackupSuffix);
+    backup.setName(backupName.text16());
+    return !files->fileExists(&kept) || files->replaceFile(&kept, &backup);
 }
 
 bool FPresetPool::readPresets(const FNPath& folder) {
     bool anything = false;
     bool opened = false;
-    const bool poolRead = readRootFromFile(poolFileIn(folder), presetfiles::kPoolRoot, this, opened);
+    FNFileSystem* files = FNFileSystem::instance();
+    FNPath poolFile = poolFileIn(folder);
+    const bool poolRead = readRootFromFile(poolFile, presetfiles::kPoolRoot, this, opened);
     if (opened) {
         // An opened file counts as read (the program folder's presets are not taken instead),
         // but one that does not read is kept before it is written over.
         anything = true;
         if (!poolRead) keepUnreadablePoolFile = true;
+    } else if (files->fileExists(&poolFile)) {
+        // A pool file that is there but was not opened (too large to be read, or refused) may
+        // hold the user's presets all the same: it is kept before it is written over too.
+        keepUnreadablePoolFile = true;
     }
-    FNFileSystem* files = FNFileSystem::instance();
     FNPath where(folder);
     FFileIterator* entries = files->newIterator(&where, 0);
     if (!entries) return anything;
@@ -287,6 +313,8 @@ bool FPresetPool::readPresets(const FNPath& folder) {
         if (readRootFromFile(file, presetfiles::kListRoot, read, fileOpened)) {
             getPoolList(read->getId().text16(), true)->merge(*read);
             anything = true;
+        } else {
+            unreadOwnFiles.push_back(fullPathOf(file));
         }
         read->release();
     }

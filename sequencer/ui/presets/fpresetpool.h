@@ -19,6 +19,7 @@
 
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 
+#include <string>
 #include <vector>
 
 class FNPath;
@@ -88,8 +89,15 @@ public:
     int32 countFolderLists() const { return folderLists.count(); }
 
 private:
+    // Renames the file to its name with the backup suffix (over an older backup); true when
+    // there is no such file.
+    static bool keepAside(const FNPath& path);
+
     // A pool file that could not be read is kept aside before the next write replaces it.
     bool keepUnreadablePoolFile = false;
+    // Own-file lists that were there but did not read (their ID is inside them, so the list that
+    // will be written over one is not known): each is kept aside before a write replaces it.
+    std::vector<std::u16string> unreadOwnFiles;
     bool startedUp = false;
     CmLinkedList poolLists;   // owning
     CmLinkedList folderLists; // not owning

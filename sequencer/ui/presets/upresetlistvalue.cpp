@@ -5,8 +5,9 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/foundation/attributes/fattributes.h"
-#include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/ui/localization/fstandardtexts.h"
+#include "sequencer/ui/presets/ffilepresetlist.h"
 #include "sequencer/ui/presets/fpresetlist.h"
 #include "sequencer/ui/presets/fpresetpointer.h"
 #include "sequencer/ui/values/menus/umenu.h"
@@ -21,8 +22,9 @@ CMOBJECT_REGISTER(UPresetControllerHook, CmObject, 0)
 namespace {
 
 TRANSLATED(kPresetInvalidText, "Preset is invalid!");
-TRANSLATED(kPresetOkText, "OK");
-TRANSLATED(kPresetCancelText, "Cancel");
+// The shared button texts.
+FTranslatedString& kPresetOkText = FStandardTexts::kOk;
+FTranslatedString& kPresetCancelText = FStandardTexts::kCancel;
 TRANSLATED(kPresetOverwriteText, "Overwrite");
 TRANSLATED(kPresetOverwriteQuestion,
            "There already is a preset named\n\"%s\"!\nDo you want to overwrite it?");
@@ -52,6 +54,14 @@ String withName(FTranslatedString& format, const String& name) {
 
 bool isFolderList(const FPresetList* list) {
     return list && list->getStorageKind() == FPresetList::kFolder;
+}
+
+// The direct presets of a list; a folder list is read first, as its count is only what its scan
+// has found (a name already taken would otherwise go unnoticed).
+int32 directPresets(FPresetList* list) {
+    if (!list) return 0;
+    if (isFolderList(list)) return static_cast<FFilePresetList*>(list)->countFolderPresets();
+    return list->countPresets(false);
 }
 
 // The lists of the tree in flat-index order, each with the flat index of its first preset.
@@ -144,7 +154,11 @@ void UPresetListValue::setNoneText(const char16* text) {
 }
 
 int32 UPresetListValue::countAllPresets() const {
-    return list ? list->countPresets(true) : 0;
+    if (!list) return 0;
+    // A folder list counts only what its scan has found: walking the tree reads every folder
+    // first, so that a list nobody has read yet does not look empty (no range, no typed names).
+    if (isFolderList(list)) listsInOrder(list);
+    return list->countPresets(true);
 }
 
 int32 UPresetListValue::getMin() const {
@@ -259,11 +273,11 @@ bool UPresetListValue::applyCurrentPreset() {
 void UPresetListValue::syncSelection() {
     CmObject* pointed = pointer->getObject();
     if (!list || !pointed || isFolderList(list) || (mode & kStorageModeMask) == kAttributeSnapshots) return;
-    CmArray objects(0, 10);
-    list->collectPresetObjects(objects);
+    // By preset index: a preset without an object (one whose class was not known when it was
+    // read) would shift the positions of a collected list of objects by one.
     int32 found = -1;
-    for (int32 i = 0; i < objects.count() && found < 0; ++i)
-        if (objects.at(i)->isEqual(pointed)) found = i;
+    for (int32 i = 0, n = list->countPresets(false); i < n && found < 0; ++i)
+        if (CmObject* object = list->getPresetObject(i); object && object->isEqual(pointed)) found = i;
     if (found != index) {
         index = found;
         notifyChanged(kChanged);
@@ -372,10 +386,15 @@ bool UPresetListValue::askName(const char16* title, const String& proposal, Stri
     return true;
 }
 
-int32 UPresetListValue::checkPresetName(FPresetList* inList, const String& name, bool offerOverwrite) {
-    if (name.isEmpty()) return kAskAgain;
+int32 UPresetListValue::checkPresetName(FPresetList* inList, const String& typed, bool offerOverwrite) {
+    if (typed.isEmpty()) return kAskAgain;
+    // A folder preset is named after its file: the typed name is compared as the file would
+    // hold it, so that a name which becomes that of an existing file is asked about too.
+    String name(typed);
+    if (isFolderList(inList) && !static_cast<FFilePresetList*>(inList)->nameOfFileFor(typed, name))
+        return kAskAgain;
     int32 found = -1;
-    for (int32 i = 0, n = inList ? inList->countPresets(false) : 0; i < n && found < 0; ++i) {
+    for (int32 i = 0, n = directPresets(inList); i < n && found < 0; ++i) {
         const char16* present = inList->getPresetName(i);
         if (present && ConstString(present).compare(name, ConstString::kCaseSensitive) == 0) found = i;
     }
@@ -419,6 +438,8 @@ bool UPresetListValue::storePreset(const char16* title) {
     if (nameSource) {
         if (!nameSource->provideName(pointed, name)) return giveUp();
         check = checkPresetName(inList, name, true);
+        // Nothing can ask for another name: a name that cannot be used is no store.
+        if (check == kAskAgain) return giveUp();
     } else {
         String proposal;
         if (current >= 0 && inList->canModifyPreset(current))
@@ -430,32 +451,40 @@ bool UPresetListValue::storePreset(const char16* title) {
         } while (check == kAskAgain);
     }
     if (check == kGiveUp) return giveUp();
-    if (check >= 0) inList->removePreset(check);
     const bool folder = isFolderList(inList);
     name.toWideString();
-    int32 added = -1;
+    // What the preset holds, with one reference: the provider's data, a snapshot of the object,
+    // or the object (a clone for a list that keeps it; a folder list only writes it).
+    CmObject* stored = nullptr;
     if (provider) {
-        // A pool list keeps the data object; a folder list only writes it.
-        if (!folder) {
-            added = inList->addPreset(data, name.text16(), true, check);
-            data = nullptr;
-        } else {
-            added = inList->addPreset(data, name.text16(), true, check);
-        }
+        stored = data;
+        data = nullptr;
     } else if (mode & kAttributeSnapshots) {
         auto* snapshot = new FAttributes;
         if (!pointed->storeAttributes(*snapshot)) {
             snapshot->release();
             return giveUp();
         }
-        added = inList->addPreset(snapshot, name.text16(), true, check);
-        if (folder) snapshot->release();
+        stored = snapshot;
     } else if (folder) {
-        added = inList->addPreset(pointed, name.text16(), true, check);
+        stored = pointed;
+        stored->addRef();
     } else {
-        added = inList->addPreset(pointed->clone(), name.text16(), true, check);
+        stored = pointed->clone();
     }
-    if (data) data->release();
+    int32 added = -1;
+    if (folder) {
+        auto* files = static_cast<FFilePresetList*>(inList);
+        // An overwritten preset file is replaced in one step: removing it first and then
+        // failing to write the new one would lose the preset.
+        added = check >= 0 ? files->rewritePreset(check, stored)
+                           : files->addPreset(stored, name.text16(), true, check);
+        if (stored) stored->release();
+    } else {
+        if (check >= 0) inList->removePreset(check);
+        // The list keeps the object with the reference taken above.
+        added = inList->addPreset(stored, name.text16(), true, check);
+    }
     // A preset that could not be added (a folder list that could not write its file) is no
     // success: the caller must not report it as stored.
     if (added < 0) return false;
@@ -500,7 +529,10 @@ bool UPresetListValue::renameCurrentPreset(const char16* newName) {
     } else if (!askName(nullptr, currentName, name)) {
         return false;
     }
-    if (name.compare(currentName, ConstString::kCaseSensitive) == 0) return true;
+    // A folder preset takes the name its file can hold: the same file name is the same name.
+    String asStored(name);
+    if (isFolderList(inList)) static_cast<FFilePresetList*>(inList)->nameOfFileFor(name, asStored);
+    if (asStored.compare(currentName, ConstString::kCaseSensitive) == 0) return true;
     if (checkPresetName(inList, name, false) != kNewName) return false;
     name.toWideString();
     // A list that could not rename (a folder whose file system refused) reports no success.

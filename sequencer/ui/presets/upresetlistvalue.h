@@ -121,6 +121,7 @@ public:
     void addPresetHook(FUnknown* hook);
     bool applyCurrentPreset();
     // kNewName, kGiveUp, kAskAgain or the index of the preset to overwrite.
+    // A folder list compares the name its file would give the preset.
     int32 checkPresetName(FPresetList* inList, const String& name, bool offerOverwrite);
     // The flat index of the list's first preset, -1 when it is not in the tree.
     int32 getListOffset(const FPresetList* inList) const;

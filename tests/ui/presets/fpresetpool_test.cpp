@@ -315,6 +315,23 @@ TEST_F(FPresetPoolTest, AnUnreadablePoolFileIsKeptBeforeItIsReplaced) {
     EXPECT_EQ(temp.readFile("RAMPresets.xml.bak"), "<Presets><broken");
 }
 
+TEST_F(FPresetPoolTest, AnOwnFileListThatDoesNotReadIsKeptBeforeItIsReplaced) {
+    temp.writeFile("Own.pxml", "<Presets><broken");
+    temp.writeFile("Other.pxml", "<Presets><also broken");
+    FPresetPool pool;
+    pool.readPresets(temp.folder());
+    pool.getPoolList(u"Own", true)->addPreset(new CmString(u"o"), u"O", true, -1);
+    ASSERT_TRUE(pool.writePresets(temp.folder()));
+    EXPECT_EQ(temp.readFile("Own.pxml.bak"), "<Presets><broken");
+    EXPECT_NE(temp.readFile("Own.pxml").find("PresetList"), std::string::npos);
+    // Kept once: the next write replaces the file the program wrote itself.
+    ASSERT_TRUE(pool.writePresets(temp.folder()));
+    EXPECT_EQ(temp.readFile("Own.pxml.bak"), "<Presets><broken");
+    // A file no list is written to stays as it was.
+    EXPECT_EQ(temp.readFile("Other.pxml"), "<Presets><also broken");
+    EXPECT_FALSE(temp.exists("Other.pxml.bak"));
+}
+
 TEST_F(FPresetPoolTest, AFailedWriteLeavesTheOldFilesWhole) {
     temp.writeFile("RAMPresets.xml", "old pool");
     temp.writeFile("Own.pxml", "old list");
@@ -344,6 +361,13 @@ TEST_F(FPresetPoolTest, FilesTooLargeForPresetsAreNotRead) {
     ASSERT_EQ(::truncate(temp.nativeOf("RAMPresets.xml").c_str(), presetfiles::kMaxFileBytes + 1), 0);
     FPresetPool pool;
     EXPECT_FALSE(pool.readPresets(temp.folder()));
+    // The file is not read, but neither is it lost when the pool is written.
+    pool.getPoolList(u"New", false)->addPreset(new CmString(u"n"), u"N", true, -1);
+    ASSERT_TRUE(pool.writePresets(temp.folder()));
+    struct stat kept = {};
+    ASSERT_EQ(::stat(temp.nativeOf("RAMPresets.xml.bak").c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_size, presetfiles::kMaxFileBytes + 1);
+    EXPECT_NE(temp.readFile("RAMPresets.xml").find("New"), std::string::npos);
 }
 
 TEST_F(FPresetPoolTest, PresetsWrittenIntoAnAddedSubListReadBackAfterARescan) {

@@ -510,3 +510,32 @@ TEST(UOrganizePresetsDialogTest, AFolderListChangesOnDiskAtOnceEvenWhenCancelled
     EXPECT_EQ(presetNames(reread).size(), 2u) << "the deletion reached the folder";
     for (const std::string& name : presetNames(reread)) EXPECT_NE(name, before[0]);
 }
+
+TEST(UOrganizePresetsDialogTest, AnUnreadFolderListIsListedOnceAndRowsShowTheNamesItsFilesTook) {
+    TempFolder temp("organize");
+    ASSERT_TRUE(temp.ok());
+    auto* writer = new FFilePresetList(temp.path("Bank", FPath::kFolder), nullptr);
+    for (const char16* name : {u"One", u"Two"}) {
+        CmString settings(name);
+        writer->addPreset(&settings, name, true, -1);
+    }
+    writer->release();
+    auto* list = new FFilePresetList(temp.path("Bank", FPath::kFolder), nullptr);
+    HeldList held(list);
+    UController ui;
+    auto* dialog = new UOrganizePresetsDialog(list);
+    EXPECT_EQ(rowsOf(dialog->getListBox()), (std::vector<std::string>{"One", "Two"}));
+    // A folder preset is named after its file: the row shows the name the file could take.
+    dialog->getListBox()->UMatrixView::selectRow(1, false);
+    {
+        ScriptedNames names({u"Two/Three"});
+        press(dialog->findButtonValue(UOrganizePresetsDialog::kRenameTag));
+    }
+    EXPECT_EQ(rowsOf(dialog->getListBox()), (std::vector<std::string>{"One", "Two_Three"}));
+    EXPECT_TRUE(temp.exists("Bank/Two_Three.xml"));
+    press(dialog->findButtonValue(UOrganizePresetsDialog::kOkButtonTag));
+    dialog->release();
+    // Taking the copy over leaves each file listed once.
+    EXPECT_EQ(list->countFolderPresets(), 2);
+    EXPECT_EQ(presetNames(list), (std::vector<std::string>{"One", "Two_Three"}));
+}

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -322,6 +324,187 @@ TEST(UPresetListValueTest, AFolderListThatCannotWriteReportsNoStore) {
     static_cast<CmString*>(value.getObject())->setText16(u"changed");
     value.getObject()->notifyChanged(1);
     EXPECT_EQ(value.getValue(), 0);
+    settings->release();
+}
+
+namespace {
+
+// Writes the presets into <temp>/<folder> through a list of its own, so that a list made after
+// it on the same folder starts unread.
+void writeFolderPresets(const TempFolder& temp, const std::string& folder,
+                        std::initializer_list<const char16*> names) {
+    temp.makeFolder(folder);
+    auto* writer = new FFilePresetList(temp.path(folder, FPath::kFolder), nullptr);
+    for (const char16* name : names) {
+        CmString settings(name);
+        writer->addPreset(&settings, name, true, -1);
+    }
+    writer->release();
+}
+
+} // namespace
+
+TEST(UPresetListValueTest, AValueOverAnUnreadFolderListOffersItsPresets) {
+    TempFolder temp("presetvalue");
+    ASSERT_TRUE(temp.ok());
+    writeFolderPresets(temp, "Bank", {u"Warm", u"Cold"});
+    {
+        auto* writer = new FFilePresetList(temp.path("Bank", FPath::kFolder), nullptr);
+        CmString soft(u"Soft");
+        writer->addSubList(u"Pads")->addPreset(&soft, u"Soft", true, -1);
+        writer->release();
+    }
+    struct Case {
+        const char16* typed;
+        int32 selected;
+        const char* applied;
+    };
+    // Cold, Warm in code-unit order, then the sub-folder's preset.
+    const Case cases[] = {{u"Warm", 1, "Warm"}, {u"Soft", 2, "Soft"}, {u"Missing", -1, "none"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text8(c.typed));
+        auto* list = new FFilePresetList(temp.path("Bank", FPath::kFolder), nullptr);
+        ASSERT_FALSE(list->isScanned());
+        auto* settings = new CmString(u"none");
+        UPresetListValue value(settings, list, 0);
+        list->release(); // the value holds it
+        EXPECT_EQ(value.getMax(), 2);
+        value.plugSetText(c.typed);
+        EXPECT_EQ(value.getValue(), c.selected);
+        EXPECT_EQ(shown(value.getObject()), c.applied);
+        settings->release();
+    }
+}
+
+TEST(UPresetListValueTest, OverwritingAFolderPresetThatCannotBeWrittenKeepsTheOldOne) {
+    TempFolder temp("presetvalue");
+    ASSERT_TRUE(temp.ok());
+    writeFolderPresets(temp, "Bank", {u"Keep"});
+    const std::string before = temp.readFile("Bank/Keep.xml");
+    auto* list = new FFilePresetList(temp.path("Bank", FPath::kFolder), nullptr);
+    auto* settings = new CmString(u"new state");
+    UPresetListValue value(settings, list, 0);
+    list->release();
+    {
+        // The file written beside it cannot be made.
+        temp.makeFolder("Bank/Keep.xml.saving");
+        ScriptedNames names({u"Keep"});
+        ScriptedAlerts alerts({1}); // overwrite
+        EXPECT_FALSE(value.storePreset(nullptr));
+        ASSERT_TRUE(temp.exists("Bank/Keep.xml"));
+        EXPECT_EQ(temp.readFile("Bank/Keep.xml"), before);
+        EXPECT_EQ(list->countPresets(false), 1);
+        ASSERT_EQ(::rmdir(temp.nativeOf("Bank/Keep.xml.saving").c_str()), 0);
+    }
+    {
+        ScriptedNames names({u"Keep"});
+        ScriptedAlerts alerts({1});
+        EXPECT_TRUE(value.storePreset(nullptr));
+        EXPECT_EQ(value.getValue(), 0);
+        EXPECT_EQ(list->countPresets(false), 1);
+        CmObject* read = list->getPresetObject(0);
+        EXPECT_EQ(shown(read), "new state");
+        if (read) read->release();
+    }
+    settings->release();
+}
+
+TEST(UPresetListValueTest, SelectionFollowsThePresetIndexPastAPresetWithoutAnObject) {
+    ListRef list(new FPresetList(u"List"));
+    list->addPreset(nullptr, u"Unknown class", true, -1);
+    list->addPreset(new CmString(u"A"), u"A", true, -1);
+    list->addPreset(new CmString(u"B"), u"B", true, -1);
+    auto* settings = new CmString(u"B");
+    UPresetListValue value(settings, list, 0);
+    EXPECT_EQ(value.getValue(), 2);
+    String text;
+    value.toString(text);
+    EXPECT_EQ(utf8(text), "B");
+    settings->release();
+}
+
+TEST(UPresetListValueTest, ANameSourceNamesTheStoreWithoutAsking) {
+    struct Source : public IPresetNameSource {
+        const char16* name = nullptr;
+        CmObject* askedFor = nullptr;
+        bool provideName(CmObject* object, String& out) override {
+            askedFor = object;
+            if (!name) return false;
+            out = name;
+            return true;
+        }
+    };
+    struct Case {
+        const char* what;
+        const char16* name; // null: the source cancels
+        bool stored;
+        const char* presets;
+    };
+    const Case cases[] = {
+        {"a new name", u"Bank 3", true, "Mine,Bank 3"},
+        {"a taken name gives up without a question", u"Mine", false, "Mine"},
+        {"cancelled", nullptr, false, "Mine"},
+        {"an empty name stores nothing", u"", false, "Mine"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListRef list(treeOf({u"+Mine"}));
+        auto* settings = new CmString(u"current");
+        UPresetListValue value(settings, list, 0);
+        Source source;
+        source.name = c.name;
+        value.setNameSource(&source);
+        ScriptedNames names({u"Typed"});
+        ScriptedAlerts alerts({1});
+        EXPECT_EQ(value.storePreset(nullptr), c.stored);
+        EXPECT_EQ(source.askedFor, settings);
+        EXPECT_TRUE(names.titles.empty());
+        EXPECT_TRUE(alerts.getTexts().empty());
+        std::string presets;
+        for (int32 i = 0; i < list->countPresets(false); ++i)
+            presets += (i ? "," : "") + text8(list->getPresetName(i));
+        EXPECT_EQ(presets, c.presets);
+        settings->release();
+    }
+}
+
+TEST(UPresetListValueTest, AFolderListComparesTheNameItsFileWouldGive) {
+    TempFolder temp("presetvalue");
+    ASSERT_TRUE(temp.ok());
+    writeFolderPresets(temp, "Bank", {u"a_b", u"Other"});
+    auto* list = new FFilePresetList(temp.path("Bank", FPath::kFolder), nullptr);
+    auto* settings = new CmString(u"new state");
+    UPresetListValue value(settings, list, 0);
+    list->release();
+    {
+        // "a/b" would be written to the file of "a_b": storing asks to overwrite it.
+        ScriptedNames names({u"a/b"});
+        ScriptedAlerts alerts({1});
+        EXPECT_TRUE(value.storePreset(nullptr));
+        ASSERT_EQ(alerts.getTexts().size(), 1u);
+        EXPECT_EQ(alerts.getTexts()[0],
+                  "There already is a preset named\n\"a_b\"!\nDo you want to overwrite it?");
+        EXPECT_EQ(list->countPresets(false), 2);
+        EXPECT_EQ(value.getValue(), 1); // Other, a_b in code-unit order
+        CmObject* read = list->getPresetObject(1);
+        EXPECT_EQ(shown(read), "new state");
+        if (read) read->release();
+    }
+    value.setValue(0); // "Other"
+    {
+        // Renaming it to a name of the same file as another preset is refused with a message.
+        ScriptedAlerts alerts({2});
+        EXPECT_FALSE(value.renameCurrentPreset(u"a/b"));
+        EXPECT_EQ(alerts.getTexts().size(), 1u);
+        EXPECT_TRUE(temp.exists("Bank/Other.xml"));
+    }
+    value.setValue(1); // "a_b"
+    {
+        // The name its own file already has is no change and no clash.
+        ScriptedAlerts alerts({2});
+        EXPECT_TRUE(value.renameCurrentPreset(u"a\\b"));
+        EXPECT_TRUE(alerts.getTexts().empty());
+    }
     settings->release();
 }
 

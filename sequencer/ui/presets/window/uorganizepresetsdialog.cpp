@@ -5,6 +5,7 @@
 #include "sequencer/base/values/frect.h"
 #include "sequencer/ui/controls/lists/ustringlist.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/presets/ffilepresetlist.h"
 #include "sequencer/ui/presets/fpresetlist.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ucontrol.h"
@@ -33,6 +34,10 @@ UOrganizePresetsDialog::UOrganizePresetsDialog(FPresetList* list, const char16* 
     : UModalDialog(URect(FRect(0, 0, 180, 250)), kDialogFlags,
                    title ? title : FTranslatedString::get(kOrganizeTitle)),
       list(list) {
+    // A folder list that nobody has read yet is read first: its copy would list nothing, and
+    // taking such a copy over on OK would make the list read its folder again on top of it.
+    if (list && list->getStorageKind() == FPresetList::kFolder)
+        static_cast<FFilePresetList*>(list)->scanFolder();
     workingCopy = list ? static_cast<FPresetList*>(list->clone()) : nullptr;
     UScheme* scheme = getScheme();
     const int32 a = scheme ? scheme->getMetric(UScheme::kMargin) : 0;
@@ -88,7 +93,11 @@ void UOrganizePresetsDialog::renameSelected() {
                                         FTranslatedString::get(kOrganizeRenamePrompt),
                                         listBox->getString(row).text16(), name))
         return;
-    if (workingCopy->renamePreset(row, name.text16())) listBox->setString(row, name.text16());
+    if (!workingCopy->renamePreset(row, name.text16())) return;
+    // The row shows the name the preset got: a folder list names it after its file, whose name
+    // may differ from the typed one (characters a file name cannot hold).
+    const char16* renamed = workingCopy->getPresetName(row);
+    listBox->setString(row, renamed ? renamed : name.text16());
 }
 
 void UOrganizePresetsDialog::deleteSelected() {

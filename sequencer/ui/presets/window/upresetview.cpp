@@ -6,6 +6,7 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/dialogs/uframe.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/presets/fpresetpool.h"
 #include "sequencer/ui/presets/upresetlistvalue.h"
 #include "sequencer/ui/presets/window/upresetoptionmenu.h"
@@ -17,7 +18,7 @@ namespace {
 
 TRANSLATED(kPresetViewTitle, "Presets");
 TRANSLATED(kPresetViewStoreText, "Store");
-TRANSLATED(kPresetViewRemoveText, "Remove");
+FTranslatedString& kPresetViewRemoveText = FStandardTexts::kRemove;
 
 // The application's dialog scheme (the default scheme while there is none).
 UScheme* presetViewScheme() {
