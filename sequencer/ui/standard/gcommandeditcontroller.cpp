@@ -14,6 +14,7 @@
 #include "sequencer/ui/controls/lists/umatrixdef.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/controls/lists/ustringlist.h"
+#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/standard/cmregularexpression.h"
 #include "sequencer/ui/standard/gcommandinformer.h"
@@ -47,17 +48,13 @@ TRANSLATED(kKeyEditorShowMacros, "Show Macros");
 TRANSLATED(kKeyEditorHideMacros, "Hide Macros");
 TRANSLATED(kKeyEditorResetAllQuestion, "Do you want to reset all key commands?");
 TRANSLATED(kKeyEditorResetAllButton, "Reset All");
-TRANSLATED(kKeyEditorCancelButton, "Cancel");
 TRANSLATED(kKeyEditorReassignQuestion, "\"%s\" is already used as key command by \"%s->%s\".\nDo you want to "
                                        "reassign this existing key command?");
 TRANSLATED(kKeyEditorAssignButton, "Assign");
 TRANSLATED(kKeyEditorRemoveQuestion, "Do you want to remove this key command\n\"%s\" ?");
-TRANSLATED(kKeyEditorRemoveButton, "Remove");
 TRANSLATED(kKeyEditorNotInMacroAlert, "This command is not allowed to be used in a macro!");
 TRANSLATED(kKeyEditorMacroUsedAlert,
            "This macro is used in another macro ('%s'). Deleting it will remove it from that macro as well.");
-TRANSLATED(kKeyEditorDeleteButton, "Delete");
-TRANSLATED(kKeyEditorOkButton, "OK");
 
 namespace {
 
@@ -729,7 +726,7 @@ void GCommandEditController::afterKeyChange() {
 
 void GCommandEditController::resetAll() {
     const String question(tr(kKeyEditorResetAllQuestion));
-    if (!askFirst(question, AlertKinds::kQuestion, kKeyEditorResetAllButton, kKeyEditorCancelButton)) return;
+    if (!askFirst(question, AlertKinds::kQuestion, kKeyEditorResetAllButton, FStandardTexts::kCancel)) return;
     manager->resetKeys();
     fullRefresh();
 }
@@ -749,7 +746,7 @@ void GCommandEditController::assignKey() {
             const String question =
                 fillIn(tr(kKeyEditorReassignQuestion),
                        {text, GCommandInformer::categoryTitle(owner->getCategory()), owner->getTitle()});
-            if (!askFirst(question, AlertKinds::kWarning, kKeyEditorAssignButton, kKeyEditorCancelButton))
+            if (!askFirst(question, AlertKinds::kWarning, kKeyEditorAssignButton, FStandardTexts::kCancel))
                 return;
         }
         manager->unbindKey(key);
@@ -778,7 +775,7 @@ void GCommandEditController::removeSelectedKey() {
         }
     }
     const String question = fillIn(tr(kKeyEditorRemoveQuestion), {text});
-    if (!askFirst(question, AlertKinds::kQuestion, kKeyEditorRemoveButton, kKeyEditorCancelButton)) return;
+    if (!askFirst(question, AlertKinds::kQuestion, FStandardTexts::kRemove, FStandardTexts::kCancel)) return;
     if (!found) {
         const bool localized = !UKeyCode::getLocalizedKeyName(UKeyCode::kBackspace).isEmpty();
         key.fromString(text.text16(), localized);
@@ -966,7 +963,7 @@ void GCommandEditController::addToMacro() {
     const std::string name = command->getName().text8();
     // Undo and Redo are never steps; nor is a macro that would come to run itself again.
     if (!GMacroCommand::canBeStep(category.c_str(), name.c_str()) || target->wouldContainItself(command)) {
-        askUser(tr(kKeyEditorNotInMacroAlert), AlertKinds::kWarning, tr(kKeyEditorOkButton));
+        askUser(tr(kKeyEditorNotInMacroAlert), AlertKinds::kWarning, tr(FStandardTexts::kOk));
         return;
     }
     const bool added = index < 0 ? target->appendCommand(command) : target->insertCommand(command, index);
@@ -1015,7 +1012,7 @@ void GCommandEditController::deleteMacroEntry() {
                 !static_cast<GMacroCommand*>(other)->containsCommand(macro))
                 continue;
             const String question = fillIn(tr(kKeyEditorMacroUsedAlert), {other->getName()});
-            if (!askFirst(question, AlertKinds::kWarning, kKeyEditorDeleteButton, kKeyEditorCancelButton))
+            if (!askFirst(question, AlertKinds::kWarning, FStandardTexts::kDelete, FStandardTexts::kCancel))
                 return;
             break;
         }

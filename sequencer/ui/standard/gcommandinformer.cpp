@@ -8,6 +8,7 @@
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/gkeycommand.h"
 #include "sequencer/ui/commands/ukeycode.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/localization/ftranslator.h"
@@ -71,7 +72,7 @@ bool GCommandInformer::drawCell(GTreeEntry* entry, UDrawPort& port, const URect&
             const int32 top = cell.rect.top + (cell.rect.getHeight() - kMarkHeight) / 2;
             const URect mark(FRect(cell.rect.left, top, cell.rect.left + kMarkWidth, top + kMarkHeight));
             if (UScheme* scheme = UScheme::getDefaultScheme())
-                scheme->drawCross(port, mark, scheme->getColor(kMarkColour));
+                scheme->drawCross(port, mark, UColor(UColor::getStandardColor(kMarkColour)));
         }
         return true;
     }

@@ -35,7 +35,8 @@ public:
     // The "Store" mark's box: its width and height, from the cell's left edge, centred vertically.
     static constexpr int32 kMarkWidth = 30;
     static constexpr int32 kMarkHeight = 8;
-    // The scheme colour the mark is drawn in, and how far the key text sits in from the cell.
+    // The standard palette colour the mark is drawn in, and how far the key text sits in from the
+    // cell.
     static constexpr int32 kMarkColour = 10;
     static constexpr int32 kKeysInset = 3;
     static constexpr const char16* kKeySeparator = u"; ";

@@ -93,7 +93,8 @@ void GDragFrameFeedback::drawAt(UDragPack* pack, const UPoint& mouse) {
     drawFrame(pack, placed, true);
     label.assign(u"");
     String text;
-    if (viewer->getDragInfo(labelAnchor, pack, text) && !text.isEmpty()) {
+    // The text describes where the objects would land: the frame's position, not the mouse's.
+    if (viewer->getDragInfo(framePos, pack, text) && !text.isEmpty()) {
         label = text;
         drawLabel();
         if (!labelRect.rect.isEmpty()) drawnArea.rect.join(labelRect.rect);

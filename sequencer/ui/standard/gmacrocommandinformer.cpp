@@ -8,6 +8,7 @@
 #include "sequencer/ui/commands/gcommandcategory.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/gmacrocommand.h"
+#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/trees/gtreeentry.h"
 #include "sequencer/ui/values/columns/ucolumnlist.h"
 
@@ -19,7 +20,6 @@ TRANSLATED(kMacroTreeTitle, "Macros");
 TRANSLATED(
     kMacroNameTakenText,
     "This name is already used by another macro. Macro names must be unique. Please type in a new name.");
-TRANSLATED(kMacroNameTakenOk, "OK");
 
 namespace {
 
@@ -56,7 +56,7 @@ bool GMacroCommandInformer::renameEntry(GTreeEntry* entry, const char16* newName
     GCommand* other = manager->findCommand(GCommandManager::kMacroCategory, narrow.c_str());
     if (other && other != macro) {
         askUser(FTranslatedString::get(kMacroNameTakenText), AlertKinds::kWarning,
-                FTranslatedString::get(kMacroNameTakenOk));
+                FTranslatedString::get(FStandardTexts::kOk));
         return false;
     }
     if (other != macro) {

@@ -9,24 +9,27 @@
 
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/views/utextdisplay.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 
 class UKeyCodeEdit : public UTextDisplay {
 public:
     CMOBJECT_CLASS(UKeyCodeEdit, UTextDisplay)
 
     static constexpr int32 kKeyCaptured = 1;
-    // The virtual key of Ctrl (Shift and Alt are named by UKeyCode).
-    static constexpr uint8 kControlKey = 55;
 
     struct ReservedKey {
         uint8 virtualKey;
         uint8 modifiers;
     };
     static constexpr ReservedKey kReservedKeys[] = {
-        {UKeyCode::kTab, 0},    {UKeyCode::kTab, UKeyCode::kShift},
-        {UKeyCode::kPageUp, 0}, {UKeyCode::kPageDown, 0},
-        {UKeyCode::kF1, 0},     {UKeyCode::kShiftKey, 0},
-        {kControlKey, 0},       {UKeyCode::kAlt, 0},
+        {UKeyCode::kTab, 0},
+        {UKeyCode::kTab, UKeyCode::kShift},
+        {UKeyCode::kPageUp, 0},
+        {UKeyCode::kPageDown, 0},
+        {UKeyCode::kF1, 0},
+        {UKeyCode::kShiftKey, 0},
+        {UController::kControlKey, 0},
+        {UKeyCode::kAlt, 0},
     };
     // Whether the field refuses the stroke.
     static bool isReserved(const UKeyCode& key);

@@ -164,6 +164,26 @@ TEST_F(MacroEditorTest, addsTheSelectedCommandAtTheEndOrAfterTheFocusedStep) {
     EXPECT_TRUE(editor->isModified());
 }
 
+// A macro that is a step of another macro shows no steps of its own: with it focused, the new
+// step goes into the macro the user looks at, right after it, and the inner macro (which other
+// macros may use too) stays as it was.
+TEST_F(MacroEditorTest, aMacroFocusedAsAStepTakesTheNewStepAfterItInItsOwner) {
+    buildTrees();
+    GMacroCommand* outer = manager.addMacro("Outer", u"Outer");
+    GMacroCommand* inner = manager.addMacro("Inner", u"Inner");
+    ASSERT_TRUE(outer && inner);
+    ASSERT_TRUE(outer->appendCommand(inner));
+    ASSERT_TRUE(outer->appendCommand(manager.findCommand("File", "Save")));
+    editor->refreshTrees();
+
+    focusMacro("Outer", 0);
+    editor->selectCommand("Edit", "Copy");
+    push(GCommandEditController::kAddToMacroName);
+    EXPECT_EQ(steps("Outer"), (std::vector<std::string>{"Inner", "Copy", "Save"}));
+    EXPECT_TRUE(steps("Inner").empty());
+    EXPECT_EQ(editor->getMacroViewer()->getFocusEntry()->getIndex(), 1) << "the inserted step is focused";
+}
+
 TEST_F(MacroEditorTest, refusesUndoRedoAndCyclesWithTheAlertAndItselfSilently) {
     buildTrees();
     GMacroCommand* outer = manager.addMacro("Outer", u"Outer");

@@ -6,6 +6,9 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandcategory.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
+#include "sequencer/ui/graphics/drawing/udrawport.h"
+#include "sequencer/ui/graphics/drawing/upen.h"
 #include "sequencer/ui/trees/gtree.h"
 #include "sequencer/ui/trees/gtreeentry.h"
 #include "sequencer/ui/trees/gtreeiterator.h"
@@ -13,6 +16,7 @@
 #include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/win/urect.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/scopeddefaultscheme.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +182,34 @@ TEST(GCommandInformer, onlyTheStoreCellTakesClicks) {
     EXPECT_TRUE(tree.marked().empty());
     EXPECT_TRUE(tree.informer->onCellClick(save, cell, GCommandInformer::kStoreColumn, nullptr, 0));
     EXPECT_EQ(tree.marked(), std::vector<std::string>{"Save"});
+}
+
+// The cross of a marked "Store" cell is drawn in standard palette colour 10, whatever the
+// scheme's own colour of that index; an unmarked cell draws nothing. A port without a device
+// keeps the pen it was given, which shows what was drawn with.
+TEST(GCommandInformer, theStoreMarkIsDrawnInStandardColourTen) {
+    ScopedDefaultScheme scheme;
+    GCommandManager manager;
+    registerCommandTable(manager);
+    CommandTree tree(manager, false);
+    GTreeEntry* save = tree.entryOf(manager.findCommand("File", "Save"));
+    ASSERT_NE(save, nullptr);
+    const UColor untouched(0xFF123456u);
+    const uint32 markColour = UColor(UColor::getStandardColor(GCommandInformer::kMarkColour)).getARGB();
+    struct Case {
+        bool marked;
+        uint32 penColour;
+    };
+    const Case cases[] = {{false, untouched.getARGB()}, {true, markColour}};
+    for (const Case& c : cases) {
+        save->setFlag(GTreeEntry::kMark, c.marked);
+        UDrawPort port(nullptr);
+        port.setPen(UPen(untouched));
+        EXPECT_TRUE(tree.informer->drawCell(save, port, URect(FRect(0, 0, 40, 16)),
+                                            GCommandInformer::kStoreColumn, 0))
+            << c.marked;
+        EXPECT_EQ(port.getPen().getColor().getARGB(), c.penColour) << c.marked;
+    }
 }
 
 } // namespace

@@ -32,7 +32,8 @@ public:
         if (rowHeight > 0) point.y -= point.y % rowHeight;
         return true;
     }
-    bool getDragInfo(const UPoint&, UDragPack*, String& text) override {
+    bool getDragInfo(const UPoint& where, UDragPack*, String& text) override {
+        labelAskedAt = where;
         text.assign(labelText.c_str());
         return !labelText.empty();
     }
@@ -51,6 +52,7 @@ public:
     int32 gridX = 0;
     int32 rowHeight = 0;
     std::u16string labelText;
+    UPoint labelAskedAt;
     UPoint correction;
     std::vector<std::string> scrolls;
     bool crossHairWanted = false;
@@ -179,6 +181,38 @@ TEST_F(GDragFrameFeedbackTest, placesTheFrameWhereTheObjectsWouldLand) {
         EXPECT_EQ(feedback.framePosition(&pack, onScreen(c.mouse.x, c.mouse.y), position), c.moved) << c.what;
         feedback.move(&pack, viewer, onScreen(c.mouse.x, c.mouse.y));
         EXPECT_EQ(frameEdges(feedback.getFrame().rect), frameEdges(c.frame)) << c.what;
+        feedback.hide(&pack, viewer);
+    }
+}
+
+// The label tells where the objects would land: the viewer is asked for the text of the frame's
+// position (grab offset taken off, snapped), not of the mouse point; the box still sits at the mouse.
+TEST_F(GDragFrameFeedbackTest, asksTheLabelForWhereTheObjectsWouldLand) {
+    struct Case {
+        const char* what;
+        bool own;
+        int32 gridX;
+        int32 rowHeight;
+        UPoint mouse;
+        UPoint asked;
+    };
+    const Case cases[] = {
+        {"grabbed 10 in", true, 0, 0, UPoint(75, 67), UPoint(65, 57)},
+        {"grabbed 10 in, snapped", true, 10, 20, UPoint(75, 67), UPoint(60, 40)},
+        {"from elsewhere, snapped", false, 10, 20, UPoint(75, 67), UPoint(70, 60)},
+    };
+    viewer->setViewerFlags(GViewer::kMovesVertically);
+    viewer->labelText = u"Bar 3";
+    UView* elsewhere = add("elsewhere", FRect(0, 0, 10, 10));
+    for (const Case& c : cases) {
+        viewer->gridX = c.gridX;
+        viewer->rowHeight = c.rowHeight;
+        UDragPack pack(viewer->getSelection(), c.own ? static_cast<UView*>(viewer) : elsewhere, 0);
+        GDragFrameFeedback feedback(viewer, &pack);
+        feedback.move(&pack, viewer, onScreen(c.mouse.x, c.mouse.y));
+        EXPECT_EQ(SnappingBoxViewer::point(viewer->labelAskedAt), SnappingBoxViewer::point(c.asked))
+            << c.what;
+        EXPECT_EQ(feedback.getLabel(), String(u"Bar 3")) << c.what;
         feedback.hide(&pack, viewer);
     }
 }

@@ -2,6 +2,7 @@
 // upper case and tells its dependents, and that it leaves the keys that move the focus alone.
 #include "sequencer/ui/standard/ukeycodeedit.h"
 
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/urect.h"
 #include "tests/support/text.h"
 
@@ -30,11 +31,11 @@ TEST(UKeyCodeEdit, refusesTheReservedKeysAndTakesTheirModifiedForms) {
         {{0, UKeyCode::kPageDown, 0}, false},
         {{0, UKeyCode::kF1, 0}, false},
         {{0, UKeyCode::kShiftKey, 0}, false},
-        {{0, UKeyCodeEdit::kControlKey, 0}, false},
+        {{0, UController::kControlKey, 0}, false},
         {{0, UKeyCode::kAlt, 0}, false},
         // A modifier key alone is refused whatever the modifier bits say.
         {{0, UKeyCode::kShiftKey, shift}, false},
-        {{0, UKeyCodeEdit::kControlKey, ctrl}, false},
+        {{0, UController::kControlKey, ctrl}, false},
         {{0, UKeyCode::kAlt, UKeyCode::kAlternate | shift}, false},
         {{0, UKeyCode::kTab, ctrl}, true},
         {{0, UKeyCode::kPageUp, shift}, true},
