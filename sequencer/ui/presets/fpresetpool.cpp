@@ -159,8 +159,11 @@ FPresetList* FPresetPool::getPresetList(const char16* name, int32 kind, const FN
     const FNPath base = folder ? *folder : standardFolderPath(FNPath::kUserDataFolder);
     FNPath path;
     FFilePresetList* list = nullptr;
-    // A name that cannot be one folder name gets a list without a folder, which stores nothing.
-    if (presetfiles::pathInFolder(presetsFolderIn(base), key, FPath::kFolder, nullptr, path))
+    // A name that cannot be one folder name gets a list without a folder, which stores nothing;
+    // so does a base that is not absolute (no user data folder known), which would otherwise
+    // read and write beside whatever the working folder is.
+    if (base.isAbsolute() &&
+        presetfiles::pathInFolder(presetsFolderIn(base), key, FPath::kFolder, nullptr, path))
         list = new FFilePresetList(path, nullptr);
     else
         list = new FFilePresetList;

@@ -261,8 +261,16 @@ TEST_F(FPresetPoolTest, FolderListNamesAndOwnFileIdsStayInsideThePresetsFolder) 
     EXPECT_EQ(static_cast<FFilePresetList*>(refused)->getFolder(), nullptr);
     CmString settings(u"x");
     EXPECT_EQ(refused->addPreset(&settings, u"Any", true, -1), -1);
+    // A base that is not absolute (no user data folder known) would name a folder below the
+    // working folder: the list gets none and stores nothing.
+    const FNPath relative(u"Somewhere", FPath::kFolder);
+    ASSERT_FALSE(relative.isAbsolute());
+    FPresetList* unrooted = pool.getPresetList(u"Configurations", FPresetList::kFolder, &relative);
+    EXPECT_EQ(static_cast<FFilePresetList*>(unrooted)->getFolder(), nullptr);
+    EXPECT_EQ(unrooted->addPreset(&settings, u"Any", true, -1), -1);
     escaping->releaseList();
     refused->releaseList();
+    unrooted->releaseList();
 
     FPresetList* own = pool.getPoolList(u"../../stolen", true);
     own->addPreset(new CmString(u"x"), u"P", true, -1);
