@@ -7,6 +7,7 @@
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandcategory.h"
@@ -19,6 +20,7 @@
 #include "sequencer/ui/trees/gtreeiterator.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/core/windowmessages.h"
 #include "tests/support/outsidetool.h"
 #include "tests/support/privatetmpfs.h"
 #include "tests/support/scopedenv.h"
@@ -332,6 +334,36 @@ TEST_F(KeySetTest, deletingAsksFirstAndLoadingAppliesTheSelectedSet) {
     ScriptedAlerts none;
     marked.editor->deleteAlternateSet();
     EXPECT_TRUE(none.getQuestions().empty()) << "nothing selected, nothing asked";
+}
+
+// The editor's buttons act on the sets, and opening the editor lists them.
+TEST_F(KeySetTest, theButtonsAndOpeningTheEditorActOnTheSets) {
+    writeSet(u"A", "File", "Export", kSetF6);
+    MarkedEditor marked(manager);
+    auto* list = static_cast<UStringList*>(marked.altSets);
+    FMessage opening(WindowMessage::kBeforeOpen);
+    marked.editor->handleMessage(&opening);
+    ASSERT_EQ(list->getStrings().count(), 1);
+    EXPECT_EQ(utf8(list->getString(0)), "A");
+    auto push = [&](const char8* name) {
+        UValue* value = marked.editor->getValue(name);
+        ASSERT_NE(value, nullptr) << name;
+        value->setValueWith(1, true);
+        value->setValueWith(0, true);
+    };
+    {
+        ScriptedNames names({u"B"});
+        push(GCommandEditController::kStoreAlternateSetName);
+    }
+    EXPECT_TRUE(temp.exists(setFile("B.xml")));
+    ASSERT_EQ(list->getStrings().count(), 2);
+    list->setSelection(0);
+    push(GCommandEditController::kLoadAlternateSetName);
+    EXPECT_EQ(owner(kSetF6), "File/Export");
+    ScriptedAlerts alerts({1});
+    push(GCommandEditController::kDeleteAlternateSetName);
+    EXPECT_FALSE(temp.exists(setFile("A.xml")));
+    EXPECT_EQ(alerts.getQuestions().size(), 1u);
 }
 
 TEST_F(KeySetTest, theToggleStepsThroughTheSetsAndSaysWhichIsLoaded) {
