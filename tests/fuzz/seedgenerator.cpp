@@ -115,6 +115,7 @@
 #include "tests/fuzz/gtreeseeds.h"
 #include "tests/fuzz/interpolatorseeds.h"
 #include "tests/fuzz/keytextseeds.h"
+#include "tests/fuzz/altkeysetseeds.h"
 #include "tests/fuzz/presetseeds.h"
 #include "tests/fuzz/stringtableseeds.h"
 #include "tests/fuzz/lanetrackseeds.h"
@@ -2069,6 +2070,7 @@ int main(int argc, char** argv) {
     preferencepresetseeds::write(seed);
     keytextseeds::write(seed);
     presetseeds::write(seed);
+    altkeysetseeds::write(seed);
     stringtableseeds::write(seed);
     tipexseeds::write(seed);
     virtualgroupseeds::write(seed);

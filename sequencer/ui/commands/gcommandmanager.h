@@ -237,6 +237,12 @@ public:
     // "Name" and "Commands", items with "Category" and "Name"). Commands of a group are written
     // under the group's name.
     bool storeAttributes(FAttributes& attributes) override;
+    // One command's item of "Commands": "Name" and its keys in binding order ("Key": one a wide
+    // string, two or more a string list, none absent); false for a command without a name.
+    bool storeCommandKeys(const GCommand& command, FAttributes& item) const;
+    // With macros on, "Macros": one item per macro with a name (only: just those listed), each
+    // with its steps' "Category" (the step's group when it has one) and "Name".
+    void storeMacros(FAttributes& attributes, const std::vector<GCommand*>* only = nullptr) const;
     // Always true. Macros (when on) first, then the keys of each listed command; a command
     // listed without "Key" ends with no keys, one not listed keeps its keys, one not registered
     // keeps its keys pending when nothing was pending before. At most kMaxStoredEntries items of

@@ -17,6 +17,7 @@
 #include "sequencer/ui/commands/gmacrocommand.h"
 #include "sequencer/ui/localization/ftranslator.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,25 +29,6 @@ struct FileCategory {
     std::string name;
     std::vector<GCommand*> commands;
 };
-
-// One command's item: its name and its keys in binding order (one a wide string, more a list).
-bool storeCommandKeys(const GCommandManager& manager, const GCommand& command, FAttributes& item) {
-    if (command.getName().isEmpty()) return false;
-    item.setString8(GCommandManager::kNameMember, command.getName().text8());
-    CmLinkedList keys;
-    if (!manager.findKeys(command.getCategory().text8(), command.getName().text8(), keys)) return true;
-    const bool several = keys.count() > 1;
-    for (const CmLink* link = keys.getHead(); link; link = link->next) {
-        String text;
-        static_cast<GKeyCommand*>(link->object)->getKey().toString(text, false);
-        text.toWideString();
-        if (several)
-            item.addToStringList(GCommandManager::kKeyMember, text.text16(), true);
-        else
-            item.setString(GCommandManager::kKeyMember, text.text16());
-    }
-    return true;
-}
 
 // The key texts of a command item: "Key" as one string, else as a list of strings.
 std::vector<String> readKeyTexts(FAttributes& item) {
@@ -141,35 +123,57 @@ bool GCommandManager::storeAttributes(FAttributes& attributes) {
         categorySet->setString8(kNameMember, fileCategory.name.c_str());
         for (GCommand* command : fileCategory.commands) {
             auto* item = new FAttributes;
-            if (storeCommandKeys(*this, *command, *item))
+            if (storeCommandKeys(*command, *item))
                 categorySet->addToSubList(kCommandsMember, item);
             else
                 item->release();
         }
         attributes.addToSubList(kCategoriesMember, categorySet);
     }
-    if (areMacrosEnabled()) {
-        if (GCommandCategory* macros = findCategory(kMacroCategory)) {
-            for (int32 i = 0; i < macros->countCommands(); ++i) {
-                GCommand* command = macros->getCommand(i);
-                if (command->getName().isEmpty()) continue;
-                auto* macroSet = new FAttributes;
-                macroSet->setString8(kNameMember, command->getName().text8());
-                if (command->isTypeOf("GMacroCommand")) {
-                    auto* macro = static_cast<GMacroCommand*>(command);
-                    for (int32 s = 0; s < macro->countSteps(); ++s) {
-                        GCommand* step = macro->getStep(s);
-                        auto* stepSet = new FAttributes;
-                        stepSet->setString8(kCategoryMember, fileNameOf(*step).text8());
-                        stepSet->setString8(kNameMember, step->getName().text8());
-                        macroSet->addToSubList(kCommandsMember, stepSet);
-                    }
-                }
-                attributes.addToSubList(kMacrosMember, macroSet);
+    storeMacros(attributes);
+    return attributes.countAttributes() > 0;
+}
+
+bool GCommandManager::storeCommandKeys(const GCommand& command, FAttributes& item) const {
+    if (command.getName().isEmpty()) return false;
+    item.setString8(kNameMember, command.getName().text8());
+    CmLinkedList keys;
+    if (!findKeys(command.getCategory().text8(), command.getName().text8(), keys)) return true;
+    const bool several = keys.count() > 1;
+    for (const CmLink* link = keys.getHead(); link; link = link->next) {
+        String text;
+        static_cast<GKeyCommand*>(link->object)->getKey().toString(text, false);
+        text.toWideString();
+        if (several)
+            item.addToStringList(kKeyMember, text.text16(), true);
+        else
+            item.setString(kKeyMember, text.text16());
+    }
+    return true;
+}
+
+void GCommandManager::storeMacros(FAttributes& attributes, const std::vector<GCommand*>* only) const {
+    if (!areMacrosEnabled()) return;
+    GCommandCategory* macros = findCategory(kMacroCategory);
+    if (!macros) return;
+    for (int32 i = 0; i < macros->countCommands(); ++i) {
+        GCommand* command = macros->getCommand(i);
+        if (command->getName().isEmpty()) continue;
+        if (only && std::find(only->begin(), only->end(), command) == only->end()) continue;
+        auto* macroSet = new FAttributes;
+        macroSet->setString8(kNameMember, command->getName().text8());
+        if (command->isTypeOf("GMacroCommand")) {
+            auto* macro = static_cast<GMacroCommand*>(command);
+            for (int32 s = 0; s < macro->countSteps(); ++s) {
+                GCommand* step = macro->getStep(s);
+                auto* stepSet = new FAttributes;
+                stepSet->setString8(kCategoryMember, fileNameOf(*step).text8());
+                stepSet->setString8(kNameMember, step->getName().text8());
+                macroSet->addToSubList(kCommandsMember, stepSet);
             }
         }
+        attributes.addToSubList(kMacrosMember, macroSet);
     }
-    return attributes.countAttributes() > 0;
 }
 
 void GCommandManager::restoreMacros(FAttributes& attributes) {

@@ -3,7 +3,9 @@
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/translatedliteral.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
@@ -15,8 +17,13 @@
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/controls/lists/ustringlist.h"
 #include "sequencer/ui/localization/fstandardtexts.h"
+#include "sequencer/ui/presets/ffilepresetlist.h"
+#include "sequencer/ui/presets/fpresetlist.h"
+#include "sequencer/ui/presets/fpresetpool.h"
+#include "sequencer/ui/presets/window/upresetcontroller.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/standard/cmregularexpression.h"
+#include "sequencer/ui/standard/galternatekeysets.h"
 #include "sequencer/ui/standard/gcommandinformer.h"
 #include "sequencer/ui/standard/gmacrocommandinformer.h"
 #include "sequencer/ui/standard/ukeycodeedit.h"
@@ -29,6 +36,7 @@
 #include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/window/core/idialogs.h"
 #include "sequencer/ui/window/core/windowmessages.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 
@@ -55,6 +63,8 @@ TRANSLATED(kKeyEditorRemoveQuestion, "Do you want to remove this key command\n\"
 TRANSLATED(kKeyEditorNotInMacroAlert, "This command is not allowed to be used in a macro!");
 TRANSLATED(kKeyEditorMacroUsedAlert,
            "This macro is used in another macro ('%s'). Deleting it will remove it from that macro as well.");
+TRANSLATED(kKeyEditorNameText, "Name");
+TRANSLATED(kKeyEditorRemoveSetQuestion, "Do you want to remove this key command set?");
 
 namespace {
 
@@ -82,16 +92,6 @@ constexpr int32 kValueTags[] = {
     GCommandEditController::kSearchTextTag,
     GCommandEditController::kAssignedCommandTag,
 };
-
-GCommandEditController::AlternateSets& alternateSets() {
-    static GCommandEditController::AlternateSets handlers;
-    return handlers;
-}
-
-GCommandEditController::PresetControllerMaker& presetMaker() {
-    static GCommandEditController::PresetControllerMaker maker = nullptr;
-    return maker;
-}
 
 // The matrix's cells are the controller's rows; it holds the controller while it lives.
 class CommandListDef : public UMatrixDef {
@@ -185,18 +185,6 @@ String keyTextOf(const UKeyCode& key) {
 
 } // namespace
 
-void GCommandEditController::setAlternateSets(const AlternateSets& handlers) {
-    alternateSets() = handlers;
-}
-
-const GCommandEditController::AlternateSets& GCommandEditController::getAlternateSets() {
-    return alternateSets();
-}
-
-void GCommandEditController::setPresetControllerMaker(PresetControllerMaker maker) {
-    presetMaker() = maker;
-}
-
 GCommandEditController::GCommandEditController(GCommandManager* commandManager)
     : GCommandEditController(commandManager, nullptr) {}
 
@@ -226,7 +214,11 @@ GCommandEditController::~GCommandEditController() {
         manager->updateMenuShortcuts();
         manager->updateMacroMenus();
     }
-    if (presetController) presetController->release();
+    if (presetController) {
+        // Views may hold the preset value beyond the editor: it asks the editor nothing more.
+        if (UPresetListValue* presets = presetController->getValue()) presets->detachTarget();
+        presetController->release();
+    }
     if (commandTree) commandTree->release();
     if (macroTree) {
         macroTree->setController(nullptr);
@@ -325,7 +317,95 @@ UView* GCommandEditController::createListView(const URect& frame) {
 }
 
 bool GCommandEditController::loadNextAlternateSet() {
-    return false;
+    return GAlternateKeySets::loadNext(*GCommandManager::instance());
+}
+
+// ---- alternative key sets and presets
+
+void GCommandEditController::refreshAlternateSets() {
+    if (!altSetList) return;
+    altSetList->removeAll();
+    for (const String& name : GAlternateKeySets::listNames()) altSetList->addString(name.text16());
+}
+
+void GCommandEditController::storeAlternateSet() {
+    IDialogs* dialogs = IDialogs::instance();
+    String name;
+    if (!dialogs || !dialogs->inputText(tr(kKeyEditorNameText), tr(kKeyEditorNameText), u"", name)) return;
+    FNPath file;
+    // A name that is no file name (empty, "." or "..") stores nothing.
+    if (!GAlternateKeySets::pathFor(name, file)) return;
+    auto* tree = new FAttributes;
+    if (storeKeyCommands(*tree)) GAlternateKeySets::write(file, *tree);
+    tree->release();
+    refreshAlternateSets();
+}
+
+void GCommandEditController::deleteAlternateSet() {
+    const int32 row = altSetList ? altSetList->getSelection() : -1;
+    if (row < 0) return;
+    const std::vector<FNPath> sets = GAlternateKeySets::listSets();
+    if (row >= int32(sets.size())) return;
+    if (!askFirst(String(tr(kKeyEditorRemoveSetQuestion)), AlertKinds::kQuestion, kKeyEditorRemoveButton,
+                  kKeyEditorCancelButton))
+        return;
+    GAlternateKeySets::remove(sets[size_t(row)]);
+    refreshAlternateSets();
+}
+
+void GCommandEditController::loadAlternateSet() {
+    const int32 row = altSetList ? altSetList->getSelection() : -1;
+    if (row < 0) return;
+    const std::vector<FNPath> sets = GAlternateKeySets::listSets();
+    if (row >= int32(sets.size())) return;
+    if (GAlternateKeySets::apply(*manager, sets[size_t(row)])) fullRefresh();
+}
+
+bool GCommandEditController::storeKeyCommands(FAttributes& attributes) {
+    if (!commandTree || !commandTree->isStorageFilterOn()) return manager->storeAttributes(attributes);
+    GTree* tree = commandTree->getTree();
+    if (!tree) return false;
+    tree->fetchAll();
+    FAttributes* open = nullptr;
+    String openCategory;
+    std::vector<GCommand*> macros;
+    GTreeIterator it(tree, GTreeIterator::kAll | GTreeIterator::kRecursive);
+    while (!it.done()) {
+        GTreeEntry* entry = it.next();
+        CmObject* object = entry ? entry->getObject() : nullptr;
+        if (!entry || !entry->hasFlag(GTreeEntry::kMark) || !isCommand(object)) continue;
+        auto* command = static_cast<GCommand*>(object);
+        if (!open || openCategory.compare(command->getCategory(), ConstString::kCaseSensitive) != 0) {
+            if (open) attributes.addToSubList(GCommandManager::kCategoriesMember, open);
+            open = new FAttributes;
+            openCategory = command->getCategory();
+            open->setString8(GCommandManager::kNameMember, openCategory.text8());
+        }
+        auto* item = new FAttributes;
+        if (manager->storeCommandKeys(*command, *item))
+            open->addToSubList(GCommandManager::kCommandsMember, item);
+        else
+            item->release();
+        if (isMacroCommand(command)) macros.push_back(command);
+    }
+    if (!open) return false;
+    attributes.addToSubList(GCommandManager::kCategoriesMember, open);
+    manager->storeMacros(attributes, &macros);
+    return true;
+}
+
+CmObject* GCommandEditController::getPresetData(FObject*) {
+    auto* tree = new FAttributes;
+    if (storeKeyCommands(*tree)) return tree;
+    tree->release();
+    return nullptr;
+}
+
+bool GCommandEditController::setPresetData(FObject*, CmObject* object) {
+    if (!object || !object->isTypeOf("FAttributes")) return false;
+    manager->restoreAttributes(*static_cast<FAttributes*>(object));
+    fullRefresh();
+    return true;
 }
 
 // ---- the skin controller
@@ -346,8 +426,24 @@ bool GCommandEditController::checkCondition(const char8* name) {
 
 FUnknown* GCommandEditController::getObject(const char8* name) {
     if (name && std::strcmp(name, kPresetObject) == 0) {
-        if (!presetController && presetMaker()) presetController = presetMaker()(*this);
-        return presetController;
+        if (!presetController) {
+            FPresetPool* pool = FPresetPool::instance();
+            FPresetList* list =
+                pool ? pool->getPresetList(String(kPresetListName).text16(), FPresetList::kFolder) : nullptr;
+            if (!list) return nullptr;
+            // The value counts the presets it offers without reading the folder: it is read now,
+            // so that the presets stored before (in an earlier run too) are offered at once.
+            if (list->isTypeOf("FFilePresetList")) static_cast<FFilePresetList*>(list)->scanFolder();
+            auto* value = new UPresetListValue(manager, list, this, 0);
+            // The value holds the list now.
+            list->releaseList();
+            // The preset menu's actions: "Save Preset...", "Remove Preset", "Rename Preset".
+            auto* hook = new UPresetControllerHook(value, true);
+            value->addPresetHook(static_cast<IPresetHook*>(hook));
+            hook->release();
+            presetController = new UPresetController(value);
+        }
+        return presetController->getController();
     }
     return nullptr;
 }
@@ -457,10 +553,7 @@ int32 GCommandEditController::handleMessage(FMessage* message) {
         return 1;
     }
     if (message->isMessage(WindowMessage::kBeforeOpen)) {
-        if (altSetList) {
-            altSetList->removeAll();
-            if (alternateSets().fill) alternateSets().fill(*this, *altSetList);
-        }
+        refreshAlternateSets();
         if (commandTree) commandTree->entryChanged(manager, false, true);
         const GCommand& last = GCommand::lastCommand();
         selectCommand(last.getCategory().text8(), last.getName().text8());
@@ -587,16 +680,13 @@ void GCommandEditController::notify(CmObject* sender, int32 message) {
             // Key files are not imported yet: nothing is shown and nothing changes.
             break;
         case kStoreAlternateSetTag:
-            if (alternateSets().store) alternateSets().store(*this);
+            storeAlternateSet();
             break;
         case kDeleteAlternateSetTag:
-            if (alternateSets().remove)
-                alternateSets().remove(*this, altSetList ? altSetList->getSelection() : -1);
+            deleteAlternateSet();
             break;
         case kLoadAlternateSetTag:
-            if (alternateSets().load &&
-                alternateSets().load(*this, altSetList ? altSetList->getSelection() : -1))
-                fullRefresh();
+            loadAlternateSet();
             break;
         default:
             break;

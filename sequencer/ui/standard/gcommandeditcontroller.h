@@ -19,15 +19,19 @@
 // three columns (category, command, keys), one row per command in the manager's order; its rows
 // are read when the controller is made and on `refresh`.
 //
-// Seams left to the preset side: "Preset" answers what the installed preset-controller maker makes
-// (nothing until one is installed), and the alternative key sets ("storeAlternateSet",
-// "deleteAlternateSet", "loadAlternateSet", the "altKeySetList" rows) go to the installed
-// `AlternateSets` handlers (none: they do nothing). "importKeyFile" shows nothing and changes
-// nothing. Reference counted like every controller; main thread only.
+// The alternative key sets (GAlternateKeySets) are listed in "altKeySetList"; "storeAlternateSet"
+// asks for a name and stores what `storeKeyCommands` writes (with the storage filter on, only the
+// commands marked "Store"), "deleteAlternateSet" and "loadAlternateSet" act on the selected row.
+// "Preset" is a preset controller over the preset list "KeyCommands" (a folder list in
+// "Presets/KeyCommands" of the user data folder), for which the editor is the preset data
+// interface: a preset holds what a stored set holds, and recalling one applies it.
+// "importKeyFile" shows nothing and changes nothing. Reference counted like every controller;
+// main thread only.
 #pragma once
 
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/dialogs/udialogcontroller.h"
+#include "sequencer/ui/presets/upresetlistvalue.h"
 
 #include <vector>
 
@@ -39,11 +43,13 @@ class GTreeView;
 class GTreeViewer;
 class UKeyCode;
 class UKeyCodeEdit;
+class FAttributes;
+class UPresetController;
 class URect;
 class UStringList;
 class UValueContainer;
 
-class GCommandEditController : public UDialogController {
+class GCommandEditController : public UDialogController, public IPresetDataProvider {
 public:
     CMOBJECT_CLASS(GCommandEditController, UDialogController)
 
@@ -136,22 +142,6 @@ public:
         String keys; // "Ctrl+S, F2"; empty without keys
     };
 
-    // The handlers of the alternative key sets, installed by the preset side. Each may be null.
-    struct AlternateSets {
-        // Fills the list with the sets' names (the list is emptied first).
-        void (*fill)(GCommandEditController& editor, UStringList& list) = nullptr;
-        // Store, delete or load; true when the key commands changed (load: a full refresh follows).
-        bool (*store)(GCommandEditController& editor) = nullptr;
-        bool (*remove)(GCommandEditController& editor, int32 selectedRow) = nullptr;
-        bool (*load)(GCommandEditController& editor, int32 selectedRow) = nullptr;
-    };
-    static void setAlternateSets(const AlternateSets& handlers);
-    static const AlternateSets& getAlternateSets();
-    // Makes the "Preset" object's controller for the editor (its skin-controller interface, one
-    // reference for the editor); installed by the preset side.
-    using PresetControllerMaker = FUnknown* (*)(GCommandEditController& editor);
-    static void setPresetControllerMaker(PresetControllerMaker maker);
-
     // The read-only list (null template). manager: null for the process's command manager.
     explicit GCommandEditController(GCommandManager* manager = nullptr);
     // The editor over the manager with the template (null: the read-only list's mode).
@@ -179,8 +169,8 @@ public:
     UView* createListView(const URect& frame);
     bool isReadOnlyList() const { return getTemplateName().isEmpty(); }
 
-    // Loads the next of the user's alternate key command sets; true when one was found. No
-    // alternate sets are kept yet, so it finds none.
+    // "Toggle Alternate Key Commands" on the process's manager: applies the next alternative key
+    // set (GAlternateKeySets::loadNext); false when none was applied.
     static bool loadNextAlternateSet();
 
     // --- the skin controller ---
@@ -200,6 +190,25 @@ public:
     // "Before Close", "Before Open", "MsgWindowSized" and the "Interpret" of File/Key Commands.
     int32 handleMessage(FMessage* message) override;
     void notify(CmObject* sender, int32 message) override;
+
+    // --- alternative key sets and presets ---
+    // Refills "altKeySetList" with the sets' names in folder order.
+    void refreshAlternateSets();
+    // Asks for a name and stores the set; nothing without a name, with a refused name or when
+    // nothing would be stored.
+    void storeAlternateSet();
+    // The selected row's set: deleted after the question, or applied with a full refresh.
+    void deleteAlternateSet();
+    void loadAlternateSet();
+    // What a stored set or preset holds, into empty attributes: the whole assignment, or with the
+    // storage filter on only the marked commands (and the marked macros). False when nothing was
+    // written.
+    bool storeKeyCommands(FAttributes& attributes);
+    // The preset data interface (the target, the manager, is not used): a new attribute tree
+    // with what storeKeyCommands writes, or null; applying takes only an attribute tree, after
+    // which the editor does its full refresh. True when applied.
+    CmObject* getPresetData(FObject* target) override;
+    bool setPresetData(FObject* target, CmObject* object) override;
 
     // --- the operations the values start ---
     void resetAll();
@@ -259,7 +268,7 @@ private:
     UView* showMacrosControl = nullptr;
     UView* macroControls = nullptr;
     UView* macroParent = nullptr;
-    FUnknown* presetController = nullptr;
+    UPresetController* presetController = nullptr;
     GTreeViewer* watchedViewer = nullptr;
     bool modified = false;
     bool attached = false;

@@ -20,6 +20,10 @@
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/dialogs/ustandarddialog.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/presets/fpresetlist.h"
+#include "sequencer/ui/presets/fpresetpool.h"
+#include "sequencer/ui/presets/upresetlistvalue.h"
+#include "sequencer/ui/presets/window/upresetcontroller.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/standard/gcommandeditcontroller.h"
 #include "sequencer/ui/standard/ukeycodeedit.h"
@@ -34,6 +38,7 @@
 #include "sequencer/win/edition/editionstore.h"
 #include "tests/app/psequencerapplicationtesting.h"
 #include "tests/support/outsidetool.h"
+#include "tests/support/scriptednames.h"
 #include "tests/support/ui/filedpreferences.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +48,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -248,6 +254,54 @@ TEST(SequencerApplicationLife, aKeyBoundInTheEditorIsBackAfterARestart) {
     commands->unbindKey(ctrlShiftK);
     commands->setUsesDefaultsHooks(wasOn);
     commands->removeCommand("Test", "Edited Command");
+}
+
+// A key-command preset saved in the editor is a file of the user's presets: the editor of the
+// next start lists it, and choosing it brings its keys back.
+TEST(SequencerApplicationLife, aKeyCommandPresetIsListedAfterARestartAndRecalled) {
+    PrivateSettingsFolders folders;
+    GCommandManager* commands = GCommandManager::instance();
+    const bool wasOn = commands->usesDefaultsHooks();
+    const bool poolWasOn = FPresetPool::usesDefaultsHooks();
+    ASSERT_NE(commands->registerCommand("Test", "Preset Command"), nullptr);
+    const UKeyCode f8(0, UKeyCode::kF1 + 7, 0);
+    commands->unbindKey(f8);
+    commands->bindKey("Test", "Preset Command", f8);
+    commands->setUsesDefaultsHooks(true);
+    // Runs the editor once with the step on its preset value.
+    auto runEditor = [](const std::function<void(UPresetListValue&)>& step) {
+        auto app = SharedPtr<RecordingApplication>::adopt(new RecordingApplication);
+        app->postStartup();
+        bool ran = false;
+        UStandardDialog::setHook([&](const char8*, FController* controller, const char16*) {
+            auto* editor = static_cast<GCommandEditController*>(controller);
+            auto* presets = static_cast<UPresetController*>(
+                FController::fromInterface(editor->getObject(GCommandEditController::kPresetObject)));
+            if (presets && presets->getValue()) step(*presets->getValue());
+            ran = presets != nullptr;
+            return true;
+        });
+        app->openKeyCommandEditor();
+        UStandardDialog::setHook(nullptr);
+        return ran;
+    };
+    ASSERT_TRUE(runEditor([](UPresetListValue& presets) {
+        ScriptedNames names({u"My Keys"});
+        EXPECT_TRUE(presets.storePreset(nullptr));
+    }));
+    commands->unbindKey(f8);
+    ASSERT_TRUE(runEditor([](UPresetListValue& presets) {
+        ASSERT_EQ(presets.getList()->countPresets(true), 1);
+        EXPECT_EQ(std::string(String(presets.getList()->getPresetName(0)).text8()), "My Keys");
+        presets.setValue(0);
+    }));
+    GKeyCommand* recalled = commands->findKeyCommand(f8);
+    ASSERT_NE(recalled, nullptr) << "the preset's keys are back";
+    EXPECT_EQ(std::string(recalled->getName().text8()), "Preset Command");
+    commands->unbindKey(f8);
+    commands->setUsesDefaultsHooks(wasOn);
+    FPresetPool::setUsesDefaultsHooks(poolWasOn);
+    commands->removeCommand("Test", "Preset Command");
 }
 
 // The user's tool modifiers (their own settings file) and the popup toolbox switch (a value of

@@ -10,6 +10,7 @@
 #include "sequencer/ui/window/core/imainloop.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 class HeadlessMainLoop final : public IMainLoop {
@@ -54,9 +55,16 @@ public:
     ILock& getLock() override { return lock; }
     bool isLockHeldByCaller() const override { return false; }
     void postNotification(const char16*) override { notifications++; }
-    void postPopupMessage(const char16*, int32) override { notifications++; }
+    void postPopupMessage(const char16* text, int32 durationMs) override {
+        notifications++;
+        popupTexts.push_back(text ? std::u16string(text) : std::u16string());
+        lastPopupMs = durationMs;
+    }
 
     int32 notifications = 0;
+    // The popup messages' texts in order, and the last one's duration.
+    std::vector<std::u16string> popupTexts;
+    int32 lastPopupMs = 0;
     bool mouseBlocked = false;
 
 private:

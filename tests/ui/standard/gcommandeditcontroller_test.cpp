@@ -3,9 +3,12 @@
 // asks for shows those rows.
 #include "sequencer/ui/standard/gcommandeditcontroller.h"
 
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/views/uview.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
 
 #include <gtest/gtest.h>
@@ -87,10 +90,15 @@ TEST(GCommandEditController, makesTheListViewOfItsTemplate) {
     controller->release();
 }
 
-// The editor installs its loader of alternate key sets, which finds none yet.
+// The editor installs its loader of alternate key sets, which finds none in an empty settings
+// folder.
 TEST(GCommandEditController, theAlternateSetsAreLoadedThroughTheEditor) {
+    TempFolder temp;
+    ScopedEnv configHome("XDG_CONFIG_HOME", temp.nativeOf("config"));
+    FNPath::setApplicationFolderNames(u"Tolvane", u"Key Editor Test");
     EXPECT_EQ(GCommandManager::getAlternateSetLoader(), &GCommandEditController::loadNextAlternateSet);
     EXPECT_FALSE(GCommandEditController::loadNextAlternateSet());
+    FNPath::setApplicationFolderNames(nullptr, nullptr);
 }
 
 } // namespace

@@ -482,8 +482,10 @@ TEST_F(KeyEditorTest, answersTheConditionThePresetAndTheCommandThatOpensIt) {
     manager.setMacrosEnabled(true);
     EXPECT_TRUE(editor->checkCondition(GCommandEditController::kMacroCommandsCondition));
     EXPECT_FALSE(editor->checkCondition("other"));
-    EXPECT_EQ(editor->getObject(GCommandEditController::kPresetObject), nullptr)
-        << "no preset side installed";
+    FUnknown* presets = editor->getObject(GCommandEditController::kPresetObject);
+    EXPECT_NE(presets, nullptr) << "the key-command presets' controller";
+    EXPECT_EQ(editor->getObject(GCommandEditController::kPresetObject), presets) << "made once";
+    EXPECT_EQ(editor->getObject("preset"), nullptr) << "the name is exact";
 
     struct Case {
         const char8* category;

@@ -743,13 +743,25 @@ TEST_F(LiveSkinTest, theKeyCommandsTemplateHoldsTheEditorsViews) {
          {GCommandEditController::kSearchTextName, GCommandEditController::kSearchName,
           GCommandEditController::kAssignKeyCommandName, GCommandEditController::kRemoveKeyCommandName,
           GCommandEditController::kResetCurrentName, GCommandEditController::kResetAllName,
-          GCommandEditController::kStorageFilterName, GCommandEditController::kAssignedCommandName}) {
+          GCommandEditController::kStorageFilterName, GCommandEditController::kAssignedCommandName,
+          GCommandEditController::kStoreAlternateSetName, GCommandEditController::kDeleteAlternateSetName,
+          GCommandEditController::kLoadAlternateSetName}) {
         SCOPED_TRACE(name);
         bool bound = false;
         for (const auto& [control, value] : controls)
             if (control == name) bound = value == editor->getValue(name);
         EXPECT_TRUE(bound);
     }
+    ASSERT_NE(editor->getAltSetList(), nullptr);
+    EXPECT_EQ(utf8(editor->getAltSetList()->getName()), "Alternative Key Sets");
+    // The preset controls are the editor's key-command presets.
+    UView* presetMenu = findOfClass(view, "UPresetOptionMenu");
+    ASSERT_NE(presetMenu, nullptr);
+    FController* presets =
+        FController::fromInterface(editor->getObject(GCommandEditController::kPresetObject));
+    ASSERT_NE(presets, nullptr);
+    EXPECT_EQ(static_cast<UControl*>(presetMenu)->getValue(),
+              presets->findValue(UPresetController::kPresetListName));
     FMessage closing(WindowMessage::kBeforeClose);
     editor->handleMessage(&closing);
     editor->release();
