@@ -224,20 +224,14 @@ GPreferenceEditor::GPreferenceEditor(GPreferenceManager* manager, int32 focusInd
     if (manager && manager->arePresetsEnabled()) buildPresetRow(m, bh, bw);
 
     // The standard button row, then Apply and Defaults left of its first button.
-    addStandardButtons(kOkButton, kCancelButton, kHelpTopic);
-    int32 rowLeft = getClientWidth();
-    int32 rowTop = getClientHeight() - bh - m;
-    for (int32 tag : {int32(kOkButton), int32(kCancelButton)})
-        if (UControl* button = findControlByTag(this, tag)) {
-            if (button->getFrameRect().rect.left < rowLeft) rowLeft = button->getFrameRect().rect.left;
-            rowTop = button->getFrameRect().rect.top;
-        }
-    const int32 applyRight = rowLeft - m;
+    UPoint okPosition(getClientWidth() - bw - m, getClientHeight() - bh - m);
+    addStandardButtons(kOkButton, kCancelButton, kHelpTopic, &okPosition);
+    const int32 rowTop = okPosition.y;
+    const int32 applyRight = okPosition.x - m;
     addRowButton(editorRect(applyRight - bw, rowTop, applyRight, rowTop + bh), kApplyButton, kEditorApplyText,
                  UView::kAttachRight | UView::kAttachBottom);
     int32 defaultsRight = applyRight - bw - m;
-    if (UControl* apply = findControlByTag(this, kApplyButton))
-        defaultsRight = apply->getFrameRect().rect.left - m;
+    if (UControl* apply = findControlByTag(this, kApplyButton)) defaultsRight = apply->getFrameRect().rect.left - m;
     addRowButton(editorRect(defaultsRight - bw, rowTop, defaultsRight, rowTop + bh), kDefaultsButton,
                  kEditorDefaultsText, UView::kAttachRight | UView::kAttachBottom);
 
