@@ -190,6 +190,7 @@ GPreferenceEditor::GPreferenceEditor(GPreferenceManager* manager, int32 focusInd
         // The viewer holds the informer now.
         informer->release();
         treeView->setAttach(UView::kAttachLeft | UView::kAttachTop | UView::kAttachBottom);
+        treeView->setName(String(kTreeViewName).text16());
         mainFrame->addSubView(treeView);
         treeViewer = treeView->getTreeViewer();
         if (treeViewer) {
@@ -231,7 +232,8 @@ GPreferenceEditor::GPreferenceEditor(GPreferenceManager* manager, int32 focusInd
     addRowButton(editorRect(applyRight - bw, rowTop, applyRight, rowTop + bh), kApplyButton, kEditorApplyText,
                  UView::kAttachRight | UView::kAttachBottom);
     int32 defaultsRight = applyRight - bw - m;
-    if (UControl* apply = findControlByTag(this, kApplyButton)) defaultsRight = apply->getFrameRect().rect.left - m;
+    if (UControl* apply = findControlByTag(this, kApplyButton))
+        defaultsRight = apply->getFrameRect().rect.left - m;
     addRowButton(editorRect(defaultsRight - bw, rowTop, defaultsRight, rowTop + bh), kDefaultsButton,
                  kEditorDefaultsText, UView::kAttachRight | UView::kAttachBottom);
 

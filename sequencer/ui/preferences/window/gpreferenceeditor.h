@@ -66,6 +66,8 @@ public:
     // The preset list of all preferences and the help topic.
     static constexpr const char16* kPresetListName = u"Configurations";
     static constexpr const char8* kHelpTopic = "preferences";
+    // The name of the tree view, for outside drivers.
+    static constexpr const char8* kTreeViewName = "preferencesTree";
     // The scheme's font and colour of the page header.
     static constexpr const char8* kHeaderFont = "dataXL";
     static constexpr const char8* kHeaderColor = "preferenceheader";
