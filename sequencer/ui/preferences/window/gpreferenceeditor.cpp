@@ -564,7 +564,7 @@ void GPreferenceEditor::addRowButton(const URect& frame, int32 tag, const char16
 
 void GPreferenceEditor::buildPresetRow(int32 m, int32 bh, int32 bw) {
     FPresetPool* pool = FPresetPool::instance();
-    FPresetList* list = pool ? pool->getPresetList(kPresetListName, 2, nullptr) : nullptr;
+    FPresetList* list = pool ? pool->getPresetList(kPresetListName, FPresetList::kFolder, nullptr) : nullptr;
     if (!list) return;
     presetValue = new UPresetListValue(manager, list, UPresetListValue::kAttributeSnapshots);
     // The value holds the list now.

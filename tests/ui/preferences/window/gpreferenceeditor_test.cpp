@@ -3,6 +3,7 @@
 // marking mode and the presets row.
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/frect.h"
+#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/ui/commands/gaction.h"
@@ -13,6 +14,8 @@
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/preferences/ipreferenceviews.h"
 #include "sequencer/ui/preferences/window/gpreferenceeditor.h"
+#include "sequencer/ui/presets/fpresetlist.h"
+#include "sequencer/ui/presets/upresetlistvalue.h"
 #include "sequencer/ui/trees/gtree.h"
 #include "sequencer/ui/trees/gtreeentry.h"
 #include "sequencer/ui/trees/window/gtreeview.h"
@@ -21,10 +24,16 @@
 #include "sequencer/ui/views/utextdisplay.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/win/urect.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/scriptednames.h"
+#include "tests/support/tempfolder.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -399,6 +408,55 @@ TEST_F(PreferenceEditorTest, MarkingModeWidensTheTreeAndStoresMarkedPagesOnly) {
     dialog->setMarkMode(true);
     dialog->release();
     EXPECT_FALSE(manager->isStoreMarkedOnly()) << "switched off when the dialog closes";
+}
+
+// The presets row: "Configurations" presets of all preferences, stored from the edit copies, with
+// only the marked pages while marking is on.
+TEST_F(PreferenceEditorTest, PresetsHoldTheEditStateAndWithMarkingOnlyTheMarkedPages) {
+    TempFolder temp("prefs-presets");
+    ASSERT_TRUE(temp.ok());
+    // The user data folder below the private folder.
+    ScopedEnv config("XDG_CONFIG_HOME", temp.nativeOf("config"));
+    FNPath::setApplicationFolderNames(u"Tolvane", u"Preference Editor Test");
+    manager->setPresetsEnabled(true);
+    ScriptedNames names({u"Edited", u"Marked"});
+    auto* dialog = new GPreferenceEditor(manager, 0);
+    for (int32 tag : {1002, 1003, 1004}) EXPECT_NE(dialog->findButtonValue(tag), nullptr) << tag;
+    ASSERT_NE(dialog->getPresetValue(), nullptr);
+    ASSERT_NE(dialog->getPresetValue()->getList(), nullptr);
+    EXPECT_GT(sizeOf(*dialog).y, 350) << "the dialog grows by the presets row";
+    alpha->getEditValue()->setValue(500);
+    press(*dialog, GPreferenceEditor::kStoreButton);
+    dialog->setMarkMode(true);
+    std::vector<GTreeEntry*> order;
+    GPreferenceEditor::collectPages(manager->getTree(), order);
+    for (GTreeEntry* entry : order) entry->setFlag(GTreeEntry::kMark, entry == pageNamed(u"Transport"));
+    press(*dialog, GPreferenceEditor::kStoreButton);
+    FPresetList* list = dialog->getPresetValue()->getList();
+    ASSERT_EQ(names.titles.size(), 2u) << "a name asked for each store";
+    ASSERT_EQ(list->countPresets(false), 2);
+    EXPECT_EQ(alpha->getValue()->getValue(), 20) << "storing a preset applies nothing";
+
+    // The preset files, found by name below the private data folder.
+    auto content = [&](const std::string& file) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(temp.native))
+            if (entry.path().filename() == file) {
+                std::ifstream in(entry.path());
+                return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+        return std::string();
+    };
+    const std::string edited = content("Edited.xml");
+    const std::string marked = content("Marked.xml");
+    ASSERT_FALSE(edited.empty()) << "no preset file in the private data folder";
+    ASSERT_FALSE(marked.empty());
+    EXPECT_NE(edited.find("500"), std::string::npos) << "the edit copy, not the program's 20";
+    EXPECT_NE(edited.find("Return to Start Position on Stop"), std::string::npos);
+    EXPECT_NE(marked.find("Return to Start Position on Stop"), std::string::npos);
+    EXPECT_EQ(marked.find("Alpha"), std::string::npos) << "an unmarked page";
+    dialog->release();
+    for (GTreeEntry* entry : order) entry->setFlag(GTreeEntry::kMark, false);
+    FNPath::setApplicationFolderNames(nullptr, nullptr);
 }
 
 } // namespace
