@@ -20,6 +20,7 @@
 #include "sequencer/ui/trees/gtreeentry.h"
 #include "sequencer/ui/trees/window/gtreeview.h"
 #include "sequencer/ui/trees/window/gtreeviewer.h"
+#include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/utextdisplay.h"
 #include "sequencer/ui/views/uview.h"
@@ -419,6 +420,12 @@ TEST_F(PreferenceEditorTest, PresetsHoldTheEditStateAndWithMarkingOnlyTheMarkedP
     ScopedEnv config("XDG_CONFIG_HOME", temp.nativeOf("config"));
     FNPath::setApplicationFolderNames(u"Tolvane", u"Preference Editor Test");
     manager->setPresetsEnabled(true);
+    // A password on a marked page: its text is never part of a preset.
+    auto* password = new GPreferenceValue(GPreferenceValue::kPassword, u"Secret");
+    password->setSettingsKey(kEditorGroup, "Secret");
+    GPreferencePath transport(u"Transport");
+    ASSERT_TRUE(manager->addPreference(password, transport));
+    static_cast<UStringValue*>(password->getValue())->setString(u"hunter2");
     ScriptedNames names({u"Edited", u"Marked"});
     auto* dialog = new GPreferenceEditor(manager, 0);
     for (int32 tag : {1002, 1003, 1004}) EXPECT_NE(dialog->findButtonValue(tag), nullptr) << tag;
@@ -454,6 +461,8 @@ TEST_F(PreferenceEditorTest, PresetsHoldTheEditStateAndWithMarkingOnlyTheMarkedP
     EXPECT_NE(edited.find("Return to Start Position on Stop"), std::string::npos);
     EXPECT_NE(marked.find("Return to Start Position on Stop"), std::string::npos);
     EXPECT_EQ(marked.find("Alpha"), std::string::npos) << "an unmarked page";
+    for (const std::string* file : {&edited, &marked})
+        EXPECT_EQ(file->find("hunter2"), std::string::npos) << "a password in a preset";
     dialog->release();
     for (GTreeEntry* entry : order) entry->setFlag(GTreeEntry::kMark, false);
     FNPath::setApplicationFolderNames(nullptr, nullptr);
