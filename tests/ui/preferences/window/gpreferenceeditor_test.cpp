@@ -28,6 +28,7 @@
 #include "tests/support/scopedenv.h"
 #include "tests/support/scriptednames.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/ui/headlessmainloop.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
 
 #include <gtest/gtest.h>
@@ -466,6 +467,60 @@ TEST_F(PreferenceEditorTest, PresetsHoldTheEditStateAndWithMarkingOnlyTheMarkedP
     dialog->release();
     for (GTreeEntry* entry : order) entry->setFlag(GTreeEntry::kMark, false);
     FNPath::setApplicationFolderNames(nullptr, nullptr);
+}
+
+// A click in the marking column toggles the entry and gives every expandable entry below it the
+// same mark; with a modifier held, every expandable entry of the tree. Other columns are left to
+// the viewer.
+TEST_F(PreferenceEditorTest, AMarkingClickMarksTheEntryAndItsPagesOrWithAModifierTheWholeTree) {
+    HeadlessMainLoop loop;
+    auto* dialog = new GPreferenceEditor(manager, 0);
+    dialog->setMarkMode(true);
+    GTreeInformer* informer = dialog->getTreeViewer()->getInformer();
+    std::vector<GTreeEntry*> order;
+    GPreferenceEditor::collectPages(manager->getTree(), order);
+    auto marked = [&] {
+        std::vector<std::string> names;
+        for (GTreeEntry* entry : order)
+            if (entry->hasFlag(GTreeEntry::kMark)) {
+                String path;
+                GPreferenceEditor::pathText(entry, path);
+                names.push_back(text8(path));
+            }
+        return names;
+    };
+    struct Case {
+        const char* name;
+        const char16* clicked;
+        int32 column;
+        int32 modifiers;
+        bool handled;
+        std::vector<std::string> marked;
+    };
+    const std::vector<Case> cases = {
+        {"a folder and its pages", u"General", 1, 0, true, {"General", "General-Sub"}},
+        {"the same click again clears them", u"General", 1, 0, true, {}},
+        {"a page alone", u"Pages-Big", 1, 0, true, {"Pages-Big"}},
+        {"the name column is the viewer's", u"Transport", 0, 0, false, {"Pages-Big"}},
+        {"shift marks the whole tree",
+         u"Transport",
+         1,
+         IMainLoop::kShift,
+         true,
+         {"General", "General-Sub", "Transport", "Pages", "Pages-Small", "Pages-Big", "Pages-Stretch"}},
+        {"control clears the whole tree", u"Transport", 1, IMainLoop::kControl, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loop.setModifiers(c.modifiers);
+        EXPECT_EQ(
+            informer->onCellClick(pageNamed(c.clicked), URect(FRect(0, 0, 35, 16)), c.column, nullptr, 0),
+            c.handled);
+        EXPECT_EQ(marked(), c.marked);
+    }
+    loop.setModifiers(0);
+    dialog->release();
+    for (GTreeEntry* entry : order) entry->setFlag(GTreeEntry::kMark, false);
 }
 
 } // namespace
