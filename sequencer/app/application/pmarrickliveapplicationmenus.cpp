@@ -74,6 +74,7 @@ const CommandItem kFileItemsBeforeExport[] = {
 const CommandItem kFileItemsAfterExport[] = {
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
     {"Key Commands...", GCommand::kFileCategory, GCommand::kKeyCommandsName, 0, nullptr, nullptr},
+    {"Preferences...", GCommand::kFileCategory, GCommand::kPreferencesName, 0, "preferences item", nullptr},
     {"Settings...", GCommand::kProjectCategory, PLiveCommandTable::kSettings, 0, nullptr, nullptr},
 };
 

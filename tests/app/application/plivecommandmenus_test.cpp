@@ -141,6 +141,7 @@ TEST_F(LiveMenusTest, theFileMenuBindsItsItemsToTheFileCommands) {
                                      {"Audio Mixdown...", "File", "Export Audio Mixdown", 0, "", ""},
                                      kSeparator,
                                      {"Key Commands...", "File", "Key Commands", 0, "", ""},
+                                     {"Preferences...", "File", "Preferences", 0, "preferences item", ""},
                                      {"Settings...", "Project", "Settings", 0, "", ""},
                                      kSeparator,
                                      kSeparator,

@@ -1,7 +1,7 @@
 // The window side of the preferences (ipreferenceviews.h), installed while static data is
 // initialised: the control of each kind of value preference, built from the scheme's standard
-// controls and sized in width units, and the path preference's folder selector. The preferences
-// dialog is not built here yet (runEditor answers false).
+// controls and sized in width units, the path preference's folder selector, and the preferences
+// dialog (gpreferenceeditor.h), run modally.
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/ui/controls/displays/upassworddisplay.h"
@@ -10,7 +10,9 @@
 #include "sequencer/ui/dialogs/upathselectorview.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/preferences/gpreference.h"
+#include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/preferences/ipreferenceviews.h"
+#include "sequencer/ui/preferences/window/gpreferenceeditor.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ulabel.h"
 #include "sequencer/ui/views/utextdisplay.h"
@@ -174,7 +176,14 @@ public:
         if (selector && selector->isTypeOf("UPathSelectorView"))
             static_cast<UPathSelectorView*>(selector)->setPath(&path);
     }
-    bool runEditor(GPreferenceManager&, const char16*) override { return false; }
+    bool runEditor(GPreferenceManager& manager, const char16* pageName) override {
+        // A name that matches no page opens the remembered one.
+        const int32 index = GPreferenceEditor::findPage(manager.getTree(), pageName);
+        auto* dialog = new GPreferenceEditor(&manager, index);
+        dialog->run();
+        dialog->release();
+        return true;
+    }
 };
 
 UPreferenceViews preferenceViews;

@@ -126,9 +126,9 @@ public:
     virtual UWindow* keyCommandEditorOwner() const { return nullptr; }
     // The preferences dialog: the preference manager's editor (gpreferencemanager.h).
     virtual void openPreferences();
-    // Whether openPreferences shows a dialog: until one does, "Preferences" stays disabled rather
-    // than answering a choice that opens nothing.
-    virtual bool opensPreferences() const { return false; }
+    // Whether openPreferences shows a dialog: the window side that builds it is installed.
+    // Without it "Preferences" stays disabled rather than answering a choice that opens nothing.
+    virtual bool opensPreferences() const;
 
     static constexpr const char16* kRevertQuestion = u"Revert to the previously saved version?";
     // The default path the Open selector starts in and keeps the chosen folder in.

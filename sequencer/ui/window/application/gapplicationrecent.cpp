@@ -10,6 +10,7 @@
 #include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/preferences/ipreferenceviews.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uintvalue.h"
@@ -263,6 +264,10 @@ void GApplication::knobModeChanged(int32) {}
 
 void GApplication::openPreferences() {
     if (GPreferenceManager* manager = GPreferenceManager::instance()) manager->showEditor(nullptr);
+}
+
+bool GApplication::opensPreferences() const {
+    return IPreferenceViews::instance() != nullptr;
 }
 
 void GApplication::registerPreferences(int32 flags) {

@@ -691,6 +691,7 @@ TEST_F(DocumentFrame, preferencesNeedAPreferenceManagerAndADialog) {
     EXPECT_EQ(command("File", "Preferences", false), 1);
     EXPECT_EQ(command("File", "Preferences", true), 1);
     EXPECT_EQ(application->preferencesOpened, 1);
+    EXPECT_TRUE(application->GApplication::opensPreferences()) << "the window side builds the dialog";
     application->hasPreferencesDialog = false;
     EXPECT_EQ(command("File", "Preferences", false), -1);
     EXPECT_EQ(command("File", "Preferences", true), -1);
