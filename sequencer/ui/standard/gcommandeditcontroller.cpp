@@ -346,8 +346,8 @@ void GCommandEditController::deleteAlternateSet() {
     if (row < 0) return;
     const std::vector<FNPath> sets = GAlternateKeySets::listSets();
     if (row >= int32(sets.size())) return;
-    if (!askFirst(String(tr(kKeyEditorRemoveSetQuestion)), AlertKinds::kQuestion, kKeyEditorRemoveButton,
-                  kKeyEditorCancelButton))
+    if (!askFirst(String(tr(kKeyEditorRemoveSetQuestion)), AlertKinds::kQuestion, FStandardTexts::kRemove,
+                  FStandardTexts::kCancel))
         return;
     GAlternateKeySets::remove(sets[size_t(row)]);
     refreshAlternateSets();
