@@ -15,6 +15,7 @@
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "tests/app/pmarrickliveapplicationtesting.h"
 #include "tests/support/ui/fakeplatformwindow.h"
 
@@ -125,8 +126,12 @@ TEST_F(LivePostStartTest, theAnimationsGoOnOnceTheStartUpHasFinished) {
     const std::filesystem::path folder = std::filesystem::current_path();
     app->finishStartup();
     std::filesystem::current_path(folder);
-    EXPECT_NE(UDesktop::instance()->getMainWindow(), nullptr);
+    UWindow* window = UDesktop::instance()->getMainWindow();
+    ASSERT_NE(window, nullptr);
     EXPECT_TRUE(controller->animationsEnabled);
+    // The window's views go while the mixer they show still lives, as when the program quits.
+    window->close();
+    deliverPosted();
 }
 
 // The application's start-up gives the model the program's project file type, so a project is
