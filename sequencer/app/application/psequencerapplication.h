@@ -191,7 +191,9 @@ public:
     static constexpr const char8* kRepeatEventFunction = "Repeat Event";
     static constexpr const char8* kTimeStretchFunction = "Time Stretch";
     static constexpr const char8* kRangeToolCommand = "Range Tool";
-    // The run loop's finish of the start-up: postStartup.
+    // The run loop's finish of the start-up: postStartup; then, unless the start-up ended in a
+    // quit, the UI's animations are switched on (views opened during the start-up appear in
+    // their end state at once).
     void finishStartup() override;
     // Applies the defaults, reads the user's key commands while their file is switched on,
     // activates the studio's devices, starts the transport's clock (its

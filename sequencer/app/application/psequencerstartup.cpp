@@ -337,6 +337,8 @@ bool PSequencerApplication::startGuiResources() {
 
 void PSequencerApplication::finishStartup() {
     postStartup();
+    if (isQuitRequested()) return;
+    if (UController* controller = getController()) controller->animationsEnabled = true;
 }
 
 void PSequencerApplication::postStartup() {

@@ -13,9 +13,13 @@
 #include "sequencer/model/time/transport/tmtcreader.h"
 #include "sequencer/model/time/transport/ttransportdevice.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
+#include "sequencer/ui/window/windows/uwindow.h"
 #include "tests/app/pmarrickliveapplicationtesting.h"
 #include "tests/support/ui/fakeplatformwindow.h"
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -109,6 +113,25 @@ TEST_F(LivePostStartTest, theEditControllersAreInLiveModeWhileTheApplicationLive
     LiveApplicationTest::TearDown();
     EXPECT_FALSE(EditControllerMode::isLive());
     app = new TestLiveApplication;
+}
+
+// The live program's main window opens while nothing animates; the finished start-up then
+// switches the controller's animations on.
+TEST_F(LivePostStartTest, theAnimationsGoOnOnceTheStartUpHasFinished) {
+    UController* controller = app->getController();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(app->startup());
+    EXPECT_FALSE(controller->animationsEnabled) << "on before the start-up finished";
+    // The finish makes the program's folder the current one; the other tests run in the build's.
+    const std::filesystem::path folder = std::filesystem::current_path();
+    app->finishStartup();
+    std::filesystem::current_path(folder);
+    UWindow* window = UDesktop::instance()->getMainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(controller->animationsEnabled);
+    // The window's views go while the mixer they show still lives, as when the program quits.
+    window->close();
+    deliverPosted();
 }
 
 // The application's start-up gives the model the program's project file type, so a project is

@@ -374,6 +374,45 @@ TEST(SequencerApplicationLife, theToolPreferencesPersistOnceThePostStartReadThem
     }
 }
 
+// An application whose background start-up work ends as the test says.
+class StartStateApplication : public RecordingApplication {
+public:
+    explicit StartStateApplication(StartupState state) : state(state) {}
+    using PSequencerApplication::finishStartup;
+
+protected:
+    StartupState getStartupState() const override { return state; }
+
+private:
+    StartupState state;
+};
+
+// Nothing animates while the program starts (the windows and sections it opens then appear in
+// their end state at once); the finished start-up switches the controller's animations on, unless
+// it ended in a quit.
+TEST(SequencerApplicationLife, theFinishedStartUpSwitchesTheAnimationsOnUnlessItQuits) {
+    struct Case {
+        const char* what;
+        UApplication::StartupState state;
+        bool animates;
+    } cases[] = {{"done", UApplication::kStartupDone, true}, {"failed", UApplication::kStartupFailed, false}};
+    // The finish makes the program's folder the current one; the other tests run in the build's.
+    const std::filesystem::path folder = std::filesystem::current_path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrivateSettingsFolders folders;
+        SharedPtr<StartStateApplication> app =
+            SharedPtr<StartStateApplication>::adopt(new StartStateApplication(c.state));
+        UController* controller = app->getController();
+        ASSERT_NE(controller, nullptr);
+        EXPECT_FALSE(controller->animationsEnabled) << "on before the start-up finished";
+        app->finishStartup();
+        EXPECT_EQ(app->isQuitRequested(), !c.animates);
+        EXPECT_EQ(controller->animationsEnabled, c.animates);
+    }
+    std::filesystem::current_path(folder);
+}
+
 TEST(SequencerApplicationLife, leavesNoMessageForItselfWhenItGoes) {
     PrivateSettingsFolders folders;
     FMessenger* messenger = FMessenger::instance();

@@ -234,6 +234,9 @@ TEST_F(ExpandViewTest, startAndAlwaysOpenStylesDecideTheFirstState) {
         int32 value; // -1: no value
         bool open;
         bool collapses;
+        // The controller's animations are on: the attachment opens at once all the same and
+        // leaves them on.
+        bool animations = false;
     };
     const Case cases[] = {
         {"start-expand without a value", kSection | UExpandView::kStartExpand, -1, true, true},
@@ -241,6 +244,11 @@ TEST_F(ExpandViewTest, startAndAlwaysOpenStylesDecideTheFirstState) {
         {"start-expand with a value of 1", kSection | UExpandView::kStartExpand, 1, true, true},
         {"always-open with a value of 0", kSection | UExpandView::kAlwaysOpen, 0, true, false},
         {"neither", kSection, -1, false, false},
+        {"start-expand, animations on", kSection | UExpandView::kStartExpand, 1, true, true, true},
+        {"always-open, animations on", kSection | UExpandView::kAlwaysOpen, -1, true, false, true},
+        {"neither with a value of 1", kSection, 1, true, true},
+        {"neither with a value of 1, animations on", kSection, 1, true, true, true},
+        {"neither, animations on", kSection, -1, false, false, true},
     };
     for (const Case& c : cases) {
         UIntValue* value = nullptr;
@@ -248,7 +256,10 @@ TEST_F(ExpandViewTest, startAndAlwaysOpenStylesDecideTheFirstState) {
             value = new UIntValue(0, 1);
             value->setValue(c.value);
         }
+        controller.animationsEnabled = c.animations;
         UExpandView* view = section(c.style, value);
+        EXPECT_EQ(controller.animationsEnabled, c.animations) << c.what << ": restored";
+        EXPECT_FALSE(UAnimationTimer::isAnimating(view)) << c.what;
         EXPECT_EQ(view->isExpanded(), c.open) << c.what;
         EXPECT_EQ(height(view), c.open ? 120 : 20) << c.what;
         EXPECT_EQ(view->collapse(true), c.collapses) << c.what;

@@ -298,6 +298,9 @@ public:
     bool isInMenuLoop() const { return menuTracking; }
     // Read and written directly by the menu popup, the application start-up and its preferences.
     bool menuTracking = false;
+    // UI animations may run: the application switches it on once its start-up has finished;
+    // code that must not animate (an expand view's attachment) clears it for a while and
+    // restores it.
     bool animationsEnabled = false;
     // Milliseconds after which a one-pixel movement starts a drag.
     int32 dragDelay = 200;
