@@ -88,6 +88,23 @@ bool restoreWithinRange(UValue* target, FAttributes& attributes) {
     return restored;
 }
 
+// A restored setting reaches the program. With a change callback, a copy of the value (made by
+// makeCopy, tagged as the value) takes the setting and is offered to apply (true); then the value
+// itself is offered (false) and the copy goes. Without one, the value takes the setting.
+template <class MakeCopy, class Set>
+void offerRestored(GPreferenceValue::ChangeCallback callback, UValue* value, MakeCopy makeCopy, Set set) {
+    if (!callback) {
+        set(value);
+        return;
+    }
+    UValue* copy = makeCopy();
+    copy->setTag(value->getTag());
+    set(copy);
+    callback(copy, true);
+    copy->release();
+    callback(value, false);
+}
+
 } // namespace
 
 //------------------------------------------------------------------------------------------------
@@ -366,44 +383,24 @@ void GPreferenceValue::restore() {
     case kTextForm: {
         const char16* stored = defaults->getString(name);
         const String text(stored ? stored : u"");
-        if (changeCallback) {
-            auto* temporary = new UStringValue(text.text16());
-            temporary->setTag(value->getTag());
-            changeCallback(temporary, true);
-            temporary->release();
-            changeCallback(value, false);
-        } else {
-            static_cast<UStringValue*>(value)->setString(text.text16());
-        }
+        offerRestored(
+            changeCallback, value, [] { return new UStringValue; },
+            [&](UValue* target) { static_cast<UStringValue*>(target)->setString(text.text16()); });
         return;
     }
     case kNumberForm: {
         const float number = static_cast<float>(defaults->getFloat(name));
-        if (changeCallback) {
-            auto* copy = static_cast<UFloatValue*>(value->clone());
-            copy->setTag(value->getTag());
-            copy->setValueFloat(number);
-            changeCallback(copy, true);
-            copy->release();
-            changeCallback(value, false);
-        } else {
-            static_cast<UFloatValue*>(value)->setValueFloat(number);
-        }
+        offerRestored(
+            changeCallback, value, [this] { return static_cast<UValue*>(value->clone()); },
+            [number](UValue* target) { static_cast<UFloatValue*>(target)->setValueFloat(number); });
         return;
     }
     case kIntegerForm: {
         const int64 stored = defaults->getInt(name);
         const int32 number = stored < INT32_MIN || stored > INT32_MAX ? 0 : static_cast<int32>(stored);
-        if (changeCallback) {
-            auto* copy = static_cast<UValue*>(value->clone());
-            copy->setTag(value->getTag());
-            copy->setValue(number);
-            changeCallback(copy, true);
-            copy->release();
-            changeCallback(value, false);
-        } else {
-            value->setValue(number);
-        }
+        offerRestored(
+            changeCallback, value, [this] { return static_cast<UValue*>(value->clone()); },
+            [number](UValue* target) { target->setValue(number); });
         return;
     }
     }
