@@ -12,6 +12,7 @@
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/foundation/settings/flocale.h"
 #include "sequencer/ui/preferences/ipreferenceviews.h"
+#include "sequencer/ui/presets/presetfiles.h"
 #include "sequencer/ui/values/ufloatvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
@@ -58,16 +59,6 @@ UValue* valueForKind(int32 kind, const char16* title) {
     default:
         return new UIntValue(GPreferenceValue::kMadeMinimum, GPreferenceValue::kMadeMaximum);
     }
-}
-
-// One legal file-name component: the key store keeps each secret as a file of that name.
-String fileNameComponent(const String& text) {
-    String out(text);
-    for (int32 i = 0; i < out.length(); ++i) {
-        const char16 unit = out.text16()[i];
-        if (unit == u'/' || unit == u'\\' || unit < 0x20 || unit == 0x7F) out.setChar(uint32(i), u'_');
-    }
-    return out;
 }
 
 // A preset is outside data: it sets the value, never what the program made the value offer. An
@@ -310,8 +301,9 @@ bool GPreferenceValue::getSecretName(String& out) const {
     String name(group);
     name.append(" - ");
     name.append(key);
-    out = fileNameComponent(name);
-    return true;
+    // The key store keeps each secret as a file of that name: one legal file-name component
+    // (never refused, as the name holds " - ").
+    return presetfiles::makeFileName(name, out);
 }
 
 void GPreferenceValue::storeSecret() {
