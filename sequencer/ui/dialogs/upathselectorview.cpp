@@ -12,7 +12,6 @@
 #include "sequencer/ui/views/utextdisplay.h"
 #include "sequencer/win/urect.h"
 
-
 CMOBJECT_REGISTER(UPathSelectorView, UView, 0)
 
 namespace {
