@@ -76,7 +76,7 @@ TRANSLATED(kFileTitle, "File");
 TRANSLATED(kEditTitle, "Edit");
 TRANSLATED(kNewText, "New");
 TRANSLATED(kOpenText, "Open...");
-TRANSLATED(kCloseText, "Close");
+FTranslatedString& kCloseText = FStandardTexts::kClose;
 FTranslatedString& kSaveText = FStandardTexts::kSave;
 TRANSLATED(kSaveAsText, "Save As...");
 TRANSLATED(kRevertText, "Revert");

@@ -24,6 +24,7 @@
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/presets/fpresetpool.h"
+#include "sequencer/ui/presets/presetfiles.h"
 #include "sequencer/ui/skin/fskinmanager.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/tools/geditmodifiers.h"
@@ -201,9 +202,9 @@ void PSequencerApplication::copyEarlierSettings() {
         setSplashText(u"Getting settings from previous program version");
         files->copyFolder(&previous, &settings, -1);
     }
-    FNPath presets(u"Presets", FNPath::kProgramFolder, FPath::kFolder);
+    FNPath presets(presetfiles::kPresetsFolderName, FNPath::kProgramFolder, FPath::kFolder);
     if (files->folderExists(&presets)) {
-        FNPath target(u"Presets", settings, FPath::kFolder);
+        FNPath target(presetfiles::kPresetsFolderName, settings, FPath::kFolder);
         files->createFolder(&target);
         files->copyFolder(&presets, &target, -1);
     }

@@ -8,6 +8,7 @@
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fnpathmapper.h"
+#include "sequencer/foundation/files/fpathtext.h"
 #include "sequencer/model/audio/paudioclip.h"
 #include "sequencer/model/audio/pclipaudio.h"
 #include "sequencer/model/media/ipoolwindows.h"
@@ -56,16 +57,6 @@ FNPath* foldersTranslate(const FNPathMapper& mapper, const FNPath& path) {
     String mapped(mapper.getNewPrefix());
     mapped.append(text);
     return new FNPath(mapped.text16(), path.isFolder() ? FPath::kFolder : FPath::kFile);
-}
-
-// The path as the user knows it in a question: the system's own text ("/" separators) where
-// there is one, else the program's form.
-String foldersFullText(const FNPath& path) {
-    std::string native;
-    String text;
-    if (FNFileSystem::toNativePath(&path, native) && text.fromUTF8(native.c_str())) return text;
-    path.getFullPath(text);
-    return text;
 }
 
 // Whether two paths name one file on disk once symbolic links are followed (a project opened
@@ -350,9 +341,9 @@ private:
             }
         }
         if (ask && moveState == 2) {
-            String text = withText(PPool::kProjectMovedText, foldersFullText(document));
-            text = withText(text.text16(), foldersFullText(*moved));
-            text = withText(text.text16(), foldersFullText(*old));
+            String text = withText(PPool::kProjectMovedText, displayTextOf(document));
+            text = withText(text.text16(), displayTextOf(*moved));
+            text = withText(text.text16(), displayTextOf(*old));
             const int32 answer = askUser(text.text16(), AlertKinds::kQuestion, PPool::kNewFolderButton,
                                          PPool::kOldFolderButton, PoolButtons::kCancel);
             if (answer != 1 && lifted) files->setWritable(moved, false);

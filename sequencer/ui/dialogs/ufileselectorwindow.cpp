@@ -6,6 +6,7 @@
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/files/fpathtext.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/ustringvalue.h"
@@ -19,15 +20,6 @@ namespace {
 constexpr int32 kWidth = 480;
 constexpr int32 kFileSelectorMargin = UModalDialog::kButtonMargin;
 constexpr int32 kLine = 20;
-
-// The path as the user reads and types it on this system (the system's own text).
-String nativeText(const FPath& path) {
-    std::string native;
-    String text;
-    if (FNFileSystem::toNativePath(&path, native) && text.fromUTF8(native.c_str())) return text;
-    path.getFullPath(text);
-    return text;
-}
 
 // The program's form of a path as typed.
 String programText(const String& typed) {
@@ -97,7 +89,7 @@ UFileSelectorWindow::UFileSelectorWindow(int32 selectorMode, const char16* title
     addSubView(new ULabel(URect(FRect(kFileSelectorMargin, kFileSelectorMargin, kWidth - kFileSelectorMargin,
                                       kFileSelectorMargin + kLine)),
                           translator->translate(prompt), ULabel::kLeft, 0));
-    pathValue = new UStringValue(start ? nativeText(*start).text16() : u"");
+    pathValue = new UStringValue(start ? displayTextOf(*start).text16() : u"");
     field = new UTextEdit(URect(FRect(kFileSelectorMargin, kFileSelectorMargin + kLine,
                                       kWidth - kFileSelectorMargin, kFileSelectorMargin + 2 * kLine)),
                           pathValue, "path");
@@ -163,7 +155,7 @@ FNPath* UFileSelectorWindow::acceptPath(const char16* text, String& why) const {
         } else if (files->exists(path)) {
             // Never over another file unasked.
             accepted = UAlertController::alert(
-                           withText(translator->translate(kReplaceText), nativeText(*path)).text16(),
+                           withText(translator->translate(kReplaceText), displayTextOf(*path)).text16(),
                            UAlertController::kQuestion, translator->translate(u"Replace"),
                            translator->translate(u"Cancel")) == 1;
             if (!accepted) why = translator->translate(u"Please choose another name.");
@@ -191,7 +183,7 @@ bool UFileSelectorWindow::offerNewFolder(FNPath& folder, String& why) const {
     if (!parent.goToParent() || !files->folderExists(&parent)) return false;
     FTranslator* translator = FTranslator::instance();
     if (UAlertController::alert(
-            withText(translator->translate(kCreateFolderText), nativeText(folder)).text16(),
+            withText(translator->translate(kCreateFolderText), displayTextOf(folder)).text16(),
             UAlertController::kQuestion, translator->translate(u"Create"),
             translator->translate(u"Cancel")) != 1)
         return false;

@@ -2,7 +2,7 @@
 #include "sequencer/ui/dialogs/upathselectorview.h"
 
 #include "sequencer/base/objects/metaclass.h"
-#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fpathtext.h"
 #include "sequencer/ui/controls/buttons/utextbutton.h"
 #include "sequencer/ui/dialogs/ufileselector.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
@@ -11,8 +11,6 @@
 #include "sequencer/ui/views/ulabel.h"
 #include "sequencer/ui/views/utextdisplay.h"
 #include "sequencer/win/urect.h"
-
-#include <string>
 
 CMOBJECT_REGISTER(UPathSelectorView, UView, 0)
 
@@ -32,15 +30,6 @@ int32 selectorMetric(int32 index, int32 fallback) {
 
 URect selectorRect(int32 left, int32 top, int32 right, int32 bottom) {
     return URect(FRect(left, top, right, bottom));
-}
-
-// The folder as the system names it, else the program's own text of it.
-String shownTextOf(const FNPath& path) {
-    std::string native;
-    String text;
-    if (FNFileSystem::toNativePath(&path, native) && text.fromUTF8(native.c_str())) return text;
-    path.getFullPath(text);
-    return text;
 }
 
 } // namespace
@@ -84,7 +73,7 @@ void UPathSelectorView::build(const URect& rect, const char16* title, const char
     }
     const int32 bottom = top + buttonHeight > height ? height : top + buttonHeight;
     const int32 buttonLeft = width - buttonWidth > left ? width - buttonWidth : left;
-    shown = new UStringValue(hasPath ? shownTextOf(path).text16() : u"");
+    shown = new UStringValue(hasPath ? displayTextOf(path).text16() : u"");
     addSubView(new UTextDisplay(selectorRect(left, top, buttonLeft - kSelectorGap, bottom),
                                 kSelectorDisplayStyle, shown, nullptr));
     browse = new UValue;
@@ -105,7 +94,7 @@ void UPathSelectorView::setPath(const FNPath* newPath) {
 }
 
 void UPathSelectorView::refresh() {
-    if (shown) shown->setString(hasPath ? shownTextOf(path).text16() : u"");
+    if (shown) shown->setString(hasPath ? displayTextOf(path).text16() : u"");
 }
 
 const String& UPathSelectorView::getShownText() const {

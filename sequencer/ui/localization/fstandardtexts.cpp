@@ -4,6 +4,7 @@
 
 TRANSLATED(FStandardTexts::kApply, "Apply");
 TRANSLATED(FStandardTexts::kCancel, "Cancel");
+TRANSLATED(FStandardTexts::kClose, "Close");
 TRANSLATED(FStandardTexts::kContinue, "Continue");
 TRANSLATED(FStandardTexts::kDelete, "Delete");
 TRANSLATED(FStandardTexts::kDontSave, "Don't Save");

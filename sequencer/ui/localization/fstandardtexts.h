@@ -7,6 +7,7 @@
 struct FStandardTexts {
     static FTranslatedString kApply;      // "Apply"
     static FTranslatedString kCancel;     // "Cancel"
+    static FTranslatedString kClose;      // "Close"
     static FTranslatedString kContinue;   // "Continue"
     static FTranslatedString kDelete;     // "Delete"
     static FTranslatedString kDontSave;   // "Don't Save"

@@ -12,6 +12,7 @@
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/foundation/settings/flocale.h"
 #include "sequencer/ui/preferences/ipreferenceviews.h"
+#include "sequencer/ui/presets/presetfiles.h"
 #include "sequencer/ui/values/ufloatvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
@@ -60,16 +61,6 @@ UValue* valueForKind(int32 kind, const char16* title) {
     }
 }
 
-// One legal file-name component: the key store keeps each secret as a file of that name.
-String fileNameComponent(const String& text) {
-    String out(text);
-    for (int32 i = 0; i < out.length(); ++i) {
-        const char16 unit = out.text16()[i];
-        if (unit == u'/' || unit == u'\\' || unit < 0x20 || unit == 0x7F) out.setChar(uint32(i), u'_');
-    }
-    return out;
-}
-
 // A preset is outside data: it sets the value, never what the program made the value offer. An
 // integer value (a switch, a number, a menu) reads its stored form into a scratch copy, and only
 // the number it read is taken, held inside the value's own range: a preset's "Min", "Max" or
@@ -86,6 +77,23 @@ bool restoreWithinRange(UValue* target, FAttributes& attributes) {
                      : taken > target->getMax() ? target->getMax()
                                                 : taken);
     return restored;
+}
+
+// A restored setting reaches the program. With a change callback, a copy of the value (made by
+// makeCopy, tagged as the value) takes the setting and is offered to apply (true); then the value
+// itself is offered (false) and the copy goes. Without one, the value takes the setting.
+template <class MakeCopy, class Set>
+void offerRestored(GPreferenceValue::ChangeCallback callback, UValue* value, MakeCopy makeCopy, Set set) {
+    if (!callback) {
+        set(value);
+        return;
+    }
+    UValue* copy = makeCopy();
+    copy->setTag(value->getTag());
+    set(copy);
+    callback(copy, true);
+    copy->release();
+    callback(value, false);
 }
 
 } // namespace
@@ -293,8 +301,9 @@ bool GPreferenceValue::getSecretName(String& out) const {
     String name(group);
     name.append(" - ");
     name.append(key);
-    out = fileNameComponent(name);
-    return true;
+    // The key store keeps each secret as a file of that name: one legal file-name component
+    // (never refused, as the name holds " - ").
+    return presetfiles::makeFileName(name, out);
 }
 
 void GPreferenceValue::storeSecret() {
@@ -366,44 +375,24 @@ void GPreferenceValue::restore() {
     case kTextForm: {
         const char16* stored = defaults->getString(name);
         const String text(stored ? stored : u"");
-        if (changeCallback) {
-            auto* temporary = new UStringValue(text.text16());
-            temporary->setTag(value->getTag());
-            changeCallback(temporary, true);
-            temporary->release();
-            changeCallback(value, false);
-        } else {
-            static_cast<UStringValue*>(value)->setString(text.text16());
-        }
+        offerRestored(
+            changeCallback, value, [] { return new UStringValue; },
+            [&](UValue* target) { static_cast<UStringValue*>(target)->setString(text.text16()); });
         return;
     }
     case kNumberForm: {
         const float number = static_cast<float>(defaults->getFloat(name));
-        if (changeCallback) {
-            auto* copy = static_cast<UFloatValue*>(value->clone());
-            copy->setTag(value->getTag());
-            copy->setValueFloat(number);
-            changeCallback(copy, true);
-            copy->release();
-            changeCallback(value, false);
-        } else {
-            static_cast<UFloatValue*>(value)->setValueFloat(number);
-        }
+        offerRestored(
+            changeCallback, value, [this] { return static_cast<UValue*>(value->clone()); },
+            [number](UValue* target) { static_cast<UFloatValue*>(target)->setValueFloat(number); });
         return;
     }
     case kIntegerForm: {
         const int64 stored = defaults->getInt(name);
         const int32 number = stored < INT32_MIN || stored > INT32_MAX ? 0 : static_cast<int32>(stored);
-        if (changeCallback) {
-            auto* copy = static_cast<UValue*>(value->clone());
-            copy->setTag(value->getTag());
-            copy->setValue(number);
-            changeCallback(copy, true);
-            copy->release();
-            changeCallback(value, false);
-        } else {
-            value->setValue(number);
-        }
+        offerRestored(
+            changeCallback, value, [this] { return static_cast<UValue*>(value->clone()); },
+            [number](UValue* target) { target->setValue(number); });
         return;
     }
     }

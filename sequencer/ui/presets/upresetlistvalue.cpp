@@ -143,6 +143,21 @@ IPresetHook* UPresetListValue::hookAt(size_t i) const {
     return hook;
 }
 
+IPresetHook* UPresetListValue::hookAtPosition(int32 position, int32 presets, int32& action) const {
+    int32 start = presets;
+    for (size_t i = 0; i < hooks.size(); ++i) {
+        IPresetHook* hook = hookAt(i);
+        if (!hook) continue;
+        const int32 count = hook->getActionCount();
+        if (position <= start + count) {
+            action = position - start - 1;
+            return hook;
+        }
+        start += count + 1;
+    }
+    return nullptr;
+}
+
 void UPresetListValue::addPresetHook(FUnknown* hook) {
     if (!hook) return;
     hook->addRef();
@@ -219,18 +234,9 @@ void UPresetListValue::setValue(int32 value) {
         notifyChanged(kChanged);
         return;
     }
-    // A hook position: each hook's block is its separator and then its actions.
-    int32 start = presets;
-    for (size_t i = 0; i < hooks.size(); ++i) {
-        IPresetHook* hook = hookAt(i);
-        if (!hook) continue;
-        const int32 count = hook->getActionCount();
-        if (value <= start + count) {
-            hook->doAction(value - start - 1, target ? target : static_cast<FObject*>(this), provider);
-            return;
-        }
-        start += count + 1;
-    }
+    int32 action = -1;
+    if (IPresetHook* hook = hookAtPosition(value, presets, action))
+        hook->doAction(action, target ? target : static_cast<FObject*>(this), provider);
 }
 
 bool UPresetListValue::applyCurrentPreset() {
@@ -329,22 +335,15 @@ void UPresetListValue::toString(String& out) {
         out.append(text);
         return;
     }
-    int32 start = presets;
-    for (size_t i = 0; i < hooks.size(); ++i) {
-        IPresetHook* hook = hookAt(i);
-        if (!hook) continue;
-        const int32 count = hook->getActionCount();
-        if (index == start) {
-            out = UMenuItem::kSeparatorTitle;
-            return;
-        }
-        if (index <= start + count) {
-            const char16* title = hook->getActionTitle(index - start - 1);
-            out = title ? title : u"";
-            return;
-        }
-        start += count + 1;
+    int32 action = -1;
+    IPresetHook* hook = hookAtPosition(index, presets, action);
+    if (!hook) return;
+    if (action < 0) {
+        out = UMenuItem::kSeparatorTitle;
+        return;
     }
+    const char16* title = hook->getActionTitle(action);
+    out = title ? title : u"";
 }
 
 void UPresetListValue::saveState(State& state) const {

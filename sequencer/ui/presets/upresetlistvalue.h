@@ -148,6 +148,10 @@ private:
     // Asks for a name; false when cancelled or nothing can ask.
     bool askName(const char16* title, const String& proposal, String& out);
     IPresetHook* hookAt(size_t i) const;
+    // The hook whose block holds the flat position (at or past presets, the count of all presets;
+    // each block is its separator and then its actions) and the action's index in it, -1 for the
+    // separator; null past the last block.
+    IPresetHook* hookAtPosition(int32 position, int32 presets, int32& action) const;
 
     FPresetList* list = nullptr;
     int32 index = -1;

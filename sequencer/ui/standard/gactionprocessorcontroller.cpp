@@ -6,7 +6,7 @@
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
-#include "sequencer/ui/localization/ftranslator.h"
+#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
@@ -230,7 +230,7 @@ void GActionProcessorController::notify(CmObject* sender, int32 message) {
         if (processor->getBranchCount() > 1 &&
             UAlertController::alert(FTranslatedString::get(kEditHistoryRemoveBranches),
                                     UAlertController::kWarning, FTranslatedString::get(kEditHistoryContinue),
-                                    FTranslator::instance()->translate(u"Cancel")) != 1)
+                                    FTranslatedString::get(FStandardTexts::kCancel)) != 1)
             break;
         processor->removeInactiveBranches();
         break;
@@ -239,7 +239,7 @@ void GActionProcessorController::notify(CmObject* sender, int32 message) {
         if (!on && GActionProcessor::hasBranches() &&
             UAlertController::alert(FTranslatedString::get(kEditHistoryRemoveBranches),
                                     UAlertController::kWarning, FTranslatedString::get(kEditHistoryContinue),
-                                    FTranslator::instance()->translate(u"Cancel")) != 1) {
+                                    FTranslatedString::get(FStandardTexts::kCancel)) != 1) {
             value->setValue(1);
             break;
         }

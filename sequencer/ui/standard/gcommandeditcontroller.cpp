@@ -36,6 +36,7 @@
 #include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/views/uviewattach.h"
 #include "sequencer/ui/window/core/idialogs.h"
 #include "sequencer/ui/window/core/windowmessages.h"
 #include "sequencer/ui/window/windows/uwindow.h"
@@ -571,16 +572,8 @@ int32 GCommandEditController::handleMessage(FMessage* message) {
                 const FRect& now = window->getFrameRect().rect;
                 const int32 dx = now.getWidth() - oldSize->rect.getWidth();
                 const int32 dy = now.getHeight() - oldSize->rect.getHeight();
-                const uint32 attach = macroControls->getAttach();
-                FRect frame = macroControls->getFrameRect().rect;
-                if (attach & UView::kAttachRight) {
-                    frame.right += dx;
-                    if (!(attach & UView::kAttachLeft)) frame.left += dx;
-                }
-                if (attach & UView::kAttachBottom) {
-                    frame.bottom += dy;
-                    if (!(attach & UView::kAttachTop)) frame.top += dy;
-                }
+                const FRect frame = frameMovedByAttach(macroControls->getFrameRect().rect,
+                                                       macroControls->getAttach(), dx, dy);
                 if (frame != macroControls->getFrameRect().rect) macroControls->setSize(URect(frame), false);
             }
         }

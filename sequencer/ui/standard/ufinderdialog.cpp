@@ -5,6 +5,7 @@
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/ui/controls/displays/useparator.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/standard/ufinder.h"
 #include "sequencer/ui/standard/ufinderview.h"
 #include "sequencer/ui/values/uvalue.h"
@@ -13,7 +14,7 @@
 #include <algorithm>
 
 TRANSLATED(UFinderDialog::kAcceptText, "Accept");
-TRANSLATED(UFinderDialog::kCloseText, "Close");
+FTranslatedString& UFinderDialog::kCloseText = FStandardTexts::kClose;
 
 namespace {
 

@@ -26,7 +26,7 @@ public:
     static constexpr const char8* kAcceptMessage = "MsgAccept";
     static constexpr const char8* kCancelMessage = "MsgCancel";
     static FTranslatedString kAcceptText;
-    static FTranslatedString kCloseText;
+    static FTranslatedString& kCloseText; // FStandardTexts::kClose
 
     UFinderDialog(UFinder* finder, int32 panelFlags, const char16* title);
     UFinderDialog(const UFinderDialog&) = delete;

@@ -609,15 +609,7 @@ void UView::layoutSubViews(const URect& oldClient, const CmDLinkedList& list) {
         if ((flags & kLayoutVisibleOnly) && !sub->isVisible()) continue;
         const uint32 subFlags = sub->flags;
         if (!(subFlags & (kAttachAll | kRelayoutAlways))) continue;
-        FRect r = sub->frameRect.rect;
-        if (subFlags & kAttachRight) {
-            r.right += dx;
-            if (!(subFlags & kAttachLeft)) r.left += dx;
-        }
-        if (subFlags & kAttachBottom) {
-            r.bottom += dy;
-            if (!(subFlags & kAttachTop)) r.top += dy;
-        }
+        const FRect r = frameMovedByAttach(sub->frameRect.rect, subFlags, dx, dy);
         if (r != sub->frameRect.rect)
             sub->setSize(URect(r), sub->isVisible());
         else if (subFlags & kRelayoutAlways)
@@ -779,6 +771,19 @@ FRect frameOfWidthByAttach(const FRect& frame, uint32 attach, int32 width) {
     } else {
         next.left = (frame.left + frame.right - width) / 2;
         next.right = next.left + width;
+    }
+    return next;
+}
+
+FRect frameMovedByAttach(const FRect& frame, uint32 attach, int32 dx, int32 dy) {
+    FRect next = frame;
+    if (attach & UView::kAttachRight) {
+        next.right += dx;
+        if (!(attach & UView::kAttachLeft)) next.left += dx;
+    }
+    if (attach & UView::kAttachBottom) {
+        next.bottom += dy;
+        if (!(attach & UView::kAttachTop)) next.top += dy;
     }
     return next;
 }

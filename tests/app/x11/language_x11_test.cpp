@@ -3,6 +3,7 @@
 // "lang.cfg" of the settings folder. Each run has a program folder and settings of its own; the
 // start-up view's "New" button ("newProject") is judged by its pixels against the English run (the
 // pictures are kept in <build>/test-artefacts/ui/prefs).
+#include "tests/app/x11/faultsupport.h"
 #include "tests/app/x11/liveprogram.h"
 #include "tests/app/x11/liveprogramtest.h"
 #include "tests/app/x11/windowpixels.h"
@@ -38,11 +39,6 @@ bool writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
     return bool(out);
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The pixels of a view-map rectangle of the window.
@@ -96,7 +92,7 @@ protected:
         own.signal(SIGTERM);
         own.waitForExit();
         // The start reads the stored choice and never writes it.
-        EXPECT_EQ(readFile(stored), run.storedCode);
+        EXPECT_EQ(fileBytes(stored), run.storedCode);
         return pixels;
     }
 };

@@ -6,30 +6,17 @@
 #include "sequencer/ui/window/windows/uoverlaywindow.h"
 
 #include "sequencer/ui/graphics/drawing/udrawport.h"
-#include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/window/scroll/uscrollview.h"
 #include "sequencer/win/urect.h"
 #include "sequencer/win/window/uscreen.h"
 #include "tests/support/ui/uwindowfixture.h"
-#include "tests/ui/window/diboverlay.h"
+#include "tests/ui/window/diboverlaywindowtest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class OverlayWindowTest : public WindowTest {
-protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        setPlatformWindowFactory(&DibOverlay::factory);
-    }
-    void TearDown() override {
-        setPlatformWindowFactory(nullptr);
-        DibOverlay::releaseMade();
-        Graphics::setFactory(nullptr);
-        WindowTest::TearDown();
-    }
-};
+class OverlayWindowTest : public DibOverlayWindowTest {};
 
 TEST_F(OverlayWindowTest, openingOverAParentCoversItsClientAreaAndTakesTwoOfItsStyleBits) {
     constexpr uint32 kOwn = UWindow::kTransparent;

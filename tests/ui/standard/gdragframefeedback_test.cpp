@@ -5,7 +5,6 @@
 // installs when a drag enters it.
 #include "sequencer/ui/standard/gdragframefeedback.h"
 
-#include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/tools/gselection.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "tests/support/ui/boxviewer.h"
@@ -13,7 +12,7 @@
 #include "tests/support/ui/recordingdrawdevice.h"
 #include "tests/support/ui/uwindowfixture.h"
 #include "tests/ui/views/viewfixture.h"
-#include "tests/ui/window/diboverlay.h"
+#include "tests/ui/window/diboverlaywindowtest.h"
 
 #include <gtest/gtest.h>
 
@@ -228,11 +227,10 @@ TEST(GDragFrameFeedbackLabel, sitsAboveAndRightOfTheMouse) {
 }
 
 // The viewer in an open window whose overlay keeps its pixels, so that the feedback draws.
-class GDragFrameFeedbackDrawingTest : public WindowTest {
+class GDragFrameFeedbackDrawingTest : public DibOverlayWindowTest {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
-        setPlatformWindowFactory(&DibOverlay::factory);
+        DibOverlayWindowTest::SetUp();
         window = new JournalWindow("window", UWindow::kFloating, FRect(100, 100, 500, 400));
         ASSERT_TRUE(window->open());
         viewer = new SnappingBoxViewer(FRect(0, 0, 200, 200));
@@ -245,10 +243,7 @@ protected:
     }
     void TearDown() override {
         if (window) window->close();
-        setPlatformWindowFactory(nullptr);
-        DibOverlay::releaseMade();
-        Graphics::setFactory(nullptr);
-        WindowTest::TearDown();
+        DibOverlayWindowTest::TearDown();
     }
 
     UController ui;

@@ -139,6 +139,24 @@ private:
     std::map<std::string, int32>& gone;
 };
 
+// A tree edited through an action processor, with an informer of the given kind; finish releases
+// the processor, the informer and the tree, in that order.
+template <class Informer> class ProcessedTreeFixture : public ::testing::Test {
+protected:
+    void finish() {
+        if (processor) processor->release();
+        processor = nullptr;
+        if (informer) informer->release();
+        informer = nullptr;
+        if (tree) tree->release();
+        tree = nullptr;
+    }
+
+    GTree* tree = nullptr;
+    Informer* informer = nullptr;
+    GActionProcessor* processor = nullptr;
+};
+
 // Refuses the data model's side of removals and moves while asked to.
 class RefusingInformer : public GTreeInformer {
 public:
@@ -154,7 +172,7 @@ public:
 
 // A tree whose entries all carry data objects: the root, the folder "A" with x and y, and the
 // empty folder "B", edited through an action processor.
-class TreeEditFixture : public ::testing::Test {
+class TreeEditFixture : public ProcessedTreeFixture<RefusingInformer> {
 protected:
     void SetUp() override {
         ASSERT_NE(UpdateHandler::instance(true), nullptr);
@@ -174,14 +192,6 @@ protected:
         x = tree->addEntry(a, text(u"x"), nullptr, -1);
         tree->addEntry(a, text(u"y"), nullptr, -1);
         processor = new GActionProcessor;
-    }
-    void finish() {
-        if (processor) processor->release();
-        processor = nullptr;
-        if (informer) informer->release();
-        informer = nullptr;
-        if (tree) tree->release();
-        tree = nullptr;
     }
     // A data object the fixture counts; the caller gets the only reference.
     CmObject* text(const char16* name) {
@@ -214,9 +224,6 @@ protected:
 
     std::map<std::string, int32> gone;
     std::vector<std::string> made;
-    GTree* tree = nullptr;
-    RefusingInformer* informer = nullptr;
-    GActionProcessor* processor = nullptr;
     GTreeEntry* a = nullptr;
     GTreeEntry* b = nullptr;
     GTreeEntry* x = nullptr;
@@ -451,7 +458,7 @@ public:
 
 // A tree (sorted or not) of the plain entries b, d, f and the folder "Sounds" holding the data
 // object "kick", renamed through an action processor.
-class TreeRenameFixture : public ::testing::Test {
+class TreeRenameFixture : public ProcessedTreeFixture<RenamingInformer> {
 protected:
     void SetUp() override { ASSERT_NE(UpdateHandler::instance(true), nullptr); }
     void TearDown() override { finish(); }
@@ -463,14 +470,6 @@ protected:
         sounds = tree->addEntry(nullptr, u"Sounds", -1);
         kick = tree->addEntry(sounds, new CmString(u"kick"), nullptr, -1);
         processor = new GActionProcessor;
-    }
-    void finish() {
-        if (processor) processor->release();
-        processor = nullptr;
-        if (informer) informer->release();
-        informer = nullptr;
-        if (tree) tree->release();
-        tree = nullptr;
     }
     GTreeEntry* plain(const char16* name) const {
         for (GTreeEntry* e = tree->getRoot()->getFirstSubEntry(); e; e = e->getNextSibling())
@@ -488,9 +487,6 @@ protected:
         return titles;
     }
 
-    GTree* tree = nullptr;
-    RenamingInformer* informer = nullptr;
-    GActionProcessor* processor = nullptr;
     GTreeEntry* sounds = nullptr;
     GTreeEntry* kick = nullptr;
 };

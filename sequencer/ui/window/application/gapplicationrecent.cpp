@@ -4,6 +4,7 @@
 #include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/files/fpathtext.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
@@ -56,15 +57,6 @@ enum ApplicationPreferenceTag : int32 {
     kDragDelayTag = 1004,
     kSliderModeTag = 1005
 };
-
-// The path as the user knows it: the system's own text where there is one.
-String recentDisplayPath(const FNPath& path) {
-    std::string native;
-    String text;
-    if (FNFileSystem::toNativePath(&path, native) && text.fromUTF8(native.c_str())) return text;
-    path.getFullPath(text);
-    return text;
-}
 
 // The list goes to the "Defaults" file at every change once that file was read, so that a program
 // that never ends normally still leaves the paths it opened there.
@@ -212,7 +204,7 @@ void GApplication::forgetRecentMenu(UMenu* menu) {
 }
 
 String GApplication::recentMenuTitle(int32 index, const FNPath& path) {
-    String full = recentDisplayPath(path);
+    String full = displayTextOf(path);
     if (full.length() > kMaxRecentTitleLength) {
         String head;
         String tail;

@@ -7,13 +7,12 @@
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
-#include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/scroll/uscrollview.h"
 #include "sequencer/ui/window/windows/uoverlaywindow.h"
 #include "sequencer/win/urect.h"
 #include "tests/support/ui/uwindowfixture.h"
-#include "tests/ui/window/diboverlay.h"
+#include "tests/ui/window/diboverlaywindowtest.h"
 
 #include <gtest/gtest.h>
 
@@ -40,11 +39,10 @@ bool isInnerOutline(uint32 pixel) {
 
 // A 400 x 300 window at (100, 100) holding a view at (20, 10) of 300 x 200, on fake platform
 // windows whose overlays keep DIB sections.
-class RubberBandTest : public WindowTest {
+class RubberBandTest : public DibOverlayWindowTest {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
-        setPlatformWindowFactory(&DibOverlay::factory);
+        DibOverlayWindowTest::SetUp();
         window = new JournalWindow("w", UWindow::kDocument);
         view = new UView(URect(FRect(20, 10, 320, 210)), u"view");
         window->addSubView(view);
@@ -52,10 +50,7 @@ protected:
     }
     void TearDown() override {
         window->close();
-        setPlatformWindowFactory(nullptr);
-        DibOverlay::releaseMade();
-        Graphics::setFactory(nullptr);
-        WindowTest::TearDown();
+        DibOverlayWindowTest::TearDown();
     }
 
     // The platform window of a band's overlay, once it opened.

@@ -5,14 +5,13 @@
 
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
-#include "sequencer/ui/graphics/graphics.h"
 #include "sequencer/ui/standard/crosshaircursor.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/windows/uoverlaywindow.h"
 #include "tests/support/ui/crosshairsettings.h"
 #include "tests/support/ui/recordingdrawdevice.h"
 #include "tests/support/ui/uwindowfixture.h"
-#include "tests/ui/window/diboverlay.h"
+#include "tests/ui/window/diboverlaywindowtest.h"
 
 #include <gtest/gtest.h>
 
@@ -45,11 +44,10 @@ TEST(OverlayDrawingLabel, theBoxLiesBelowAndRightOfThePointWithItsMargins) {
     }
 }
 
-class OverlayDrawingTest : public WindowTest {
+class OverlayDrawingTest : public DibOverlayWindowTest {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
-        setPlatformWindowFactory(&DibOverlay::factory);
+        DibOverlayWindowTest::SetUp();
         window = new JournalWindow("window", UWindow::kFloating, FRect(100, 100, 500, 400));
         ASSERT_TRUE(window->open());
         // The view lies at (30, 40) of the window.
@@ -58,10 +56,7 @@ protected:
     }
     void TearDown() override {
         if (window) window->close();
-        setPlatformWindowFactory(nullptr);
-        DibOverlay::releaseMade();
-        Graphics::setFactory(nullptr);
-        WindowTest::TearDown();
+        DibOverlayWindowTest::TearDown();
     }
     FakePlatformWindow* platformOf(UWindow* w) const {
         return static_cast<FakePlatformWindow*>(w->getPlatformWindow());
