@@ -271,6 +271,38 @@ TEST_F(FinderPanel, closingTheWindowDuringAThreadedSearchWaitsForIt) {
     }
 }
 
+// The end of a search that a wait has already settled arrives later (its message could not be
+// delivered then): it neither tells the criterion a second time nor ends the next search.
+TEST_F(FinderPanel, aLateEndOfAnEarlierSearchLeavesTheNextOneRunning) {
+    PanelNameFilter* all = criterion(u"*", u"All");
+    finder->endless = true;
+    UFinderWindow* window = finder->openWindow(u"Find", UFinderView::kThreadedSearch);
+    ASSERT_NE(window, nullptr);
+    UFinderView* view = window->getPanel();
+    view->addRef(); // looked at after the window has gone
+    FMessenger* messenger = FMessenger::instance();
+    ASSERT_NE(messenger, nullptr);
+    const bool before = messenger->setSuspended(true);
+    view->pressStart();
+    while (!finder->looping) std::this_thread::yield();
+    view->waitForSearchEnd();
+    ASSERT_FALSE(view->isRunning());
+    EXPECT_EQ(all->states, (std::vector<std::string>{"started", "finished"}));
+    finder->looping = false;
+    view->pressStart();
+    while (!finder->looping) std::this_thread::yield();
+    messenger->setSuspended(before);
+    deliverMessages();
+    EXPECT_TRUE(view->isRunning()) << "the earlier search's end stopped this one";
+    EXPECT_FALSE(view->isStartEnabled());
+    EXPECT_EQ(all->states, (std::vector<std::string>{"started", "finished", "started"}));
+    window->close();
+    EXPECT_FALSE(view->isRunning());
+    EXPECT_EQ(all->states, (std::vector<std::string>{"started", "finished", "started", "finished"}));
+    deliverMessages();
+    view->release();
+}
+
 TEST_F(FinderPanel, returnInTheWindowStartsOnlyWhileStartIsEnabled) {
     criterion(u"Kick_*", u"Kicks");
     UFinderWindow* window = finder->openWindow(u"Find", 0);
