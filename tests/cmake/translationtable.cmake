@@ -74,3 +74,20 @@ endif()
 if(failures)
   message(FATAL_ERROR "the built-in string table is wrong:${failures}")
 endif()
+
+# The edit history's texts, declared in a file of their own, are in the table (a macro of that
+# file's own once kept them out).
+set(history_table "${WORK_DIR}/edithistory.xml")
+seq_translation_table("${history_table}" "${SOURCE_DIR}/sequencer/win/resources/edithistorytexts.cpp")
+file(READ "${history_table}" history_written)
+set(history_failures "")
+foreach(text "Edit History" "Action" "Time" "State" "Details" "Executed" "Undone" "Continue"
+        "This will remove all inactive redo branches.")
+  string(FIND "${history_written}" "<String Key=\"${text}" at)
+  if(at EQUAL -1)
+    string(APPEND history_failures "\n  missing: ${text}")
+  endif()
+endforeach()
+if(history_failures)
+  message(FATAL_ERROR "the built-in string table lacks edit history texts:${history_failures}")
+endif()

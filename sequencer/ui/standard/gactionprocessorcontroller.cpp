@@ -287,7 +287,13 @@ bool GActionProcessorController::openEditHistory(GActionProcessor* processor, UW
         controller->release();
         return false;
     }
-    String title(FTranslatedString::get(kEditHistoryTitle));
+    // The window takes the title of the template the skin gives (the built-in one says "Edit
+    // History").
+    description = wizard->getDescription();
+    const UIViewElement* element = description ? description->findTemplate(kTemplateName) : nullptr;
+    String title(element && !element->getTitle().isEmpty()
+                     ? element->getTitle()
+                     : String(FTranslatedString::get(kEditHistoryTitle)));
     if (owner && !owner->getName().isEmpty()) {
         title.append(u" - ");
         title.append(owner->getName());

@@ -42,7 +42,8 @@ int32 finderMetric(UScheme* scheme, int32 index, int32 fallback) {
 // panel by "MsgFindFinished" and deletes itself.
 class UFinderThread : public FThread {
 public:
-    explicit UFinderThread(UFinderView* panel) : FThread(UFinderView::kThreadName), panel(panel) {
+    explicit UFinderThread(UFinderView* panel)
+        : FThread(UFinderView::kThreadName), panel(panel), number(panel->getSearchNumber()) {
         panel->addRef();
         panel->getFinder()->addRef();
     }
@@ -53,11 +54,13 @@ public:
         searched->runSearch();
         // The queued message holds the panel until it is delivered on the main thread, so the
         // releases below are never the last ones while the panel waits for it.
-        if (FMessenger* messenger = FMessenger::instance())
-            messenger->postMessage(searched->getMessageReceiver(),
-                                   new FMessage(UFinderView::kFindFinishedMessage));
+        if (FMessenger* messenger = FMessenger::instance()) {
+            auto* finished = new FMessage(UFinderView::kFindFinishedMessage);
+            finished->setInt(UFinderView::kSearchAttribute, number);
+            messenger->postMessage(searched->getMessageReceiver(), finished);
+        }
         // From here on the thread touches neither the panel nor the finder but for the releases.
-        searched->setSearchEnded();
+        searched->setSearchEnded(number);
         delete this;
         finder->release();
         searched->release();
@@ -66,6 +69,7 @@ public:
 
 private:
     UFinderView* panel;
+    int32 number;
 };
 
 } // namespace
@@ -271,7 +275,7 @@ void UFinderView::startPressed() {
     if (finder->isThreaded()) {
         if (running.load() || !prepareSearch()) return;
         running.store(true);
-        searchEnded.store(false);
+        ++searchNumber;
         (new UFinderThread(this))->start();
         return;
     }
@@ -284,7 +288,7 @@ void UFinderView::waitForSearchEnd() {
     if (!running.load()) return;
     finder->requestStop();
     UController* ui = UController::instance();
-    while (running.load() && !searchEnded.load()) {
+    while (running.load() && endedSearch.load() != searchNumber) {
         if (ui) ui->checkEvents();
         if (FMessenger* messenger = FMessenger::instance()) messenger->dispatchMessages();
         if (running.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -334,6 +338,9 @@ int32 UFinderView::handleMessage(FMessage* message) {
         return 1;
     }
     if (message->isMessage(kFindFinishedMessage)) {
+        // A wait that could not deliver this message has already ended its search, and a newer
+        // search may run by now: only the end of the running search finishes it.
+        if (!running.load() || message->getInt(kSearchAttribute) != searchNumber) return 0;
         finishSearch();
         running.store(false);
         return 0;

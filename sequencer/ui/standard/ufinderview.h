@@ -51,6 +51,8 @@ public:
     enum Tag : int32 { kStartTag = 2000, kStopTag = 2001, kCriterionMenuTag = 2002 };
     static constexpr const char8* kStartMessage = "MsgStart";
     static constexpr const char8* kFindFinishedMessage = "MsgFindFinished";
+    // The attribute of "MsgFindFinished": the number of the search that ended.
+    static constexpr const char8* kSearchAttribute = "Search";
     // The name of the search thread.
     static constexpr const char8* kThreadName = "Finder";
     static FTranslatedString kStartText;
@@ -82,11 +84,14 @@ public:
     // has arrived; at once when none runs.
     void waitForSearchEnd();
 
-    // True while a threaded search runs (set by the search thread, cleared by "MsgFindFinished").
+    // True while a threaded search runs (set by the search thread, cleared by "MsgFindFinished"
+    // of that search; the late end of a search a wait has already settled changes nothing).
     bool isRunning() const { return running.load(); }
+    // The number of the latest threaded search (main thread).
+    int32 getSearchNumber() const { return searchNumber; }
     void setRunning(bool on) { running.store(on); }
-    // Set by the search thread once it no longer uses the panel.
-    void setSearchEnded() { searchEnded.store(true); }
+    // Set by the search thread once it no longer uses the panel: the number of its search.
+    void setSearchEnded(int32 number) { endedSearch.store(number); }
 
     UFinder* getFinder() const { return finder; }
     int32 getFlags() const { return flags; }
@@ -128,5 +133,6 @@ private:
     UFrame* criterionFrame = nullptr;
     UView* shownCriterionView = nullptr;
     std::atomic<bool> running{false};
-    std::atomic<bool> searchEnded{true};
+    std::atomic<int32> endedSearch{0};
+    int32 searchNumber = 0;
 };

@@ -111,6 +111,10 @@ bool UFinderWindow::onKeyDown(const UKeyCode& key) {
 }
 
 void UFinderWindow::close() {
+    // The wait below processes events, which may ask to close again: that close would free the
+    // window under this one.
+    if (closing) return;
+    closing = true;
     // The search thread still calls the panel: it must end before the panel goes.
     if (UFinderView* panel = getPanel()) panel->waitForSearchEnd();
     if (FDefaultPool* pool = FDefaultPool::instance(); pool && group) {

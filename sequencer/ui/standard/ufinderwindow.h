@@ -35,7 +35,8 @@ public:
     // "Interpret" and "CanInterpret" go to the current criterion; others to the window.
     int32 handleMessage(FMessage* message) override;
     bool onKeyDown(const UKeyCode& key) override;
-    // Waits for a running search to end, stores the geometry, then closes.
+    // Waits for a running search to end, stores the geometry, then closes. A close asked for
+    // while that wait processes events leaves the window to the waiting one.
     void close() override;
 
     UFinderView* getPanel() const;
@@ -51,4 +52,5 @@ private:
     const char8* group = nullptr;
     int32 minimumWidth = 0;
     int32 minimumHeight = 0;
+    bool closing = false;
 };

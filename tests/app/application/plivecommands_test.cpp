@@ -451,6 +451,22 @@ TEST_F(LiveCommandsTest, editUndoAndRedoWalkTheProjectsHistory) {
     EXPECT_EQ(PMarrickLiveApplication::isMarkerTrackShown(root), shownAtStart) << "a redo ran during a take";
 }
 
+// "Edit" / "History" shows the history that Undo walks: the project's own, not the application's
+// (which holds none of the project's edits).
+TEST_F(LiveCommandsTest, theEditHistoryIsTheProjectsHistory) {
+    UWindow* owner = nullptr;
+    EXPECT_EQ(app->findHistoryProcessor(owner), GActionProcessorBase::getDefaultProcessor())
+        << "without a project the application's own history";
+    MRoot* root = openProject();
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(root->getActionProcessor(), nullptr);
+    EXPECT_EQ(perform(GCommand::kProjectCategory, PLiveCommandTable::kShowMarkerTrack), 1);
+    EXPECT_EQ(app->findHistoryProcessor(owner), root->getActionProcessor());
+    EXPECT_NE(root->getActionProcessor()->getUndoAction(), nullptr)
+        << "the step Undo takes back is listed there";
+    EXPECT_EQ(ask(GCommand::kEditCategory, GCommand::kHistoryName), 1);
+}
+
 // The Edit menu's Undo and Redo entries ask their commands each time the menu is refreshed (as
 // before it drops down): they can be chosen while the history holds a step that way, and choosing
 // one walks the history.

@@ -552,4 +552,38 @@ TEST_F(EditHistory, opensOneWindowPerProcessorFromTheBuiltInTemplate) {
     UIWizard::setInstance(previous);
 }
 
+// A skin that brings its own history template names the window: its title, then the owner's.
+TEST_F(EditHistory, theWindowTakesTheTitleOfTheSkinsTemplate) {
+    FakeWindowSystem windows;
+    UIWizard* previous = UIWizard::instance();
+    previous->addRef();
+    struct Case {
+        const char* what;
+        const char8* skin; // null: the built-in template
+        const char16* ownerTitle;
+        const char* windowTitle;
+    };
+    const Case cases[] = {
+        {"built-in, owner titled", nullptr, u"Show.rlpr", "Edit History - Show.rlpr"},
+        {"built-in, owner untitled", nullptr, u"", "Edit History"},
+        {"the skin's own, owner titled",
+         "<skin><templates><template name=\"UndoRedoDialog\" title=\"Undo List\">"
+         "<view name=\"matrix\" size=\"0,0,300,200\" attach=\"all\"/></template></templates></skin>",
+         u"Show.rlpr", "Undo List - Show.rlpr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UIWizard::setInstance(new UIWizard);
+        if (c.skin) UIWizard::instance()->addDescription(c.skin);
+        auto* owner = new UDocWindow(URect(FRect(0, 0, 300, 200)), 0, c.ownerTitle);
+        ASSERT_TRUE(GActionProcessorController::openEditHistory(processor, owner));
+        UWindow* shown = windows.desktop->findWindowByModel(nullptr, processor);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(utf8(shown->getName()), c.windowTitle);
+        shown->close();
+        owner->release();
+    }
+    UIWizard::setInstance(previous);
+}
+
 } // namespace

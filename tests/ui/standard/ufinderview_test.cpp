@@ -271,6 +271,73 @@ TEST_F(FinderPanel, closingTheWindowDuringAThreadedSearchWaitsForIt) {
     }
 }
 
+// The end of a search that a wait has already settled arrives later (its message could not be
+// delivered then): it neither tells the criterion a second time nor ends the next search.
+TEST_F(FinderPanel, aLateEndOfAnEarlierSearchLeavesTheNextOneRunning) {
+    PanelNameFilter* all = criterion(u"*", u"All");
+    finder->endless = true;
+    UFinderWindow* window = finder->openWindow(u"Find", UFinderView::kThreadedSearch);
+    ASSERT_NE(window, nullptr);
+    UFinderView* view = window->getPanel();
+    view->addRef(); // looked at after the window has gone
+    FMessenger* messenger = FMessenger::instance();
+    ASSERT_NE(messenger, nullptr);
+    const bool before = messenger->setSuspended(true);
+    view->pressStart();
+    while (!finder->looping) std::this_thread::yield();
+    view->waitForSearchEnd();
+    ASSERT_FALSE(view->isRunning());
+    EXPECT_EQ(all->states, (std::vector<std::string>{"started", "finished"}));
+    finder->looping = false;
+    view->pressStart();
+    while (!finder->looping) std::this_thread::yield();
+    messenger->setSuspended(before);
+    deliverMessages();
+    EXPECT_TRUE(view->isRunning()) << "the earlier search's end stopped this one";
+    EXPECT_FALSE(view->isStartEnabled());
+    EXPECT_EQ(all->states, (std::vector<std::string>{"started", "finished", "started"}));
+    window->close();
+    EXPECT_FALSE(view->isRunning());
+    EXPECT_EQ(all->states, (std::vector<std::string>{"started", "finished", "started", "finished"}));
+    deliverMessages();
+    view->release();
+}
+
+// Closes a window when its message arrives and notes whether the finder still had its panel then.
+class PanelWindowCloser : public CmObject {
+public:
+    explicit PanelWindowCloser(UFinderWindow* window, UFinder* finder) : window(window), finder(finder) {}
+    int32 handleMessage(FMessage*) override {
+        window->close();
+        panelAfterClose = finder->getPanel() != nullptr;
+        return 1;
+    }
+    UFinderWindow* window;
+    UFinder* finder;
+    bool panelAfterClose = false;
+};
+
+// A second close while the first one still waits for the search (the user clicks the close
+// box again) used to close and free the window under the waiting close; now it waits with it.
+TEST_F(FinderPanel, aSecondCloseDuringTheWaitLeavesTheWindowToTheFirst) {
+    criterion(u"*", u"All");
+    finder->endless = true;
+    UFinderWindow* window = finder->openWindow(u"Find", UFinderView::kThreadedSearch);
+    ASSERT_NE(window, nullptr);
+    window->getPanel()->pressStart();
+    while (!finder->looping) std::this_thread::yield();
+    auto* closer = new PanelWindowCloser(window, finder);
+    FMessenger* messenger = FMessenger::instance();
+    ASSERT_NE(messenger, nullptr);
+    messenger->postMessage(static_cast<FObject*>(closer), new FMessage("CloseAgain"));
+    window->close();
+    EXPECT_TRUE(closer->panelAfterClose) << "the second close took the window away during the wait";
+    EXPECT_TRUE(finder->ended);
+    deliverMessages();
+    EXPECT_EQ(finder->getPanel(), nullptr) << "the window is gone once the first close is done";
+    closer->release();
+}
+
 TEST_F(FinderPanel, returnInTheWindowStartsOnlyWhileStartIsEnabled) {
     criterion(u"Kick_*", u"Kicks");
     UFinderWindow* window = finder->openWindow(u"Find", 0);
