@@ -5,9 +5,12 @@
 // settings folder and the binding is back after a restart. Judged by the view map (an alert's
 // message is the name of its text), the settings file and the editor's picture
 // (test-artefacts/ui/prefs/).
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
 #include "tests/app/x11/faultsupport.h"
 #include "tests/app/x11/liveprogramtest.h"
 #include "tests/app/x11/mixdownroad.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +37,9 @@ constexpr const char* kResetAllQuestion = "Do you want to reset all key commands
 constexpr int kKeyListHeader = 16;
 constexpr int kKeyListRow = 16;
 constexpr int kShortWaitMs = 10000;
+// The last key Undo has in the key file.
+constexpr const char* kUndoLastKey =
+    "string(//item[string[@name='Name' and @value='Undo']]/list[@name='Key']/item[last()]/@value)";
 
 class KeyCommandEditor : public LiveProgramTest<> {
 protected:
@@ -111,6 +117,10 @@ protected:
         EXPECT_TRUE(x.waitUntilDrawn(editor)) << name << ": nothing was drawn";
         EXPECT_FALSE(screenshot(editor, name, &error, artefactsFolder("ui/prefs")).empty()) << error;
     }
+    // The key-command settings file in the program's settings folder.
+    std::string keyFile() const {
+        return program.settingsFolder() + "/" + utf8(String(GCommandManager::kKeyCommandsFile)) + ".xml";
+    }
     void quit() {
         program.signal(SIGTERM);
         EXPECT_EQ(program.waitForExit(), 0) << program.endText();
@@ -134,10 +144,12 @@ TEST_F(KeyCommandEditor, fileKeyCommandsOpensTheEditorAndOkClosesIt) {
     EXPECT_TRUE(waitUntil([&] { return x.findWindows("Key Commands", false, program.pid()).empty(); }))
         << "OK left the editor open";
     quit();
+    // The live product keeps its built-in keys: it writes no key file, also at its end.
+    EXPECT_FALSE(waitForFile(keyFile(), 0)) << "the live program wrote " << keyFile();
 }
 
 // Each step's question tells who owns the key: the search found the command, the assignment took
-// or kept it.
+// or kept it. Undo lies before Redo: a search for it from Redo finds it by wrapping round.
 TEST_F(KeyCommandEditor, aKeyOwnedByAnotherCommandAsksBeforeItIsReassigned) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(openEditor());
@@ -187,6 +199,32 @@ TEST_F(KeyCommandEditor, removeResetAndResetAllLetTheKeyGo) {
     ASSERT_TRUE(waitUntil([&] { return x.findWindows("Key Commands", false, program.pid()).empty(); }));
     ASSERT_NO_FATAL_FAILURE(openEditor());
     ASSERT_NO_FATAL_FAILURE(assign(kUndo, kFreeKey));
+    ASSERT_NO_FATAL_FAILURE(assign(kRedo, kFreeKey));
+    ASSERT_NO_FATAL_FAILURE(answer(reassignQuestion("Edit->Undo"), "Cancel"));
+    quit();
+}
+
+// With the key-command file on, OK writes "Key Commands" into the settings folder; the next start
+// reads it, so the key is still Undo's when Redo asks for it.
+TEST_F(KeyCommandEditor, okWritesTheKeyFileAndTheBindingIsBackAfterARestart) {
+    ASSERT_NO_FATAL_FAILURE(start(SEQ_KEYFILELIVE_PATH));
+    ASSERT_NO_FATAL_FAILURE(openEditor());
+    ASSERT_NO_FATAL_FAILURE(assign(kUndo, kFreeKey));
+    ASSERT_NO_FATAL_FAILURE(press("standard.ok"));
+    ASSERT_TRUE(waitUntil([&] { return x.findWindows("Key Commands", false, program.pid()).empty(); }));
+    const std::string file = keyFile();
+    ASSERT_TRUE(waitForFile(file, kShortWaitMs)) << "OK wrote no " << file;
+    ToolResult undoKeys;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            undoKeys = xpathOf(file, kUndoLastKey);
+            return undoKeys.ok() && undoKeys.output == "Ctrl+Shift+K";
+        },
+        kShortWaitMs))
+        << "Undo's last key in the file: " << undoKeys.output;
+    quit();
+    ASSERT_NO_FATAL_FAILURE(start(SEQ_KEYFILELIVE_PATH));
+    ASSERT_NO_FATAL_FAILURE(openEditor());
     ASSERT_NO_FATAL_FAILURE(assign(kRedo, kFreeKey));
     ASSERT_NO_FATAL_FAILURE(answer(reassignQuestion("Edit->Undo"), "Cancel"));
     quit();
