@@ -230,4 +230,21 @@ TEST_F(KeyCommandEditor, okWritesTheKeyFileAndTheBindingIsBackAfterARestart) {
     quit();
 }
 
+// "Show Macros" shows the macro controls inside the editor's window, where the template put them.
+TEST_F(KeyCommandEditor, showMacrosShowsTheMacroControlsInsideTheWindow) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(openEditor());
+    ASSERT_NO_FATAL_FAILURE(press("Show Macros"));
+    MappedView controls, dialog;
+    ASSERT_TRUE(program.waitForView("macroControls", controls, kShortWaitMs)) << "no macro controls";
+    ASSERT_TRUE(program.waitForView("Key Commands", dialog, kShortWaitMs));
+    EXPECT_TRUE(controls.left >= dialog.left && controls.top >= dialog.top &&
+                controls.left + controls.width <= dialog.left + dialog.width &&
+                controls.top + controls.height <= dialog.top + dialog.height)
+        << "the macro controls lie at " << controls.left << "," << controls.top << ", outside the window at "
+        << dialog.left << "," << dialog.top << " " << dialog.width << "x" << dialog.height;
+    shot("key-commands-macros");
+    quit();
+}
+
 } // namespace
