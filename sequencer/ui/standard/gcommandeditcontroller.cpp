@@ -568,7 +568,10 @@ int32 GCommandEditController::handleMessage(FMessage* message) {
                 windowObject && windowObject->isTypeOf("UView") ? static_cast<UView*>(windowObject) : nullptr;
             auto* oldSize =
                 oldObject && oldObject->isTypeOf("URect") ? static_cast<URect*>(oldObject) : nullptr;
-            if (window && oldSize && window->getFirstSubView()) {
+            // The first sizing of an opening window comes from no size at all: the controls were
+            // laid out for the template's size, and moving them by the whole width would put them
+            // outside the window when they are shown.
+            if (window && oldSize && !oldSize->rect.isEmpty() && window->getFirstSubView()) {
                 const FRect& now = window->getFrameRect().rect;
                 const int32 dx = now.getWidth() - oldSize->rect.getWidth();
                 const int32 dy = now.getHeight() - oldSize->rect.getHeight();

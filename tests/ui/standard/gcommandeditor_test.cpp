@@ -426,6 +426,7 @@ TEST_F(KeyEditorTest, hiddenMacroControlsFollowTheWindowsSizeByTheirAttachment) 
     struct Case {
         uint32 attach;
         FRect after;
+        FRect oldSize = FRect(0, 0, 400, 300);
     };
     const FRect before(300, 30, 380, 120);
     const Case cases[] = {
@@ -434,6 +435,10 @@ TEST_F(KeyEditorTest, hiddenMacroControlsFollowTheWindowsSizeByTheirAttachment) 
         {UView::kAttachLeft | UView::kAttachRight, FRect(300, 30, 480, 120)},
         {UView::kAttachBottom, FRect(300, 80, 380, 170)},
         {UView::kAttachTop | UView::kAttachBottom, FRect(300, 30, 380, 170)},
+        // The opening window's first sizing, from no size: the controls stay where the template
+        // put them (moved by the whole width they would lie outside the window).
+        {UView::kAttachRight, before, FRect()},
+        {UView::kAttachBottom, before, FRect()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attach);
@@ -453,7 +458,7 @@ TEST_F(KeyEditorTest, hiddenMacroControlsFollowTheWindowsSizeByTheirAttachment) 
         window->setSize(URect(FRect(0, 0, 500, 350)), false);
         FMessage sized(WindowMessage::kSized);
         sized.setObject(WindowMessage::kWindowAttribute, window, 0);
-        sized.setObject(WindowMessage::kOldSizeAttribute, new URect(FRect(0, 0, 400, 300)), 1);
+        sized.setObject(WindowMessage::kOldSizeAttribute, new URect(c.oldSize), 1);
         EXPECT_EQ(editor->handleMessage(&sized), 1);
         EXPECT_EQ(controls->getFrameRect().rect, c.after);
     }
