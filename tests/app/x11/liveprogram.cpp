@@ -678,6 +678,19 @@ bool LiveDisplay::isViewable(WindowId window) const {
     return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
+bool LiveDisplay::screenRectOf(WindowId window, int& left, int& top, int& width, int& height) const {
+    if (!display) return false;
+    QuietErrors quiet(display);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes)) return false;
+    Window child = 0;
+    if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top, &child))
+        return false;
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+}
+
 std::vector<WindowId> LiveDisplay::findWindows(const std::string& title, bool prefix, pid_t pid) const {
     std::vector<WindowId> found;
     if (!display) return found;
@@ -797,6 +810,30 @@ bool clickView(const LiveProgram& program, const std::string& name, std::string*
         return false;
     }
     return clickAt(view.centerX(), view.centerY(), error);
+}
+
+bool clickViewInWindow(const LiveProgram& program, const LiveDisplay& x, WindowId window,
+                       const std::string& name, std::string* error, int timeoutMs) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (!x.waitUntilDrawn(window, timeoutMs)) return fail("the window of \"" + name + "\" was never drawn");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        MappedView view;
+        int left = 0, top = 0, width = 0, height = 0;
+        const bool mapped = program.waitForView(name, view, timeoutMs);
+        if (!mapped) return fail("the view map has no view \"" + name + "\"");
+        if (!x.screenRectOf(window, left, top, width, height))
+            return fail("the window of \"" + name + "\" went before it was clicked");
+        const int cx = view.centerX();
+        const int cy = view.centerY();
+        if (cx >= left && cx < left + width && cy >= top && cy < top + height) return clickAt(cx, cy, error);
+        if (std::chrono::steady_clock::now() >= deadline)
+            return fail("the view map places \"" + name + "\" outside its window");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 WindowId startPastSplashToStartupView(LiveProgram& program, const LiveDisplay& x, const LiveOptions& options,

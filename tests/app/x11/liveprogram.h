@@ -232,6 +232,8 @@ public:
     std::string titleOf(WindowId window) const;
     // Whether the window is still viewable.
     bool isViewable(WindowId window) const;
+    // The window's place on the screen now (root coordinates); false when it is gone.
+    bool screenRectOf(WindowId window, int& left, int& top, int& width, int& height) const;
     // Waits until the window's contents hold more than one colour: it has been drawn.
     bool waitUntilDrawn(WindowId window, int timeoutMs = kStartTimeoutMs) const;
     // Asks the window to close as a window manager does (WM_DELETE_WINDOW); false when it does
@@ -267,6 +269,13 @@ bool doubleClickAt(int x, int y, std::string* error = nullptr);
 // Clicks the middle of a view of the view map; false when the map has no such view in time.
 bool clickView(const LiveProgram& program, const std::string& name, std::string* error = nullptr,
                int timeoutMs = kStartTimeoutMs);
+// The same for a view of a window just mapped: waits until the window has been drawn and the
+// view map places the view inside the window where the server has it now. The map is written at
+// the program's next idle step, so right after a window manager moved a new window the map can
+// still hold its first place, and a click there misses it.
+bool clickViewInWindow(const LiveProgram& program, const LiveDisplay& x, WindowId window,
+                       const std::string& name, std::string* error = nullptr,
+                       int timeoutMs = kStartTimeoutMs);
 
 // What `xmllint --xpath` prints for the expression on the file; started false (with the
 // reason in error) when xmllint is missing or the file is not well formed.

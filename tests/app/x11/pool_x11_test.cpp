@@ -217,7 +217,7 @@ TEST_F(PoolMoved, aCopiedProjectAsksForItsFolderAndCancelOpensNothingWhileNewWor
             EXPECT_FALSE(poolScreenshot(alert, "moved-question", &error).empty()) << error;
             pictured = true;
         }
-        ASSERT_TRUE(clickView(program, answer.button, &error)) << error;
+        ASSERT_TRUE(clickViewInWindow(program, x, alert, answer.button, &error)) << error;
         if (!answer.opens) {
             ASSERT_TRUE(waitForNoView(program, "alertButton1")) << "the question stayed";
             EXPECT_TRUE(program.findViews("TrackName").empty()) << "a project was opened";
@@ -249,7 +249,9 @@ TEST_F(PoolMoved, aCopiedProjectAsksForItsFolderAndCancelOpensNothingWhileNewWor
             // answered alert's own window to go.
             const WindowId asking = waitForAlertWindow(x, program.pid());
             ASSERT_NE(asking, 0u);
-            ASSERT_TRUE(clickView(program, recordAsked ? "alertButton2" : "alertButton1", &error)) << error;
+            ASSERT_TRUE(
+                clickViewInWindow(program, x, asking, recordAsked ? "alertButton2" : "alertButton1", &error))
+                << error;
             ASSERT_TRUE(waitUntil([&] { return !x.isViewable(asking); })) << "the answered alert stayed";
         }
         ASSERT_NO_FATAL_FAILURE(waitForProjectWindow("Band"));
