@@ -13,6 +13,7 @@
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/graphics/drawing/upen.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
@@ -62,6 +63,8 @@ constexpr int32 kEditorMainFrameStyle = 2;
 constexpr int32 kEditorPageFrameStyle = 3;
 constexpr uint32 kEditorHeaderStyle = 2;
 constexpr int32 kEditorLabelAutoSize = 17;
+// The header's text: standard colour 3.
+constexpr int32 kEditorHeaderTextColor = 3;
 // The preset row's option menu and label.
 constexpr int32 kEditorPresetMenuWidth = 110;
 constexpr uint32 kEditorPresetMenuStyle = 3;
@@ -213,7 +216,11 @@ GPreferenceEditor::GPreferenceEditor(GPreferenceManager* manager, int32 focusInd
                                  nullptr, nullptr);
     pageTitle->setAttach(UView::kAttachLeft | UView::kAttachRight);
     if (UScheme* scheme = getScheme()) {
-        pageTitle->setFont(scheme->getFont(UScheme::getFontIndex(kHeaderFont)));
+        // Light text on the header's mid-grey: the font's own colour would be the scheme's text
+        // colour.
+        UFont headerFont = scheme->getFont(UScheme::getFontIndex(kHeaderFont));
+        headerFont.setColor(UColor(kEditorHeaderTextColor));
+        pageTitle->setFont(headerFont);
         pageTitle->setBackgroundColor(scheme->getColor(UScheme::getColorIndex(kHeaderColor)));
     }
     mainFrame->addSubView(pageTitle);

@@ -9,6 +9,7 @@
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/dialogs/uframe.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
@@ -172,6 +173,22 @@ TEST_F(PreferenceEditorTest, OpensAt550By350OnTheFirstPageWithItsPathAsHeader) {
     for (int32 tag : {1002, 1003, 1004}) EXPECT_EQ(dialog->findButtonValue(tag), nullptr) << "no presets row";
     EXPECT_EQ(dialog->getSelectedEntry(), pageNamed(u"General"));
     EXPECT_EQ(header(*dialog), "General");
+    dialog->release();
+}
+
+// The page header reads light on the scheme's "preferenceheader" background, in the scheme font
+// "dataXL".
+TEST_F(PreferenceEditorTest, TheHeaderShowsThePathLightOnThePreferenceHeaderColour) {
+    auto* dialog = new GPreferenceEditor(manager, 0);
+    UTextDisplay* title = dialog->getPageTitle();
+    ASSERT_NE(title, nullptr);
+    UScheme* scheme = dialog->getScheme();
+    ASSERT_NE(scheme, nullptr);
+    EXPECT_EQ(title->getFont().getColor().getARGB(), UColor(3).getARGB()) << "standard colour 3";
+    EXPECT_EQ(title->getBackgroundColor().getARGB(),
+              scheme->getColor(UScheme::getColorIndex(GPreferenceEditor::kHeaderColor)).getARGB());
+    EXPECT_EQ(title->getFont().getSize(),
+              scheme->getFont(UScheme::getFontIndex(GPreferenceEditor::kHeaderFont)).getSize());
     dialog->release();
 }
 
