@@ -420,6 +420,8 @@ void GPreferenceEditor::showSelectedPage() {
             UPoint size;
             getSize(size);
             setSize(UPoint(size.x + (dw > 0 ? dw : 0), size.y + (dh > 0 ? dh : 0)));
+            // The tree grew under the held mouse: a selection tracking still running ends.
+            if (dh > 0) GTreeViewerBase::stopTracking();
         }
     }
     page->addRef();

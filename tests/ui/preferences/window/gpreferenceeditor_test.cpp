@@ -25,10 +25,12 @@
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/utextdisplay.h"
 #include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/urect.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/scriptednames.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/ui/fakeeventhandler.h"
 #include "tests/support/ui/headlessmainloop.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
 
@@ -373,6 +375,47 @@ TEST_F(PreferenceEditorTest, ALargePageGrowsTheDialogAndAStretchingPageNever) {
     EXPECT_EQ(sizeOf(*dialog).x, grown.x) << "shown again, it fits already";
     EXPECT_EQ(big->built, 1) << "a page is built once per opening";
     dialog->release();
+}
+
+// A click on the row of a page taller than the page frame grows the dialog under the held mouse:
+// the tree's selection tracking ends there instead of following the mouse over the moved rows.
+TEST_F(PreferenceEditorTest, AClickThatGrowsTheDialogEndsTheTreesMouseTracking) {
+    UController ui;
+    FakeEventHandler events;
+    struct Case {
+        const char16* page;
+        bool grows;
+    };
+    const Case cases[] = {{u"Pages-Big", true}, {u"Pages-Small", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text8(String(c.page)));
+        auto* dialog = new GPreferenceEditor(manager, 0);
+        GTreeViewer* viewer = dialog->getTreeViewer();
+        ASSERT_NE(viewer, nullptr);
+        GTreeRow row;
+        row.entry = pageNamed(c.page);
+        URect rect;
+        ASSERT_TRUE(viewer->locateRect(row, rect));
+        const UPoint where(rect.rect.left + 10, rect.rect.top + rect.rect.getHeight() / 2);
+        UPoint screen(where);
+        viewer->clientToScreen(screen);
+        events.mouse = screen;
+        events.buttons = 1;
+        ui.setMouseEvent(screen, 1);
+        const UPoint before = sizeOf(*dialog);
+        int32 steps = 0;
+        // The button stays down until the tenth step.
+        events.onFlush = [&] {
+            if (++steps >= 10) events.buttons = 0;
+        };
+        viewer->clickSelect(where, false);
+        events.onFlush = nullptr;
+        events.buttons = 0;
+        EXPECT_EQ(header(*dialog), text8(String(c.page)));
+        EXPECT_EQ(sizeOf(*dialog).y > before.y, c.grows);
+        EXPECT_EQ(steps, c.grows ? 1 : 10);
+        dialog->release();
+    }
 }
 
 TEST_F(PreferenceEditorTest, AnEmptyFolderShowsTheFallbackPage) {
