@@ -40,17 +40,15 @@ CMOBJECT_REGISTER(GPreferenceEditor, UModalDialog, 0)
 namespace {
 
 TRANSLATED(kEditorTitle, "Preferences");
-TRANSLATED(kEditorStoreColumn, "Store");
+TRANSLATED(kEditorStoreText, "Store");
 TRANSLATED(kEditorPresetLabel, "Preference Presets");
 TRANSLATED(kEditorNoPage, "Select an entry...");
 TRANSLATED(kEditorMarkedOnly, "Store marked preferences only");
 
-// The English texts of the dialog's own buttons (the dialog's buttons translate their titles).
-constexpr const char16* kEditorApplyText = u"Apply";
-constexpr const char16* kEditorDefaultsText = u"Defaults";
-constexpr const char16* kEditorStoreText = u"Store";
-constexpr const char16* kEditorRenameText = u"Rename";
-constexpr const char16* kEditorDeleteText = u"Delete";
+// The dialog's own buttons translate their titles: they are given the English keys of these
+// translated constants (and of the standard texts), so that the built-in string table holds them.
+TRANSLATED(kEditorDefaultsButton, "Defaults");
+TRANSLATED(kEditorRenameButton, "Rename");
 
 // The tree view: only folders and page preferences (value preferences are leaves), no root,
 // all expanded; the scroll style of the program's tree views; the bar width.
@@ -236,13 +234,13 @@ GPreferenceEditor::GPreferenceEditor(GPreferenceManager* manager, int32 focusInd
     addStandardButtons(kOkButton, kCancelButton, kHelpTopic, &okPosition);
     const int32 rowTop = okPosition.y;
     const int32 applyRight = okPosition.x - m;
-    addRowButton(editorRect(applyRight - bw, rowTop, applyRight, rowTop + bh), kApplyButton, kEditorApplyText,
-                 UView::kAttachRight | UView::kAttachBottom);
+    addRowButton(editorRect(applyRight - bw, rowTop, applyRight, rowTop + bh), kApplyButton,
+                 FStandardTexts::kApply.key, UView::kAttachRight | UView::kAttachBottom);
     int32 defaultsRight = applyRight - bw - m;
     if (UControl* apply = findControlByTag(this, kApplyButton))
         defaultsRight = apply->getFrameRect().rect.left - m;
     addRowButton(editorRect(defaultsRight - bw, rowTop, defaultsRight, rowTop + bh), kDefaultsButton,
-                 kEditorDefaultsText, UView::kAttachRight | UView::kAttachBottom);
+                 kEditorDefaultsButton.key, UView::kAttachRight | UView::kAttachBottom);
 
     // The button row was added below the content; the dialog keeps its size.
     UPoint size;
@@ -599,9 +597,9 @@ void GPreferenceEditor::buildPresetRow(int32 m, int32 bh, int32 bw) {
     const struct {
         int32 tag;
         const char16* title;
-    } buttons[] = {{kStoreButton, kEditorStoreText},
-                   {kRenameButton, kEditorRenameText},
-                   {kDeleteButton, kEditorDeleteText}};
+    } buttons[] = {{kStoreButton, kEditorStoreText.key},
+                   {kRenameButton, kEditorRenameButton.key},
+                   {kDeleteButton, FStandardTexts::kDelete.key}};
     for (const auto& button : buttons) {
         addRowButton(editorRect(left, top, left + bw, top + bh), button.tag, button.title,
                      UView::kAttachLeft | UView::kAttachBottom);
@@ -635,7 +633,7 @@ void GPreferenceEditor::setMarkMode(bool on) {
     if (on) {
         columns->addColumn(treeViewer->getFrameRect().rect.getWidth(), FTranslatedString::get(kEditorTitle),
                            kFirstColumnMinimum);
-        columns->addColumn(kMarkColumnWidth, FTranslatedString::get(kEditorStoreColumn), kMarkColumnWidth);
+        columns->addColumn(kMarkColumnWidth, FTranslatedString::get(kEditorStoreText), kMarkColumnWidth);
         treeView->setStyle(kEditorMarkingScrollOptions);
         treeView->showHeader(true);
     } else {
