@@ -1,6 +1,7 @@
 # The program's built-in string table, "translation.xml": every key that the sources declare as a
 # translated constant (TRANSLATED(name, "English text") and FTranslatedString records made from a
-# narrow or wide literal, or from a named text constant of a header or source), with its US
+# narrow or wide literal, or from a named text constant of a header or source) or hand to the
+# translator as a wide literal (translate(u"English text")), with its US
 # English text "=" (the key itself), in the UTF-8 form of the string tables. It declares the one
 # language "us". Made from the sources by every build, so it cannot fall behind the code.
 #
@@ -82,6 +83,17 @@ function(seq_translation_table output)
       foreach(match IN LISTS named)
         if(match MATCHES "(${qualified})${space}[,)]$")
           list(APPEND references "${CMAKE_MATCH_1}")
+        endif()
+      endforeach()
+    endif()
+    # Keys looked up where they are used: a wide literal handed to translate.
+    string(FIND "${text}" "translate(" translates)
+    if(NOT translates EQUAL -1)
+      string(REGEX MATCHALL "translate\\(${space}u${literal}(${space}u?${literal})*${space}\\)" calls "${text}")
+      foreach(match IN LISTS calls)
+        seq_translation_key("${match}" key)
+        if(NOT key STREQUAL "")
+          list(APPEND keys "${key}")
         endif()
       endforeach()
     endif()

@@ -31,6 +31,9 @@ declare("FTranslatedString kJoinedRecord = {WideLiteralCache::instance()->wideSt
 declare("FTranslatedString kWide = {u\"Wide literal\", nullptr};" "Wide literal")
 declare("TRANSLATED(kSemicolon, \"First; second\");" "First; second")
 declare("TRANSLATED(kMarkup, \"Say \\\"%s\\\" & <b>\");" "Say &quot;%s&quot; &amp; &lt;b&gt;")
+# Keys handed to the translator where they are used.
+declare("const char16* shown = FTranslator::instance()->translate(u\"Looked up in place\");" "Looked up in place")
+declare("label->setName(translator->translate(\n    u\"Wrapped \"\n    u\"lookup\"));" "Wrapped lookup")
 
 # Declarations may name a text constant of a header or source instead of a literal. A name
 # defined once is that text; a name several classes define is the owner's (defined outside its
@@ -90,4 +93,20 @@ foreach(text "Edit History" "Action" "Time" "State" "Details" "Executed" "Undone
 endforeach()
 if(history_failures)
   message(FATAL_ERROR "the built-in string table lacks edit history texts:${history_failures}")
+endif()
+
+# The preferences dialog's texts, its buttons' titles among them, are in the table.
+set(editor_table "${WORK_DIR}/preferenceeditor.xml")
+seq_translation_table("${editor_table}" "${SOURCE_DIR}/sequencer/ui/preferences/window/gpreferenceeditor.cpp")
+file(READ "${editor_table}" editor_written)
+set(editor_failures "")
+foreach(text "Preferences" "Store" "Preference Presets" "Select an entry..." "Store marked preferences only"
+        "Defaults" "Rename")
+  string(FIND "${editor_written}" "<String Key=\"${text}\">" at)
+  if(at EQUAL -1)
+    string(APPEND editor_failures "\n  missing: ${text}")
+  endif()
+endforeach()
+if(editor_failures)
+  message(FATAL_ERROR "the built-in string table lacks preferences dialog texts:${editor_failures}")
 endif()

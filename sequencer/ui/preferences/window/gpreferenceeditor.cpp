@@ -13,6 +13,7 @@
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/graphics/drawing/upen.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
@@ -39,17 +40,15 @@ CMOBJECT_REGISTER(GPreferenceEditor, UModalDialog, 0)
 namespace {
 
 TRANSLATED(kEditorTitle, "Preferences");
-TRANSLATED(kEditorStoreColumn, "Store");
+TRANSLATED(kEditorStoreText, "Store");
 TRANSLATED(kEditorPresetLabel, "Preference Presets");
 TRANSLATED(kEditorNoPage, "Select an entry...");
 TRANSLATED(kEditorMarkedOnly, "Store marked preferences only");
 
-// The English texts of the dialog's own buttons (the dialog's buttons translate their titles).
-constexpr const char16* kEditorApplyText = u"Apply";
-constexpr const char16* kEditorDefaultsText = u"Defaults";
-constexpr const char16* kEditorStoreText = u"Store";
-constexpr const char16* kEditorRenameText = u"Rename";
-constexpr const char16* kEditorDeleteText = u"Delete";
+// The dialog's own buttons translate their titles: they are given the English keys of these
+// translated constants (and of the standard texts), so that the built-in string table holds them.
+TRANSLATED(kEditorDefaultsButton, "Defaults");
+TRANSLATED(kEditorRenameButton, "Rename");
 
 // The tree view: only folders and page preferences (value preferences are leaves), no root,
 // all expanded; the scroll style of the program's tree views; the bar width.
@@ -62,6 +61,8 @@ constexpr int32 kEditorMainFrameStyle = 2;
 constexpr int32 kEditorPageFrameStyle = 3;
 constexpr uint32 kEditorHeaderStyle = 2;
 constexpr int32 kEditorLabelAutoSize = 17;
+// The header's text: standard colour 3.
+constexpr int32 kEditorHeaderTextColor = 3;
 // The preset row's option menu and label.
 constexpr int32 kEditorPresetMenuWidth = 110;
 constexpr uint32 kEditorPresetMenuStyle = 3;
@@ -213,7 +214,11 @@ GPreferenceEditor::GPreferenceEditor(GPreferenceManager* manager, int32 focusInd
                                  nullptr, nullptr);
     pageTitle->setAttach(UView::kAttachLeft | UView::kAttachRight);
     if (UScheme* scheme = getScheme()) {
-        pageTitle->setFont(scheme->getFont(UScheme::getFontIndex(kHeaderFont)));
+        // Light text on the header's mid-grey: the font's own colour would be the scheme's text
+        // colour.
+        UFont headerFont = scheme->getFont(UScheme::getFontIndex(kHeaderFont));
+        headerFont.setColor(UColor(kEditorHeaderTextColor));
+        pageTitle->setFont(headerFont);
         pageTitle->setBackgroundColor(scheme->getColor(UScheme::getColorIndex(kHeaderColor)));
     }
     mainFrame->addSubView(pageTitle);
@@ -229,13 +234,13 @@ GPreferenceEditor::GPreferenceEditor(GPreferenceManager* manager, int32 focusInd
     addStandardButtons(kOkButton, kCancelButton, kHelpTopic, &okPosition);
     const int32 rowTop = okPosition.y;
     const int32 applyRight = okPosition.x - m;
-    addRowButton(editorRect(applyRight - bw, rowTop, applyRight, rowTop + bh), kApplyButton, kEditorApplyText,
-                 UView::kAttachRight | UView::kAttachBottom);
+    addRowButton(editorRect(applyRight - bw, rowTop, applyRight, rowTop + bh), kApplyButton,
+                 FStandardTexts::kApply.key, UView::kAttachRight | UView::kAttachBottom);
     int32 defaultsRight = applyRight - bw - m;
     if (UControl* apply = findControlByTag(this, kApplyButton))
         defaultsRight = apply->getFrameRect().rect.left - m;
     addRowButton(editorRect(defaultsRight - bw, rowTop, defaultsRight, rowTop + bh), kDefaultsButton,
-                 kEditorDefaultsText, UView::kAttachRight | UView::kAttachBottom);
+                 kEditorDefaultsButton.key, UView::kAttachRight | UView::kAttachBottom);
 
     // The button row was added below the content; the dialog keeps its size.
     UPoint size;
@@ -413,6 +418,8 @@ void GPreferenceEditor::showSelectedPage() {
             UPoint size;
             getSize(size);
             setSize(UPoint(size.x + (dw > 0 ? dw : 0), size.y + (dh > 0 ? dh : 0)));
+            // The tree grew under the held mouse: a selection tracking still running ends.
+            if (dh > 0) GTreeViewerBase::stopTracking();
         }
     }
     page->addRef();
@@ -590,9 +597,9 @@ void GPreferenceEditor::buildPresetRow(int32 m, int32 bh, int32 bw) {
     const struct {
         int32 tag;
         const char16* title;
-    } buttons[] = {{kStoreButton, kEditorStoreText},
-                   {kRenameButton, kEditorRenameText},
-                   {kDeleteButton, kEditorDeleteText}};
+    } buttons[] = {{kStoreButton, kEditorStoreText.key},
+                   {kRenameButton, kEditorRenameButton.key},
+                   {kDeleteButton, FStandardTexts::kDelete.key}};
     for (const auto& button : buttons) {
         addRowButton(editorRect(left, top, left + bw, top + bh), button.tag, button.title,
                      UView::kAttachLeft | UView::kAttachBottom);
@@ -626,7 +633,7 @@ void GPreferenceEditor::setMarkMode(bool on) {
     if (on) {
         columns->addColumn(treeViewer->getFrameRect().rect.getWidth(), FTranslatedString::get(kEditorTitle),
                            kFirstColumnMinimum);
-        columns->addColumn(kMarkColumnWidth, FTranslatedString::get(kEditorStoreColumn), kMarkColumnWidth);
+        columns->addColumn(kMarkColumnWidth, FTranslatedString::get(kEditorStoreText), kMarkColumnWidth);
         treeView->setStyle(kEditorMarkingScrollOptions);
         treeView->showHeader(true);
     } else {

@@ -260,6 +260,10 @@ public:
     // the range (rows selected before a Shift range began stay selected). True when the mouse
     // ended on another row than it started, or Escape ended the tracking.
     bool clickSelect(const UPoint& where, bool keepSelected);
+    // Ends a running selection tracking of any tree viewer at its next step, as if the button
+    // had come up: code that resizes a window under the held mouse calls it. Each tracking
+    // forgets an earlier request as it starts. Main thread only.
+    static void stopTracking();
     // "Delete": the selected entries (never the root) go through the informer or as one undoable
     // step of tree removals; then the row of the first of them (or the new last row) is focused
     // and selected. 0 for an empty selection; with checkOnly 1 and nothing changes.

@@ -30,7 +30,14 @@ bool treeInputEscape() {
 void treeInputFlush() {
     if (UController* ui = UController::instance()) ui->flushEvents();
 }
+
+// Set by stopTracking while a selection tracking runs (or before the next one starts).
+bool treeTrackingStopped = false;
 } // namespace
+
+void GTreeViewerBase::stopTracking() {
+    treeTrackingStopped = true;
+}
 
 int32 GTreeViewerBase::inputModifiers() {
     UController* ui = UController::instance();
@@ -95,6 +102,7 @@ bool GTreeViewerBase::clickSelect(const UPoint& where, bool keepSelected) {
     }
 
     InputHold hold(this);
+    treeTrackingStopped = false;
     const bool anyDepth = informer && informer->hasFlag(GTreeInformer::kSelectAllEverywhere);
     const bool shift = multi && (modifiers & UKeyCode::kShift);
     // The range's fixed end: the clicked row, or with Shift the selection's first-added entry.
@@ -171,7 +179,7 @@ bool GTreeViewerBase::clickSelect(const UPoint& where, bool keepSelected) {
             escaped = true;
             break;
         }
-        if (getMouseButtons() == 0) break;
+        if (getMouseButtons() == 0 || treeTrackingStopped) break;
         UPoint now;
         if (getMousePosition(now)) mouse = now;
         URect visible;

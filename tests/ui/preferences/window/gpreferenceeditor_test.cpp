@@ -9,6 +9,7 @@
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/dialogs/uframe.h"
+#include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
@@ -24,10 +25,12 @@
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/utextdisplay.h"
 #include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/urect.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/scriptednames.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/ui/fakeeventhandler.h"
 #include "tests/support/ui/headlessmainloop.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
 
@@ -172,6 +175,22 @@ TEST_F(PreferenceEditorTest, OpensAt550By350OnTheFirstPageWithItsPathAsHeader) {
     for (int32 tag : {1002, 1003, 1004}) EXPECT_EQ(dialog->findButtonValue(tag), nullptr) << "no presets row";
     EXPECT_EQ(dialog->getSelectedEntry(), pageNamed(u"General"));
     EXPECT_EQ(header(*dialog), "General");
+    dialog->release();
+}
+
+// The page header reads light on the scheme's "preferenceheader" background, in the scheme font
+// "dataXL".
+TEST_F(PreferenceEditorTest, TheHeaderShowsThePathLightOnThePreferenceHeaderColour) {
+    auto* dialog = new GPreferenceEditor(manager, 0);
+    UTextDisplay* title = dialog->getPageTitle();
+    ASSERT_NE(title, nullptr);
+    UScheme* scheme = dialog->getScheme();
+    ASSERT_NE(scheme, nullptr);
+    EXPECT_EQ(title->getFont().getColor().getARGB(), UColor(3).getARGB()) << "standard colour 3";
+    EXPECT_EQ(title->getBackgroundColor().getARGB(),
+              scheme->getColor(UScheme::getColorIndex(GPreferenceEditor::kHeaderColor)).getARGB());
+    EXPECT_EQ(title->getFont().getSize(),
+              scheme->getFont(UScheme::getFontIndex(GPreferenceEditor::kHeaderFont)).getSize());
     dialog->release();
 }
 
@@ -356,6 +375,47 @@ TEST_F(PreferenceEditorTest, ALargePageGrowsTheDialogAndAStretchingPageNever) {
     EXPECT_EQ(sizeOf(*dialog).x, grown.x) << "shown again, it fits already";
     EXPECT_EQ(big->built, 1) << "a page is built once per opening";
     dialog->release();
+}
+
+// A click on the row of a page taller than the page frame grows the dialog under the held mouse:
+// the tree's selection tracking ends there instead of following the mouse over the moved rows.
+TEST_F(PreferenceEditorTest, AClickThatGrowsTheDialogEndsTheTreesMouseTracking) {
+    UController ui;
+    FakeEventHandler events;
+    struct Case {
+        const char16* page;
+        bool grows;
+    };
+    const Case cases[] = {{u"Pages-Big", true}, {u"Pages-Small", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text8(String(c.page)));
+        auto* dialog = new GPreferenceEditor(manager, 0);
+        GTreeViewer* viewer = dialog->getTreeViewer();
+        ASSERT_NE(viewer, nullptr);
+        GTreeRow row;
+        row.entry = pageNamed(c.page);
+        URect rect;
+        ASSERT_TRUE(viewer->locateRect(row, rect));
+        const UPoint where(rect.rect.left + 10, rect.rect.top + rect.rect.getHeight() / 2);
+        UPoint screen(where);
+        viewer->clientToScreen(screen);
+        events.mouse = screen;
+        events.buttons = 1;
+        ui.setMouseEvent(screen, 1);
+        const UPoint before = sizeOf(*dialog);
+        int32 steps = 0;
+        // The button stays down until the tenth step.
+        events.onFlush = [&] {
+            if (++steps >= 10) events.buttons = 0;
+        };
+        viewer->clickSelect(where, false);
+        events.onFlush = nullptr;
+        events.buttons = 0;
+        EXPECT_EQ(header(*dialog), text8(String(c.page)));
+        EXPECT_EQ(sizeOf(*dialog).y > before.y, c.grows);
+        EXPECT_EQ(steps, c.grows ? 1 : 10);
+        dialog->release();
+    }
 }
 
 TEST_F(PreferenceEditorTest, AnEmptyFolderShowsTheFallbackPage) {

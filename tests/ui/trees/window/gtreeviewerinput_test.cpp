@@ -295,6 +295,47 @@ TEST_F(TreeInputTest, escapeEndsTheTrackingAtOnce) {
     events.buttons = 0;
 }
 
+// A stop request (a window resized under the held mouse) ends the tracking as a released button
+// would, at its next step; a request made before a tracking starts is forgotten by it.
+TEST_F(TreeInputTest, aStopRequestEndsTheTrackingAndAnEarlierOneIsForgotten) {
+    struct Case {
+        const char* what;
+        bool requestBefore; // a request made before the press
+        bool requestOnFirstStep;
+        Titles selected;
+    };
+    const Case cases[] = {
+        {"stopped at the first step", false, true, {u"Keys"}},
+        {"an earlier request does not end the next tracking", true, false, {u"Keys", u"Empty", u"notes"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        make(GTreeViewer::kMultiSelect);
+        viewer->setMoveAllowed(false);
+        if (c.requestBefore) GTreeViewer::stopTracking();
+        const UPoint start = onTitle(at(4));
+        events.mouse = toScreen(start);
+        events.buttons = 1;
+        ui.setMouseEvent(events.mouse, 1);
+        const std::vector<int32> path = {5, 6};
+        int32 steps = 0;
+        events.onFlush = [&] {
+            if (steps == 0 && c.requestOnFirstStep) GTreeViewer::stopTracking();
+            if (steps < int32(path.size()))
+                events.mouse = toScreen(UPoint(60, viewer->getRowTop(path[size_t(steps)]) + 8));
+            else
+                events.buttons = 0;
+            // A tracking that never ends lets go of the button after a while.
+            if (++steps > 20) events.buttons = 0;
+        };
+        viewer->clickSelect(start, false);
+        events.onFlush = nullptr;
+        events.buttons = 0;
+        EXPECT_EQ(steps, c.requestOnFirstStep ? 1 : int32(path.size()) + 1);
+        EXPECT_EQ(sorted(selectedTitles()), sorted(c.selected));
+    }
+}
+
 TEST_F(TreeInputTest, aClickOnASelectedTitleRenamesItOrMakesItTheOnlySelection) {
     struct Case {
         const char* what;
