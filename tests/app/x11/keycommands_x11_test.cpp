@@ -2,7 +2,8 @@
 // opens the modal editor "Key Commands"; a search finds a command, a key typed into the key field
 // is assigned to it, and a key another command owns asks before it is reassigned. With the
 // key-command file switched on (tests/app/keyfilelive), "OK" writes "Key Commands" into the
-// settings folder and the binding is back after a restart. Judged by the view map (an alert's
+// settings folder and the binding is back after a restart; with macros kept as well ("--macros"),
+// the macro pane makes, numbers and renames macros in place. Judged by the view map (an alert's
 // message is the name of its text), the settings file and the editor's picture
 // (test-artefacts/ui/prefs/).
 #include "sequencer/base/strings/fstring.h"
@@ -10,12 +11,15 @@
 #include "tests/app/x11/faultsupport.h"
 #include "tests/app/x11/liveprogramtest.h"
 #include "tests/app/x11/mixdownroad.h"
+#include "tests/app/x11/windowpixels.h"
 #include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -33,6 +37,13 @@ std::string reassignQuestion(const char* owner) {
 }
 constexpr const char* kRemoveQuestion = "Do you want to remove this key command \"Ctrl+Shift+K\" ?";
 constexpr const char* kResetAllQuestion = "Do you want to reset all key commands?";
+constexpr const char* kNotInMacroAlert = "This command is not allowed to be used in a macro!";
+// The switch of the key-command program that keeps macros on.
+constexpr const char* kMacrosSwitch = "--macros";
+// The show-macros button as the view map names it (after its title) and the macro tree (after
+// its column).
+constexpr const char* kShowMacros = "Show Macros";
+constexpr const char* kMacroTree = "Macros";
 // Where the rows of the editor's key list lie below its top: a header, then rows of 16 pixels.
 constexpr int kKeyListHeader = 16;
 constexpr int kKeyListRow = 16;
@@ -46,9 +57,10 @@ protected:
     KeyCommandEditor() : LiveProgramTest("e2e-keys") {}
 
     // The program (path; empty: the built MarrickLive) past its splash.
-    void start(const std::string& path = {}) {
+    void start(const std::string& path = {}, const std::vector<std::string>& arguments = {}) {
         LiveOptions options;
         options.program = path;
+        options.arguments = arguments;
         std::string error;
         mainWindow = startPastSplash(program, x, options, &error);
         ASSERT_NE(mainWindow, 0u) << error;
@@ -126,7 +138,92 @@ protected:
         EXPECT_EQ(program.waitForExit(), 0) << program.endText();
     }
 
+    // "Show Macros" and the macro pane inside the window.
+    void showMacros() {
+        ASSERT_NO_FATAL_FAILURE(press(kShowMacros));
+        MappedView controls;
+        ASSERT_TRUE(program.waitForView("macroControls", controls, kShortWaitMs)) << "no macro controls";
+    }
+    // The in-place rename: a text edit opens over a row of the macro tree, its frame a line of one
+    // colour across most of the tree (a selected row's colour spans its title only). The edit is a
+    // view without a name, so the map does not show it.
+    bool renameOpen() const {
+        const std::vector<MappedView> trees = program.findViews(kMacroTree);
+        if (trees.empty()) return false;
+        const MappedView& tree = trees.front();
+        const WindowPixels pixels = grabWindow(x, editor);
+        const uint32_t background = pixels.at(tree.left + tree.width / 2 - pixels.screenLeft,
+                                              tree.top + tree.height - kKeyListRow / 2 - pixels.screenTop);
+        for (int y = tree.top + kKeyListHeader; y < tree.top + tree.height; ++y) {
+            int run = 0;
+            uint32_t last = background;
+            for (int left = tree.left; left < tree.left + tree.width; ++left) {
+                const uint32_t colour = pixels.at(left - pixels.screenLeft, y - pixels.screenTop);
+                run = colour != background && colour == last ? run + 1 : 0;
+                last = colour;
+                if (run >= tree.width * 3 / 4) return true;
+            }
+        }
+        return false;
+    }
+    bool waitForRename() const {
+        return waitUntil([&] { return renameOpen(); }, kShortWaitMs);
+    }
+    // A click on a row of the macro tree (0: the first macro).
+    void clickMacroRow(int row) {
+        MappedView tree;
+        ASSERT_TRUE(program.waitForView(kMacroTree, tree, kShortWaitMs)) << "no macro tree";
+        std::string error;
+        ASSERT_TRUE(clickAt(tree.left + kMacroTitleX,
+                            tree.top + kKeyListHeader + kMacroTreeTop + row * kKeyListRow + kKeyListRow / 2,
+                            &error))
+            << error;
+    }
+    // A click selects the row, a second one (no double click) renames its title in place; the
+    // text typed replaces the title, Return commits it.
+    void renameMacro(int row, const char* name) {
+        ASSERT_NO_FATAL_FAILURE(clickMacroRow(row));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kBeyondDoubleClickMs));
+        ASSERT_NO_FATAL_FAILURE(clickMacroRow(row));
+        ASSERT_TRUE(waitForRename()) << "no rename of macro row " << row;
+        std::string error;
+        ASSERT_TRUE(typeText(name, &error)) << error;
+        ASSERT_TRUE(pressKeys("Return", &error)) << error;
+        ASSERT_TRUE(waitUntil([&] { return !renameOpen(); }, kShortWaitMs)) << "the rename stays open";
+    }
+    void closeEditorWithOk() {
+        ASSERT_NO_FATAL_FAILURE(press("standard.ok"));
+        ASSERT_TRUE(waitUntil([&] { return x.findWindows("Key Commands", false, program.pid()).empty(); }))
+            << "OK left the editor open";
+    }
+    // Waits until the key file names exactly these macros, in this order.
+    bool waitForMacroNames(const std::vector<std::string>& names) const {
+        std::string found;
+        const bool same = waitUntil(
+            [&] {
+                found.clear();
+                const ToolResult count = xpathOf(keyFile(), "count(//list[@name='Macros']/item)");
+                if (!count.ok() || count.output != std::to_string(names.size())) return false;
+                bool all = true;
+                for (size_t i = 0; i < names.size(); ++i) {
+                    const ToolResult name =
+                        xpathOf(keyFile(), "string(//list[@name='Macros']/item[" + std::to_string(i + 1) +
+                                               "]/string[@name='Name']/@value)");
+                    found += name.output + ";";
+                    all = all && name.ok() && name.output == names[i];
+                }
+                return all;
+            },
+            kShortWaitMs);
+        if (!same) ADD_FAILURE() << "the key file's macros: " << found;
+        return same;
+    }
+
     static constexpr int kSearchErase = 12;
+    // The macro tree's rows lie a little below its column header; a title starts 30 pixels in.
+    static constexpr int kMacroTreeTop = 4;
+    static constexpr int kMacroTitleX = 40;
+    static constexpr int kBeyondDoubleClickMs = 800;
     WindowId mainWindow = 0;
     WindowId editor = 0;
 };
@@ -244,6 +341,43 @@ TEST_F(KeyCommandEditor, showMacrosShowsTheMacroControlsInsideTheWindow) {
         << "the macro controls lie at " << controls.left << "," << controls.top << ", outside the window at "
         << dialog.left << "," << dialog.top << " " << dialog.width << "x" << dialog.height;
     shot("key-commands-macros");
+    quit();
+}
+
+// The macro pane needs the key-command program with macros kept (the live product has none).
+// "New Macro" names a macro "New Command", then "New Command 01", and renames it in place at
+// once; each keeps its name when the rename is committed untouched, and both are renamed in place
+// by typing later. Undo is never a step: adding it asks nothing but shows the warning, and the
+// macro stays empty. Judged by the key file, which holds the macros with their steps.
+TEST_F(KeyCommandEditor, newMacrosAreNumberedRenamedInPlaceAndRefuseUndo) {
+    ASSERT_NO_FATAL_FAILURE(start(SEQ_KEYFILELIVE_PATH, {kMacrosSwitch}));
+    ASSERT_NO_FATAL_FAILURE(openEditor());
+    ASSERT_NO_FATAL_FAILURE(showMacros());
+    std::string error;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NO_FATAL_FAILURE(press("newMacro"));
+        ASSERT_TRUE(waitForRename()) << "New Macro started no rename";
+        if (i == 1) shot("key-commands-new-macro");
+        ASSERT_TRUE(pressKeys("Return", &error)) << error;
+    }
+    ASSERT_NO_FATAL_FAILURE(closeEditorWithOk());
+    EXPECT_TRUE(waitForMacroNames({"New Command", "New Command 01"}));
+
+    ASSERT_NO_FATAL_FAILURE(openEditor());
+    ASSERT_NO_FATAL_FAILURE(showMacros());
+    ASSERT_NO_FATAL_FAILURE(renameMacro(0, "Count In"));
+    ASSERT_NO_FATAL_FAILURE(renameMacro(1, "Drums Off"));
+    shot("key-commands-macros-renamed");
+    // The search selects Undo in the command tree; the first macro has the focus.
+    ASSERT_NO_FATAL_FAILURE(search(kUndo));
+    ASSERT_NO_FATAL_FAILURE(clickMacroRow(0));
+    ASSERT_NO_FATAL_FAILURE(press("addToMacro"));
+    ASSERT_NO_FATAL_FAILURE(answer(kNotInMacroAlert, "OK"));
+    ASSERT_NO_FATAL_FAILURE(closeEditorWithOk());
+    EXPECT_TRUE(waitForMacroNames({"Count In", "Drums Off"}));
+    EXPECT_EQ(xpathOf(keyFile(), "count(//list[@name='Macros']/item/list[@name='Commands']/item)").output,
+              "0")
+        << "a macro took a step";
     quit();
 }
 
