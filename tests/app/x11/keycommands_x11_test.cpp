@@ -3,11 +3,13 @@
 // is assigned to it, and a key another command owns asks before it is reassigned. With the
 // key-command file switched on (tests/app/keyfilelive), "OK" writes "Key Commands" into the
 // settings folder and the binding is back after a restart; with macros kept as well ("--macros"),
-// the macro pane makes, numbers and renames macros in place. Judged by the view map (an alert's
-// message is the name of its text), the settings file and the editor's picture
+// the macro pane makes, numbers and renames macros in place. An alternative key set stored from
+// the editor is toggled back by the key given to "Toggle Alternate Key Commands". Judged by the view map (an
+// alert's message is the name of its text), the settings file and the editor's picture
 // (test-artefacts/ui/prefs/).
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/standard/galternatekeysets.h"
 #include "tests/app/x11/faultsupport.h"
 #include "tests/app/x11/liveprogramtest.h"
 #include "tests/app/x11/mixdownroad.h"
@@ -30,6 +32,13 @@ using namespace livetest;
 constexpr const char* kUndo = "undo";
 constexpr const char* kRedo = "redo";
 constexpr const char* kFreeKey = "ctrl+shift+k";
+// The command the key-command program files for the alternative sets' toggle, and the key the
+// case gives it.
+constexpr const char* kToggle = "toggle alternate";
+constexpr const char* kToggleKey = "ctrl+shift+j";
+// The name prompt of a stored set, and the name typed.
+constexpr const char* kSetPrompt = "Name";
+constexpr const char* kSetName = "Live";
 // The questions as the view map names their texts (the line break shows as a space).
 std::string reassignQuestion(const char* owner) {
     return std::string("\"Ctrl+Shift+K\" is already used as key command by \"") + owner +
@@ -191,6 +200,22 @@ protected:
         ASSERT_TRUE(pressKeys("Return", &error)) << error;
         ASSERT_TRUE(waitUntil([&] { return !renameOpen(); }, kShortWaitMs)) << "the rename stays open";
     }
+    // Waits for the prompt window of that title, types the text into its field and confirms it.
+    void typeIntoPrompt(const char* title, const char* text) {
+        const WindowId prompt = x.waitForWindow(title, false, program.pid(), kShortWaitMs);
+        ASSERT_NE(prompt, 0u) << "no prompt \"" << title << "\"";
+        std::string error;
+        ASSERT_TRUE(focusWindow(prompt, &error)) << error;
+        ASSERT_TRUE(typeText(text, &error)) << error;
+        ASSERT_TRUE(pressKeys("Return", &error)) << error;
+        ASSERT_TRUE(
+            waitUntil([&] { return x.findWindows(title, false, program.pid()).empty(); }, kShortWaitMs))
+            << "the prompt \"" << title << "\" stays";
+    }
+    // The alternative key sets' folder in the program's settings folder.
+    std::string setFolder() const {
+        return program.settingsFolder() + "/" + utf8(String(GAlternateKeySets::kFolderName));
+    }
     void closeEditorWithOk() {
         ASSERT_NO_FATAL_FAILURE(press("standard.ok"));
         ASSERT_TRUE(waitUntil([&] { return x.findWindows("Key Commands", false, program.pid()).empty(); }))
@@ -219,7 +244,7 @@ protected:
         return same;
     }
 
-    static constexpr int kSearchErase = 12;
+    static constexpr int kSearchErase = 20;
     // The macro tree's rows lie a little below its column header; a title starts 30 pixels in.
     static constexpr int kMacroTreeTop = 4;
     static constexpr int kMacroTitleX = 40;
@@ -378,6 +403,48 @@ TEST_F(KeyCommandEditor, newMacrosAreNumberedRenamedInPlaceAndRefuseUndo) {
     EXPECT_EQ(xpathOf(keyFile(), "count(//list[@name='Macros']/item/list[@name='Commands']/item)").output,
               "0")
         << "a macro took a step";
+    quit();
+}
+
+// A set stored from the editor is a file of its own in "Alt_Keycommands"; once a binding has
+// changed, "Toggle Alternate Key Commands" (by the key the case gave it) applies the set again,
+// says so, and the key is back with the command the set gave it.
+TEST_F(KeyCommandEditor, aStoredKeySetIsToggledBackByItsKey) {
+    ASSERT_NO_FATAL_FAILURE(start(SEQ_KEYFILELIVE_PATH));
+    ASSERT_NO_FATAL_FAILURE(openEditor());
+    ASSERT_NO_FATAL_FAILURE(assign(kToggle, kToggleKey));
+    ASSERT_NO_FATAL_FAILURE(assign(kUndo, kFreeKey));
+    ASSERT_NO_FATAL_FAILURE(press("storeAlternateSet"));
+    ASSERT_NO_FATAL_FAILURE(typeIntoPrompt(kSetPrompt, kSetName));
+    const std::string file = setFolder() + "/" + kSetName + ".xml";
+    ASSERT_TRUE(waitForFile(file, kShortWaitMs)) << "Store wrote no " << file;
+    const ToolResult lint = runToolWithin({"xmllint", "--noout", file});
+    EXPECT_TRUE(lint.ok()) << lint.describe({"xmllint", "--noout", file});
+    EXPECT_EQ(xpathOf(file, "name(/*)").output, "KeyCommands");
+    EXPECT_EQ(
+        xpathOf(
+            file,
+            "string(//item[string[@name='Name' and @value='Undo']]/list[@name='Key']/item[last()]/@value)")
+            .output,
+        "Ctrl+Shift+K");
+    shot("key-commands-set-stored");
+
+    // The key moves to Redo, then the toggle gives it back to Undo.
+    ASSERT_NO_FATAL_FAILURE(assign(kRedo, kFreeKey));
+    ASSERT_NO_FATAL_FAILURE(answer(reassignQuestion("Edit->Undo"), "Assign"));
+    ASSERT_NO_FATAL_FAILURE(closeEditorWithOk());
+    std::string error;
+    ASSERT_TRUE(focusWindow(mainWindow, &error)) << error;
+    ASSERT_TRUE(pressKeys(kToggleKey, &error)) << error;
+    MappedView loaded;
+    EXPECT_TRUE(
+        program.waitForView(std::string("'") + kSetName + "' Key Commands Loaded", loaded, kShortWaitMs))
+        << "no notification of the loaded set";
+    EXPECT_FALSE(screenshot(x.rootWindow(), "key-sets-toggled", &error, artefactsFolder("ui/prefs")).empty())
+        << error;
+    ASSERT_NO_FATAL_FAILURE(openEditor());
+    ASSERT_NO_FATAL_FAILURE(assign(kRedo, kFreeKey));
+    ASSERT_NO_FATAL_FAILURE(answer(reassignQuestion("Edit->Undo"), "Cancel"));
     quit();
 }
 
