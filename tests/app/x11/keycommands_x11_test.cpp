@@ -4,12 +4,19 @@
 // key-command file switched on (tests/app/keyfilelive), "OK" writes "Key Commands" into the
 // settings folder and the binding is back after a restart; with macros kept as well ("--macros"),
 // the macro pane makes, numbers and renames macros in place. An alternative key set stored from
-// the editor is toggled back by the key given to "Toggle Alternate Key Commands". Judged by the view map (an
-// alert's message is the name of its text), the settings file and the editor's picture
+// the editor is toggled back by the key given to "Toggle Alternate Key Commands"; a preset saved
+// from the editor's preset menu is recalled after a restart, beside the pool's own files. Judged by the view
+// map (an alert's message is the name of its text), the settings file and the editor's picture
 // (test-artefacts/ui/prefs/).
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/containers/cmstring.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/presets/fpresetlist.h"
+#include "sequencer/ui/presets/fpresetpool.h"
+#include "sequencer/ui/presets/presetfiles.h"
 #include "sequencer/ui/standard/galternatekeysets.h"
+#include "sequencer/ui/standard/gcommandeditcontroller.h"
 #include "tests/app/x11/faultsupport.h"
 #include "tests/app/x11/liveprogramtest.h"
 #include "tests/app/x11/mixdownroad.h"
@@ -20,9 +27,15 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -39,6 +52,18 @@ constexpr const char* kToggleKey = "ctrl+shift+j";
 // The name prompt of a stored set, and the name typed.
 constexpr const char* kSetPrompt = "Name";
 constexpr const char* kSetName = "Live";
+// The editor's preset menu, its entry, the name prompt and the name typed; a folder preset's
+// element is the list's name with this suffix.
+constexpr const char* kPresetMenu = "preset control";
+constexpr const char* kSavePreset = "Save Preset...";
+constexpr const char* kPresetPrompt = "Type In Preset Name";
+constexpr const char* kPresetName = "My Keys";
+constexpr const char* kPresetSuffix = presetfiles::kElementSuffix;
+// The lists seeded into the pool's files, and their presets.
+constexpr const char* kPoolListId = "Seeded Pool";
+constexpr const char* kPoolPreset = "Pool One";
+constexpr const char* kOwnListId = "Seeded Own";
+constexpr const char* kOwnPreset = "Own One";
 // The questions as the view map names their texts (the line break shows as a space).
 std::string reassignQuestion(const char* owner) {
     return std::string("\"Ctrl+Shift+K\" is already used as key command by \"") + owner +
@@ -206,6 +231,9 @@ protected:
         ASSERT_NE(prompt, 0u) << "no prompt \"" << title << "\"";
         std::string error;
         ASSERT_TRUE(focusWindow(prompt, &error)) << error;
+        // What the field offers goes first.
+        ASSERT_TRUE(pressKeys("End", &error)) << error;
+        ASSERT_TRUE(pressKeysRepeated("BackSpace", kSearchErase, &error)) << error;
         ASSERT_TRUE(typeText(text, &error)) << error;
         ASSERT_TRUE(pressKeys("Return", &error)) << error;
         ASSERT_TRUE(
@@ -215,6 +243,79 @@ protected:
     // The alternative key sets' folder in the program's settings folder.
     std::string setFolder() const {
         return program.settingsFolder() + "/" + utf8(String(GAlternateKeySets::kFolderName));
+    }
+    // "Save Preset..." of the preset menu, and the name typed into its prompt.
+    void savePreset() {
+        ASSERT_NO_FATAL_FAILURE(press(kPresetMenu));
+        ASSERT_NO_FATAL_FAILURE(press(kSavePreset));
+        ASSERT_NO_FATAL_FAILURE(typeIntoPrompt(kPresetPrompt, kPresetName));
+    }
+    std::string overwriteQuestion() const {
+        return std::string("There already is a preset named \"") + kPresetName +
+               "\"! Do you want to overwrite it?";
+    }
+    // The program's presets folder (the pool's files and a folder per folder list).
+    std::string presetsFolder() const {
+        return program.settingsFolder() + "/" + utf8(String(presetfiles::kPresetsFolderName));
+    }
+    std::string poolFile() const {
+        return presetsFolder() + "/" + utf8(String(presetfiles::kPoolFileName)) + ".xml";
+    }
+    std::string ownFile() const { return presetsFolder() + "/" + kOwnListId + ".pxml"; }
+    // A pool list and an own-file list with one preset each, written by the pool's own writer
+    // where the program reads them at its start.
+    void seedPoolFiles() {
+        std::error_code made;
+        std::filesystem::create_directories(presetsFolder(), made);
+        ASSERT_FALSE(made) << made.message();
+        FPresetPool pool;
+        pool.getPoolList(String(kPoolListId).text16(), false)
+            ->addPreset(new CmString(u"pool state"), String(kPoolPreset).text16(), true, -1);
+        pool.getPoolList(String(kOwnListId).text16(), true)
+            ->addPreset(new CmString(u"own state"), String(kOwnPreset).text16(), true, -1);
+        const FNPath folder(FNFileSystem::fromNativePath(presetsFolder().c_str()).text16(), FPath::kFolder);
+        ASSERT_TRUE(pool.writePresets(folder));
+        rememberPoolFiles();
+    }
+    // The file's inode: a file the program replaced (written beside, renamed over) has a new one.
+    static ino_t inodeOf(const std::string& file) {
+        struct stat info {};
+        return ::stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+    }
+    void rememberPoolFiles() { poolInodes = {inodeOf(poolFile()), inodeOf(ownFile())}; }
+    // Both pool files written anew by the program's end, well formed, under the document element
+    // "Presets", each with its preset.
+    void expectPoolFiles() {
+        const std::pair<ino_t, ino_t> before = poolInodes;
+        rememberPoolFiles();
+        EXPECT_NE(poolInodes.first, before.first) << "the program did not write " << poolFile();
+        EXPECT_NE(poolInodes.second, before.second) << "the program did not write " << ownFile();
+        for (const auto& [file, preset] :
+             {std::pair{poolFile(), kPoolPreset}, std::pair{ownFile(), kOwnPreset}}) {
+            ASSERT_TRUE(waitForFile(file, 0)) << "no " << file;
+            expectWellFormed(file);
+            EXPECT_EQ(xpathOf(file, "name(/*)").output, presetfiles::kDocumentElement) << file;
+            EXPECT_EQ(xpathOf(file, std::string("count(//*[@value='") + preset + "'])").output, "1")
+                << file << " lost its preset:\n"
+                << fileText(file);
+        }
+    }
+    void expectWellFormed(const std::string& file) {
+        const std::vector<std::string> lint{"xmllint", "--noout", file};
+        const ToolResult result = runToolWithin(lint);
+        EXPECT_TRUE(result.ok()) << result.describe(lint);
+    }
+    // The last key of a command of the key-commands tree in that file ("" when it has none).
+    static std::string keyOf(const std::string& file, const char* command) {
+        const std::string item = std::string("//item[string[@name='Name' and @value='") + command + "']]";
+        const ToolResult several =
+            xpathOf(file, "string(" + item + "/list[@name='Key']/item[last()]/@value)");
+        if (several.ok() && !several.output.empty()) return several.output;
+        return xpathOf(file, "string(" + item + "/string[@name='Key']/@value)").output;
+    }
+    static std::string fileText(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     void closeEditorWithOk() {
         ASSERT_NO_FATAL_FAILURE(press("standard.ok"));
@@ -245,6 +346,7 @@ protected:
     }
 
     static constexpr int kSearchErase = 20;
+    std::pair<ino_t, ino_t> poolInodes;
     // The macro tree's rows lie a little below its column header; a title starts 30 pixels in.
     static constexpr int kMacroTreeTop = 4;
     static constexpr int kMacroTitleX = 40;
@@ -446,6 +548,56 @@ TEST_F(KeyCommandEditor, aStoredKeySetIsToggledBackByItsKey) {
     ASSERT_NO_FATAL_FAILURE(assign(kRedo, kFreeKey));
     ASSERT_NO_FATAL_FAILURE(answer(reassignQuestion("Edit->Undo"), "Cancel"));
     quit();
+}
+
+// The editor's "Preset" menu keeps key-command presets as files of their own: "Save Preset..."
+// asks for a name and writes "Presets/KeyCommands/<name>.xml"; the same name again asks before it
+// overwrites (Cancel keeps the file, Overwrite replaces it). The next start lists the preset and
+// choosing it brings its binding back. Beside them the pool's own files, seeded with the
+// program's writers before the first start, go through both runs: the program reads
+// "RAMPresets.xml" and a ".pxml" and writes them back at its end, well formed, with every preset.
+TEST_F(KeyCommandEditor, keyCommandPresetsAndThePoolFilesSurviveARestart) {
+    ASSERT_NO_FATAL_FAILURE(seedPoolFiles());
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(openEditor());
+    ASSERT_NO_FATAL_FAILURE(assign(kUndo, kFreeKey));
+    ASSERT_NO_FATAL_FAILURE(savePreset());
+    const std::string file = presetsFolder() + "/" + utf8(String(GCommandEditController::kPresetListName)) +
+                             "/" + kPresetName + ".xml";
+    ASSERT_TRUE(waitForFile(file, kShortWaitMs)) << "Save Preset wrote no " << file;
+    expectWellFormed(file);
+    EXPECT_EQ(xpathOf(file, "name(/*)").output,
+              std::string(GCommandEditController::kPresetListName) + kPresetSuffix);
+    EXPECT_EQ(keyOf(file, "Undo"), "Ctrl+Shift+K");
+    shot("key-commands-preset-saved");
+
+    // The key moves to Redo; saved under the same name, Cancel keeps the file as it was.
+    ASSERT_NO_FATAL_FAILURE(assign(kRedo, kFreeKey));
+    ASSERT_NO_FATAL_FAILURE(answer(reassignQuestion("Edit->Undo"), "Assign"));
+    const std::string first = fileText(file);
+    ASSERT_NO_FATAL_FAILURE(savePreset());
+    ASSERT_NO_FATAL_FAILURE(answer(overwriteQuestion(), "Cancel"));
+    EXPECT_EQ(fileText(file), first) << "Cancel changed the preset";
+    ASSERT_NO_FATAL_FAILURE(savePreset());
+    ASSERT_NO_FATAL_FAILURE(answer(overwriteQuestion(), "Overwrite"));
+    EXPECT_TRUE(waitUntil([&] { return keyOf(file, "Redo") == "Ctrl+Shift+K"; }, kShortWaitMs))
+        << "Overwrite kept the old preset:\n"
+        << fileText(file);
+    expectWellFormed(file);
+    ASSERT_NO_FATAL_FAILURE(closeEditorWithOk());
+    quit();
+    ASSERT_NO_FATAL_FAILURE(expectPoolFiles());
+
+    // The next start begins with the built-in keys; the preset gives Redo the key again.
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(openEditor());
+    ASSERT_NO_FATAL_FAILURE(press(kPresetMenu));
+    ASSERT_NO_FATAL_FAILURE(press(kPresetName));
+    ASSERT_NO_FATAL_FAILURE(assign(kUndo, kFreeKey));
+    ASSERT_NO_FATAL_FAILURE(answer(reassignQuestion("Edit->Redo"), "Cancel"));
+    ASSERT_NO_FATAL_FAILURE(closeEditorWithOk());
+    quit();
+    ASSERT_NO_FATAL_FAILURE(expectPoolFiles());
 }
 
 } // namespace
