@@ -8,6 +8,7 @@
 // product registers no command for the manager's own action "Toggle Alternate Key Commands";
 // this program files one under "File" (without a key), so that a case can bind a key to it in
 // the editor and step through the alternative key sets as a user would.
+#include "tests/app/keyfilelive/keyfilelive.h"
 #include "sequencer/app/application/pmarrickliveapplication.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/ui/commands/gcommand.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr const char* kMacrosSwitch = "--macros";
 bool macrosWanted = false;
 
 // Runs after the live start-up has turned macros off (its own step, before the procedures of
@@ -45,7 +45,7 @@ const OneTimeProcedure commandsProcedure(true, &setUpCommands, "KeyFileLiveComma
 int main(int argc, char** argv) {
     new FCrashHandler;
     // The switch is this program's own: the command line the application reads never holds it.
-    if (argc > 1 && std::strcmp(argv[1], kMacrosSwitch) == 0) {
+    if (argc > 1 && std::strcmp(argv[1], keyfilelive::kMacrosSwitch) == 0) {
         macrosWanted = true;
         argv[1] = argv[0];
         ++argv;

@@ -17,6 +17,7 @@
 #include "sequencer/ui/presets/presetfiles.h"
 #include "sequencer/ui/standard/galternatekeysets.h"
 #include "sequencer/ui/standard/gcommandeditcontroller.h"
+#include "tests/app/keyfilelive/keyfilelive.h"
 #include "tests/app/x11/faultsupport.h"
 #include "tests/app/x11/liveprogramtest.h"
 #include "tests/app/x11/mixdownroad.h"
@@ -72,8 +73,6 @@ std::string reassignQuestion(const char* owner) {
 constexpr const char* kRemoveQuestion = "Do you want to remove this key command \"Ctrl+Shift+K\" ?";
 constexpr const char* kResetAllQuestion = "Do you want to reset all key commands?";
 constexpr const char* kNotInMacroAlert = "This command is not allowed to be used in a macro!";
-// The switch of the key-command program that keeps macros on.
-constexpr const char* kMacrosSwitch = "--macros";
 // The show-macros button as the view map names it (after its title) and the macro tree (after
 // its column).
 constexpr const char* kShowMacros = "Show Macros";
@@ -477,7 +476,7 @@ TEST_F(KeyCommandEditor, showMacrosShowsTheMacroControlsInsideTheWindow) {
 // by typing later. Undo is never a step: adding it asks nothing but shows the warning, and the
 // macro stays empty. Judged by the key file, which holds the macros with their steps.
 TEST_F(KeyCommandEditor, newMacrosAreNumberedRenamedInPlaceAndRefuseUndo) {
-    ASSERT_NO_FATAL_FAILURE(start(SEQ_KEYFILELIVE_PATH, {kMacrosSwitch}));
+    ASSERT_NO_FATAL_FAILURE(start(SEQ_KEYFILELIVE_PATH, {keyfilelive::kMacrosSwitch}));
     ASSERT_NO_FATAL_FAILURE(openEditor());
     ASSERT_NO_FATAL_FAILURE(showMacros());
     std::string error;
