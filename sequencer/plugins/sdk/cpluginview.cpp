@@ -1,16 +1,12 @@
-#include "sequencer/plugins/cpluginview.h"
+#include "sequencer/plugins/sdk/cpluginview.h"
 
 CPluginView::CPluginView(const ViewRect* initial) {
     if (initial) rect = *initial;
 }
 
 tresult CPluginView::queryInterface(const TUID& iid, void** obj) {
-    if (iid == IPluginEditorView::iid) {
-        addRef();
-        *obj = static_cast<IPluginEditorView*>(this);
-        return kResultOk;
-    }
-    return FObject::queryInterface(iid, obj);
+    PLUX_QUERY(iid, obj, IPluxPlugView)
+    return Plux::FObject::queryInterface(iid, obj);
 }
 
 // The base keeps whatever parent it is given and makes no native content of its own, so it can
@@ -60,7 +56,7 @@ tresult CPluginView::onFocus(bool) {
     return kResultFalse;
 }
 
-tresult CPluginView::setFrame(IPluginEditorFrame* hostFrame) {
+tresult CPluginView::setFrame(IPluxPlugFrame* hostFrame) {
     frame = hostFrame;
     return kResultOk;
 }
