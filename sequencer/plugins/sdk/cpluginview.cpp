@@ -1,5 +1,7 @@
 #include "sequencer/plugins/sdk/cpluginview.h"
 
+#include "sequencer/plugins/sdk/editcontroller.h"
+
 CPluginView::CPluginView(const ViewRect* initial) {
     if (initial) rect = *initial;
 }
@@ -67,4 +69,24 @@ tresult CPluginView::canResize() {
 
 tresult CPluginView::checkSizeConstraint(ViewRect*) {
     return kResultFalse;
+}
+
+ControllerEditorView::ControllerEditorView(Plux::EditController* owner, const ViewRect* rect)
+    : CPluginView(rect), controller(owner) {
+    if (controller) controller->addRef();
+}
+
+ControllerEditorView::~ControllerEditorView() {
+    if (controller) {
+        controller->editorDestroyed(this);
+        controller->release();
+    }
+}
+
+void ControllerEditorView::parentAttached() {
+    if (controller) controller->editorAttached(this);
+}
+
+void ControllerEditorView::parentRemoved() {
+    if (controller) controller->editorRemoved(this);
 }

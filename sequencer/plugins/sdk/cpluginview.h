@@ -34,3 +34,25 @@ protected:
     void* parent = nullptr;
     IPluxPlugFrame* frame = nullptr;
 };
+
+namespace Plux {
+class EditController;
+}
+
+// `ControllerEditorView`: an editor view of a controller written on the plug-in base classes. It
+// holds a reference to its controller and tells it when the view is attached to a parent, removed
+// from it and destroyed. Its class name stays "CPluginView".
+class ControllerEditorView : public CPluginView {
+public:
+    ControllerEditorView(Plux::EditController* controller, const ViewRect* rect = nullptr);
+    ~ControllerEditorView() override;
+
+    // The controller's editorAttached and editorRemoved with this view.
+    void parentAttached() override;
+    void parentRemoved() override;
+
+    Plux::EditController* getController() const { return controller; }
+
+protected:
+    Plux::EditController* controller;
+};
