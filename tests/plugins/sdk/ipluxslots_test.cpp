@@ -18,7 +18,7 @@ template <class R, class... Args> R callSlot(void* pointer, int slot, Args... ar
     return reinterpret_cast<Function>(table[slot])(pointer, args...);
 }
 
-template <class Interface> Interface* part(Plux::FObject* object) {
+template <class Interface> Interface* interfacePart(Plux::FObject* object) {
     void* answer = nullptr;
     object->queryInterface(Interface::iid, &answer);
     static_cast<FUnknown*>(answer)->release();
@@ -60,7 +60,7 @@ TEST(PluxInterfaceSlots, componentAndProcessorOperationsSitInTheirSlots) {
     effect->addAudioInput(u"In", 3);
     effect->addAudioOutput(u"Out", 0x3F);
     effect->setControllerClass(IPluxMessage::iid);
-    IPluxComponent* component = part<IPluxComponent>(effect);
+    IPluxComponent* component = interfacePart<IPluxComponent>(effect);
     fakeplughost::FakeHostApplication host;
 
     EXPECT_EQ((callSlot<uint32>(component, 1)), 2u) << "addRef";
@@ -84,7 +84,7 @@ TEST(PluxInterfaceSlots, componentAndProcessorOperationsSitInTheirSlots) {
     EXPECT_EQ((callSlot<tresult, IPluxStream*>(component, 12, nullptr)), 112) << "setState";
     EXPECT_EQ((callSlot<tresult, IPluxStream*>(component, 13, nullptr)), 113) << "getState";
 
-    IPluxAudioProcessor* processor = part<IPluxAudioProcessor>(effect);
+    IPluxAudioProcessor* processor = interfacePart<IPluxAudioProcessor>(effect);
     Plux::SpeakerArrangement mono = 1;
     EXPECT_EQ((callSlot<tresult, Plux::SpeakerArrangement*, int32, Plux::SpeakerArrangement*, int32>(
                   processor, 3, &mono, 1, &mono, 1)),
@@ -103,7 +103,7 @@ TEST(PluxInterfaceSlots, componentAndProcessorOperationsSitInTheirSlots) {
     EXPECT_EQ((callSlot<tresult, Plux::ProcessData*>(processor, 9, nullptr)), 109) << "process";
     EXPECT_EQ((callSlot<uint32>(processor, 10)), 11u) << "getTailSamples";
 
-    IPluxConnectionPoint* point = part<IPluxConnectionPoint>(effect);
+    IPluxConnectionPoint* point = interfacePart<IPluxConnectionPoint>(effect);
     EXPECT_EQ((callSlot<tresult, IPluxConnectionPoint*>(point, 3, nullptr)), kInvalidArgument) << "connect";
     EXPECT_EQ((callSlot<tresult, IPluxConnectionPoint*>(point, 4, point)), kResultFalse) << "disconnect";
     EXPECT_EQ((callSlot<tresult, IPluxMessage*>(point, 5, nullptr)), kInvalidArgument) << "notify";
@@ -115,7 +115,7 @@ TEST(PluxInterfaceSlots, componentAndProcessorOperationsSitInTheirSlots) {
 
 TEST(PluxInterfaceSlots, controllerAndUnitOperationsSitInTheirSlots) {
     auto* controller = new DistinctController;
-    IPluxEditController* edit = part<IPluxEditController>(controller);
+    IPluxEditController* edit = interfacePart<IPluxEditController>(controller);
     EXPECT_EQ((callSlot<tresult, IPluxStream*>(edit, 5, nullptr)), 105) << "setComponentState";
     EXPECT_EQ((callSlot<tresult, IPluxStream*>(edit, 6, nullptr)), 106) << "setState";
     EXPECT_EQ((callSlot<tresult, IPluxStream*>(edit, 7, nullptr)), 107) << "getState";
@@ -143,7 +143,7 @@ TEST(PluxInterfaceSlots, controllerAndUnitOperationsSitInTheirSlots) {
     EXPECT_EQ((callSlot<void*, const char8*>(edit, 17, "editor")), static_cast<void*>(controller))
         << "createView";
 
-    IPluxUnitInfo* units = part<IPluxUnitInfo>(controller);
+    IPluxUnitInfo* units = interfacePart<IPluxUnitInfo>(controller);
     EXPECT_EQ((callSlot<int32>(units, 3)), 1) << "getUnitCount";
     Plux::UnitInfo unit{};
     EXPECT_EQ((callSlot<tresult, int32, Plux::UnitInfo*>(units, 4, 0, &unit)), kResultOk);
@@ -176,7 +176,7 @@ TEST(PluxInterfaceSlots, controllerAndUnitOperationsSitInTheirSlots) {
 TEST(PluxInterfaceSlots, viewOperationsSitInTheirSlots) {
     ViewRect rect{0, 0, 40, 20};
     auto* view = new CPluginView(&rect);
-    IPluxPlugView* plugView = part<IPluxPlugView>(view);
+    IPluxPlugView* plugView = interfacePart<IPluxPlugView>(view);
     int parent = 0;
     EXPECT_EQ((callSlot<tresult, void*, const char8*>(plugView, 4, &parent, "XID")), kResultOk);
     EXPECT_EQ(view->getParent(), &parent) << "attached";

@@ -6,6 +6,7 @@
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/modules/fmodule.h"
+#include "sequencer/plugins/sdk/pluxobject.h"
 #include "tests/support/allocationcount.h"
 #include "tests/support/plugins/fakeplughost.h"
 
@@ -21,7 +22,7 @@ using fakeplughost::FakeStream;
 
 namespace {
 
-template <class Interface> Interface* query(FUnknown* object) {
+template <class Interface> Interface* queryPlugin(FUnknown* object) {
     void* answer = nullptr;
     if (!object || object->queryInterface(Interface::iid, &answer) != kResultOk) return nullptr;
     return static_cast<Interface*>(answer);
@@ -96,8 +97,8 @@ struct Instance {
     IPluxConnectionPoint* controllerPoint = nullptr;
 
     void connect() {
-        componentPoint = query<IPluxConnectionPoint>(component);
-        controllerPoint = query<IPluxConnectionPoint>(controller);
+        componentPoint = queryPlugin<IPluxConnectionPoint>(component);
+        controllerPoint = queryPlugin<IPluxConnectionPoint>(controller);
         ASSERT_TRUE(componentPoint && controllerPoint);
         ASSERT_EQ(componentPoint->connect(controllerPoint), kResultOk);
         ASSERT_EQ(controllerPoint->connect(componentPoint), kResultOk);
@@ -158,6 +159,12 @@ TEST_F(TestPluginModule, offersItsThreeClassesWithTheirCategories) {
     ClassInfoWide info{};
     EXPECT_EQ(wide->getClassInfoWide(3, &info), kInvalidArgument);
     wide->release();
+
+    // The module keeps its own copy of the object base: its objects never pass for the program's.
+    auto* component = create<IPluxComponent>(testplugin::kProcessorClass);
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(Plux::FObject::fromUnknown(component), nullptr);
+    component->release();
 
     const TUID unknown = makeTUID(1, 2, 3, 4);
     EXPECT_EQ(create<IPluxComponent>(unknown), nullptr);
@@ -240,7 +247,7 @@ TEST_F(TestPluginModule, itsControllerPublishesGainModeBypassAndOneUnitWithThree
     EXPECT_EQ(std::u16string(text), u"Hard");
     EXPECT_DOUBLE_EQ(controller->normalizedParamToPlain(testplugin::kGainId, 1.), 12.);
 
-    auto* units = query<IPluxUnitInfo>(controller);
+    auto* units = queryPlugin<IPluxUnitInfo>(controller);
     ASSERT_NE(units, nullptr);
     EXPECT_EQ(units->getUnitCount(), 1);
     Plux::UnitInfo unit{};
@@ -282,7 +289,7 @@ TEST_F(TestPluginModule, itsStateRoundTripsAndAForeignStateIsRefused) {
     auto* component = create<IPluxComponent>(testplugin::kProcessorClass);
     ASSERT_NE(component, nullptr);
     component->initialize(&host);
-    auto* processor = query<IPluxAudioProcessor>(component);
+    auto* processor = queryPlugin<IPluxAudioProcessor>(component);
     ASSERT_NE(processor, nullptr);
 
     // -6 dB and "Warm" through a parameter flush, then saved.
@@ -348,7 +355,7 @@ TEST_F(TestPluginModule, itsStateRoundTripsAndAForeignStateIsRefused) {
 
 TEST_F(TestPluginModule, theFailureHookMakesTheChosenStepFail) {
     auto* component = create<IPluxComponent>(testplugin::kProcessorClass);
-    auto* processor = query<IPluxAudioProcessor>(component);
+    auto* processor = queryPlugin<IPluxAudioProcessor>(component);
     ASSERT_TRUE(component && processor);
     const std::vector<uint8> state = stateOf(component);
     Plux::ProcessSetup setup{0, Plux::kSample32, 64, 48000.};
@@ -372,7 +379,7 @@ TEST_F(TestPluginModule, theFailureHookMakesTheChosenStepFail) {
 
 TEST_F(TestPluginModule, processAppliesTheGainAfterA64SampleRampWithoutAllocating) {
     auto* component = create<IPluxComponent>(testplugin::kProcessorClass);
-    auto* processor = query<IPluxAudioProcessor>(component);
+    auto* processor = queryPlugin<IPluxAudioProcessor>(component);
     ASSERT_TRUE(component && processor);
     component->initialize(&host);
     Plux::SpeakerArrangement stereo = 3, surround = 0x3F;
@@ -458,11 +465,11 @@ TEST_F(TestPluginModule, theSingleClassIsItsOwnEditController) {
     ASSERT_EQ(component->initialize(&host), kResultOk);
     TUID none{};
     EXPECT_EQ(component->getControllerClassId(&none), kResultFalse);
-    auto* controller = query<IPluxEditController>(component);
+    auto* controller = queryPlugin<IPluxEditController>(component);
     ASSERT_NE(controller, nullptr);
     ASSERT_EQ(controller->initialize(&host), kResultOk);
     EXPECT_EQ(controller->getParameterCount(), 4);
-    auto* processor = query<IPluxAudioProcessor>(component);
+    auto* processor = queryPlugin<IPluxAudioProcessor>(component);
     ASSERT_NE(processor, nullptr);
     processor->release();
 
