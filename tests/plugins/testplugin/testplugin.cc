@@ -12,8 +12,12 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace testplugin;
 
@@ -285,8 +289,11 @@ private:
 
 // ---- editor view -----------------------------------------------------------------------------
 
-// Draws the gain as a bar into an X11 child window of the parent it is attached to, on its own
-// display connection.
+// Draws the gain as a bar from the left into an X11 child window of the parent it is attached
+// to, and lets the user drag the bar. Two display connections of its own: the main thread draws
+// on one when the gain changes; a thread of the view waits on the other for exposures and the
+// mouse, draws on it and reports a drag to the controller (beginEdit, performEdit, endEdit: off
+// the main thread, as plug-ins do). Each connection is used by one thread only.
 class GainEditorView : public ControllerEditorView {
 public:
     static constexpr ViewRect kSize{0, 0, 300, 60};
@@ -297,7 +304,10 @@ public:
         if (gain) {
             gain->addRef();
             gain->addDependent(this);
+            shown = gain->getNormalized();
         }
+        shownWidth = width();
+        shownHeight = height();
     }
     ~GainEditorView() override {
         closeWindow();
@@ -318,13 +328,18 @@ public:
     }
     tresult onSize(ViewRect* newSize) override {
         tresult result = ControllerEditorView::onSize(newSize);
+        shownWidth = width();
+        shownHeight = height();
         if (display && window) {
             XResizeWindow(display, window, unsigned(width()), unsigned(height()));
-            draw();
+            draw(display, context);
         }
         return result;
     }
-    void update(FUnknown*, int32) override { draw(); }
+    void update(FUnknown*, int32) override {
+        if (gain) shown = gain->getNormalized();
+        draw(display, context);
+    }
 
 private:
     int width() const { return rect.right - rect.left > 0 ? rect.right - rect.left : 1; }
@@ -355,21 +370,45 @@ private:
             closeWindow();
             return;
         }
-        XSelectInput(display, window, ExposureMask);
         XMapWindow(display, window);
         context = XCreateGC(display, window, 0, nullptr);
         XSetForeground(display, context, WhitePixel(display, screen));
-        draw();
+        XSync(display, False);
+        draw(display, context);
+        startPump();
     }
 
-public:
-    // The view's child window, 0 while it has none.
-    unsigned long getWindow() const { return window; }
-
-private:
-    static inline bool windowFailed = false;
+    void startPump() {
+        events = XOpenDisplay(nullptr);
+        if (!events) return;
+        if (pipe(stopPipe) != 0) {
+            XCloseDisplay(events);
+            events = nullptr;
+            return;
+        }
+        XSelectInput(events, window, ExposureMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask);
+        eventContext = XCreateGC(events, window, 0, nullptr);
+        XSetForeground(events, eventContext, WhitePixel(events, DefaultScreen(events)));
+        XSync(events, False);
+        pump = std::thread([this] { run(); });
+    }
 
     void closeWindow() {
+        if (pump.joinable()) {
+            char stop = 1;
+            ssize_t written = write(stopPipe[1], &stop, 1);
+            (void)written;
+            pump.join();
+        }
+        if (events) {
+            XFreeGC(events, eventContext);
+            XCloseDisplay(events);
+            events = nullptr;
+            eventContext = nullptr;
+            close(stopPipe[0]);
+            close(stopPipe[1]);
+            stopPipe[0] = stopPipe[1] = -1;
+        }
         if (!display) return;
         if (context) XFreeGC(display, context);
         if (window) XDestroyWindow(display, window);
@@ -379,25 +418,79 @@ private:
         context = nullptr;
     }
 
-    void draw() {
-        if (!display || !window) return;
-        // Expose events of this connection are only seen here: drain them, the drawing below
-        // covers them.
-        while (XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
+    // The view's thread: exposures and the mouse until it is told to stop.
+    void run() {
+        bool dragging = false;
+        for (;;) {
+            while (XPending(events) > 0) {
+                XEvent event;
+                XNextEvent(events, &event);
+                switch (event.type) {
+                case Expose:
+                    draw(events, eventContext);
+                    break;
+                case ButtonPress:
+                    if (event.xbutton.button != Button1) break;
+                    dragging = true;
+                    controller->beginEdit(kGainId);
+                    dragTo(event.xbutton.x);
+                    break;
+                case MotionNotify:
+                    if (dragging) dragTo(event.xmotion.x);
+                    break;
+                case ButtonRelease:
+                    if (!dragging || event.xbutton.button != Button1) break;
+                    dragTo(event.xbutton.x);
+                    controller->endEdit(kGainId);
+                    dragging = false;
+                    break;
+                default:
+                    break;
+                }
+            }
+            pollfd waits[2] = {{ConnectionNumber(events), POLLIN, 0}, {stopPipe[0], POLLIN, 0}};
+            if (poll(waits, 2, -1) < 0 && errno != EINTR) return;
+            if (waits[1].revents) return;
         }
-        XClearWindow(display, window);
-        double value = gain ? gain->getNormalized() : 0.;
-        int bar = int(value * width() + 0.5);
-        if (bar > 0) XFillRectangle(display, window, context, 0, 0, unsigned(bar), unsigned(height()));
-        XFlush(display);
     }
 
+    void dragTo(int x) {
+        double value = double(x) / shownWidth;
+        value = value < 0. ? 0. : value > 1. ? 1. : value;
+        shown = value;
+        controller->performEdit(kGainId, value);
+        draw(events, eventContext);
+    }
+
+    // Draws the shown gain on one of the view's connections.
+    void draw(Display* on, GC with) {
+        if (!on || !window || !with) return;
+        // The main connection selects no events; whatever arrives there is not needed.
+        if (on == display) {
+            while (XPending(on) > 0) {
+                XEvent event;
+                XNextEvent(on, &event);
+            }
+        }
+        XClearWindow(on, window);
+        int bar = int(shown.load() * shownWidth + 0.5);
+        if (bar > 0) XFillRectangle(on, window, with, 0, 0, unsigned(bar), unsigned(shownHeight.load()));
+        XFlush(on);
+    }
+
+    static inline bool windowFailed = false;
+
     Plux::Parameter* gain = nullptr;
+    std::atomic<double> shown{0.};
+    std::atomic<int> shownWidth{1};
+    std::atomic<int> shownHeight{1};
     Display* display = nullptr;
     Window window = 0;
     GC context = nullptr;
+    Display* events = nullptr;
+    GC eventContext = nullptr;
+    int stopPipe[2] = {-1, -1};
+    std::thread pump;
 };
 
 // ---- controller ------------------------------------------------------------------------------

@@ -5,10 +5,11 @@
 //   - "Test Gain Single", the same effect whose processor object is also its own controller.
 // Parameters: "Gain" (-60..+12 dB), "Mode" ("Clean", "Warm", "Hard") and "Bypass" (the bypass
 // flag), in one unit whose program list holds three programs; one event input bus; an editor
-// view that draws the gain as a bar into its X11 child window. Processor and controller exchange
-// "TextMessage"s. Their states are versioned bytes with a length field; a foreign state is
-// refused with 1. `process` allocates nothing, takes no lock and does no I/O: it reads the
-// parameter queues, ramps gain changes over 64 samples and sets the output silence flags.
+// view that draws the gain as a bar into its X11 child window, where dragging the bar with the
+// first button edits the gain (the edits reach the component handler from the view's own thread). Processor
+// and controller exchange "TextMessage"s. Their states are versioned bytes with a length field; a foreign
+// state is refused with 1. `process` allocates nothing, takes no lock and does no I/O: it reads the parameter
+// queues, ramps gain changes over 64 samples and sets the output silence flags.
 //
 // The exported test hooks (extern "C", by the names below) make `initialize`, `setState` or
 // `setupProcessing` fail, count the module's live objects and report the texts each side last

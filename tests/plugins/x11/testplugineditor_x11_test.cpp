@@ -12,9 +12,44 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
+
+// Records the edits the view reports from its own thread.
+class LockedEditRecorder : public IPluxComponentHandler {
+public:
+    tresult queryInterface(const TUID& iid, void** obj) override {
+        *obj = iid == IPluxComponentHandler::iid || iid == FUnknown::iid ? this : nullptr;
+        return *obj ? kResultOk : kNoInterface;
+    }
+    uint32 addRef() override { return 1; }
+    uint32 release() override { return 1; }
+    tresult beginEdit(Plux::ParamID id) override { return record("begin " + std::to_string(id)); }
+    tresult performEdit(Plux::ParamID id, Plux::ParamValue value) override {
+        char text[64];
+        std::snprintf(text, sizeof(text), "perform %u %.2f", id, value);
+        return record(text);
+    }
+    tresult endEdit(Plux::ParamID id) override { return record("end " + std::to_string(id)); }
+    tresult restartComponent(int32) override { return kResultOk; }
+    std::vector<std::string> calls() {
+        std::lock_guard<std::mutex> hold(lock);
+        return recorded;
+    }
+
+private:
+    tresult record(const std::string& call) {
+        std::lock_guard<std::mutex> hold(lock);
+        recorded.push_back(call);
+        return kResultOk;
+    }
+    std::mutex lock;
+    std::vector<std::string> recorded;
+};
 
 class TestPluginEditor : public ::testing::Test {
 protected:
@@ -54,12 +89,36 @@ protected:
         }
     }
 
-    int children() {
+    int children() { return int(childWindows().size()); }
+    std::vector<Window> childWindows() {
         Window root = 0, up = 0, *list = nullptr;
         unsigned int count = 0;
         XQueryTree(display, parent, &root, &up, &list, &count);
+        std::vector<Window> found(list, list + count);
         if (list) XFree(list);
-        return int(count);
+        return found;
+    }
+    // A button or motion event at x sent to the view's window, as the server delivers the mouse.
+    void sendMouse(Window to, int type, int x) {
+        XEvent event{};
+        if (type == MotionNotify) {
+            event.xmotion = XMotionEvent{};
+            event.xmotion.type = MotionNotify;
+            event.xmotion.window = to;
+            event.xmotion.x = x;
+            event.xmotion.y = 30;
+            event.xmotion.state = Button1Mask;
+            XSendEvent(display, to, False, Button1MotionMask, &event);
+        } else {
+            event.xbutton = XButtonEvent{};
+            event.xbutton.type = type;
+            event.xbutton.window = to;
+            event.xbutton.x = x;
+            event.xbutton.y = 30;
+            event.xbutton.button = Button1;
+            XSendEvent(display, to, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+        }
+        XSync(display, False);
     }
     // Whether the parent shows the bar (white) at x, waiting a while for the view's own connection
     // to get its drawing through.
@@ -111,4 +170,30 @@ TEST_F(TestPluginEditor, aParentThatIsNoWindowFailsQuietly) {
     EXPECT_EQ(view->removed(), kResultOk);
     view->release();
     EXPECT_EQ(children(), 0);
+}
+
+TEST_F(TestPluginEditor, draggingTheBarEditsTheGainFromTheViewsThread) {
+    LockedEditRecorder recorder;
+    controller->setComponentHandler(&recorder);
+    IPluxPlugView* view = controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), "XID"), kResultOk);
+    XSync(display, False);
+    std::vector<Window> child = childWindows();
+    ASSERT_EQ(child.size(), 1u);
+
+    sendMouse(child[0], ButtonPress, 150);
+    sendMouse(child[0], MotionNotify, 60);
+    sendMouse(child[0], ButtonRelease, 30);
+    const std::vector<std::string> expected{"begin 0", "perform 0 0.50", "perform 0 0.20", "perform 0 0.10",
+                                            "end 0"};
+    for (int attempt = 0; attempt < 200 && recorder.calls().size() < expected.size(); attempt++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(recorder.calls(), expected);
+    EXPECT_TRUE(waitForPixel(20, true));
+    EXPECT_TRUE(waitForPixel(60, false)) << "the bar follows the drag at once";
+
+    view->removed();
+    view->release();
+    controller->setComponentHandler(nullptr);
 }
