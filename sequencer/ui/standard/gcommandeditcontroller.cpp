@@ -13,6 +13,7 @@
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/gkeycommand.h"
 #include "sequencer/ui/commands/gmacrocommand.h"
+#include "sequencer/ui/controls/buttons/utextcontrol.h"
 #include "sequencer/ui/controls/lists/umatrixdef.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/controls/lists/ustringlist.h"
@@ -543,7 +544,7 @@ void GCommandEditController::viewsAttached() {
     macroParent = macroControls->getParent();
     // The parent hands its reference back: the hidden controls are the editor's.
     if (macroParent) macroParent->removeSubView(macroControls);
-    if (showMacrosControl) showMacrosControl->setName(tr(kKeyEditorShowMacros));
+    titleShowMacros();
 }
 
 int32 GCommandEditController::handleMessage(FMessage* message) {
@@ -745,7 +746,13 @@ void GCommandEditController::updateAssignedCommand() {
 // ---- refreshing
 
 void GCommandEditController::fullRefresh() {
+    // The rebuilt tree holds new entries and its viewer forgets the focus: the command selected
+    // before is selected again, so that its keys show and a search goes on from it.
+    GCommand* selected = getSelectedCommand();
+    const std::string category = selected ? selected->getCategory().text8() : std::string();
+    const std::string name = selected ? selected->getName().text8() : std::string();
     refreshTrees();
+    if (selected) selectCommand(category.c_str(), name.c_str());
     modified = true;
     if (GTreeViewer* viewer = getCommandViewer()) viewer->invalidate();
     refreshKeyList();
@@ -981,9 +988,17 @@ void GCommandEditController::showMacroControls(bool show) {
             macroParent->removeSubView(macroControls);
         }
     }
-    if (showMacrosControl)
-        showMacrosControl->setName(
-            tr(macroControls && macroControls->getParent() ? kKeyEditorHideMacros : kKeyEditorShowMacros));
+    titleShowMacros();
+}
+
+void GCommandEditController::titleShowMacros() {
+    if (!showMacrosControl) return;
+    const String title(
+        tr(macroControls && macroControls->getParent() ? kKeyEditorHideMacros : kKeyEditorShowMacros));
+    // The control goes by its title; a text control draws a title of its own.
+    showMacrosControl->setName(title.text16());
+    if (showMacrosControl->isTypeOf("UTextControl"))
+        static_cast<UTextControl*>(showMacrosControl)->setTitle(title.text16());
 }
 
 String GCommandEditController::nextMacroName() const {
