@@ -18,7 +18,6 @@
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/controls/lists/ustringlist.h"
 #include "sequencer/ui/localization/fstandardtexts.h"
-#include "sequencer/ui/presets/ffilepresetlist.h"
 #include "sequencer/ui/presets/fpresetlist.h"
 #include "sequencer/ui/presets/fpresetpool.h"
 #include "sequencer/ui/presets/window/upresetcontroller.h"
@@ -433,9 +432,6 @@ FUnknown* GCommandEditController::getObject(const char8* name) {
             FPresetList* list =
                 pool ? pool->getPresetList(String(kPresetListName).text16(), FPresetList::kFolder) : nullptr;
             if (!list) return nullptr;
-            // The value counts the presets it offers without reading the folder: it is read now,
-            // so that the presets stored before (in an earlier run too) are offered at once.
-            if (list->isTypeOf("FFilePresetList")) static_cast<FFilePresetList*>(list)->scanFolder();
             auto* value = new UPresetListValue(manager, list, this, 0);
             // The value holds the list now.
             list->releaseList();

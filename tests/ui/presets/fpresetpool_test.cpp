@@ -98,13 +98,43 @@ TEST_F(FPresetPoolTest, AFolderScanSortsPresetsByCodeUnitsAndTakesSubFoldersAsLi
     temp.writeFile("Bank/notes.txt", "not a preset");
 
     FFilePresetList* list = folderList(temp, "Bank");
-    EXPECT_EQ(list->countPresets(false), 0); // not read yet
-    EXPECT_EQ(list->countFolderPresets(), 2);
+    EXPECT_FALSE(list->isScanned()); // read on first use
+    EXPECT_EQ(list->countPresets(false), 2);
     EXPECT_EQ(presetNames(*list), "B,a");
     ASSERT_EQ(list->countSubLists(), 1);
     EXPECT_EQ(utf8(list->getSubList(0)->getName()), "Sub");
     EXPECT_EQ(list->getSubList(0)->getStorageKind(), FPresetList::kFolder);
     list->release();
+}
+
+// A list nobody has read yet counts what its folder holds: whatever asks first (a menu counting
+// the direct presets, a value counting all of them) reads it, and reads it once.
+TEST_F(FPresetPoolTest, AnUnreadFolderListCountsItsPresetsOnFirstUseAndReadsItOnce) {
+    FFilePresetList* writer = folderList(temp, "Bank");
+    CmString settings(u"x");
+    ASSERT_GE(writer->addPreset(&settings, u"a", true, -1), 0);
+    ASSERT_GE(writer->addPreset(&settings, u"B", true, -1), 0);
+    FPresetList* sub = writer->addSubList(u"Sub");
+    ASSERT_NE(sub, nullptr);
+    ASSERT_GE(sub->addPreset(&settings, u"c", true, -1), 0);
+    writer->release();
+    struct Case {
+        bool recursive;
+        int32 count;
+    };
+    for (const Case c : {Case{false, 2}, Case{true, 3}}) {
+        SCOPED_TRACE(c.recursive);
+        FFilePresetList* list = folderList(temp, "Bank");
+        EXPECT_EQ(list->countPresets(c.recursive), c.count);
+        EXPECT_TRUE(list->isScanned());
+        FFilePresetList* later = folderList(temp, "Bank");
+        const int32 added = later->addPreset(&settings, u"later", true, -1);
+        ASSERT_GE(added, 0);
+        EXPECT_EQ(list->countPresets(c.recursive), c.count) << "the folder is read once";
+        ASSERT_TRUE(later->removePreset(added));
+        later->release();
+        list->release();
+    }
 }
 
 TEST_F(FPresetPoolTest, PresetFilesUseTheListsPrefixAsTheirElement) {
@@ -124,7 +154,7 @@ TEST_F(FPresetPoolTest, PresetFilesUseTheListsPrefixAsTheirElement) {
     list->release();
 
     FFilePresetList* other = folderList(temp, "My Synth", u"Other");
-    ASSERT_EQ(other->countFolderPresets(), 1);
+    ASSERT_EQ(other->countPresets(false), 1);
     EXPECT_EQ(other->getPresetObject(0), nullptr);
     other->release();
 }
@@ -165,7 +195,7 @@ TEST_F(FPresetPoolTest, PresetFilesAreWellFormedWhateverTheListIsCalled) {
                    "   <obj class=\"CmString\" name=\"Preset\" ID=\"1\">\n"
                    "      <string name=\"s\" value=\"kept\"/>\n   </obj>\n</Old_(1)Preset>\n");
     FFilePresetList* old = folderList(temp, "Old (1)");
-    ASSERT_EQ(old->countFolderPresets(), 1);
+    ASSERT_EQ(old->countPresets(false), 1);
     CmObject* kept = old->getPresetObject(0);
     EXPECT_TRUE(equalsString(kept, u"kept"));
     if (kept) kept->release();
