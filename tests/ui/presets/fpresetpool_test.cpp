@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -338,6 +339,54 @@ TEST_F(FPresetPoolTest, PoolFileAndOwnFileListsRoundTrip) {
     FPresetList* own = reader.getPoolList(u"Own List", true);
     EXPECT_EQ(own->getStorageKind(), FPresetList::kOwnFile);
     EXPECT_EQ(presetNames(*own), "Three");
+}
+
+// Each own-file list is read from one file. A copy of a ".pxml" (the same ID inside) or one
+// naming a list of the pool file is kept apart: not merged, so that the list, written back at
+// exit, does not take the same presets again at every start; the copy stays as it was.
+TEST_F(FPresetPoolTest, AnOwnFileListIsReadFromOneFileAndACopyIsKeptApart) {
+    struct Case {
+        const char* folder;
+        const char16* id;
+        const char16* copied;   // the preset in "a copy.pxml", whose ID is id
+        const char16* ownFile;  // the preset in <id>.pxml; null: no such file
+        const char16* poolFile; // the preset of a pool-file list of that ID; null: none
+        std::string expected;   // the list's presets after each start
+    };
+    const Case cases[] = {
+        {"own and copy", u"Synth", u"B", u"A", nullptr, "A"},
+        {"only a copy", u"Lone", u"B", nullptr, nullptr, "B"},
+        {"copy of a pool-file list", u"Plain", u"Q", nullptr, u"P", "P"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        temp.makeFolder(c.folder);
+        const FNPath folder = temp.path(c.folder, FPath::kFolder);
+        const std::string ownName = std::string(c.folder) + "/" + utf8(String(c.id)) + ".pxml";
+        const std::string copyName = std::string(c.folder) + "/a copy.pxml";
+        {
+            FPresetPool writer;
+            writer.getPoolList(c.id, true)->addPreset(new CmString(c.copied), c.copied, true, -1);
+            ASSERT_TRUE(writer.writePresets(folder));
+        }
+        const std::string copy = temp.readFile(ownName);
+        temp.writeFile(copyName, copy);
+        ASSERT_EQ(std::remove(temp.nativeOf(ownName).c_str()), 0);
+        if (c.ownFile || c.poolFile) {
+            FPresetPool writer;
+            const char16* name = c.ownFile ? c.ownFile : c.poolFile;
+            writer.getPoolList(c.id, c.ownFile != nullptr)->addPreset(new CmString(name), name, true, -1);
+            ASSERT_TRUE(writer.writePresets(folder));
+        }
+        for (int start = 1; start <= 3; ++start) {
+            SCOPED_TRACE(start);
+            FPresetPool pool;
+            EXPECT_TRUE(pool.readPresets(folder));
+            EXPECT_EQ(presetNames(*pool.getPoolList(c.id, true)), c.expected);
+            ASSERT_TRUE(pool.writePresets(folder));
+            EXPECT_EQ(temp.readFile(copyName), copy) << "the copy stays as it was";
+        }
+    }
 }
 
 TEST_F(FPresetPoolTest, AnUnreadablePoolFileIsKeptBeforeItIsReplaced) {
