@@ -660,8 +660,8 @@ int32 GApplication::interpretEditCommand(const char8* name, bool execute) {
         UWindow* owner = nullptr;
         GActionProcessor* processor = findHistoryProcessor(owner);
         if (!processor) return 0;
-        if (execute) GActionProcessorController::openEditHistory(processor, owner);
-        return 1;
+        if (!execute) return 1;
+        return GActionProcessorController::openEditHistory(processor, owner) ? 1 : 0;
     }
     return 0;
 }
