@@ -5,6 +5,7 @@
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/archives/fxmlrootarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/files/fbesidepath.h"
 #include "sequencer/foundation/files/ffilesystem.h"
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
@@ -283,10 +284,7 @@ bool FPresetPool::writePresets(const FNPath& folder) {
 bool FPresetPool::keepAside(const FNPath& path) {
     FNFileSystem* files = FNFileSystem::instance();
     FNPath kept(path);
-    FNPath backup(path);
-    String backupName(path.getName());
-    backupName.append(presetfiles::kBackupSuffix);
-    backup.setName(backupName.text16());
+    FNPath backup = besidePath(path, presetfiles::kBackupSuffix);
     return !files->fileExists(&kept) || files->replaceFile(&kept, &backup);
 }
 
