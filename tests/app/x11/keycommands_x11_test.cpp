@@ -417,10 +417,8 @@ TEST_F(KeyCommandEditor, removeResetAndResetAllLetTheKeyGo) {
     ASSERT_NO_FATAL_FAILURE(answer(reassignQuestion("Edit->Redo"), "Cancel"));
     ASSERT_NO_FATAL_FAILURE(press("resetAll"));
     ASSERT_NO_FATAL_FAILURE(answer(kResetAllQuestion, "Reset All"));
-    // The editor opened again (its search does not find in the tree Reset All rebuilt).
-    ASSERT_NO_FATAL_FAILURE(press("standard.ok"));
-    ASSERT_TRUE(waitUntil([&] { return x.findWindows("Key Commands", false, program.pid()).empty(); }));
-    ASSERT_NO_FATAL_FAILURE(openEditor());
+    // Undo stays selected in the rebuilt tree: the search text does not change, and the key goes
+    // to Undo.
     ASSERT_NO_FATAL_FAILURE(assign(kUndo, kFreeKey));
     ASSERT_NO_FATAL_FAILURE(assign(kRedo, kFreeKey));
     ASSERT_NO_FATAL_FAILURE(answer(reassignQuestion("Edit->Undo"), "Cancel"));
