@@ -12,9 +12,10 @@
 // speaker of the stereo master bus, whose unit ends in an output device bus on two playback
 // ports. The recorders keep their pre-record ring as the multitrack device sets it (4 s).
 //
-// The root runs offline and this thread delivers the blocks one by one (processOffline), each
-// timed with the monotonic clock; the thread count is chosen through the processor-info seam
-// and the root's multiprocessing switch. After its blocks every graph run checks that the
+// The root runs in real time and this thread delivers the blocks one by one through its process
+// callback, as a driver's thread does (waiting, untimed, until the slaves have left the block
+// before), each timed with the monotonic clock; the thread count is chosen through the
+// processor-info seam and the root's multiprocessing switch. After its blocks every graph run checks that the
 // playback ports carry the expected sums and that a recorder holds what it recorded; a run
 // that fails says so in the table.
 //

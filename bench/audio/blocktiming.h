@@ -103,9 +103,11 @@ private:
 
 // Runs the warm-up blocks, then one timed block per iteration until the iterations or the time
 // budget end; the figures go to results[key] and the run's counters. block answers false for a
-// block that was not processed.
-template <typename BlockFn>
-inline BlockStats& timeBlocks(benchmark::State& state, const std::string& key, BlockFn block) {
+// block that was not processed. settle runs untimed before each block (the time a driver leaves
+// between two blocks).
+template <typename BlockFn, typename SettleFn>
+inline BlockStats& timeBlocks(benchmark::State& state, const std::string& key, BlockFn block,
+                              SettleFn settle) {
     using Clock = std::chrono::steady_clock;
     RealtimeScope realtime;
     // Under realtime scheduling the blocks come once per period, as a driver delivers them: a
@@ -119,6 +121,7 @@ inline BlockStats& timeBlocks(benchmark::State& state, const std::string& key, B
         due = std::max(due + period, Clock::now());
     };
     for (int32 i = 0; i < runLength.warmUpBlocks; ++i) {
+        settle();
         pace();
         block();
     }
@@ -128,6 +131,7 @@ inline BlockStats& timeBlocks(benchmark::State& state, const std::string& key, B
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                              std::chrono::duration<double>(runLength.budgetSeconds));
     for (auto _ : state) {
+        settle();
         pace();
         const auto start = Clock::now();
         if (start > deadline) {
@@ -145,6 +149,10 @@ inline BlockStats& timeBlocks(benchmark::State& state, const std::string& key, B
     summarize(us, stats);
     setShareCounters(state, stats);
     return results[key] = stats;
+}
+template <typename BlockFn>
+inline BlockStats& timeBlocks(benchmark::State& state, const std::string& key, BlockFn block) {
+    return timeBlocks(state, key, block, [] {});
 }
 
 // A run's name: "kind/channels" or "kind/channels/threads".

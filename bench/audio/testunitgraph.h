@@ -1,13 +1,17 @@
 // The test-unit graph of the engine benchmarks: a mixer of `channels` channels built from test
-// process units over a fake card (see bench_engine.cpp for its layout), running offline so that
-// the calling thread delivers its blocks. Shared by bench_engine and bench_mixerengine.
+// process units over a fake card (see bench_engine.cpp for its layout), on the realtime block
+// road: the calling thread delivers its blocks as a driver's thread does, through the root's
+// process callback, and between two blocks waits until the slaves have left the last one (the
+// time a driver's period leaves them). Shared by bench_engine and bench_mixerengine.
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/audio/blocktiming.h"
@@ -98,7 +102,7 @@ inline String numbered(const char8* format, int32 n) {
     return name;
 }
 
-// The process-wide root running offline over the mixer of `channels` channels, with the test
+// The process-wide root in real time over the mixer of `channels` channels, with the test
 // sides installed for its lifetime.
 class EngineRig {
 public:
@@ -126,7 +130,6 @@ public:
 
         PluxProcessRoot::startUp();
         root = PluxProcessRoot::instance();
-        root->setOffline(true);
         buildMaster();
         for (int32 g = 0; g < kGroups; ++g) buildGroup(g);
         for (int32 c = 0; c < channels; ++c) buildChannel(c);
@@ -161,7 +164,24 @@ public:
         return root->countThreads() == threads;
     }
 
-    bool block() { return root->processOffline(); }
+    // One block through the root's process callback, as the driver's thread delivers it; false
+    // when the root did not process it (stopped for overload).
+    bool block() {
+        const bool stopped = root->isOverloadStopped();
+        root->onAudioBlock(systemTime, driverPosition);
+        driverPosition += kBlock;
+        systemTime += static_cast<int64>(kPeriodUs * 1000.0);
+        return !stopped && !root->isOverloadStopped();
+    }
+
+    // Until no slave works on an earlier block, at most kSettleSeconds: a driver's period gives
+    // them that time.
+    void settle() const {
+        using Clock = std::chrono::steady_clock;
+        const auto limit = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(kSettleSeconds));
+        while (root->isInsideProcess() && Clock::now() < limit) std::this_thread::yield();
+    }
 
     // Empty when both playback ports carry the expected sums and the first recorder can read
     // what it recorded; else what is wrong.
@@ -305,6 +325,10 @@ private:
         output->rewire();
     }
 
+    static constexpr double kSettleSeconds = 1.0;
+
+    int64 driverPosition = 0;
+    int64 systemTime = 0;
     FakeDeviceSide device;
     FakeMixerSide mixer;
     PreRecordSide deck;
@@ -339,7 +363,8 @@ inline void runTestUnitGraph(benchmark::State& state, const std::string& key, in
         results[key].failure = "the root does not run that many threads";
         return;
     }
-    BlockStats& stats = timeBlocks(state, key, [&rig] { return rig.block(); });
+    BlockStats& stats = timeBlocks(
+        state, key, [&rig] { return rig.block(); }, [&rig] { rig.settle(); });
     stats.failure = rig.checkOutput();
     if (stats.unprocessed > 0) stats.failure = std::to_string(stats.unprocessed) + " blocks not processed";
 }
