@@ -181,21 +181,37 @@ inline void runCopyCycle(benchmark::State& state, const std::string& key, int32 
     });
 }
 
-// The goal line of a table: whether the run under key (1024 channels on 8 threads) stays under
-// goalShare per cent of the block, on average and at p99.
-inline void printGoal(const std::string& key, double goalShare) {
+// The goal line of a table: the run under key against its goals for the mean and the 99th
+// percentile (per cent of the block), each figure beside its goal. True when both are met.
+inline bool printGoal(const std::string& key, const std::string& what, double meanGoal, double p99Goal) {
     auto goal = results.find(key);
-    if (goal == results.end() || goal->second.blocks == 0) return;
+    if (goal == results.end() || goal->second.blocks == 0) {
+        std::printf("goal: %s: mean <= %.0f %%, p99 <= %.0f %%: not run\n", what.c_str(), meanGoal, p99Goal);
+        return false;
+    }
     const BlockStats& s = goal->second;
     const double mean = 100.0 * s.meanUs / kPeriodUs;
     const double p99 = 100.0 * s.p99Us / kPeriodUs;
-    std::printf(
-        "goal: 1024 channels on 8 threads under %.0f %% of the block: mean %.1f %%, p99 %.1f %%: %s\n",
-        goalShare, mean, p99,
-        !s.failure.empty() ? "not shown (the run failed)"
-        : p99 < goalShare  ? "holds"
-        : mean < goalShare ? "holds on average, not at p99"
-                           : "missed");
+    const bool met = s.failure.empty() && mean <= meanGoal && p99 <= p99Goal;
+    std::printf("goal: %s: mean %.1f %% (goal <= %.0f %%), p99 %.1f %% (goal <= %.0f %%): %s%s\n",
+                what.c_str(), mean, meanGoal, p99, p99Goal,
+                !s.failure.empty() ? "the run failed: "
+                : met              ? "met"
+                                   : "missed",
+                s.failure.c_str());
+    return met;
+}
+
+// The runs whose output check failed or that left blocks unprocessed, one line each on stderr;
+// the program's exit status is not 0 when there is one.
+inline int32 reportFailures() {
+    int32 failed = 0;
+    for (const auto& [key, stats] : results) {
+        if (stats.failure.empty()) continue;
+        std::fprintf(stderr, "FAILED %s: %s\n", key.c_str(), stats.failure.c_str());
+        ++failed;
+    }
+    return failed;
 }
 
 } // namespace enginebench
