@@ -100,6 +100,10 @@ public:
     bool getAudioBoost() const { return boost; }
     // 0 when the audio thread has run and its policy is known.
     int32 getProcessThreadScheduling(int32& policy, int32& priority) const;
+    // The SCHED_FIFO priority the driver's own audio thread asked for at its last start and the
+    // system refused (the thread then runs at normal scheduling); 0 when it was granted or not
+    // asked for. Any thread.
+    int32 getRealtimeRefusal() const { return realtimeRefusal.load(std::memory_order_acquire); }
     // 0 pins the audio thread to processor 0, -1 lifts it.
     virtual bool setDriverThreadProcessor(int32 processor) = 0;
 
@@ -120,6 +124,8 @@ protected:
     EventBoard events;
     std::vector<ChannelRef> channels[2];
     bool boost = false;
+    // The driver's own audio thread sets it as it starts (getRealtimeRefusal).
+    std::atomic<int32> realtimeRefusal{0};
 
 private:
     std::atomic<uint32> resets{0};

@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/sanitizer.h"
 
+#include <atomic>
 #include <linux/capability.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -15,10 +16,42 @@
 
 namespace halyx {
 
+namespace {
+
+std::atomic<RealtimeRequest> realtimeRequest{nullptr};
+
+bool hasCapability(int32 capability) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    return (data[CAP_TO_INDEX(capability)].effective & CAP_TO_MASK(capability)) != 0;
+}
+
+} // namespace
+
 bool applyRealtimeScheduling(pthread_t thread, int32 priority) {
+    if (RealtimeRequest request = realtimeRequest.load(std::memory_order_acquire))
+        return request(thread, priority) == 0;
     sched_param param{};
     param.sched_priority = priority;
     return pthread_setschedparam(thread, SCHED_FIFO, &param) == 0;
+}
+
+void setRealtimeRequestForTests(RealtimeRequest request) {
+    realtimeRequest.store(request, std::memory_order_release);
+}
+
+std::string describeRealtimeLimits() {
+    std::string text = "RLIMIT_RTPRIO ";
+    rlimit limit{};
+    if (getrlimit(RLIMIT_RTPRIO, &limit) != 0)
+        text += "unknown";
+    else if (limit.rlim_cur == RLIM_INFINITY)
+        text += "unlimited";
+    else
+        text += std::to_string(static_cast<unsigned long long>(limit.rlim_cur));
+    text += hasCapability(CAP_SYS_NICE) ? ", CAP_SYS_NICE" : ", no CAP_SYS_NICE";
+    return text;
 }
 
 ThreadScheduling readCurrentScheduling() {
@@ -57,23 +90,12 @@ void enableDenormalFlushing() {
 #endif
 }
 
-namespace {
-
-bool hasIpcLockCapability() {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-    if (syscall(SYS_capget, &header, data) != 0) return false;
-    return (data[CAP_TO_INDEX(CAP_IPC_LOCK)].effective & CAP_TO_MASK(CAP_IPC_LOCK)) != 0;
-}
-
-} // namespace
-
 bool mayLockAllMemory() {
     // With MCL_FUTURE every later allocation counts against RLIMIT_MEMLOCK, and one that would
     // pass it fails (malloc answers null). Lock only where nothing can run into that limit.
     rlimit limit{};
     if (getrlimit(RLIMIT_MEMLOCK, &limit) == 0 && limit.rlim_cur == RLIM_INFINITY) return true;
-    return hasIpcLockCapability();
+    return hasCapability(CAP_IPC_LOCK);
 }
 
 bool lockProcessMemory() {

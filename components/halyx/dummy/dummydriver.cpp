@@ -251,6 +251,7 @@ void DummyDriver::run() {
     pthread_setname_np(pthread_self(), "Halyx Dummy");
     const bool paced = active.speed > 0;
     // A free-running device is not realtime: at SCHED_FIFO it would hog its processor.
+    realtimeRefusal.store(0, std::memory_order_release);
     if (paced) {
         // A boost change made while the thread was setting itself up is taken here.
         int32 applied = realtimePriority.load(std::memory_order_acquire);
@@ -259,6 +260,11 @@ void DummyDriver::run() {
                 applyRealtimeScheduling(pthread_self(), next);
                 applied = next;
             }
+        } else {
+            // The process's limits (RLIMIT_RTPRIO, no CAP_SYS_NICE) refuse it: the thread runs
+            // at normal scheduling, the engine records that policy on the first cycle, and the
+            // refusal stays readable for the program's audio status.
+            realtimeRefusal.store(applied, std::memory_order_release);
         }
     }
     const int32 cpu = processor.load(std::memory_order_acquire);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <sched.h>
 #include <unistd.h>
 
 #include "components/halyx/core/notifythread.h"
+#include "components/halyx/core/scheduling.h"
 #include "components/halyx/core/spscring.h"
 #include "components/halyx/dummy/dummydriver.h"
 #include "components/halyx/testsig/checker.h"
@@ -186,6 +188,45 @@ TEST(DummyDriver, recordsTheAudioThreadsSchedulingOnItsFirstCycle) {
         EXPECT_EQ(policy, SCHED_OTHER);
     }
     d.stop();
+}
+
+// A paced audio thread asks for SCHED_FIFO (70, 80 with boost) as it starts. Where the system
+// refuses it, the thread runs at normal scheduling, the engine records that policy, and the
+// driver keeps the priority it was refused for the program's audio status; a granted request
+// leaves no refusal, and a free-running device asks for nothing.
+TEST(DummyDriver, keepsTheRealtimePriorityTheSystemRefused) {
+    struct Case {
+        const char* what;
+        const char* config;
+        bool boost;
+        bool refuse;
+        int32 refusal;
+    };
+    const Case cases[] = {
+        {"refused", "in=1,out=1,block=64,rate=96000", false, true, 70},
+        {"refused with boost", "in=1,out=1,block=64,rate=96000", true, true, 80},
+        {"granted", "in=1,out=1,block=64,rate=96000", false, false, 0},
+        {"free-running", "in=1,out=1,block=64,rate=96000,speed=0", false, true, 0},
+    };
+    struct Seam {
+        ~Seam() { setRealtimeRequestForTests(nullptr); }
+    } seam;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setRealtimeRequestForTests(c.refuse ? [](pthread_t, int32) { return EPERM; }
+                                            : [](pthread_t, int32) { return 0; });
+        DummyDriver d;
+        openWith(d, c.config);
+        d.setAudioBoost(c.boost);
+        ASSERT_TRUE(d.start());
+        ASSERT_TRUE(d.control().waitForCycles(3, 5000));
+        int32 policy = -1, priority = -1;
+        ASSERT_EQ(d.getProcessThreadScheduling(policy, priority), kResultOk);
+        // The seam changes nothing: the thread keeps the test's normal scheduling.
+        EXPECT_EQ(policy, SCHED_OTHER);
+        EXPECT_EQ(d.getRealtimeRefusal(), c.refusal);
+        d.stop();
+    }
 }
 
 // Boost raises the running audio thread to 80 at once and lowering it gives 70 again, where

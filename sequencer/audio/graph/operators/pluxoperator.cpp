@@ -58,6 +58,8 @@ PluxOperator::PluxOperator(const PluxOperator& other)
         inputBusses->add(busAt(other.inputBusses, i)->clone());
     for (int32 i = 0; i < busCount(other.outputBusses); ++i)
         outputBusses->add(busAt(other.outputBusses, i)->clone());
+    inputBusCount = busCount(inputBusses);
+    outputBusCount = busCount(outputBusses);
     // Flag arrays of the copy's own; the tables come with its own setRingSize.
     auto copyFlags = [](CmArray* busses, uint8**& flags) {
         const int32 n = busCount(busses);
@@ -84,11 +86,13 @@ bool PluxOperator::load(CmArchive& archive) {
 }
 
 PluxOperator::Side PluxOperator::inputSide() {
-    return Side{inputBusses, inputFlags, inputRing, inputRingSlots, currentInputs, inputChannelCount};
+    return Side{inputBusses,   inputFlags,        inputRing,    inputRingSlots,
+                currentInputs, inputChannelCount, inputBusCount};
 }
 
 PluxOperator::Side PluxOperator::outputSide() {
-    return Side{outputBusses, outputFlags, outputRing, outputRingSlots, currentOutputs, outputChannelCount};
+    return Side{outputBusses,   outputFlags,        outputRing,    outputRingSlots,
+                currentOutputs, outputChannelCount, outputBusCount};
 }
 
 //------------------------------------------------------------------------------------------------
@@ -342,14 +346,6 @@ void PluxOperator::removeOutputBusses() {
     removeBusses(outputSide());
 }
 
-int32 PluxOperator::countInputBusses() const {
-    return busCount(inputBusses);
-}
-
-int32 PluxOperator::countOutputBusses() const {
-    return busCount(outputBusses);
-}
-
 PluxConnectionArrangement* PluxOperator::getInputBus(int32 bus) const {
     return busAt(inputBusses, bus);
 }
@@ -364,12 +360,14 @@ void PluxOperator::setBusCount(Side side, int32 n) {
     if (!side.busses) side.busses = newBusArray();
     side.flags = new uint8*[static_cast<size_t>(std::max(n, 1))]();
     for (int32 i = 0; i < n; ++i) side.busses->add(new PluxConnectionArrangement);
+    side.busCount = busCount(side.busses);
 }
 
 void PluxOperator::removeBusses(Side side) {
     for (int32 b = 0; b < busCount(side.busses); ++b) resetBus(side, b);
     freeRing(side);
     if (side.busses) side.busses->removeAll();
+    side.busCount = 0;
     delete[] side.flags;
     side.flags = nullptr;
 }

@@ -141,8 +141,8 @@ public:
     void resetOutputBus(int32 bus);
     void removeInputBusses();
     void removeOutputBusses();
-    int32 countInputBusses() const;
-    int32 countOutputBusses() const;
+    int32 countInputBusses() const { return inputBusCount; }
+    int32 countOutputBusses() const { return outputBusCount; }
     // Null for a bus that does not exist.
     PluxConnectionArrangement* getInputBus(int32 bus) const;
     PluxConnectionArrangement* getOutputBus(int32 bus) const;
@@ -232,6 +232,10 @@ protected:
     // The tables of the current ring slot (entries of the rings, not separately owned).
     BusTable currentInputs = nullptr;
     BusTable currentOutputs = nullptr;
+    // The bus arrays' counts, kept beside the tables the block reads them with: the bounds
+    // checks of the buffer and flag getters then touch no other memory.
+    int32 inputBusCount = 0;
+    int32 outputBusCount = 0;
     // Per ring slot a BusTable.
     BusTable* inputRing = nullptr;
     BusTable* outputRing = nullptr;
@@ -251,6 +255,7 @@ private:
         int32& ringSlots;
         BusTable& current;
         int32& channelCount;
+        int32& busCount;
     };
     Side inputSide();
     Side outputSide();

@@ -1,5 +1,6 @@
 #include "sequencer/audio/graph/scheduling/pluxperformance.h"
 
+#include "components/halyx/core/scheduling.h"
 #include "sequencer/audio/graph/scheduling/pluxprocesstimer.h"
 #include "sequencer/audio/graph/tree/ienginesides.h"
 #include "sequencer/audio/graph/tree/imultitrackdeviceside.h"
@@ -16,6 +17,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <sched.h>
 
 //------------------------------------------------------------------------------------------------
 // Timing records
@@ -258,6 +260,15 @@ PerformanceReportFacts PerformanceAnalyser::gatherFacts() {
         facts.driverDeviceName = text ? text : "";
     }
     if (IMultitrackDeviceSide* deck = multitrackDeviceSide()) facts.audioBoost = deck->isAudioBoost();
+    int32 policy = 0;
+    int32 priority = 0;
+    if (engineDeviceSide()->getProcessThreadScheduling(&policy, &priority) == kResultOk) {
+        facts.schedulingKnown = true;
+        facts.schedulingPolicy = policy;
+        facts.schedulingPriority = priority;
+        if (policy != SCHED_FIFO && policy != SCHED_RR)
+            facts.realtimeLimits = halyx::describeRealtimeLimits();
+    }
     if (PluxProcessRoot* root = PluxProcessRoot::instance()) {
         facts.energySavingDisabled = root->getDisableCpuEnergySaving();
         facts.threadCount = root->countThreads();
@@ -300,7 +311,18 @@ std::string PerformanceAnalyser::formatReport(const int64 (*pairs)[2], int32 n,
                facts.build.c_str());
     out += label("ZULO Driver:");
     if (facts.hasDriverDevice) append(out, "%s", facts.driverDeviceName.c_str());
-    out += "\n\n" + label("Audio Priority:") + (facts.audioBoost ? "Boost\n" : "Normal\n");
+    out += "\n\n" + label("Audio Priority:") + (facts.audioBoost ? "Boost" : "Normal");
+    // The priority the audio thread has, once the device layer knows it: the boost setting only
+    // says what was asked for.
+    if (facts.schedulingKnown) {
+        if (facts.schedulingPolicy == SCHED_FIFO || facts.schedulingPolicy == SCHED_RR)
+            append(out, ", realtime (%s %d)",
+                   facts.schedulingPolicy == SCHED_FIFO ? "SCHED_FIFO" : "SCHED_RR",
+                   facts.schedulingPriority);
+        else
+            out += ", not realtime" + (facts.realtimeLimits.empty() ? "" : " (" + facts.realtimeLimits + ")");
+    }
+    out += "\n";
     out += label("CPU Energy Saving:") + (facts.energySavingDisabled ? "disabled\n" : "enabled (!)\n");
     out += label("Control Room:") + "disabled\n";
     append(out, "\n%s%d\n\n", label("Frames measured:").c_str(), n);

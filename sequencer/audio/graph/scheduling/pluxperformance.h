@@ -73,6 +73,13 @@ struct PerformanceReportFacts {
     std::string driverDeviceName;
     // The multitrack audio device's audio-boost setting.
     bool audioBoost = false;
+    // The audio thread's scheduling as the device layer read it on its first block (unknown
+    // before), and what the process's limits give realtime scheduling (for a thread that does
+    // not have it).
+    bool schedulingKnown = false;
+    int32 schedulingPolicy = 0;
+    int32 schedulingPriority = 0;
+    std::string realtimeLimits;
     // The root keeps the processor's energy saving disabled.
     bool energySavingDisabled = false;
     // Realtime audio threads (slaves + 1).

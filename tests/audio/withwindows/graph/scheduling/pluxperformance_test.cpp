@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,21 @@ TEST(PerformanceReport, showsWhatTheProgramHasAndOnlyThat) {
          "Audio Priority:            Normal\n", "Boost"},
         {"energy saving kept off", [](PerformanceReportFacts& f) { f.energySavingDisabled = true; },
          "CPU Energy Saving:         disabled\n", "enabled (!)"},
+        // The boost setting asks for realtime; the line also says what the audio thread got.
+        {"the audio thread at realtime priority",
+         [](PerformanceReportFacts& f) {
+             f.schedulingKnown = true;
+             f.schedulingPolicy = SCHED_FIFO;
+             f.schedulingPriority = 80;
+         },
+         "Audio Priority:            Boost, realtime (SCHED_FIFO 80)\n", "not realtime"},
+        {"realtime refused by the process's limits",
+         [](PerformanceReportFacts& f) {
+             f.schedulingKnown = true;
+             f.schedulingPolicy = SCHED_OTHER;
+             f.realtimeLimits = "RLIMIT_RTPRIO 0, no CAP_SYS_NICE";
+         },
+         "Audio Priority:            Boost, not realtime (RLIMIT_RTPRIO 0, no CAP_SYS_NICE)\n", "SCHED_FIFO"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
