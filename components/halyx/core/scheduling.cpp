@@ -41,19 +41,6 @@ void setRealtimeRequestForTests(RealtimeRequest request) {
     realtimeRequest.store(request, std::memory_order_release);
 }
 
-std::string describeRealtimeLimits() {
-    std::string text = "RLIMIT_RTPRIO ";
-    rlimit limit{};
-    if (getrlimit(RLIMIT_RTPRIO, &limit) != 0)
-        text += "unknown";
-    else if (limit.rlim_cur == RLIM_INFINITY)
-        text += "unlimited";
-    else
-        text += std::to_string(static_cast<unsigned long long>(limit.rlim_cur));
-    text += hasCapability(CAP_SYS_NICE) ? ", CAP_SYS_NICE" : ", no CAP_SYS_NICE";
-    return text;
-}
-
 ThreadScheduling readCurrentScheduling() {
     ThreadScheduling result;
     int policy = SCHED_OTHER;

@@ -7,8 +7,6 @@
 
 #include <pthread.h>
 
-#include <string>
-
 #include "sequencer/base/objects/ftypes.h"
 
 namespace halyx {
@@ -21,10 +19,6 @@ struct ThreadScheduling {
 // Tries SCHED_FIFO at `priority` for `thread`; false (thread unchanged) where RLIMIT_RTPRIO
 // and CAP_SYS_NICE do not allow it.
 bool applyRealtimeScheduling(pthread_t thread, int32 priority);
-// What the process's limits give realtime scheduling, for a status line: "RLIMIT_RTPRIO <n>"
-// (its soft limit, "unlimited"), then ", CAP_SYS_NICE" or ", no CAP_SYS_NICE". Any thread but
-// an audio one (system calls, allocation).
-std::string describeRealtimeLimits();
 // Test seam: the request applyRealtimeScheduling makes instead of pthread_setschedparam
 // (answers its error number, 0 for granted); null restores the system's.
 using RealtimeRequest = int (*)(pthread_t thread, int32 priority);

@@ -1,6 +1,5 @@
 #include "sequencer/audio/graph/scheduling/pluxperformance.h"
 
-#include "components/halyx/core/scheduling.h"
 #include "sequencer/audio/graph/scheduling/pluxprocesstimer.h"
 #include "sequencer/audio/graph/tree/ienginesides.h"
 #include "sequencer/audio/graph/tree/imultitrackdeviceside.h"
@@ -17,7 +16,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <linux/capability.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 //------------------------------------------------------------------------------------------------
 // Timing records
@@ -35,6 +38,29 @@ void PluxTimingRecord::setLabel(const String& name) {
 
 //------------------------------------------------------------------------------------------------
 // The load meter
+
+namespace {
+
+// What the process's limits give realtime scheduling, for the report's priority line:
+// "RLIMIT_RTPRIO <n>" (its soft limit, "unlimited"), then ", CAP_SYS_NICE" or ", no CAP_SYS_NICE".
+std::string describeRealtimeLimits() {
+    std::string text = "RLIMIT_RTPRIO ";
+    rlimit limit{};
+    if (getrlimit(RLIMIT_RTPRIO, &limit) != 0)
+        text += "unknown";
+    else if (limit.rlim_cur == RLIM_INFINITY)
+        text += "unlimited";
+    else
+        text += std::to_string(static_cast<unsigned long long>(limit.rlim_cur));
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    const bool nice = syscall(SYS_capget, &header, data) == 0 &&
+                      (data[CAP_TO_INDEX(CAP_SYS_NICE)].effective & CAP_TO_MASK(CAP_SYS_NICE)) != 0;
+    text += nice ? ", CAP_SYS_NICE" : ", no CAP_SYS_NICE";
+    return text;
+}
+
+} // namespace
 
 namespace {
 
@@ -266,8 +292,7 @@ PerformanceReportFacts PerformanceAnalyser::gatherFacts() {
         facts.schedulingKnown = true;
         facts.schedulingPolicy = policy;
         facts.schedulingPriority = priority;
-        if (policy != SCHED_FIFO && policy != SCHED_RR)
-            facts.realtimeLimits = halyx::describeRealtimeLimits();
+        if (policy != SCHED_FIFO && policy != SCHED_RR) facts.realtimeLimits = describeRealtimeLimits();
     }
     if (PluxProcessRoot* root = PluxProcessRoot::instance()) {
         facts.energySavingDisabled = root->getDisableCpuEnergySaving();
