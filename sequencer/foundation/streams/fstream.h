@@ -15,9 +15,6 @@ class Buffer;
 class FFileType;
 class String;
 
-// The plug-in stream interface's id {C3BF6EA2-3099-4752-9B6B-F9901EE33E9B}.
-inline constexpr TUID kIPluxStreamIid = makeTUID(0xC3BF6EA2, 0x30994752, 0x9B6BF990, 0x1EE33E9B);
-
 // The stream-size interface of plug-in streams that know their size.
 class ISizeableStream : public FUnknown {
 public:

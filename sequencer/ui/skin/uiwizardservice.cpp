@@ -265,7 +265,7 @@ tresult UIWizardService::createHostPlugView(const char8* templateName, IPlugComp
             host->setResizable(true);
     }
     if (out)
-        *out = static_cast<IPluginEditorView*>(host);
+        *out = static_cast<IPluxPlugView*>(host);
     else
         host->release();
     return kOk;

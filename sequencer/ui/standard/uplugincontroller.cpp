@@ -312,7 +312,7 @@ UView* UPluginController::createView(const char8* name, UIViewElement* element) 
     const char8* viewName = name ? name : elementName.text8();
 
     IPluginEditorViewOld* older = nullptr;
-    IPluginEditorView* current = nullptr;
+    IPluxPlugView* current = nullptr;
     if (factory2) {
         auto* attributes = new ViewElementAttributes(*element);
         FUnknown* inOut = attributes;
@@ -324,7 +324,7 @@ UView* UPluginController::createView(const char8* name, UIViewElement* element) 
                 return static_cast<UView*>(own);
             }
             older = queryPlug<IPluginEditorViewOld>(inOut);
-            if (!older) current = queryPlug<IPluginEditorView>(inOut);
+            if (!older) current = queryPlug<IPluxPlugView>(inOut);
             inOut->release();
         }
         attributes->release();

@@ -6,7 +6,7 @@
 
 #include "sequencer/base/objects/fobject.h"
 
-class IPluginEditorView;
+class IPluxPlugView;
 class String;
 class UPoint;
 class UValue;
@@ -18,7 +18,7 @@ public:
 
     // The value of the plug-in's parameter at where (the view's client coordinates) and its
     // title; the four arguments are those of `UView::getPlugValue`. True when one was found.
-    virtual bool findParameter(IPluginEditorView* view, const UPoint& where, bool check, UValue*& value,
+    virtual bool findParameter(IPluxPlugView* view, const UPoint& where, bool check, UValue*& value,
                                String& name) = 0;
 
 protected:

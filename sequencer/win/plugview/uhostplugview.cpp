@@ -29,9 +29,9 @@ UHostPlugView* UHostPlugView::fromUnknown(FUnknown* unknown) {
 }
 
 tresult UHostPlugView::queryInterface(const TUID& iid, void** obj) {
-    if (iid == IPluginEditorView::iid) {
+    if (iid == IPluxPlugView::iid) {
         addRef();
-        *obj = static_cast<IPluginEditorView*>(this);
+        *obj = static_cast<IPluxPlugView*>(this);
         return kResultOk;
     }
     return CmObject::queryInterface(iid, obj);
@@ -86,7 +86,7 @@ tresult UHostPlugView::onFocus(bool state) {
     return hosted.setFocus(state);
 }
 
-tresult UHostPlugView::setFrame(IPluginEditorFrame* newFrame) {
+tresult UHostPlugView::setFrame(IPluxPlugFrame* newFrame) {
     if (newFrame) newFrame->addRef();
     if (frame) frame->release();
     frame = newFrame;

@@ -14,7 +14,7 @@
 class UChildWindow;
 class UView;
 
-class UHostPlugView : public CmObject, public IPluginEditorView {
+class UHostPlugView : public CmObject, public IPluxPlugView {
 public:
     FOBJECT_TYPE(UHostPlugView, CmObject)
 
@@ -35,7 +35,7 @@ public:
     uint32 release() override { return CmObject::release(); }
 
     // attached: kResultFailed when attached already or without a view.
-    IPLUGIN_EDITOR_VIEW_OPS(FDECLARE_OVERRIDE)
+    IPLUX_PLUG_VIEW_OPS(FDECLARE_OVERRIDE)
 
     // Asks the host's frame to resize this editor; kResultFalse without a frame.
     virtual tresult requestResize(ViewRect* newSize);
@@ -44,7 +44,7 @@ public:
     UView* takeView();
     UView* getView() const { return hosted.view(); }
     UChildWindow* getChildWindow() const { return hosted.window(); }
-    IPluginEditorFrame* getFrame() const { return frame; }
+    IPluxPlugFrame* getFrame() const { return frame; }
     // Set by the skin view factory for a template that can be resized.
     void setResizable(bool state) { resizable = state; }
     bool isResizable() const { return resizable; }
@@ -53,6 +53,6 @@ private:
     ~UHostPlugView() override;
 
     HostedView hosted;
-    IPluginEditorFrame* frame = nullptr;
+    IPluxPlugFrame* frame = nullptr;
     bool resizable = false;
 };

@@ -44,7 +44,7 @@ FUnknown* viewControllerOf(UView* view) {
 
 } // namespace
 
-UPlugView::UPlugView(const URect& rect, const char16* name, IPluginEditorView* view)
+UPlugView::UPlugView(const URect& rect, const char16* name, IPluxPlugView* view)
     : UView(rect, name), plugView(view) {
     setFocusable(true);
     // The native window follows the view when an ancestor moves or changes size.
@@ -53,7 +53,7 @@ UPlugView::UPlugView(const URect& rect, const char16* name, IPluginEditorView* v
 }
 
 UPlugView::UPlugView(const UPlugView& other)
-    : UView(other), IPluginEditorFrame(), plugView(other.plugView), resizeEnabled(other.resizeEnabled),
+    : UView(other), IPluxPlugFrame(), plugView(other.plugView), resizeEnabled(other.resizeEnabled),
       plugInstance(other.plugInstance) {
     if (plugView) plugView->addRef();
 }
@@ -67,7 +67,7 @@ UPlugView::~UPlugView() {
     if (plugView) plugView->release();
 }
 
-UView* UPlugView::create(IPluginEditorView* view) {
+UView* UPlugView::create(IPluxPlugView* view) {
     if (!view) return nullptr;
     bool resizable = false;
     try {
@@ -100,9 +100,9 @@ UView* UPlugView::create(IPluginEditorView* view) {
 }
 
 tresult UPlugView::queryInterface(const TUID& iid, void** obj) {
-    if (iid == IPluginEditorFrame::iid) {
+    if (iid == IPluxPlugFrame::iid) {
         addRef();
-        *obj = static_cast<IPluginEditorFrame*>(this);
+        *obj = static_cast<IPluxPlugFrame*>(this);
         return kResultOk;
     }
     return UView::queryInterface(iid, obj);
@@ -227,7 +227,7 @@ bool UPlugView::constrainSize(URect& client) {
     return false;
 }
 
-tresult UPlugView::resizeView(IPluginEditorView* view, ViewRect* newSize) {
+tresult UPlugView::resizeView(IPluxPlugView* view, ViewRect* newSize) {
     int32 width = 0, height = 0;
     if (view != plugView || !newSize || !resizeEnabled) return kResultFalse;
     if (!viewRectSize(*newSize, width, height)) return kResultFalse;

@@ -1,8 +1,8 @@
-// `UPlugView`: the view that hosts a plug-in's editor (`IPluginEditorView`) inside a UI window.
+// `UPlugView`: the view that hosts a plug-in's editor (`IPluxPlugView`) inside a UI window.
 // While it is part of a window it owns a native child window (its `PlugViewWrapperView`) into
 // which the plug-in draws, keeps that window on the view's rectangle, forwards keys, the wheel
 // and focus to the plug-in, and answers the plug-in's resize requests as its
-// `IPluginEditorFrame`.
+// `IPluxPlugFrame`.
 //
 // `create` is how the plug-in host makes the view for an editor; an editor that is one of the
 // program's own views (a `UHostPlugView`) comes back as that view, embedded without a native
@@ -19,12 +19,12 @@ class IPlugInInstance;
 class IViewWrapper;
 class PlugViewWrapperView;
 
-class UPlugView : public UView, public IPluginEditorFrame {
+class UPlugView : public UView, public IPluxPlugFrame {
 public:
     FOBJECT_TYPE(UPlugView, UView)
 
     // Takes over the caller's reference to view.
-    UPlugView(const URect& rect, const char16* name, IPluginEditorView* view);
+    UPlugView(const URect& rect, const char16* name, IPluxPlugView* view);
     // Keeps the rectangle, name, resize switch and plug-in instance, with a reference of its own
     // to the plug-in view; the copy has no native window.
     UPlugView(const UPlugView& other);
@@ -35,7 +35,7 @@ public:
     // The view that shows view in a window, owning the caller's reference; null (the caller keeps
     // it) when the editor cannot attach to our native windows. A view that can resize carries
     // the integer attribute kCanResize = 1.
-    static UView* create(IPluginEditorView* view);
+    static UView* create(IPluxPlugView* view);
     static constexpr const char8* kCanResize = "CanResize";
 
     // Answers the frame id with the frame part, others as UView.
@@ -46,7 +46,7 @@ public:
     // From the plug-in: resizes the view (unless it follows its parent's edges) and grows or
     // shrinks its window by the same amount. kResultFalse for another view, a null size or
     // while resizing is off.
-    tresult resizeView(IPluginEditorView* view, ViewRect* newSize) override;
+    tresult resizeView(IPluxPlugView* view, ViewRect* newSize) override;
 
     // "Wheel" with the float "Distance".
     int32 handleMessage(FMessage* message) override;
@@ -69,7 +69,7 @@ public:
     // Not reference counted.
     void setPlugInstance(IPlugInInstance* instance) { plugInstance = instance; }
     IPlugInInstance* getPlugInstance() const { return plugInstance; }
-    IPluginEditorView* getPlugView() const { return plugView; }
+    IPluxPlugView* getPlugView() const { return plugView; }
     IViewWrapper* getWrapper() const;
     // Whether the plug-in is attached to the native window now.
     bool isPlugInAttached() const { return plugAttached; }
@@ -92,7 +92,7 @@ private:
     // window gone.
     void detachPlugIn();
 
-    IPluginEditorView* plugView = nullptr;
+    IPluxPlugView* plugView = nullptr;
     bool resizeEnabled = true;
     PlugViewWrapperView* wrapper = nullptr;
     IPlugInInstance* plugInstance = nullptr;

@@ -4,7 +4,7 @@
 #include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
-#include "sequencer/plugins/cpluginview.h"
+#include "sequencer/plugins/sdk/cpluginview.h"
 #include "sequencer/win/plugview/plugviewwrapperview.h"
 #include "sequencer/win/plugview/uplugview.h"
 
@@ -26,12 +26,12 @@ TEST(CPluginViewHosting, anEditorOnTheBaseIsHostedAtItsSizeWithoutResizing) {
     const ViewRect initial{0, 0, 320, 200};
     auto editor = SharedPtr<HostedBaseEditor>::adopt(new HostedBaseEditor(&initial));
     editor->addRef(); // the reference the host's view takes over
-    UView* made = UPlugView::create(static_cast<IPluginEditorView*>(editor.get()));
+    UView* made = UPlugView::create(static_cast<IPluxPlugView*>(editor.get()));
     ASSERT_NE(made, nullptr) << "the host refused the editor";
     auto view = SharedPtr<UView>::adopt(made);
     ASSERT_TRUE(view->isTypeOf("UPlugView"));
     auto* hosted = static_cast<UPlugView*>(view.get());
-    EXPECT_EQ(hosted->getPlugView(), static_cast<IPluginEditorView*>(editor.get()));
+    EXPECT_EQ(hosted->getPlugView(), static_cast<IPluxPlugView*>(editor.get()));
     EXPECT_EQ(view->getFrameRect().rect, FRect(0, 0, 320, 200));
     EXPECT_EQ(
         findAttributeValue(static_cast<const UView*>(view.get())->getAttributeList(), UPlugView::kCanResize),

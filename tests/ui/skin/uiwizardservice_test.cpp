@@ -257,7 +257,7 @@ TEST(WizardService, thePlugViewOperationsPresentTheBuiltViewAsAnEditorView) {
             EXPECT_EQ(host->isResizable(), c.resizable) << c.name;
             view = host->getView();
             void* asked = nullptr;
-            ASSERT_EQ(out->queryInterface(IPluginEditorView::iid, &asked), kResultOk);
+            ASSERT_EQ(out->queryInterface(IPluxPlugView::iid, &asked), kResultOk);
             EXPECT_EQ(asked, static_cast<void*>(out)) << "the editor-view interface itself";
             static_cast<FUnknown*>(asked)->release();
         } else {

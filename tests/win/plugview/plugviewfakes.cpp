@@ -124,9 +124,9 @@ int32 FakeNative::liveWindows() {
 }
 
 tresult FakeEditor::queryInterface(const TUID& iid, void** obj) {
-    if (iid == IPluginEditorView::iid) {
+    if (iid == IPluxPlugView::iid) {
         addRef();
-        *obj = static_cast<IPluginEditorView*>(this);
+        *obj = static_cast<IPluxPlugView*>(this);
         return kResultOk;
     }
     return FObject::queryInterface(iid, obj);
@@ -186,7 +186,7 @@ tresult FakeEditor::onFocus(bool state) {
     return kResultOk;
 }
 
-tresult FakeEditor::setFrame(IPluginEditorFrame* newFrame) {
+tresult FakeEditor::setFrame(IPluxPlugFrame* newFrame) {
     journal.push_back(newFrame ? "editor frame set" : "editor frame cleared");
     frame = newFrame;
     return kResultOk;

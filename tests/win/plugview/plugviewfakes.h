@@ -42,7 +42,7 @@ inline void* handle(uintptr_t value) {
 
 // An editor of the current protocol. Answers are set per test; every call is journalled with
 // its arguments. throwOnKeyDown makes onKeyDown throw.
-class FakeEditor : public FObject, public IPluginEditorView {
+class FakeEditor : public FObject, public IPluxPlugView {
 public:
     FOBJECT_TYPE(FakeEditor, FObject)
 
@@ -59,7 +59,7 @@ public:
     tresult getSize(ViewRect* size) override;
     tresult onSize(ViewRect* newSize) override;
     tresult onFocus(bool state) override;
-    tresult setFrame(IPluginEditorFrame* frame) override;
+    tresult setFrame(IPluxPlugFrame* frame) override;
     tresult canResize() override;
     tresult checkSizeConstraint(ViewRect* rect) override;
 
@@ -71,7 +71,7 @@ public:
     tresult keyAnswer = kResultOk;
     tresult attachAnswer = kResultOk;
     bool throwOnKeyDown = false;
-    IPluginEditorFrame* frame = nullptr;
+    IPluxPlugFrame* frame = nullptr;
     void* parentWhenAttached = nullptr;
     void* parkedUnderWhenAttached = nullptr;
 };

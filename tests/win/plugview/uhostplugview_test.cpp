@@ -26,17 +26,17 @@ public:
     std::vector<char16> keys;
 };
 
-class RecordingFrame : public FObject, public IPluginEditorFrame {
+class RecordingFrame : public FObject, public IPluxPlugFrame {
 public:
     tresult queryInterface(const TUID& iid, void** obj) override { return FObject::queryInterface(iid, obj); }
     uint32 addRef() override { return FObject::addRef(); }
     uint32 release() override { return FObject::release(); }
-    tresult resizeView(IPluginEditorView* view, ViewRect* newSize) override {
+    tresult resizeView(IPluxPlugView* view, ViewRect* newSize) override {
         asked = view;
         size = *newSize;
         return kResultOk;
     }
-    IPluginEditorView* asked = nullptr;
+    IPluxPlugView* asked = nullptr;
     ViewRect size{};
 };
 
@@ -109,7 +109,7 @@ TEST(UHostPlugView, asksItsFrameToResizeAndHoldsTheFrame) {
     EXPECT_EQ(host->setFrame(frame), kResultOk);
     EXPECT_EQ(frame->getRefCount(), 2);
     EXPECT_EQ(host->requestResize(&size), kResultOk);
-    EXPECT_EQ(frame->asked, static_cast<IPluginEditorView*>(host));
+    EXPECT_EQ(frame->asked, static_cast<IPluxPlugView*>(host));
     EXPECT_EQ(text(frame->size), "(0, 0, 50, 60)");
     EXPECT_EQ(host->setFrame(nullptr), kResultOk);
     EXPECT_EQ(frame->getRefCount(), 1);
@@ -121,9 +121,9 @@ TEST(UHostPlugView, asksItsFrameToResizeAndHoldsTheFrame) {
 
 TEST(UHostPlugView, isFoundBehindItsInterfaceAndOtherObjectsAreNot) {
     auto* host = new UHostPlugView(nullptr);
-    EXPECT_EQ(UHostPlugView::fromUnknown(static_cast<IPluginEditorView*>(host)), host);
+    EXPECT_EQ(UHostPlugView::fromUnknown(static_cast<IPluxPlugView*>(host)), host);
     FakeEditor editor;
-    EXPECT_EQ(UHostPlugView::fromUnknown(static_cast<IPluginEditorView*>(&editor)), nullptr);
+    EXPECT_EQ(UHostPlugView::fromUnknown(static_cast<IPluxPlugView*>(&editor)), nullptr);
     EXPECT_EQ(UHostPlugView::fromUnknown(nullptr), nullptr);
     host->release();
 }

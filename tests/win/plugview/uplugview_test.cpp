@@ -74,7 +74,7 @@ TEST_F(PlugViewTest, attachesWhileParkedUnderTheHiddenFrameAndRemovesInOrder) {
         "parent 0x300 0x100",
     };
     EXPECT_EQ(joined(journal), joined(attached));
-    EXPECT_EQ(editor->frame, static_cast<IPluginEditorFrame*>(view));
+    EXPECT_EQ(editor->frame, static_cast<IPluxPlugFrame*>(view));
     EXPECT_EQ(FakeNative::parentOf(handle(kFirstChild)), handle(kEditorWindow))
         << "back in the editor window";
     EXPECT_EQ(FakeNative::lastUserData,
@@ -141,7 +141,7 @@ TEST_F(PlugViewTest, withoutAWrapperWindowThePlugInIsNeitherAttachedNorRemoved) 
 TEST_F(PlugViewTest, anEditorWhoseWindowGoesWithoutClosingIsRemovedAndLosesItsFrame) {
     UPlugView* view = makeView();
     ASSERT_TRUE(window->addSubView(view));
-    ASSERT_EQ(editor->frame, static_cast<IPluginEditorFrame*>(view));
+    ASSERT_EQ(editor->frame, static_cast<IPluxPlugFrame*>(view));
     journal.clear();
     window->release();
     window = nullptr;
@@ -251,7 +251,7 @@ TEST_F(PlugViewTest, aHostPlugViewComesBackAsTheViewItPresents) {
         host->setResizable(resizable);
         host->addRef(); // to look at it afterwards
         journal.clear();
-        UView* made = UPlugView::create(static_cast<IPluginEditorView*>(host));
+        UView* made = UPlugView::create(static_cast<IPluxPlugView*>(host));
         EXPECT_EQ(made, skinView);
         EXPECT_EQ(host->getView(), nullptr) << "the host no longer holds it";
         EXPECT_EQ(host->getRefCount(), 1) << "create released the caller's reference";
@@ -359,7 +359,7 @@ TEST_P(PlugViewResize, answersThePlugInsRequest) {
     ASSERT_TRUE(window->addSubView(view));
     FakeEditor other;
     ViewRect size = c.size;
-    IPluginEditorView* asked = c.otherView ? static_cast<IPluginEditorView*>(&other) : editor;
+    IPluxPlugView* asked = c.otherView ? static_cast<IPluxPlugView*>(&other) : editor;
     EXPECT_EQ(view->resizeView(asked, c.nullSize ? nullptr : &size), c.answer);
     EXPECT_EQ(view->getFrameRect().rect, c.viewFrame);
     EXPECT_EQ(window->getFrameRect().rect, c.windowFrame);
@@ -456,7 +456,7 @@ public:
     }
     uint32 addRef() override { return FObject::addRef(); }
     uint32 release() override { return FObject::release(); }
-    bool findParameter(IPluginEditorView* view, const UPoint& where, bool check, UValue*&,
+    bool findParameter(IPluxPlugView* view, const UPoint& where, bool check, UValue*&,
                        String& name) override {
         asked = view;
         lastCheck = check;
@@ -464,7 +464,7 @@ public:
         name = String(u"Feedback");
         return true;
     }
-    IPluginEditorView* asked = nullptr;
+    IPluxPlugView* asked = nullptr;
     bool lastCheck = false;
 };
 

@@ -44,16 +44,16 @@ Window parentOf(Display* display, Window window) {
 
 // An editor that lives in another process as far as X is concerned: its own connection, its
 // own window made inside the parent it is given by id.
-class ForeignEditor : public FObject, public IPluginEditorView {
+class ForeignEditor : public FObject, public IPluxPlugView {
 public:
     explicit ForeignEditor(const char* displayName) { connection = XOpenDisplay(displayName); }
     ~ForeignEditor() override {
         if (connection) XCloseDisplay(connection);
     }
     tresult queryInterface(const TUID& iid, void** obj) override {
-        if (iid == IPluginEditorView::iid) {
+        if (iid == IPluxPlugView::iid) {
             addRef();
-            *obj = static_cast<IPluginEditorView*>(this);
+            *obj = static_cast<IPluxPlugView*>(this);
             return kResultOk;
         }
         return FObject::queryInterface(iid, obj);
@@ -97,7 +97,7 @@ public:
         return kResultOk;
     }
     tresult onFocus(bool) override { return kResultFalse; }
-    tresult setFrame(IPluginEditorFrame* newFrame) override {
+    tresult setFrame(IPluxPlugFrame* newFrame) override {
         frame = newFrame;
         return kResultOk;
     }
@@ -108,7 +108,7 @@ public:
     Window window = 0;
     Window hostParentWhenAttached = 0;
     ViewRect size{0, 0, 240, 160};
-    IPluginEditorFrame* frame = nullptr;
+    IPluxPlugFrame* frame = nullptr;
 };
 
 // A first-generation editor on a connection of its own: its window goes into the bare child
@@ -237,7 +237,7 @@ TEST_F(PlugViewsOnX, aForeignEditorEmbedsInTheWrapperAndItsResizeGrowsTheWindow)
         << "the editor's window is a child of the wrapper";
     EXPECT_EQ(editor->hostParentWhenAttached, static_cast<Window>(frame)) << "parked under the hidden frame";
     EXPECT_EQ(parentOf(tester, wrapperId), editorWindowId) << "back in the editor window";
-    EXPECT_EQ(editor->frame, static_cast<IPluginEditorFrame*>(view));
+    EXPECT_EQ(editor->frame, static_cast<IPluxPlugFrame*>(view));
 
     // The plug-in asks for 50 x 30 pixels more: the UI window's client grows by the same.
     Window root = 0;

@@ -1,4 +1,4 @@
-#include "sequencer/plugins/cpluginview.h"
+#include "sequencer/plugins/sdk/cpluginview.h"
 
 #include "sequencer/base/objects/sharedptr.h"
 
@@ -23,11 +23,11 @@ TEST(CPluginView, answersTheEditorViewProtocolAsAFixedSizeViewWithoutInput) {
     EXPECT_STREQ(view->getClassName(), "CPluginView");
 
     void* answer = nullptr;
-    ASSERT_EQ(view->queryInterface(IPluginEditorView::iid, &answer), kResultOk);
-    auto* editor = static_cast<IPluginEditorView*>(answer);
+    ASSERT_EQ(view->queryInterface(IPluxPlugView::iid, &answer), kResultOk);
+    auto* editor = static_cast<IPluxPlugView*>(answer);
     EXPECT_EQ(view->getRefCount(), 2);
-    ASSERT_EQ(editor->queryInterface(FObject::iid, &answer), kResultOk);
-    EXPECT_EQ(answer, static_cast<FObject*>(view.get()));
+    ASSERT_EQ(editor->queryInterface(Plux::FObject::iid, &answer), kResultOk);
+    EXPECT_EQ(Plux::FObject::fromUnknown(editor), static_cast<Plux::FObject*>(view.get()));
     view->release();
 
     struct Case {

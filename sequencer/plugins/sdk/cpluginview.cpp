@@ -1,16 +1,14 @@
-#include "sequencer/plugins/cpluginview.h"
+#include "sequencer/plugins/sdk/cpluginview.h"
+
+#include "sequencer/plugins/sdk/editcontroller.h"
 
 CPluginView::CPluginView(const ViewRect* initial) {
     if (initial) rect = *initial;
 }
 
 tresult CPluginView::queryInterface(const TUID& iid, void** obj) {
-    if (iid == IPluginEditorView::iid) {
-        addRef();
-        *obj = static_cast<IPluginEditorView*>(this);
-        return kResultOk;
-    }
-    return FObject::queryInterface(iid, obj);
+    PLUX_QUERY(iid, obj, IPluxPlugView)
+    return Plux::FObject::queryInterface(iid, obj);
 }
 
 // The base keeps whatever parent it is given and makes no native content of its own, so it can
@@ -60,7 +58,7 @@ tresult CPluginView::onFocus(bool) {
     return kResultFalse;
 }
 
-tresult CPluginView::setFrame(IPluginEditorFrame* hostFrame) {
+tresult CPluginView::setFrame(IPluxPlugFrame* hostFrame) {
     frame = hostFrame;
     return kResultOk;
 }
@@ -71,4 +69,24 @@ tresult CPluginView::canResize() {
 
 tresult CPluginView::checkSizeConstraint(ViewRect*) {
     return kResultFalse;
+}
+
+ControllerEditorView::ControllerEditorView(Plux::EditController* owner, const ViewRect* rect)
+    : CPluginView(rect), controller(owner) {
+    if (controller) controller->addRef();
+}
+
+ControllerEditorView::~ControllerEditorView() {
+    if (controller) {
+        controller->editorDestroyed(this);
+        controller->release();
+    }
+}
+
+void ControllerEditorView::parentAttached() {
+    if (controller) controller->editorAttached(this);
+}
+
+void ControllerEditorView::parentRemoved() {
+    if (controller) controller->editorRemoved(this);
 }
