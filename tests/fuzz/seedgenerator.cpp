@@ -116,6 +116,7 @@
 #include "tests/fuzz/interpolatorseeds.h"
 #include "tests/fuzz/keytextseeds.h"
 #include "tests/fuzz/altkeysetseeds.h"
+#include "tests/fuzz/pluginuidseeds.h"
 #include "tests/fuzz/pluxpresetseeds.h"
 #include "tests/fuzz/presetseeds.h"
 #include "tests/fuzz/stringtableseeds.h"
@@ -2072,6 +2073,7 @@ int main(int argc, char** argv) {
     keytextseeds::write(seed);
     presetseeds::write(seed);
     pluxpresetseeds::write(seed);
+    pluginuidseeds::write(seed);
     altkeysetseeds::write(seed);
     stringtableseeds::write(seed);
     tipexseeds::write(seed);
