@@ -128,8 +128,10 @@ bool PluxAudioComponent::getControllerClassID(FUID& classID) const {
 
 int32 PluxAudioComponent::getBusCount(int32 mediaType, int32 direction) const {
     if (!component) return 0;
+    // A count no plug-in can mean (negative, or more busses than the process data holds) is
+    // read as none, as the process data reads it.
     int32 count = component->getBusCount(mediaType, direction);
-    return std::clamp(count, 0, PluxProcessData::kMaxBusses);
+    return count < 0 || count > PluxProcessData::kMaxBusses ? 0 : count;
 }
 
 bool PluxAudioComponent::getBusInfo(int32 mediaType, int32 direction, int32 index,

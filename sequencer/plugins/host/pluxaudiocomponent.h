@@ -148,7 +148,7 @@ public:
     bool isValid() const override;
     bool getControllerClassID(FUID& classID) const;
 
-    // Busses and arrangements.
+    // Busses and arrangements. A count below 0 or above PluxProcessData::kMaxBusses is 0.
     int32 getBusCount(int32 mediaType, int32 direction) const;
     // False for an index outside the plug-in's own count (the plug-in is not asked).
     bool getBusInfo(int32 mediaType, int32 direction, int32 index, Plux::BusInfo& info) const;

@@ -13,6 +13,7 @@
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/modules/fhostcontext.h"
 #include "sequencer/foundation/modules/fmodule.h"
+#include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "tests/plugins/testplugin/testplugin.h"
 #include "tests/support/allocationcount.h"
 #include "tests/support/plugins/fakeplughost.h"
@@ -321,6 +322,15 @@ TEST(PluxAudioComponent, drivesTheProcessorInTheOrderOfEachHostRequest) {
              EXPECT_EQ(arrangement.getPlugSpeakerMask(), 3u);
          },
          {"getBusInfo 0", "activateBus 1 0 1", "getBusArrangement 0 0"}},
+        {"a bus count no plug-in can mean reads as none",
+         [](RecordingProcessor& f) { f.inputs.assign(PluxProcessData::kMaxBusses + 1, 2); },
+         [](PluxAudioComponent& h) {
+             Plux::BusInfo info{};
+             EXPECT_EQ(h.getBusCount(Plux::kAudio, Plux::kInput), 0);
+             EXPECT_FALSE(h.getBusInfo(Plux::kAudio, Plux::kInput, 0, info));
+             EXPECT_EQ(h.getBusCount(Plux::kAudio, Plux::kOutput), 1);
+         },
+         {}},
         {"state answered not implemented counts as success",
          [](RecordingProcessor& f) { f.stateAnswer = kNotImplemented; },
          [](PluxAudioComponent& h) {
@@ -491,6 +501,30 @@ TEST(PluxAudioComponent, connectedBussesTakeTheEngineChannels) {
     EXPECT_EQ(data.inputs[0].channelBuffers32[1], data.getSilentInput())
         << "beyond the connection's speakers";
     connections->release();
+}
+
+// Initialising records the class in the process-wide plug-in catalogue, measured from the live
+// processor, once.
+TEST(PluxAudioComponent, initialisingRecordsTheClassInTheCatalogue) {
+    FUID cid(0x7E5702A1, 1, 2, 3);
+    auto* description = new FComponentDescription("Audio Module Class", u"Measured Recorder",
+                                                  FComponentDescription::kManyInstances, nullptr, &cid);
+    ASSERT_TRUE(FComponentRegistry::instance().addComponent(description));
+    PluxPlugInfoManager* catalogue = PluxPlugInfoManager::instance();
+    ASSERT_NE(catalogue, nullptr);
+    EXPECT_EQ(catalogue->findPlugInfo(cid), nullptr);
+    std::vector<std::string> log;
+    auto* fake = new RecordingProcessor(log);
+    fake->inputs = {2, 1};
+    auto* holder = new PluxAudioComponent(static_cast<IPluxComponent*>(fake),
+                                          FComponentRegistry::instance().findComponent(cid));
+    fake->release();
+    ASSERT_TRUE(holder->initialize());
+    PluxPlugInfo* entry = catalogue->findPlugInfo(cid);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->inputBusCount, 2);
+    holder->release();
+    FComponentRegistry::instance().removeComponent(cid);
 }
 
 namespace {
