@@ -48,6 +48,7 @@ struct HostedGain {
         float** in[1] = {inputs};
         float** out[1] = {outputs};
         auto* connections = new CmArray;
+        connections->setOwnership(CmContainer::kOwning);
         auto* bus = new PluxConnectionArrangement;
         ASpeakerArrangement stereo;
         stereo.setPlugSpeakerMask(3);

@@ -213,6 +213,7 @@ struct Fixture {
 
 CmArray* arrangements(std::initializer_list<uint64> masks) {
     auto* list = new CmArray;
+    list->setOwnership(CmContainer::kOwning);
     for (uint64 mask : masks) {
         auto* arrangement = new ASpeakerArrangement;
         arrangement->setPlugSpeakerMask(mask);
@@ -488,6 +489,7 @@ TEST(PluxAudioComponent, connectedBussesTakeTheEngineChannels) {
     float* channels[2] = {left, right};
     float** perBus[2] = {channels, channels};
     auto* connections = new CmArray;
+    connections->setOwnership(CmContainer::kOwning);
     auto* mono = new PluxConnectionArrangement;
     ASpeakerArrangement monoArrangement;
     monoArrangement.setPlugSpeakerMask(0x80000);
@@ -604,6 +606,7 @@ TEST_F(TestGainThroughTheHost, aSineComesOutAtHalfItsAmplitudeAtMinusSixDecibels
     float** inputs[1] = {in};
     float** outputs[1] = {out};
     auto* connections = new CmArray;
+    connections->setOwnership(CmContainer::kOwning);
     auto* bus = new PluxConnectionArrangement;
     ASpeakerArrangement two;
     two.setPlugSpeakerMask(3);

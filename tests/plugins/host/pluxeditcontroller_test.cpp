@@ -134,7 +134,9 @@ TEST(PluxEditController, boundsWhatThePluginAnswersAndCachesTheParameterCount) {
     EXPECT_FALSE(holder->getValueOfText(0, String(), value)) << "an empty text";
     EXPECT_FLOAT_EQ(holder->getNormalizedValue(1), 0.375f);
     EXPECT_TRUE(holder->setNormalizedValue(1, 0.5f));
-    EXPECT_TRUE(holder->setState(new FakeStream)) << "not implemented counts as success";
+    auto* stream = new FakeStream;
+    EXPECT_TRUE(holder->setState(stream)) << "not implemented counts as success";
+    stream->release();
     EXPECT_FALSE(holder->beginHostEdit(1)) << "no host-editing interface";
     EXPECT_FALSE(holder->openHelp(true)) << "no second controller interface";
     EXPECT_EQ(log, (Calls{"initialize", "getParameterCount", "getParameterInfo 2",

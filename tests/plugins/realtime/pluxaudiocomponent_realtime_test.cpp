@@ -66,6 +66,7 @@ TEST(PluxAudioComponentRealtime, theProcessCallsMakeNoAllocationLockOrFileCall) 
     float** inputs[1] = {in};
     float** outputs[1] = {out};
     auto* connections = new CmArray;
+    connections->setOwnership(CmContainer::kOwning);
     auto* bus = new PluxConnectionArrangement;
     ASpeakerArrangement stereo;
     stereo.setPlugSpeakerMask(3);
