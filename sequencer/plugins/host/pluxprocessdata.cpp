@@ -107,7 +107,9 @@ void PluxProcessData::unprepare() {
     destroyBuffers(outputs, numOutputs);
     ownsBuffers = false;
     std::free(silentInput);
+    std::free(discardOutput);
     silentInput = nullptr;
+    discardOutput = nullptr;
     silentSamples = 0;
     silentBound = false;
 }
@@ -117,20 +119,31 @@ bool PluxProcessData::sizeSilentInput(int32 maxSamples, int32 sampleSize) {
     int32 bytesPerSample = sampleBytes(sampleSize);
     if (silentInput && maxSamples == silentSamples && bytesPerSample == silentSampleBytes) return true;
     void* sized = std::calloc(size_t(maxSamples), size_t(bytesPerSample));
-    if (!sized) return false;
-    // Channels bound to the old buffer would point at freed memory: they are unbound, and the
+    void* discard = std::calloc(size_t(maxSamples), size_t(bytesPerSample));
+    if (!sized || !discard) {
+        std::free(sized);
+        std::free(discard);
+        return false;
+    }
+    // Channels bound to the old buffers would point at freed memory: they are unbound, and the
     // host binds again before its next call.
-    if (silentBound) {
-        for (int32 i = 0; i < numInputs; i++) {
-            Plux::AudioBusBuffers& bus = inputs[i];
+    Plux::AudioBusBuffers* tables[2] = {inputs, outputs};
+    int32 counts[2] = {numInputs, numOutputs};
+    for (int32 d = 0; d < 2; d++) {
+        for (int32 i = 0; i < counts[d]; i++) {
+            Plux::AudioBusBuffers& bus = tables[d][i];
             for (int32 c = 0; bus.channelBuffers32 && c < bus.numChannels; c++) {
-                if (bus.channelBuffers32[c] == silentInput) bus.channelBuffers32[c] = nullptr;
+                void* channel = bus.channelBuffers32[c];
+                if (channel && (channel == silentInput || channel == discardOutput))
+                    bus.channelBuffers32[c] = nullptr;
             }
         }
-        silentBound = false;
     }
+    silentBound = false;
     std::free(silentInput);
+    std::free(discardOutput);
     silentInput = sized;
+    discardOutput = discard;
     silentSamples = maxSamples;
     silentSampleBytes = bytesPerSample;
     return true;
@@ -144,6 +157,14 @@ bool PluxProcessData::bindSilentInput(int32 bus, int32 channel) {
     entry.channelBuffers32[channel] = static_cast<float*>(silentInput);
     entry.silenceFlags |= uint64(1) << (channel % 32);
     silentBound = true;
+    return true;
+}
+
+bool PluxProcessData::bindDiscardOutput(int32 bus, int32 channel) {
+    if (!discardOutput || ownsBuffers || bus < 0 || bus >= numOutputs) return false;
+    Plux::AudioBusBuffers& entry = outputs[bus];
+    if (channel < 0 || channel >= entry.numChannels || !entry.channelBuffers32) return false;
+    entry.channelBuffers32[channel] = static_cast<float*>(discardOutput);
     return true;
 }
 

@@ -12,7 +12,9 @@
 // silent buffer shared by several processors, or one never cleared, would carry one plug-in's
 // output into another's input, also across realtime worker threads: here each processor has its
 // own, and `clearBoundSilentInput` zeroes it before each process call in which it is bound. The
-// channel's silence bit is bit (channel mod 32).
+// channel's silence bit is bit (channel mod 32). In the same way each record owns the buffer its
+// unconnected output channels write into and nobody reads (`bindDiscardOutput`), so that two
+// processors on different realtime worker threads never write the same memory.
 //
 // What a plug-in reports is range-checked before a table is sized: more than kMaxBusses busses
 // count as none, and a bus whose channel count is negative or above kMaxChannels (the bits of a
@@ -47,17 +49,21 @@ public:
                         int32 blockSize);
     void destroyBuffers(Plux::AudioBusBuffers*& table, int32& count);
 
-    // Sizes this record's silent input buffer for blocks of up to maxSamples samples of the
-    // sample size code, cleared; false (buffer unchanged) for a size below 1. Main thread.
+    // Sizes this record's silent input buffer and its discard output buffer for blocks of up to
+    // maxSamples samples of the sample size code, cleared; false (buffers unchanged) for a size
+    // below 1. Main thread.
     bool sizeSilentInput(int32 maxSamples, int32 sampleSize);
     int32 getSilentInputSamples() const { return silentSamples; }
     // Points an input channel at the silent buffer and marks it silent (bit channel mod 32); false
     // when the bus or channel does not exist, the buffer was never sized, or the record owns the
     // channel buffers.
     bool bindSilentInput(int32 bus, int32 channel);
+    // Points an output channel at the discard buffer; false as bindSilentInput.
+    bool bindDiscardOutput(int32 bus, int32 channel);
     // Zeroes the first numSamples samples of the silent buffer when a channel is bound to it.
     void clearBoundSilentInput(int32 numSamples);
     const void* getSilentInput() const { return silentInput; }
+    const void* getDiscardOutput() const { return discardOutput; }
 
     bool getOwnsBuffers() const { return ownsBuffers; }
 
@@ -67,5 +73,6 @@ private:
     int32 silentSamples = 0;
     int32 silentSampleBytes = 4;
     void* silentInput = nullptr;
+    void* discardOutput = nullptr;
 };
 static_assert(offsetof(Plux::ProcessData, processContext) + sizeof(void*) == 80);

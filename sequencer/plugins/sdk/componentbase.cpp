@@ -73,8 +73,10 @@ tresult ComponentBase::handleTextMessage(IPluxMessage* message) {
     if (!id || std::strcmp(id, kTextMessageId) != 0) return kResultFalse;
     IPluxAttributeList* attributes = message->getAttributes();
     if (!attributes) return kResultFalse;
+    // The buffer's whole size is announced in bytes: announcing 256 would let a host fill only
+    // 127 units and cut every longer text, although the text may have up to 255 characters.
     char16 wide[256] = {};
-    if (attributes->getString(kTextAttribute, wide, 256) != kResultOk) return kResultFalse;
+    if (attributes->getString(kTextAttribute, wide, sizeof(wide)) != kResultOk) return kResultFalse;
     // Whatever the host wrote, the text ends inside the buffer.
     wide[255] = 0;
     char8 narrow[256];

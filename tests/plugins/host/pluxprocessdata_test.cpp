@@ -186,6 +186,14 @@ TEST(PluxProcessData, eachProcessorReadsSilenceFromItsOwnClearedInputBuffer) {
         EXPECT_EQ(data->inputs[0].silenceFlags, 3u);
     }
     EXPECT_NE(first.getSilentInput(), second.getSilentInput());
+    // Unconnected outputs write into buffers of each record's own too.
+    for (PluxProcessData* data : {&first, &second}) {
+        ASSERT_TRUE(data->bindDiscardOutput(0, 1));
+        EXPECT_FALSE(data->bindDiscardOutput(0, 2));
+        EXPECT_FALSE(data->bindDiscardOutput(1, 0));
+    }
+    EXPECT_NE(first.outputs[0].channelBuffers32[1], second.outputs[0].channelBuffers32[1]);
+    EXPECT_NE(first.getDiscardOutput(), first.getSilentInput());
 
     auto processInPlace = [](PluxProcessData& data) {
         for (int32 c = 0; c < 2; c++) {
@@ -237,6 +245,7 @@ TEST(PluxProcessData, bindsTheSilentInputOnlyWhereItCanAndMarksBitChannelModulo3
     // Resizing unbinds what pointed at the old buffer, so no channel keeps a freed pointer.
     ASSERT_TRUE(data.sizeSilentInput(128, Plux::kSample32));
     EXPECT_EQ(data.inputs[0].channelBuffers32[33], nullptr);
+    EXPECT_EQ(data.inputs[0].channelBuffers32[5], nullptr);
     EXPECT_EQ(data.getSilentInputSamples(), 128);
 
     PluxProcessData owning;

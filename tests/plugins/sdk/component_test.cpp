@@ -93,8 +93,10 @@ TEST(PluxComponentBase, textMessagesTravelToThePeersReceiveText) {
         {"no message id", nullptr, u"x", kResultFalse, ""},
         {"the euro sign in the code page", "TextMessage", u"5 \u20AC", kResultOk, "5 \x80"},
         {"a unit the code page lacks", "TextMessage", u"\u4E00", kResultOk, "?"},
-        {"a long text stops inside the announced buffer", "TextMessage", std::u16string(300, u'a'), kResultOk,
-         std::string(127, 'a')},
+        {"a text of 200 characters arrives whole", "TextMessage", std::u16string(200, u'b'), kResultOk,
+         std::string(200, 'b')},
+        {"a longer text is cut to 255 characters", "TextMessage", std::u16string(300, u'a'), kResultOk,
+         std::string(255, 'a')},
     };
     for (const Case& c : cases) {
         controller->texts.clear();

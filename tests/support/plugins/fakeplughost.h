@@ -1,7 +1,8 @@
 // A small host side for tests of plug-in code written on the base classes, without the program's
 // hosting: an attribute list and a message, a host application that makes messages (and answers
-// as the host context), and a component handler that records every call it gets (with the second
-// handler interface and the unit handler, each offered on request). Header-only; main thread.
+// as the host context), a component handler that records every call it gets (with the second
+// handler interface and the unit handler, each offered on request), a byte stream and the
+// parameter changes of a block. Header-only; the thread of the test.
 #pragma once
 
 #include "sequencer/plugins/sdk/ipluxinterfaces.h"
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fakeplughost {
@@ -204,6 +206,119 @@ private:
         calls.push_back(call);
         return kResultOk;
     }
+};
+
+// A byte stream over a vector, as a host hands state to a plug-in.
+class FakeStream : public IPluxStream, public Counted<FakeStream> {
+public:
+    std::vector<uint8> bytes;
+    int64 position = 0;
+
+    FakeStream() = default;
+    explicit FakeStream(std::vector<uint8> content) : bytes(std::move(content)) {}
+    virtual ~FakeStream() = default;
+    tresult queryInterface(const TUID& iid, void** obj) override {
+        if (answer(iid, IPluxStream::iid, this, obj)) return kResultOk;
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return addCount(); }
+    uint32 release() override { return dropCount(); }
+    tresult read(void* buffer, int32 numBytes, int32* numBytesRead) override {
+        if (numBytes < 0) return kInvalidArgument;
+        int64 left = int64(bytes.size()) - position;
+        int32 n = int32(left < numBytes ? (left > 0 ? left : 0) : numBytes);
+        if (n > 0) std::memcpy(buffer, bytes.data() + position, size_t(n));
+        position += n;
+        if (numBytesRead) *numBytesRead = n;
+        return kResultOk;
+    }
+    tresult write(const void* buffer, int32 numBytes, int32* numBytesWritten) override {
+        if (numBytes < 0) return kInvalidArgument;
+        if (size_t(position) + size_t(numBytes) > bytes.size())
+            bytes.resize(size_t(position) + size_t(numBytes));
+        if (numBytes > 0) std::memcpy(bytes.data() + position, buffer, size_t(numBytes));
+        position += numBytes;
+        if (numBytesWritten) *numBytesWritten = numBytes;
+        return kResultOk;
+    }
+    tresult seek(int64 to, int32 mode, int64* result) override {
+        int64 base = mode == 0 ? 0 : mode == 1 ? position : int64(bytes.size());
+        if (base + to < 0) return kInvalidArgument;
+        position = base + to;
+        if (result) *result = position;
+        return kResultOk;
+    }
+    tresult tell(int64* at) override {
+        if (at) *at = position;
+        return kResultOk;
+    }
+};
+
+// The parameter changes of one block with room for a few queues of a few points each; adding
+// allocates nothing, so that a process call that reads them stays allocation-free. Not counted.
+class FakeParameterChanges : public IPluxParameterChanges {
+public:
+    static constexpr int32 kQueues = 8;
+    static constexpr int32 kPoints = 8;
+
+    class Queue : public IPluxParamValueQueue {
+    public:
+        tresult queryInterface(const TUID&, void** obj) override {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        uint32 addRef() override { return 1; }
+        uint32 release() override { return 1; }
+        Plux::ParamID getParameterId() override { return id; }
+        int32 getPointCount() override { return count; }
+        tresult getPoint(int32 index, int32* sampleOffset, Plux::ParamValue* value) override {
+            if (index < 0 || index >= count) return kResultFalse;
+            *sampleOffset = offsets[index];
+            *value = values[index];
+            return kResultOk;
+        }
+        tresult addPoint(int32 sampleOffset, Plux::ParamValue value, int32* index) override {
+            if (count >= kPoints) return kResultFalse;
+            offsets[count] = sampleOffset;
+            values[count] = value;
+            if (index) *index = count;
+            count++;
+            return kResultOk;
+        }
+        Plux::ParamID id = 0;
+        int32 count = 0;
+        int32 offsets[kPoints] = {};
+        double values[kPoints] = {};
+    };
+
+    tresult queryInterface(const TUID&, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return 1; }
+    uint32 release() override { return 1; }
+    int32 getParameterCount() override { return used; }
+    IPluxParamValueQueue* getParameterData(int32 index) override {
+        return index >= 0 && index < used ? &queues[index] : nullptr;
+    }
+    IPluxParamValueQueue* addParameterData(const Plux::ParamID& id, int32* index) override {
+        if (used >= kQueues) return nullptr;
+        queues[used].id = id;
+        queues[used].count = 0;
+        if (index) *index = used;
+        return &queues[used++];
+    }
+    // One point for a parameter at offset 0.
+    void change(Plux::ParamID id, double value) {
+        int32 index = 0;
+        if (IPluxParamValueQueue* queue = addParameterData(id, &index)) queue->addPoint(0, value, &index);
+    }
+    void clear() { used = 0; }
+
+private:
+    Queue queues[kQueues];
+    int32 used = 0;
 };
 
 } // namespace fakeplughost
