@@ -91,7 +91,7 @@ void PluxEditController::queryInterfaces(FUnknown* object) {
     noteExpression = queryOptional(object, kNoteExpressionIid);
     channelInfo = queryOptional(object, kChannelInfoIid);
     further = queryOptional(object, kFurtherIid);
-    parameterText = queryOptional(object, kParameterTextIid);
+    parameterText = queryObject<IPluxParameterText>(object);
 }
 
 bool PluxEditController::isValid() const {
@@ -158,6 +158,37 @@ bool PluxEditController::getValueOfText(Plux::ParamID id, const String& text, fl
     if (!(answer >= 0.)) answer = 0.;
     value = float(std::min(answer, 1.));
     return true;
+}
+
+bool PluxEditController::getExtraText(Plux::ParamID id, String& text) const {
+    if (!parameterText) return false;
+    Plux::String128 buffer = {};
+    if (parameterText->getParamExtraText(id, buffer) != kResultOk) return false;
+    terminateText(buffer);
+    text = String(buffer);
+    return true;
+}
+
+bool PluxEditController::getExtraValueOfText(Plux::ParamID id, const String& text, float& value) const {
+    if (!parameterText || text.isEmpty()) return false;
+    Plux::ParamValue answer = 0;
+    if (parameterText->getParamExtraValueByString(id, text.text16(), &answer) != kResultOk) return false;
+    value = float(answer);
+    return true;
+}
+
+bool PluxEditController::getMidiControllerAssignment(int32 busIndex, int16 channel, int16 controllerNumber,
+                                                     Plux::ParamID& id) {
+    auto* mapping = queryObject<IPluxMidiMapping>(controller);
+    if (!mapping) return false;
+    tresult result = kResultFalse;
+    try {
+        result = mapping->getMidiControllerAssignment(busIndex, channel, controllerNumber, id);
+    } catch (...) {
+        result = kResultFalse;
+    }
+    mapping->release();
+    return result == kResultOk || result == kResultFalse;
 }
 
 bool PluxEditController::beginHostEdit(Plux::ParamID id) {

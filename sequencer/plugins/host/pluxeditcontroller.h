@@ -34,14 +34,36 @@ protected:
     ~IPluxHostEditing() = default;
 };
 
+// A parameter's extra text and the value of such a text. {DB51DA00-8FD5-416D-B848-94D87FDE73E4}
+class IPluxParameterText : public FUnknown {
+public:
+    static constexpr TUID iid = makeTUID(0xDB51DA00, 0x8FD5416D, 0xB84894D8, 0x7FDE73E4);
+    virtual tresult getParamExtraText(Plux::ParamID id, Plux::String128 text) = 0;
+    virtual tresult getParamExtraValueByString(Plux::ParamID id, const char16* text,
+                                               Plux::ParamValue* value) = 0;
+
+protected:
+    ~IPluxParameterText() = default;
+};
+
+// The parameter a MIDI controller of an event bus channel is assigned to; 0 with an assignment,
+// 1 without. {DF0FF9F7-49B7-4669-B63A-B7327ADBF5E5}
+class IPluxMidiMapping : public FUnknown {
+public:
+    static constexpr TUID iid = makeTUID(0xDF0FF9F7, 0x49B74669, 0xB63AB732, 0x7ADBF5E5);
+    virtual tresult getMidiControllerAssignment(int32 busIndex, int16 channel, int16 controllerNumber,
+                                                Plux::ParamID& id) = 0;
+
+protected:
+    ~IPluxMidiMapping() = default;
+};
+
 class PluxEditController : public PlugInstance {
 public:
     CMOBJECT_CLASS(PluxEditController, PlugInstance)
 
     // The ids of the optional interfaces held only (queried at construction, passed on to the
     // MIDI input ports and the controller device).
-    // {DB51DA00-8FD5-416D-B848-94D87FDE73E4}
-    static constexpr TUID kParameterTextIid = makeTUID(0xDB51DA00, 0x8FD5416D, 0xB84894D8, 0x7FDE73E4);
     // {B7F8F859-4123-4872-9116-95814F3721A3}
     static constexpr TUID kNoteExpressionIid = makeTUID(0xB7F8F859, 0x41234872, 0x91169581, 0x4F3721A3);
     // {1F2F76D3-BFFB-4B96-B995-27A55EBCCEF4}
@@ -91,6 +113,10 @@ public:
     bool getTextOfValue(Plux::ParamID id, float value, String& text) const;
     // Limited to 0..1; false for an empty text.
     bool getValueOfText(Plux::ParamID id, const String& text, float& value) const;
+    // Through the parameter text interface: the extra text (terminated), and the value of such a
+    // text (not limited; false for an empty text).
+    bool getExtraText(Plux::ParamID id, String& text) const;
+    bool getExtraValueOfText(Plux::ParamID id, const String& text, float& value) const;
     bool beginHostEdit(Plux::ParamID id);
     bool endHostEdit(Plux::ParamID id);
 
@@ -108,6 +134,11 @@ public:
     // The unit of an event bus channel and its program list; both -1 when not found. True when
     // the unit exists and has a program list.
     bool getUnitOfEventBus(int32 busIndex, int16 channel, Plux::UnitID& unitId, Plux::ProgramListID& listId);
+
+    // True when the plug-in's MIDI mapping answers 0 or 1 (an exception escaping the plug-in
+    // counts as 1); the id is written only by a plug-in with an assignment.
+    bool getMidiControllerAssignment(int32 busIndex, int16 channel, int16 controllerNumber,
+                                     Plux::ParamID& id);
 
     bool offersLegacyPrograms() const;
     bool offersOffline() const;
@@ -134,7 +165,7 @@ private:
     bool answers(const TUID& iid) const;
 
     IPluxEditController* controller = nullptr;
-    FUnknown* parameterText = nullptr;
+    IPluxParameterText* parameterText = nullptr;
     IPluxConnectionPoint* connectionPoint = nullptr;
     IPluxHostEditing* hostEditing = nullptr;
     FUnknown* noteExpression = nullptr;

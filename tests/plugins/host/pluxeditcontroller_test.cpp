@@ -26,8 +26,9 @@ using fakeplughost::FakeStream;
 
 namespace {
 
-// A controller that logs its calls and fills every text without a terminator.
-class FakeController : public IPluxEditController {
+// A controller that logs its calls and fills every text without a terminator. Its MIDI mapping
+// answers mappingAnswer (and throws when that is -1).
+class FakeController : public IPluxEditController, public IPluxParameterText, public IPluxMidiMapping {
 public:
     explicit FakeController(std::vector<std::string>& log) : log(log) {}
     virtual ~FakeController() = default;
@@ -35,7 +36,17 @@ public:
     tresult queryInterface(const TUID& iid, void** obj) override {
         if (iid == FUnknown::iid || iid == IPluginBase::iid || iid == IPluxEditController::iid) {
             addRef();
-            *obj = this;
+            *obj = static_cast<IPluxEditController*>(this);
+            return kResultOk;
+        }
+        if (iid == IPluxParameterText::iid && extras) {
+            addRef();
+            *obj = static_cast<IPluxParameterText*>(this);
+            return kResultOk;
+        }
+        if (iid == IPluxMidiMapping::iid && extras) {
+            addRef();
+            *obj = static_cast<IPluxMidiMapping*>(this);
             return kResultOk;
         }
         *obj = nullptr;
@@ -84,8 +95,24 @@ public:
         return nullptr;
     }
 
+    tresult getParamExtraText(Plux::ParamID, Plux::String128 text) override {
+        for (int32 i = 0; i < Plux::kString128Units; i++) text[i] = u'e';
+        return kResultOk;
+    }
+    tresult getParamExtraValueByString(Plux::ParamID, const char16*, Plux::ParamValue* value) override {
+        *value = valueOfText;
+        return kResultOk;
+    }
+    tresult getMidiControllerAssignment(int32, int16, int16 controller, Plux::ParamID& id) override {
+        if (mappingAnswer == -1) throw 1;
+        if (mappingAnswer == kResultOk) id = Plux::ParamID(controller) + 100;
+        return mappingAnswer;
+    }
+
     int32 count = 3;
     double valueOfText = 1.7;
+    bool extras = false;
+    tresult mappingAnswer = kResultOk;
 
 private:
     tresult note(const std::string& call, tresult answer = kResultOk) {
@@ -95,6 +122,10 @@ private:
     std::vector<std::string>& log;
     uint32 references = 1;
 };
+
+FUnknown* asUnknown(FakeController* fake) {
+    return static_cast<IPluxEditController*>(fake);
+}
 
 FComponentDescription* controllerDescription() {
     FUID cid(0x7E5702B0, 1, 2, 3);
@@ -110,7 +141,7 @@ TEST(PluxEditController, boundsWhatThePluginAnswersAndCachesTheParameterCount) {
     Calls log;
     auto* fake = new FakeController(log);
     FComponentDescription* description = controllerDescription();
-    auto* holder = new PluxEditController(static_cast<FUnknown*>(fake), description);
+    auto* holder = new PluxEditController(asUnknown(fake), description);
     fake->release();
     description->release();
     ASSERT_TRUE(holder->isValid());
@@ -151,7 +182,7 @@ TEST(PluxEditController, aCountOfZeroIsAskedAgain) {
     auto* fake = new FakeController(log);
     fake->count = 0;
     FComponentDescription* description = controllerDescription();
-    auto* holder = new PluxEditController(static_cast<FUnknown*>(fake), description);
+    auto* holder = new PluxEditController(asUnknown(fake), description);
     description->release();
     EXPECT_EQ(holder->getParameterCount(), 0);
     fake->count = 2;
@@ -160,6 +191,46 @@ TEST(PluxEditController, aCountOfZeroIsAskedAgain) {
     fake->release();
     holder->release();
     EXPECT_EQ(log, (Calls{"getParameterCount", "getParameterCount", "terminate"}));
+}
+
+// The extra texts and values of the parameter text interface, and the MIDI controller
+// assignment: 0 and 1 are answers, an exception escaping the plug-in counts as 1.
+TEST(PluxEditController, passesOnExtraTextsAndMidiAssignments) {
+    Calls log;
+    auto* fake = new FakeController(log);
+    FComponentDescription* description = controllerDescription();
+    auto* holder = new PluxEditController(asUnknown(fake), description);
+    String text;
+    float value = 0;
+    Plux::ParamID id = 7;
+    EXPECT_FALSE(holder->getExtraText(0, text)) << "queried at construction, absent then";
+    EXPECT_FALSE(holder->getMidiControllerAssignment(0, 0, 1, id));
+    holder->release();
+
+    fake->extras = true;
+    holder = new PluxEditController(asUnknown(fake), description);
+    ASSERT_TRUE(holder->getExtraText(0, text));
+    EXPECT_EQ(text.length(), 127);
+    ASSERT_TRUE(holder->getExtraValueOfText(0, String(u"x"), value));
+    EXPECT_FLOAT_EQ(value, 1.7f) << "the extra value is not limited";
+    EXPECT_FALSE(holder->getExtraValueOfText(0, String(), value));
+    struct Case {
+        tresult answer;
+        bool result;
+        Plux::ParamID id;
+    };
+    const Case cases[] = {
+        {kResultOk, true, 105}, {kResultFalse, true, 7}, {-1, true, 7}, {kInvalidArgument, false, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        fake->mappingAnswer = c.answer;
+        id = 7;
+        EXPECT_EQ(holder->getMidiControllerAssignment(0, 1, 5, id), c.result);
+        EXPECT_EQ(id, c.id);
+    }
+    holder->release();
+    fake->release();
+    description->release();
 }
 
 // The holder over a processor that is its own controller is valid, counts as initialised and
@@ -179,7 +250,7 @@ TEST(PluxEditController, sharedAndClonedHoldersNeverTerminateWhatOthersUse) {
     EXPECT_EQ(log, Calls{"getParameterCount"});
     log.clear();
 
-    auto* holder = new PluxEditController(static_cast<FUnknown*>(fake), description);
+    auto* holder = new PluxEditController(asUnknown(fake), description);
     ASSERT_TRUE(holder->initialize());
     EXPECT_EQ(holder->getParameterCount(), 3);
     auto* clone = static_cast<PluxEditController*>(holder->clone());
