@@ -505,6 +505,35 @@ TEST(PluxAudioComponent, connectedBussesTakeTheEngineChannels) {
     connections->release();
 }
 
+// The main process call hands the caller's pointers to the first input and output bus, up to the
+// smaller channel count, with the caller's input silence; the other channels keep the holder's
+// own buffers.
+TEST(PluxAudioComponent, theMainCallBindsTheCallersChannelsToTheFirstBusses) {
+    Fixture fixture([](RecordingProcessor& f) { f.inputs = {2}; });
+    PluxAudioComponent& holder = *fixture.holder;
+    ASSERT_TRUE(holder.setupProcessing({0, Plux::kSample32, 16, 48000.}));
+    ASSERT_TRUE(holder.prepareBuffers(nullptr, nullptr, nullptr, nullptr));
+    float in[16], out[16] = {};
+    for (float& sample : in) sample = 0.125f;
+    float* inputs[1] = {in};
+    float* outputs[1] = {out};
+    PluxMainProcessRecord record;
+    record.numInputChannels = 1;
+    record.inputChannels = inputs;
+    record.inputSilence = 2;
+    record.numOutputChannels = 1;
+    record.outputChannels = outputs;
+    record.numSamples = 16;
+    EXPECT_EQ(holder.processMain(record), kResultOk);
+    const PluxProcessData& data = holder.getProcessData();
+    EXPECT_EQ(data.inputs[0].channelBuffers32[0], in);
+    EXPECT_EQ(data.inputs[0].channelBuffers32[1], data.getSilentInput());
+    EXPECT_EQ(data.outputs[0].channelBuffers32[0], out);
+    EXPECT_EQ(fixture.fake->inputSilenceSeen[0], 2u);
+    EXPECT_EQ(fixture.fake->firstInputSample, 0.125f);
+    EXPECT_EQ(out[15], 0.5f);
+}
+
 // Initialising records the class in the process-wide plug-in catalogue, measured from the live
 // processor, once.
 TEST(PluxAudioComponent, initialisingRecordsTheClassInTheCatalogue) {
