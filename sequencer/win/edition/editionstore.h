@@ -25,6 +25,12 @@ struct EditionKey {
     static constexpr const char8* kHdtvFrameRates = "HDTV_FRAMERATES";
     static constexpr const char8* kUseControlRoom = "PLUX_USE_CONTROLROOM";
     static constexpr const char8* kUseLinkedPanner = "PLUX_USE_LINKED_PANNER";
+    // The plug-in selection menus: which classes they hide and which entries they disable.
+    static constexpr const char8* kAllowMixConverterPlug = "ALLOW_MIXCONVERTER_PLUG";
+    static constexpr const char8* kAllowNewSurroundPanner = "ALLOW_NEW_PLX3_SURROUNDPANNER";
+    static constexpr const char8* kAllowSurroundPanForNToN = "ALLOW_SURROUNDPAN_FOR_N_TO_N_ARR";
+    static constexpr const char8* kUseExternalFx = "PLUX_USE_EXTERNALFX";
+    static constexpr const char8* kUsePlx3ExternalFx = "PLUX_USE_PLX3_EXTERNALFX";
     static constexpr const char8* kScorePageView = "SCORE_PAGEVIEW";
     static constexpr const char8* kSurround = "SURROUND";
     static constexpr const char8* kSurroundSixChannelMax = "SURROUND_6CH_MAX";
