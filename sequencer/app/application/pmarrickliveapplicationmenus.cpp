@@ -126,6 +126,9 @@ void PMarrickLiveApplication::registerCommandTable() {
     const bool locked = commands->isLocked();
     commands->setLocked(false);
     GApplication::registerCommands();
+    // The manager's own action, which steps through the user's alternative key sets: a command
+    // without a key, so that the key-command editor lists it and a user can give it one.
+    commands->registerCommand(GCommand::kFileCategory, GCommandManager::kToggleAlternateKeyCommandsName);
     commands->setLocked(locked);
 }
 
