@@ -16,6 +16,7 @@
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/window/application/ulinkcollection.h"
 #include "sequencer/ui/window/application/uonlinehelp.h"
+#include "sequencer/win/menuitemnames.h"
 
 #include <algorithm>
 
@@ -86,12 +87,13 @@ UMenuItem* addCommand(GApplication& app, UMenu* menu, const CommandItem& item, i
 }
 
 const CommandItem kFileItemsBeforeExport[] = {
-    {&kNewProjectItemTitle, GCommand::kFileCategory, GCommand::kNewName, 1, "kNewMenuItem", nullptr},
-    {&kOpenItemTitle, GCommand::kFileCategory, GCommand::kOpenName, 2, "kOpenMenuItem", nullptr},
-    {&FStandardTexts::kClose, GCommand::kFileCategory, GCommand::kCloseName, 3, "kCloseMenuItem", nullptr},
+    {&kNewProjectItemTitle, GCommand::kFileCategory, GCommand::kNewName, 1, MenuItemNames::kNew, nullptr},
+    {&kOpenItemTitle, GCommand::kFileCategory, GCommand::kOpenName, 2, MenuItemNames::kOpen, nullptr},
+    {&FStandardTexts::kClose, GCommand::kFileCategory, GCommand::kCloseName, 3, MenuItemNames::kClose,
+     nullptr},
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
-    {&FStandardTexts::kSave, GCommand::kFileCategory, GCommand::kSaveName, 4, "kSaveMenuItem", nullptr},
-    {&kSaveAsItemTitle, GCommand::kFileCategory, GCommand::kSaveAsName, 5, "kSaveAsMenuItem", nullptr},
+    {&FStandardTexts::kSave, GCommand::kFileCategory, GCommand::kSaveName, 4, MenuItemNames::kSave, nullptr},
+    {&kSaveAsItemTitle, GCommand::kFileCategory, GCommand::kSaveAsName, 5, MenuItemNames::kSaveAs, nullptr},
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
     {&kAudioMixdownItemTitle, GCommand::kFileCategory, PMarrickLiveApplication::kCommandExportAudioMixdown, 0,
      nullptr, nullptr},
@@ -100,27 +102,27 @@ const CommandItem kFileItemsBeforeExport[] = {
 const CommandItem kFileItemsAfterExport[] = {
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
     {&kKeyCommandsItemTitle, GCommand::kFileCategory, GCommand::kKeyCommandsName, 0, nullptr, nullptr},
-    {&kPreferencesItemTitle, GCommand::kFileCategory, GCommand::kPreferencesName, 0, "preferences item",
-     nullptr},
+    {&kPreferencesItemTitle, GCommand::kFileCategory, GCommand::kPreferencesName, 0,
+     MenuItemNames::kPreferences, nullptr},
     {&kSettingsItemTitle, GCommand::kProjectCategory, PLiveCommandTable::kSettings, 0, nullptr, nullptr},
 };
 
 const CommandItem kEditItems[] = {
-    {&kUndoItemTitle, GCommand::kEditCategory, GCommand::kUndoName, 8, "kUndoMenuItem", nullptr},
-    {&kRedoItemTitle, GCommand::kEditCategory, GCommand::kRedoName, 9, "kRedoMenuItem", nullptr},
+    {&kUndoItemTitle, GCommand::kEditCategory, GCommand::kUndoName, 8, MenuItemNames::kUndo, nullptr},
+    {&kRedoItemTitle, GCommand::kEditCategory, GCommand::kRedoName, 9, MenuItemNames::kRedo, nullptr},
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
-    {&kCutItemTitle, GCommand::kEditCategory, GCommand::kCutName, 10, "kCutMenuItem", nullptr},
-    {&kCopyItemTitle, GCommand::kEditCategory, GCommand::kCopyName, 11, "kCopyMenuItem", nullptr},
-    {&kPasteItemTitle, GCommand::kEditCategory, GCommand::kPasteName, 12, "kPasteMenuItem", nullptr},
-    {&FStandardTexts::kDelete, GCommand::kEditCategory, GCommand::kDeleteName, 13, "kDeleteMenuItem",
+    {&kCutItemTitle, GCommand::kEditCategory, GCommand::kCutName, 10, MenuItemNames::kCut, nullptr},
+    {&kCopyItemTitle, GCommand::kEditCategory, GCommand::kCopyName, 11, MenuItemNames::kCopy, nullptr},
+    {&kPasteItemTitle, GCommand::kEditCategory, GCommand::kPasteName, 12, MenuItemNames::kPaste, nullptr},
+    {&FStandardTexts::kDelete, GCommand::kEditCategory, GCommand::kDeleteName, 13, MenuItemNames::kDelete,
      nullptr},
     {&kDuplicateItemTitle, GCommand::kEditCategory, "Duplicate", 0, nullptr, nullptr},
     {&kSplitAtCursorItemTitle, GCommand::kEditCategory, "Split at Cursor", 0, nullptr, nullptr},
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
-    {&FStandardTexts::kSelectAll, GCommand::kEditCategory, GCommand::kSelectAllName, 14, "kSelectAllMenuItem",
-     nullptr},
+    {&FStandardTexts::kSelectAll, GCommand::kEditCategory, GCommand::kSelectAllName, 14,
+     MenuItemNames::kSelectAll, nullptr},
     {&FStandardTexts::kSelectNone, GCommand::kEditCategory, GCommand::kSelectNoneName, 15,
-     "kSelectNoneMenuItem", nullptr},
+     MenuItemNames::kSelectNone, nullptr},
     {&kSelectUnderCursorItemTitle, GCommand::kEditCategory, "Select All Events under Cursor", 0, nullptr,
      nullptr},
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
@@ -204,8 +206,9 @@ UMenu* PMarrickLiveApplication::createFileMenu() {
     if (UMenu* recent = createRecentDocumentsMenu(FTranslatedString::get(kRecentProjectsTitle)))
         menu->addItem(recent);
     addSeparator(menu);
-    addCommand(*this, menu,
-               {&kQuitItemTitle, GCommand::kFileCategory, GCommand::kQuitName, 7, "quit item", nullptr});
+    addCommand(
+        *this, menu,
+        {&kQuitItemTitle, GCommand::kFileCategory, GCommand::kQuitName, 7, MenuItemNames::kQuit, nullptr});
     return menu;
 }
 
