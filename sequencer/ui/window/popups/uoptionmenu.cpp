@@ -133,6 +133,12 @@ void UOptionMenu::updateClientRect() {
     clientRect.rect = r;
 }
 
+FRect UOptionMenu::getValuePart() const {
+    FRect r = clientRect.rect;
+    if (!(getStyle() & (kButtonLook | kInvisible))) r.right += arrowWidth();
+    return r;
+}
+
 void UOptionMenu::getText(String& out) {
     if (getStyle() & kCommandMenu) {
         UMenuValue* value = UMenuValue::asMenuValue(getValue());

@@ -114,6 +114,11 @@ public:
     // opens the popup as a press does. False when nothing opened.
     bool activateControl();
 
+protected:
+    // The text rectangle with the arrow area right of it: the border encloses both, the title
+    // follows the arrow.
+    FRect getValuePart() const override;
+
 private:
     int32 arrowWidth() const;
     bool valueEnabled() const;
