@@ -100,8 +100,8 @@ public:
     bool drawSubViews(const URect& update) override;
     bool drawFrame(const URect& update) override;
     bool resized(const URect& oldClient) override;
-    // The text area plus the title and the arrow's allowance; nothing without a title or under
-    // kCommandMenu.
+    // The text area plus the title and the arrow's allowance; nothing without a title (none
+    // given, or none shown) or under kCommandMenu.
     void sizeToContent(int32 marginX, int32 marginY) override;
     // The arrow area is taken off the right side; the button look and kInvisible use the frame.
     void updateClientRect() override;

@@ -5,16 +5,14 @@
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/ukeycode.h"
-#include "sequencer/ui/graphics/drawing/udrawdevice.h"
-#include "sequencer/ui/graphics/drawing/upolygon.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "tests/support/geometryprint.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
+#include "tests/support/ui/viewframerecorder.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -249,30 +247,6 @@ TEST(UOptionMenu, fitsItsTextAreaTitleAndArrowAllowance) {
     }
 }
 
-// A view's draw device that keeps what a frame drawing asks of it: the strings with their boxes,
-// the filled polygons' bounds, and the rightmost point of the lines and rectangles drawn (the
-// border; -1 when none).
-class OptionFrameRecorder : public UPhysicalDrawDevice {
-public:
-    void drawString(const char16* text, const URect& box, int32, int32) override {
-        strings.emplace_back(text ? text : u"");
-        stringBoxes.push_back(box.rect);
-    }
-    void fillPolygon(const UPolygon& polygon) override { polygons.push_back(polygon.getBounds().rect); }
-    void frameRect(const URect& rect) override { reach(rect.rect.right); }
-    void fillRect(const URect& rect) override { reach(rect.rect.right); }
-    void moveTo(const UPoint& p) override { reach(p.x); }
-    void lineTo(const UPoint& p) override { reach(p.x); }
-
-    std::vector<std::u16string> strings;
-    std::vector<FRect> stringBoxes;
-    std::vector<FRect> polygons;
-    int32 borderRight = -1;
-
-private:
-    void reach(int32 x) { borderRight = std::max(borderRight, x); }
-};
-
 // The title follows the arrow area, which sits inside the border beside the text: a title drawn
 // from the text's right edge would start under the arrow.
 TEST(UOptionMenu, theTitleFollowsTheArrowAndTheBorderEnclosesIt) {
@@ -280,7 +254,7 @@ TEST(UOptionMenu, theTitleFollowsTheArrowAndTheBorderEnclosesIt) {
     for (const uint32 style : {uint32(UOptionMenu::kFramed), uint32(0), uint32(UOptionMenu::kCompactArrow)}) {
         SCOPED_TRACE(style);
         UOptionMenu control(URect(FRect(0, 0, 300, 18)), style, nullptr, u"Mode", 0);
-        auto* device = new OptionFrameRecorder;
+        auto* device = new ViewFrameRecorder;
         control.setDrawDevice(device);
         control.drawFrame(URect(FRect(0, 0, 300, 18)));
         control.setDrawDevice(nullptr);
