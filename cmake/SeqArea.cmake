@@ -411,6 +411,8 @@ function(seq_add_bench name)
   seq_link_whole(${name} ${B_AREAS})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  # A benchmark of several sources compiles them in batches, as the product does.
+  seq_unity(${name} ${SEQ_PRODUCT_UNITY_BATCH})
 endfunction()
 
 # seq_add_resources(<target> [BITMAP|CURSOR|DATA] [<name>=]<file>... )
