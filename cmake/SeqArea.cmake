@@ -202,7 +202,7 @@ endfunction()
 # with options of their own (the DSP kernels' instruction sets) are compiled alone by CMake.
 # A batch is one translation unit: file-local helpers need names of their own, and a macro a
 # source defines is undefined at its end.
-set(SEQ_PRODUCT_UNITY_BATCH 16 CACHE STRING "Sources per batch of the product libraries (0: no batches)")
+set(SEQ_PRODUCT_UNITY_BATCH 32 CACHE STRING "Sources per batch of the product libraries (0: no batches)")
 set(SEQ_TEST_UNITY_BATCH 32 CACHE STRING "Sources per batch of the test programs (0: no batches)")
 function(seq_unity target batch)
   if(batch GREATER 0)
