@@ -202,8 +202,8 @@ endfunction()
 # with options of their own (the DSP kernels' instruction sets) are compiled alone by CMake.
 # A batch is one translation unit: file-local helpers need names of their own, and a macro a
 # source defines is undefined at its end.
-set(SEQ_PRODUCT_UNITY_BATCH 16 CACHE STRING "Sources per batch of the product libraries (0: no batches)")
-set(SEQ_TEST_UNITY_BATCH 16 CACHE STRING "Sources per batch of the test programs (0: no batches)")
+set(SEQ_PRODUCT_UNITY_BATCH 32 CACHE STRING "Sources per batch of the product libraries (0: no batches)")
+set(SEQ_TEST_UNITY_BATCH 32 CACHE STRING "Sources per batch of the test programs (0: no batches)")
 function(seq_unity target batch)
   if(batch GREATER 0)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
@@ -411,6 +411,8 @@ function(seq_add_bench name)
   seq_link_whole(${name} ${B_AREAS})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  # A benchmark of several sources compiles them in batches, as the product does.
+  seq_unity(${name} ${SEQ_PRODUCT_UNITY_BATCH})
 endfunction()
 
 # seq_add_bench_check(<name> [PROCESSORS <n>] ARGS <arg>...)

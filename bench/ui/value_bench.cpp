@@ -24,9 +24,9 @@ public:
 };
 
 // The reference: the same calls through a plain virtual function.
-class PlainListener {
+class PlainValueListener {
 public:
-    virtual ~PlainListener() = default;
+    virtual ~PlainValueListener() = default;
     virtual void changed(int32 message) { heard += message; }
     int64 heard = 0;
 };
@@ -53,8 +53,8 @@ void setValueDeferred(benchmark::State& state) {
 
 void plainCallsReference(benchmark::State& state) {
     const int32 calls = int32(state.range(0));
-    std::vector<std::unique_ptr<PlainListener>> listeners;
-    for (int32 i = 0; i < calls; i++) listeners.push_back(std::make_unique<PlainListener>());
+    std::vector<std::unique_ptr<PlainValueListener>> listeners;
+    for (int32 i = 0; i < calls; i++) listeners.push_back(std::make_unique<PlainValueListener>());
     for (auto _ : state) {
         for (auto& listener : listeners) listener->changed(1);
         benchmark::ClobberMemory();

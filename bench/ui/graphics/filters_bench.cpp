@@ -43,7 +43,7 @@ struct FilterSetup {
     IBitmap* source = nullptr;
 };
 
-FilterSetup& setup() {
+FilterSetup& filterSetup() {
     static FilterSetup once;
     return once;
 }
@@ -51,7 +51,7 @@ FilterSetup& setup() {
 // One copy of every source pixel into a new bitmap through the two accessors, in mode.
 void copyWalk(IBitmap* source, uint32 readMode, uint32 writeMode) {
     const Point size{kSide, kSide};
-    IBitmap* target = setup().factory->getBitmapFactory()->createBitmap(&size);
+    IBitmap* target = filterSetup().factory->getBitmapFactory()->createBitmap(&size);
     {
         UBitmapAccessor from(source, readMode);
         UBitmapAccessor to(target, writeMode);
@@ -70,7 +70,7 @@ void copyWalk(IBitmap* source, uint32 readMode, uint32 writeMode) {
 double copyRate(uint32 readMode, uint32 writeMode) {
     const int32 runs = 8;
     const auto start = std::chrono::steady_clock::now();
-    for (int32 i = 0; i < runs; i++) copyWalk(setup().source, readMode, writeMode);
+    for (int32 i = 0; i < runs; i++) copyWalk(filterSetup().source, readMode, writeMode);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     return runs * kMegapixels / took.count();
 }
@@ -78,7 +78,7 @@ double copyRate(uint32 readMode, uint32 writeMode) {
 // Runs the named filter, set up by prepare, once per iteration over the source.
 template <typename Prepare>
 void runFilter(benchmark::State& state, const char8* name, bool premultiplied, Prepare prepare) {
-    FilterSetup& s = setup();
+    FilterSetup& s = filterSetup();
     IBitmapFilter* filter = s.filters ? s.filters->createFilter(name) : nullptr;
     if (!s.source || !filter) {
         state.SkipWithError("GDI+ or its filters did not start");

@@ -22,8 +22,8 @@ constexpr int32 kWidth = kBenchFrameWidth;
 constexpr int32 kHeight = kBenchFrameHeight;
 
 // The factory, a frame-sized bitmap and a 12-pixel face, made once for all runs.
-struct Setup {
-    Setup() {
+struct GdiPlusSetup {
+    GdiPlusSetup() {
         openSeamOnce();
         factory = createGdiPlusFactory();
         if (!factory) return;
@@ -38,13 +38,13 @@ struct Setup {
     IFontFace* face = nullptr;
 };
 
-Setup& setup() {
-    static Setup once;
+GdiPlusSetup& gdiplusSetup() {
+    static GdiPlusSetup once;
     return once;
 }
 
 void frame(benchmark::State& state) {
-    Setup& s = setup();
+    GdiPlusSetup& s = gdiplusSetup();
     if (!s.factory || !s.face) {
         state.SkipWithError("GDI+ or its fonts did not start");
         return;
@@ -68,7 +68,7 @@ void frameMemset(benchmark::State& state) {
 }
 
 void measureString(benchmark::State& state) {
-    Setup& s = setup();
+    GdiPlusSetup& s = gdiplusSetup();
     if (!s.face) {
         state.SkipWithError("no face");
         return;

@@ -22,7 +22,7 @@
 
 namespace {
 
-std::vector<std::string> readText(std::string text) {
+std::vector<std::string> readMutations(std::string text) {
     FMemoryStream stream(text.data(), static_cast<int32>(text.size()));
     std::vector<std::string> out;
     USkinMutations::readEntries(&stream, out);
@@ -80,21 +80,22 @@ TEST(SkinMutationsReader, everyStringWithATitleCountsWhereverItStands) {
          {"Kept"}},
         {"no file content", "", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(readText(c.text), c.entries) << c.label;
+    for (const Case& c : cases) EXPECT_EQ(readMutations(c.text), c.entries) << c.label;
 
     // The count is bounded: a longer list is cut.
     std::string many = "<skin><mutations>";
     for (size_t i = 0; i < USkinMutations::kMaxEntries + 5; ++i) many += "<string title=\"t\"/>";
     many += "</mutations></skin>";
-    EXPECT_EQ(readText(many).size(), USkinMutations::kMaxEntries);
+    EXPECT_EQ(readMutations(many).size(), USkinMutations::kMaxEntries);
 }
 
 TEST(SkinMutationsReader, theWrittenFormReadsBackToTheSameEntries) {
     const std::vector<std::string> entries = {"Solo", "Mute <M>", "\"Quoted\" & more", ""};
     const std::string text = USkinMutations::writeEntries(entries);
     EXPECT_EQ(text.rfind("<skin>\n\t<mutations>\n", 0), 0u) << text;
-    EXPECT_EQ(readText(text), entries);
-    EXPECT_EQ(USkinMutations::writeEntries(readText(text)), text) << "a second write gives the same bytes";
+    EXPECT_EQ(readMutations(text), entries);
+    EXPECT_EQ(USkinMutations::writeEntries(readMutations(text)), text)
+        << "a second write gives the same bytes";
 }
 
 TEST_F(SkinMutationsFiles, collectKeepsNewTitleAndTipTextsOnly) {

@@ -96,7 +96,7 @@ protected:
     int16 savedMode = 0;
 };
 
-std::string edit(int32 number) {
+std::string knobEdit(int32 number) {
     return "edit 7=" + std::to_string(number);
 }
 
@@ -223,7 +223,7 @@ TEST_F(KnobTest, aLinearDragMovesByPixelsAndShiftSwitchesResolutionWithoutAJump)
     EXPECT_EQ(value->getValue(), 710);
     held.liftOn(*knob, UPoint(130, 40));
     EXPECT_FALSE(knob->isTracking());
-    EXPECT_EQ(editsOfOneGesture(), (Journal{edit(600), edit(650), edit(660), edit(710)}));
+    EXPECT_EQ(editsOfOneGesture(), (Journal{knobEdit(600), knobEdit(650), knobEdit(660), knobEdit(710)}));
     remove(knob);
     value->release();
 }
@@ -324,7 +324,7 @@ TEST_F(KnobTest, anIdleCallAfterAMissedReleaseEndsTheDrag) {
     held.events.buttons = 0;
     knob->onIdle(0);
     EXPECT_FALSE(knob->isTracking());
-    EXPECT_EQ(editsOfOneGesture(), (Journal{edit(550)}));
+    EXPECT_EQ(editsOfOneGesture(), (Journal{knobEdit(550)}));
     remove(knob);
     value->release();
 }
@@ -375,7 +375,7 @@ TEST_F(KnobTest, theResetClickReturnsToTheDefaultInOneEditAndOtherwiseDrags) {
     held.events.buttons = 0;
     EXPECT_FALSE(knob->isTracking());
     EXPECT_EQ(value->getValue(), 250);
-    EXPECT_EQ(take(), (Journal{UValue::kBeginEditMessage, edit(250), UValue::kEndEditMessage}));
+    EXPECT_EQ(take(), (Journal{UValue::kBeginEditMessage, knobEdit(250), UValue::kEndEditMessage}));
     remove(knob);
     value->release();
 

@@ -59,7 +59,7 @@ TEST(GdiFactory, servicesAreMadeOnceAndPathsAreGdiPlusOnes) {
 TEST(GdiFactory, bitmapDevicesTakeOnlyGdiBitmapsWithPixels) {
     IFactory* factory = createGdiFactory();
     ASSERT_NE(factory, nullptr);
-    auto* foreign = new gdiplustest::ForeignBitmap("GdiBitmap");
+    auto* foreign = new ::gdiplustest::ForeignBitmap("GdiBitmap");
     EXPECT_EQ(factory->createBitmapDevice(foreign), nullptr);
     foreign->release();
     EXPECT_EQ(factory->createBitmapDevice(nullptr), nullptr);
@@ -89,7 +89,7 @@ TEST(GdiFactory, aBitmapDeviceEndingOnAnOpaqueBitmapMakesEveryPixelOpaque) {
 }
 
 TEST(GdiFactory, theInnerFactoryAndBackBufferFollowTheNewestLivingFactory) {
-    gdiplustest::releaseProcessFactory();
+    ::gdiplustest::releaseProcessFactory();
     struct Case {
         const char* what;
         bool newestEndsFirst;
@@ -141,7 +141,7 @@ TEST(GdiFactory, theBackBufferGrowsAndIsKeptWhenLargeEnough) {
 }
 
 TEST(GdiFactory, noFactoryIsHandedOutWhenGdiPlusDoesNotStart) {
-    gdiplustest::releaseProcessFactory();
+    ::gdiplustest::releaseProcessFactory();
     win32::gdiplustest::setStartupFails(true);
     EXPECT_EQ(createGdiFactory(), nullptr);
     EXPECT_EQ(createFactory(ConstString("GDI")), nullptr);
