@@ -60,7 +60,7 @@ void BM_FolderListScan(benchmark::State& state) {
     const FNPath folder = presetBenchFolder().folder();
     for (auto _ : state) {
         FFilePresetList* list = new FFilePresetList(folder, nullptr);
-        benchmark::DoNotOptimize(list->countFolderPresets());
+        benchmark::DoNotOptimize(list->countPresets(false));
         list->release();
     }
     state.SetItemsProcessed(state.iterations() * kPresetBenchFiles);
@@ -70,7 +70,7 @@ BENCHMARK(BM_FolderListScan)->Unit(benchmark::kMillisecond);
 void BM_FolderListReadEveryPreset(benchmark::State& state) {
     const FNPath folder = presetBenchFolder().folder();
     FFilePresetList* list = new FFilePresetList(folder, nullptr);
-    const int32 count = list->countFolderPresets();
+    const int32 count = list->countPresets(false);
     for (auto _ : state) {
         for (int32 i = 0; i < count; i++)
             if (CmObject* object = list->getPresetObject(i)) object->release();

@@ -72,8 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             temp.writeFile(std::string("in/Presets/Fuzz Bank/") + presetseeds::kFolderPresetFile, bytes);
             const FNPath base = temp.path("in", FPath::kFolder);
             FPresetList* list = pool.getPresetList(presetseeds::kFolderListName, FPresetList::kFolder, &base);
-            auto* folderList = static_cast<FFilePresetList*>(list);
-            folderList->countFolderPresets();
+            list->countPresets(false);
             checkList(*list, 0);
             // What a preset file held is stored again as a preset of its own.
             if (CmObject* object = list->getPresetObject(0)) {

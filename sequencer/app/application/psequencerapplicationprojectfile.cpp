@@ -20,6 +20,7 @@
 #include "sequencer/foundation/archives/iarchiveerrorreporter.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
+#include "sequencer/foundation/files/fbesidepath.h"
 #include "sequencer/foundation/files/fdurablefile.h"
 #include "sequencer/foundation/files/ffilesystem.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
@@ -995,13 +996,7 @@ bool PSequencerApplication::writeProject(PArrangement* document, const FNPath& g
     // in one step: a kill or a full disk at any moment leaves the old file or the new one whole
     // under the name, and never a half-written project under the name the recent list offers.
     // The hidden name is fixed, so that a file a kill left behind is taken by the next save.
-    FNPath saving(named);
-    {
-        String hidden(u".");
-        hidden.append(named.getName());
-        hidden.append(fdurable::kSavingSuffix);
-        saving.setName(hidden.text16());
-    }
+    FNPath saving = besidePath(named, fdurable::kSavingSuffix, true);
     // Removed whatever it is (a dangling link too, which the create would follow out of the folder).
     files->deleteFile(&saving);
 

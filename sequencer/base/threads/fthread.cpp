@@ -289,15 +289,15 @@ void* FThread::entry(void* argument) {
     return reinterpret_cast<void*>(static_cast<uintptr_t>(result));
 }
 
-void FThread::start() {
-    started = true;
-    if (state) return;
+bool FThread::start() {
+    if (state) return true;
     state = new State;
     if (pthread_create(&state->thread, nullptr, &FThread::entry, this) != 0) {
         delete state;
         state = nullptr;
-        return;
+        return false;
     }
+    started = true;
     // The system keeps 15 bytes of a thread name.
     String copy(name);
     char8 shortName[16] = {};
@@ -316,6 +316,7 @@ void FThread::start() {
     state->resumed = true;
     pthread_cond_broadcast(&state->changed);
     pthread_mutex_unlock(&state->mutex);
+    return true;
 }
 
 bool FThread::setAffinity(int32 newProcessor) {

@@ -45,7 +45,10 @@ public:
     // The thread body; its result is the thread's exit code.
     virtual uint32 run();
 
-    void start();
+    // Creates and resumes the thread; true when it runs (or ran already). False when the system
+    // could not make it (out of threads or memory): nothing runs then, `run` is never called and
+    // the object is not started; a later `start` tries again.
+    bool start();
     // -1: every processor of the process; p >= 0: processor p AND 63. False before start.
     bool setAffinity(int32 processor);
     // Registers the calling thread as "Pro Audio" (or back), then applies the stored processor.

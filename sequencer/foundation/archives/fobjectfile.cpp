@@ -5,7 +5,7 @@
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
-#include "sequencer/foundation/files/fdurablefile.h"
+#include "sequencer/foundation/files/fbesidepath.h"
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
@@ -30,10 +30,7 @@ FNPath objectFilePath(const char16* name, int32 folder) {
 bool saveObjectFile(const char16* name, CmObject* object) {
     if (!name || !object) return false;
     FNPath path = objectFilePath(name, FNPath::kUserDataFolder);
-    FNPath beside(path);
-    String besideName(path.getName());
-    besideName.append(fdurable::kSavingSuffix);
-    beside.setName(besideName.text16());
+    FNPath beside = besidePath(path);
     FNFileSystem* files = FNFileSystem::instance();
     FStream* stream = files->createStream(&beside, 0x02, nullptr);
     if (!stream) return false;

@@ -2,7 +2,7 @@
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
-#include "sequencer/foundation/files/fdurablefile.h"
+#include "sequencer/foundation/files/fbesidepath.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/streams/friffstream.h"
@@ -281,10 +281,7 @@ bool FRootArchive::replaceRootIn(FStream* stream, const char8* name, CmObject* o
 bool FRootArchive::saveFile(FPath* path, int32 formType, int16 byteOrder) {
     FNPath* target = path ? castToFNPath(path) : nullptr;
     if (!target) return false;
-    FNPath beside(*target);
-    String name(target->getName());
-    name.append(fdurable::kSavingSuffix);
-    beside.setName(name.text16());
+    FNPath beside = besidePath(*target);
     FNFileSystem* files = FNFileSystem::instance();
     FStream* file = files->createStream(&beside, 0x02, nullptr);
     if (!file) return false;

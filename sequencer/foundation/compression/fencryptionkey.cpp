@@ -3,6 +3,7 @@
 #include "sequencer/base/objects/diaglog.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/textfunctions.h"
+#include "sequencer/foundation/files/fbesidepath.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/settings/fregistry.h"
@@ -233,8 +234,7 @@ bool KeyStore::saveKeyFile(const FNPath& folder, const ConstString& keyName, con
     String fileName(keyName);
     fileName.append(u".key");
     FNPath target(fileName.text16(), folder, FPath::kFile);
-    fileName.append(u".tmp");
-    FNPath temporary(fileName.text16(), folder, FPath::kFile);
+    FNPath temporary = besidePath(target);
     std::string native;
     if (!FNFileSystem::toNativePath(&temporary, native)) return false;
     // Created here rather than through a stream so that the file is the user's alone from the start.

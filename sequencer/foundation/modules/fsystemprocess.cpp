@@ -195,7 +195,9 @@ void ensureMonitor(ProcessTable& t) {
     t.monitorRunning = true;
     ++t.monitorStarts;
     t.monitor->setPriority(FThread::kIdle);
-    t.monitor->start();
+    // A monitor the system could not make does not count as running: the next start tries again
+    // (and the one made then watches every child).
+    if (!t.monitor->start()) t.monitorRunning = false;
 }
 
 // An ended monitor is joined when the next one starts or by the destructor of the last watched

@@ -286,9 +286,13 @@ bool NMessenger::startReceivers() {
     messageReceiver = new MessageReceiver(*this, config.messagePort, config.bindAddress);
     broadcastReceiver = new BroadcastReceiver(*this, config.broadcastPort, config.bindAddress);
     messageReceiver->setPriority(FThread::kLow);
-    messageReceiver->start();
     broadcastReceiver->setPriority(FThread::kIdle);
-    broadcastReceiver->start();
+    if (!messageReceiver->start() || !broadcastReceiver->start()) {
+        // Nothing may wait for a receiver that never runs to be ready.
+        diagLog("NMessenger", "not started: a receiver thread could not be made");
+        stopReceivers();
+        return false;
+    }
     return true;
 }
 
@@ -353,12 +357,14 @@ void NMessenger::startSend(const FUrl& url, const char8* receiverName, FMessage*
     // Each send works on its own copy: stamps and the sender's later changes stay apart.
     auto* own = static_cast<FMessage*>(message->clone());
     auto* thread = new SendThread(*this, url, receiverName, own);
-    {
-        std::lock_guard<std::mutex> guard(sendLock);
-        sends.push_back(thread);
-    }
     thread->setPriority(FThread::kLow);
-    thread->start();
+    if (!thread->start()) {
+        diagLog("NMessenger", "message \"%s\" not sent: no thread could be made", own->getID());
+        delete thread;
+        return;
+    }
+    std::lock_guard<std::mutex> guard(sendLock);
+    sends.push_back(thread);
 }
 
 void NMessenger::reapSends(bool all) {

@@ -126,9 +126,9 @@ void FFilePresetList::scanFolder() {
     sortItems();
 }
 
-int32 FFilePresetList::countFolderPresets() {
+int32 FFilePresetList::countPresets(bool recursive) {
     scanFolder();
-    return countPresets(false);
+    return FPresetList::countPresets(recursive);
 }
 
 const char16* FFilePresetList::getPresetName(int32 index) {

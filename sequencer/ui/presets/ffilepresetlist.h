@@ -1,7 +1,8 @@
 // `FFilePresetList`: a preset list backed by a folder, one preset file per preset and one
 // sub-folder per sub-list.
 //
-// The folder is read once, on the first operation that needs the items (`scanFolder`): every
+// The folder is read once, lazily, on the first operation that needs the items (counting them
+// too, so that every menu and value over a list nobody has read yet sees its presets): every
 // file of the preset file type becomes a user preset named after the file (without extension),
 // every sub-folder a sub-list that reads and writes the same document element; the items are
 // then sorted (sub-lists first, in the order found, then the presets by name in code-unit
@@ -32,6 +33,8 @@ public:
 
     CmObject* clone() const override { return new FFilePresetList(*this); }
 
+    // Reads the folder when it was not read yet (each sub-list its own, when recursive).
+    int32 countPresets(bool recursive) override;
     const char16* getPresetName(int32 index) override;
     // A new object read from the preset's file, which the caller releases; null when the file
     // cannot be read or holds no object under the list's element.
@@ -68,8 +71,6 @@ public:
     FPresetList* addSubList(const char16* listName) override;
     int32 getStorageKind() const override { return kFolder; }
 
-    // Reads the folder when it was not read yet, then counts the direct presets.
-    int32 countFolderPresets();
     void scanFolder();
 
     const String& getPrefix() const { return prefix; }

@@ -5,6 +5,7 @@
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/archives/fxmlrootarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/files/fbesidepath.h"
 #include "sequencer/foundation/files/ffilesystem.h"
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
@@ -134,12 +135,17 @@ bool FPresetPool::usesDefaultsHooks() {
     return defaultsHooksOn;
 }
 
-FPresetList* FPresetPool::getPoolList(const char16* id, bool ownFile) {
+FPresetList* FPresetPool::findPoolList(const char16* id) const {
     const ConstString key(id ? id : u"");
     for (const CmLink* link = poolLists.getHead(); link; link = link->next) {
         auto* list = static_cast<FPresetList*>(link->object);
         if (list->getId().compare(key, ConstString::kCaseSensitive) == 0) return list;
     }
+    return nullptr;
+}
+
+FPresetList* FPresetPool::getPoolList(const char16* id, bool ownFile) {
+    if (FPresetList* found = findPoolList(id)) return found;
     FPresetList* list = ownFile ? new FPresetListOwnFile(id) : new FPresetList(id);
     poolLists.append(list);
     return list;
@@ -278,10 +284,7 @@ bool FPresetPool::writePresets(const FNPath& folder) {
 bool FPresetPool::keepAside(const FNPath& path) {
     FNFileSystem* files = FNFileSystem::instance();
     FNPath kept(path);
-    FNPath backup(path);
-    String backupName(path.getName());
-    backupName.append(presetfiles::kBackupSuffix);
-    backup.setName(backupName.text16());
+    FNPath backup = besidePath(path, presetfiles::kBackupSuffix);
     return !files->fileExists(&kept) || files->replaceFile(&kept, &backup);
 }
 
@@ -304,6 +307,12 @@ bool FPresetPool::readPresets(const FNPath& folder) {
     FNPath where(folder);
     FFileIterator* entries = files->newIterator(&where, 0);
     if (!entries) return anything;
+    struct OwnFile {
+        std::u16string path;
+        FPresetListOwnFile* list;
+        bool named; // the file is the one the exit write replaces: named after the list's ID
+    };
+    std::vector<OwnFile> read;
     int32 seen = 0;
     while (FPath* entry = entries->next()) {
         if (++seen > FFilePresetList::kMaxFolderEntries) break;
@@ -311,17 +320,40 @@ bool FPresetPool::readPresets(const FNPath& folder) {
         if (!path || !entry->isFile()) continue;
         FNPath file(*path);
         if (!file.getFileType().matches(presetfiles::ownFileListType())) continue;
-        auto* read = new FPresetListOwnFile;
+        auto* list = new FPresetListOwnFile;
         bool fileOpened = false;
-        if (readRootFromFile(file, presetfiles::kListRoot, read, fileOpened)) {
-            getPoolList(read->getId().text16(), true)->merge(*read);
-            anything = true;
-        } else {
+        if (!readRootFromFile(file, presetfiles::kListRoot, list, fileOpened)) {
             unreadOwnFiles.push_back(fullPathOf(file));
+            list->release();
+            continue;
         }
-        read->release();
+        FNPath own;
+        const bool named = presetfiles::pathInFolder(folder, list->getId(), FPath::kFile,
+                                                     &presetfiles::ownFileListType(), own) &&
+                           fullPathOf(own) == fullPathOf(file);
+        read.push_back({fullPathOf(file), list, named});
     }
     entries->release();
+    // Each own-file list is read from one file: the one named after its ID first, else the first
+    // by name. A further file holding an ID already read (a copy the user made), or the ID of a
+    // list of the pool file, is kept apart: left on disk as it is and not merged, since the list
+    // is written back to its own file and would take the copy's presets again at every start.
+    std::stable_sort(read.begin(), read.end(), [](const OwnFile& a, const OwnFile& b) {
+        return a.named != b.named ? a.named : a.path < b.path;
+    });
+    std::vector<std::u16string> taken;
+    for (const OwnFile& file : read) {
+        const std::u16string id(file.list->getId().text16());
+        FPresetList* into = findPoolList(id.c_str());
+        const bool apart = std::find(taken.begin(), taken.end(), id) != taken.end() ||
+                           (into && into->getStorageKind() != FPresetList::kOwnFile);
+        if (!apart) {
+            getPoolList(id.c_str(), true)->merge(*file.list);
+            taken.push_back(id);
+            anything = true;
+        }
+        file.list->release();
+    }
     return anything;
 }
 

@@ -89,6 +89,8 @@ public:
     int32 countFolderLists() const { return folderLists.count(); }
 
 private:
+    // The pool list of exactly that ID, or null.
+    FPresetList* findPoolList(const char16* id) const;
     // Renames the file to its name with the backup suffix (over an older backup); true when
     // there is no such file.
     static bool keepAside(const FNPath& path);

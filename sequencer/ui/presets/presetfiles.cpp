@@ -1,7 +1,7 @@
 #include "sequencer/ui/presets/presetfiles.h"
 
 #include "sequencer/base/strings/fstring.h"
-#include "sequencer/foundation/files/fdurablefile.h"
+#include "sequencer/foundation/files/fbesidepath.h"
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
@@ -52,10 +52,7 @@ bool pathInFolder(const FNPath& folder, const ConstString& name, int16 kind, con
 bool writeReplacing(const FNPath& target, const std::function<bool(FStream*)>& write) {
     FNFileSystem* files = FNFileSystem::instance();
     FNPath destination(target);
-    FNPath beside(target);
-    String besideName(target.getName());
-    besideName.append(fdurable::kSavingSuffix);
-    beside.setName(besideName.text16());
+    FNPath beside = besidePath(target);
     FStream* stream = files->createStream(&beside, 0x02, nullptr);
     if (!stream) return false;
     bool written = write(stream);

@@ -27,7 +27,7 @@ inline constexpr const char16* kPresetsFolderName = u"Presets";
 inline constexpr const char16* kPoolFileName = u"RAMPresets";
 inline constexpr const char16* kOldPoolFileName = u"Presets2.bin";
 // An unreadable pool file is kept under its name with this ending before it is replaced.
-inline constexpr const char16* kBackupSuffix = u".bak";
+inline constexpr const char8* kBackupSuffix = ".bak";
 // The document element of the pool file and of own-file lists, and their root objects.
 inline constexpr const char8* kDocumentElement = "Presets";
 inline constexpr const char8* kPoolRoot = "Pool";

@@ -56,14 +56,6 @@ bool isFolderList(const FPresetList* list) {
     return list && list->getStorageKind() == FPresetList::kFolder;
 }
 
-// The direct presets of a list; a folder list is read first, as its count is only what its scan
-// has found (a name already taken would otherwise go unnoticed).
-int32 directPresets(FPresetList* list) {
-    if (!list) return 0;
-    if (isFolderList(list)) return static_cast<FFilePresetList*>(list)->countFolderPresets();
-    return list->countPresets(false);
-}
-
 // The lists of the tree in flat-index order, each with the flat index of its first preset.
 std::vector<std::pair<FPresetList*, int32>> listsInOrder(FPresetList* top) {
     std::vector<std::pair<FPresetList*, int32>> order;
@@ -169,11 +161,7 @@ void UPresetListValue::setNoneText(const char16* text) {
 }
 
 int32 UPresetListValue::countAllPresets() const {
-    if (!list) return 0;
-    // A folder list counts only what its scan has found: walking the tree reads every folder
-    // first, so that a list nobody has read yet does not look empty (no range, no typed names).
-    if (isFolderList(list)) listsInOrder(list);
-    return list->countPresets(true);
+    return list ? list->countPresets(true) : 0;
 }
 
 int32 UPresetListValue::getMin() const {
@@ -393,7 +381,7 @@ int32 UPresetListValue::checkPresetName(FPresetList* inList, const String& typed
     if (isFolderList(inList) && !static_cast<FFilePresetList*>(inList)->nameOfFileFor(typed, name))
         return kAskAgain;
     int32 found = -1;
-    for (int32 i = 0, n = directPresets(inList); i < n && found < 0; ++i) {
+    for (int32 i = 0, n = inList ? inList->countPresets(false) : 0; i < n && found < 0; ++i) {
         const char16* present = inList->getPresetName(i);
         if (present && ConstString(present).compare(name, ConstString::kCaseSensitive) == 0) found = i;
     }

@@ -302,6 +302,10 @@ bool GActionProcessorController::openEditHistory(GActionProcessor* processor, UW
     // The window takes over the content's reference.
     UWindow* window = UWindow::openView(content, UBaseView::kFloatingWindow, true, true, owner);
     if (!window) content->release();
+    // A window the platform could not make is let go with its content: nothing stays behind
+    // that the next request would find.
+    const bool opened = window && window->isWindowOpen();
+    if (window && !opened) window->release();
     controller->release();
-    return window != nullptr;
+    return opened;
 }

@@ -13,11 +13,11 @@
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/gkeycommand.h"
 #include "sequencer/ui/commands/gmacrocommand.h"
+#include "sequencer/ui/controls/buttons/utextcontrol.h"
 #include "sequencer/ui/controls/lists/umatrixdef.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/controls/lists/ustringlist.h"
 #include "sequencer/ui/localization/fstandardtexts.h"
-#include "sequencer/ui/presets/ffilepresetlist.h"
 #include "sequencer/ui/presets/fpresetlist.h"
 #include "sequencer/ui/presets/fpresetpool.h"
 #include "sequencer/ui/presets/window/upresetcontroller.h"
@@ -432,9 +432,6 @@ FUnknown* GCommandEditController::getObject(const char8* name) {
             FPresetList* list =
                 pool ? pool->getPresetList(String(kPresetListName).text16(), FPresetList::kFolder) : nullptr;
             if (!list) return nullptr;
-            // The value counts the presets it offers without reading the folder: it is read now,
-            // so that the presets stored before (in an earlier run too) are offered at once.
-            if (list->isTypeOf("FFilePresetList")) static_cast<FFilePresetList*>(list)->scanFolder();
             auto* value = new UPresetListValue(manager, list, this, 0);
             // The value holds the list now.
             list->releaseList();
@@ -543,7 +540,7 @@ void GCommandEditController::viewsAttached() {
     macroParent = macroControls->getParent();
     // The parent hands its reference back: the hidden controls are the editor's.
     if (macroParent) macroParent->removeSubView(macroControls);
-    if (showMacrosControl) showMacrosControl->setName(tr(kKeyEditorShowMacros));
+    titleShowMacros();
 }
 
 int32 GCommandEditController::handleMessage(FMessage* message) {
@@ -745,7 +742,13 @@ void GCommandEditController::updateAssignedCommand() {
 // ---- refreshing
 
 void GCommandEditController::fullRefresh() {
+    // The rebuilt tree holds new entries and its viewer forgets the focus: the command selected
+    // before is selected again, so that its keys show and a search goes on from it.
+    GCommand* selected = getSelectedCommand();
+    const std::string category = selected ? selected->getCategory().text8() : std::string();
+    const std::string name = selected ? selected->getName().text8() : std::string();
     refreshTrees();
+    if (selected) selectCommand(category.c_str(), name.c_str());
     modified = true;
     if (GTreeViewer* viewer = getCommandViewer()) viewer->invalidate();
     refreshKeyList();
@@ -981,9 +984,17 @@ void GCommandEditController::showMacroControls(bool show) {
             macroParent->removeSubView(macroControls);
         }
     }
-    if (showMacrosControl)
-        showMacrosControl->setName(
-            tr(macroControls && macroControls->getParent() ? kKeyEditorHideMacros : kKeyEditorShowMacros));
+    titleShowMacros();
+}
+
+void GCommandEditController::titleShowMacros() {
+    if (!showMacrosControl) return;
+    const String title(
+        tr(macroControls && macroControls->getParent() ? kKeyEditorHideMacros : kKeyEditorShowMacros));
+    // The control goes by its title; a text control draws a title of its own.
+    showMacrosControl->setName(title.text16());
+    if (showMacrosControl->isTypeOf("UTextControl"))
+        static_cast<UTextControl*>(showMacrosControl)->setTitle(title.text16());
 }
 
 String GCommandEditController::nextMacroName() const {

@@ -256,6 +256,8 @@ private:
     // The key stroke's owner as "assignedCommand" shows it; empty when it has none.
     String ownerText(const UKeyCode& key) const;
     void afterKeyChange();
+    // The show-macros control names and titles the state of the macro controls.
+    void titleShowMacros();
 
     GCommandManager* manager;
     std::vector<Row> rows;

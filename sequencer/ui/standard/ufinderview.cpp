@@ -38,6 +38,17 @@ int32 finderMetric(UScheme* scheme, int32 index, int32 fallback) {
     return scheme ? scheme->getMetric(index) : fallback;
 }
 
+// Tells the panel that its search of that number has ended. The queued message holds the panel
+// until it is delivered on the main thread.
+void postFindFinished(UFinderView* panel, int32 number) {
+    if (FMessenger* messenger = FMessenger::instance()) {
+        auto* finished = new FMessage(UFinderView::kFindFinishedMessage);
+        finished->setInt(UFinderView::kSearchAttribute, number);
+        messenger->postMessage(panel->getMessageReceiver(), finished);
+    }
+    panel->setSearchEnded(number);
+}
+
 // One search of a threaded finder: holds the panel and the finder while it runs, tells the
 // panel by "MsgFindFinished" and deletes itself.
 class UFinderThread : public FThread {
@@ -48,23 +59,25 @@ public:
         panel->getFinder()->addRef();
     }
     uint32 run() override {
+        panel->setRunning(true);
+        panel->runSearch();
+        finish();
+        return 0;
+    }
+    // A thread the system could not make: the search ends as one that found nothing.
+    void notStarted() { finish(); }
+
+private:
+    // The posted message keeps the panel, so the releases below are never the last ones while
+    // the panel waits for it. From here on neither the panel nor the finder is touched but for
+    // the releases.
+    void finish() {
         UFinderView* searched = panel;
         UFinder* finder = searched->getFinder();
-        searched->setRunning(true);
-        searched->runSearch();
-        // The queued message holds the panel until it is delivered on the main thread, so the
-        // releases below are never the last ones while the panel waits for it.
-        if (FMessenger* messenger = FMessenger::instance()) {
-            auto* finished = new FMessage(UFinderView::kFindFinishedMessage);
-            finished->setInt(UFinderView::kSearchAttribute, number);
-            messenger->postMessage(searched->getMessageReceiver(), finished);
-        }
-        // From here on the thread touches neither the panel nor the finder but for the releases.
-        searched->setSearchEnded(number);
+        postFindFinished(searched, number);
         delete this;
         finder->release();
         searched->release();
-        return 0;
     }
 
 private:
@@ -276,7 +289,8 @@ void UFinderView::startPressed() {
         if (running.load() || !prepareSearch()) return;
         running.store(true);
         ++searchNumber;
-        (new UFinderThread(this))->start();
+        auto* thread = new UFinderThread(this);
+        if (!thread->start()) thread->notStarted();
         return;
     }
     if (!prepareSearch()) return;

@@ -10,7 +10,6 @@
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fshellactions.h"
-#include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/ui/controls/lists/ustringlist.h"
 #include "sequencer/ui/graphics/colors/ucolor.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
@@ -24,6 +23,9 @@
 #include <string>
 
 namespace {
+
+// The exported list is a plain file of the user's (less the umask).
+constexpr unsigned kExportFileMode = 0644;
 
 FTranslatedString kIgnoredData = {
     WideLiteralCache::instance()->wideString("The project file contains '%s' data which is not supported by "
@@ -51,25 +53,6 @@ void appendUnits(std::string& bytes, const char16* text) {
         bytes.push_back(static_cast<char>(*c & 0xFF));
         bytes.push_back(static_cast<char>(*c >> 8));
     }
-}
-
-// Writes the bytes beside the target and puts them in its place in one step: a failure leaves
-// the file that was there as it was.
-bool writeReplacing(const FNPath& target, const std::string& bytes) {
-    FNFileSystem* files = FNFileSystem::instance();
-    FNPath beside(target);
-    String besideName(target.getName());
-    besideName.append(fdurable::kSavingSuffix);
-    beside.setName(besideName.text16());
-    FStream* stream = files->createStream(&beside, FFileSystem::kWrite, nullptr);
-    if (!stream) return false;
-    const bool written =
-        stream->writeRaw(bytes.data(), static_cast<int64>(bytes.size())) == static_cast<int64>(bytes.size());
-    files->closeStream(stream);
-    FNPath to(target);
-    if (written && files->replaceFile(&beside, &to)) return true;
-    files->deleteFile(&beside);
-    return false;
 }
 
 } // namespace
@@ -196,7 +179,11 @@ void UApplication::showWarnings(const FNPath* document) {
         suggested.appendFileTypeExtension(false);
         if (FNPath* chosen =
                 FShellActions::selectFileToSave(FTranslatedString::get(kExportWarnings), &type, &suggested)) {
-            if (!writeReplacing(*chosen, warningsExportBytes(document))) {
+            // Written beside the chosen file and put in its place in one step: a failure leaves
+            // the file that was there as it was.
+            std::string native;
+            if (!FNFileSystem::toNativePath(chosen, native) ||
+                !fdurable::replaceWithBytes(native, warningsExportBytes(document), kExportFileMode)) {
                 String full;
                 chosen->getFullPath(full);
                 UAlertController::alert(substituteText(FTranslatedString::get(kExportFailed), full).text16(),

@@ -25,7 +25,7 @@ TEST_F(LiveApplicationTest, theManagerFilesTheControlModesAndMovesThemThroughThe
         const char8* key;
     };
     const Case cases[] = {
-        {u"Editing", u"Slider Mode", "Slider Mode"},
+        {u"Editing/Controls", u"Slider Mode", "Slider Mode"},
         {u"Editing/Controls", u"Knob Mode", "Knob Mode"},
         {u"General", u"Show Tips", "Show Tips"},
         {u"Editing", u"Drag Delay", "Drag Delay"},

@@ -2,6 +2,7 @@
 #include "sequencer/base/threads/fsyncevent.h"
 #include "sequencer/base/threads/fthread.h"
 #include "sequencer/base/threads/fthreadlocal.h"
+#include "tests/support/threadsrefused.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,25 @@ TEST(FThread, unstartedThreadIsDoneAndKeepsLevelForStart) {
     thread.start();
     EXPECT_NE(thread.getHandle(), 0);
     EXPECT_EQ(niceOf(thread.getHandle()), 5);
+}
+
+// A thread the system cannot make is reported: its body never runs, it counts as not started,
+// and a later start, when threads can be made again, runs it.
+TEST(FThread, startAnswersWhetherTheThreadCouldBeMade) {
+    std::atomic<int> runs{0};
+    BodyThread thread([&] { ++runs; });
+    {
+        ThreadsRefused refused;
+        ASSERT_TRUE(refused.isHeld());
+        EXPECT_FALSE(thread.start());
+    }
+    EXPECT_FALSE(thread.isStarted());
+    EXPECT_EQ(thread.getHandle(), 0);
+    EXPECT_TRUE(thread.waitDone(0)) << "nothing to wait for";
+    EXPECT_EQ(runs.load(), 0);
+    EXPECT_TRUE(thread.start());
+    EXPECT_TRUE(thread.isStarted());
+    EXPECT_TRUE(thread.start()) << "running already";
 }
 
 TEST(FThread, levelsMapToNiceValuesByProcessClass) {

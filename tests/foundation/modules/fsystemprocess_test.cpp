@@ -6,6 +6,7 @@
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/modules/iprocesswindows.h"
+#include "tests/support/threadsrefused.h"
 
 #include <gtest/gtest.h>
 
@@ -300,6 +301,33 @@ TEST_F(SystemProcessTest, MonitorEndsAfterTheLastChildAndComesBack) {
         process->release();
         EXPECT_EQ(listener.ends.load(), 1);
     }
+}
+
+// A monitor the system cannot make is not counted as running: the next start makes one, and it
+// watches the earlier child too.
+TEST_F(SystemProcessTest, AMonitorThatCannotBeMadeIsMadeByTheNextStart) {
+    ASSERT_TRUE(waitUntil([] { return !FSystemProcess::isMonitorRunning(); }));
+    CountingListener first;
+    auto* sleeping = new FSystemProcess(helperPath(), &first, 0);
+    {
+        ThreadsRefused refused;
+        ASSERT_TRUE(refused.isHeld());
+        CapturedOutput output;
+        ASSERT_TRUE(launchCaptured(*sleeping, {"sleep"}, output));
+        ASSERT_EQ(output.readUntil("ready\n"), "ready\n");
+    }
+    EXPECT_FALSE(FSystemProcess::isMonitorRunning());
+    CountingListener second;
+    auto* quick = new FSystemProcess(helperPath(), &second, 0);
+    CapturedOutput output;
+    ASSERT_TRUE(launchCaptured(*quick, {"exit", "3"}, output));
+    EXPECT_TRUE(waitUntil([&] { return second.ends.load() == 1; }));
+    EXPECT_EQ(second.exitCode.load(), 3);
+    ASSERT_EQ(::kill(sleeping->getProcessId(), SIGTERM), 0);
+    EXPECT_TRUE(waitUntil([&] { return first.ends.load() == 1; })) << "the earlier child is watched too";
+    EXPECT_EQ(first.exitCode.load(), 128 + SIGTERM);
+    sleeping->release();
+    quick->release();
 }
 
 // A listener may destroy the object it is told about; the monitor leaves the object alone after.

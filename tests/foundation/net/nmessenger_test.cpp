@@ -15,6 +15,7 @@
 #include "tests/support/loopbackaddress.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/threadsrefused.h"
 
 #include <gtest/gtest.h>
 
@@ -642,6 +643,23 @@ TEST(NMessenger, startStaysFalseWhileTheMessagePortIsTaken) {
     EXPECT_FALSE(messenger->start());
     releaseMessenger(messenger);
     ::close(holder);
+}
+
+// Receivers the system cannot make fail the start (it used to wait for them for ever); once
+// threads can be made again, the next start works.
+TEST(NMessenger, startFailsWhenItsReceiversCannotBeMade) {
+    DiagLogCapture log;
+    NMessenger* messenger =
+        makeMessenger(configFor(22, "hm-host-nothreads", {23}), kSecret, sizeof(kSecret) - 1);
+    {
+        ThreadsRefused refused;
+        ASSERT_TRUE(refused.isHeld());
+        EXPECT_FALSE(messenger->start());
+    }
+    EXPECT_TRUE(log.contains("a receiver thread could not be made"));
+    EXPECT_FALSE(messenger->isStarted());
+    EXPECT_TRUE(messenger->start());
+    releaseMessenger(messenger);
 }
 
 // A forward lookup of "hm-slow-host" that waits until the test lets it go (at most 30 s).

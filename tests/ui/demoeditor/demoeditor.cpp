@@ -27,9 +27,10 @@
 // the toolbox only with a modifier held); DEMOEDITOR_CROSSHAIR=on switches both cross-hair lines
 // on in their settings ("UCrossHairCursor"), which the draw tool then shows.
 // DEMOEDITOR_COMMON_POSITION=<modifier mask> binds "Common Position" of "Size Objects" (unbound
-// otherwise). DEMOEDITOR_KEEP_DEFAULTS=on reads the defaults pool from the settings folder at the
-// start and writes it back at the end (the window's size and place are kept under its settings
-// key there).
+// otherwise). DEMOEDITOR_UNDO_BRANCHES=on keeps undone edits in branches of the history (the
+// "Undo Branches" preference), which the edit history window then draws. DEMOEDITOR_KEEP_DEFAULTS=on reads
+// the defaults pool from the settings folder at the start and writes it back at the end (the window's size
+// and place are kept under its settings key there).
 //
 // The window is the edit controller's, with one edit unit whose two viewers of boxes share the
 // four standard tools (select, size, draw, line), and the tool bar row holds the controller's tool
@@ -269,6 +270,8 @@ bool environmentSays(const char* name, const char* value) {
 // command.
 void applyTestSettings() {
     if (environmentSays("DEMOEDITOR_POPUP_TOOLBOX", "off")) GEditController::setPopupToolbox(false);
+    if (environmentSays("DEMOEDITOR_UNDO_BRANCHES", "on"))
+        GApplication::setUndoPreference(GApplication::kUndoBranches, 1);
     if (environmentSays("DEMOEDITOR_CROSSHAIR", "on"))
         if (FDefaultPool* pool = FDefaultPool::instance()) {
             pool->setInt(CrossHairCursor::kSettingsSection, CrossHairCursor::kShowVertical, 1);

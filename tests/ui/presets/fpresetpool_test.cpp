@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -98,13 +99,43 @@ TEST_F(FPresetPoolTest, AFolderScanSortsPresetsByCodeUnitsAndTakesSubFoldersAsLi
     temp.writeFile("Bank/notes.txt", "not a preset");
 
     FFilePresetList* list = folderList(temp, "Bank");
-    EXPECT_EQ(list->countPresets(false), 0); // not read yet
-    EXPECT_EQ(list->countFolderPresets(), 2);
+    EXPECT_FALSE(list->isScanned()); // read on first use
+    EXPECT_EQ(list->countPresets(false), 2);
     EXPECT_EQ(presetNames(*list), "B,a");
     ASSERT_EQ(list->countSubLists(), 1);
     EXPECT_EQ(utf8(list->getSubList(0)->getName()), "Sub");
     EXPECT_EQ(list->getSubList(0)->getStorageKind(), FPresetList::kFolder);
     list->release();
+}
+
+// A list nobody has read yet counts what its folder holds: whatever asks first (a menu counting
+// the direct presets, a value counting all of them) reads it, and reads it once.
+TEST_F(FPresetPoolTest, AnUnreadFolderListCountsItsPresetsOnFirstUseAndReadsItOnce) {
+    FFilePresetList* writer = folderList(temp, "Bank");
+    CmString settings(u"x");
+    ASSERT_GE(writer->addPreset(&settings, u"a", true, -1), 0);
+    ASSERT_GE(writer->addPreset(&settings, u"B", true, -1), 0);
+    FPresetList* sub = writer->addSubList(u"Sub");
+    ASSERT_NE(sub, nullptr);
+    ASSERT_GE(sub->addPreset(&settings, u"c", true, -1), 0);
+    writer->release();
+    struct Case {
+        bool recursive;
+        int32 count;
+    };
+    for (const Case c : {Case{false, 2}, Case{true, 3}}) {
+        SCOPED_TRACE(c.recursive);
+        FFilePresetList* list = folderList(temp, "Bank");
+        EXPECT_EQ(list->countPresets(c.recursive), c.count);
+        EXPECT_TRUE(list->isScanned());
+        FFilePresetList* later = folderList(temp, "Bank");
+        const int32 added = later->addPreset(&settings, u"later", true, -1);
+        ASSERT_GE(added, 0);
+        EXPECT_EQ(list->countPresets(c.recursive), c.count) << "the folder is read once";
+        ASSERT_TRUE(later->removePreset(added));
+        later->release();
+        list->release();
+    }
 }
 
 TEST_F(FPresetPoolTest, PresetFilesUseTheListsPrefixAsTheirElement) {
@@ -124,7 +155,7 @@ TEST_F(FPresetPoolTest, PresetFilesUseTheListsPrefixAsTheirElement) {
     list->release();
 
     FFilePresetList* other = folderList(temp, "My Synth", u"Other");
-    ASSERT_EQ(other->countFolderPresets(), 1);
+    ASSERT_EQ(other->countPresets(false), 1);
     EXPECT_EQ(other->getPresetObject(0), nullptr);
     other->release();
 }
@@ -165,7 +196,7 @@ TEST_F(FPresetPoolTest, PresetFilesAreWellFormedWhateverTheListIsCalled) {
                    "   <obj class=\"CmString\" name=\"Preset\" ID=\"1\">\n"
                    "      <string name=\"s\" value=\"kept\"/>\n   </obj>\n</Old_(1)Preset>\n");
     FFilePresetList* old = folderList(temp, "Old (1)");
-    ASSERT_EQ(old->countFolderPresets(), 1);
+    ASSERT_EQ(old->countPresets(false), 1);
     CmObject* kept = old->getPresetObject(0);
     EXPECT_TRUE(equalsString(kept, u"kept"));
     if (kept) kept->release();
@@ -308,6 +339,54 @@ TEST_F(FPresetPoolTest, PoolFileAndOwnFileListsRoundTrip) {
     FPresetList* own = reader.getPoolList(u"Own List", true);
     EXPECT_EQ(own->getStorageKind(), FPresetList::kOwnFile);
     EXPECT_EQ(presetNames(*own), "Three");
+}
+
+// Each own-file list is read from one file. A copy of a ".pxml" (the same ID inside) or one
+// naming a list of the pool file is kept apart: not merged, so that the list, written back at
+// exit, does not take the same presets again at every start; the copy stays as it was.
+TEST_F(FPresetPoolTest, AnOwnFileListIsReadFromOneFileAndACopyIsKeptApart) {
+    struct Case {
+        const char* folder;
+        const char16* id;
+        const char16* copied;   // the preset in "a copy.pxml", whose ID is id
+        const char16* ownFile;  // the preset in <id>.pxml; null: no such file
+        const char16* poolFile; // the preset of a pool-file list of that ID; null: none
+        std::string expected;   // the list's presets after each start
+    };
+    const Case cases[] = {
+        {"own and copy", u"Synth", u"B", u"A", nullptr, "A"},
+        {"only a copy", u"Lone", u"B", nullptr, nullptr, "B"},
+        {"copy of a pool-file list", u"Plain", u"Q", nullptr, u"P", "P"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        temp.makeFolder(c.folder);
+        const FNPath folder = temp.path(c.folder, FPath::kFolder);
+        const std::string ownName = std::string(c.folder) + "/" + utf8(String(c.id)) + ".pxml";
+        const std::string copyName = std::string(c.folder) + "/a copy.pxml";
+        {
+            FPresetPool writer;
+            writer.getPoolList(c.id, true)->addPreset(new CmString(c.copied), c.copied, true, -1);
+            ASSERT_TRUE(writer.writePresets(folder));
+        }
+        const std::string copy = temp.readFile(ownName);
+        temp.writeFile(copyName, copy);
+        ASSERT_EQ(std::remove(temp.nativeOf(ownName).c_str()), 0);
+        if (c.ownFile || c.poolFile) {
+            FPresetPool writer;
+            const char16* name = c.ownFile ? c.ownFile : c.poolFile;
+            writer.getPoolList(c.id, c.ownFile != nullptr)->addPreset(new CmString(name), name, true, -1);
+            ASSERT_TRUE(writer.writePresets(folder));
+        }
+        for (int start = 1; start <= 3; ++start) {
+            SCOPED_TRACE(start);
+            FPresetPool pool;
+            EXPECT_TRUE(pool.readPresets(folder));
+            EXPECT_EQ(presetNames(*pool.getPoolList(c.id, true)), c.expected);
+            ASSERT_TRUE(pool.writePresets(folder));
+            EXPECT_EQ(temp.readFile(copyName), copy) << "the copy stays as it was";
+        }
+    }
 }
 
 TEST_F(FPresetPoolTest, AnUnreadablePoolFileIsKeptBeforeItIsReplaced) {

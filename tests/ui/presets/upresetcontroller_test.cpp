@@ -536,6 +536,6 @@ TEST(UOrganizePresetsDialogTest, AnUnreadFolderListIsListedOnceAndRowsShowTheNam
     press(dialog->findButtonValue(UOrganizePresetsDialog::kOkButtonTag));
     dialog->release();
     // Taking the copy over leaves each file listed once.
-    EXPECT_EQ(list->countFolderPresets(), 2);
+    EXPECT_EQ(list->countPresets(false), 2);
     EXPECT_EQ(presetNames(list), (std::vector<std::string>{"One", "Two_Three"}));
 }

@@ -11,6 +11,7 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/gkeycommand.h"
+#include "sequencer/ui/controls/buttons/utextbutton.h"
 #include "sequencer/ui/controls/lists/ustringlist.h"
 #include "sequencer/ui/dialogs/ustandarddialog.h"
 #include "sequencer/ui/skin/uiviewelement.h"
@@ -343,6 +344,28 @@ TEST_F(KeyEditorTest, theSearchIgnoresCaseContinuesAfterTheSelectionAndWrapsOnce
     EXPECT_EQ(selected(), "Transport/Record") << "a category match lands on the category's first command";
 }
 
+// Reset All rebuilds the command tree. The command selected before stays selected with its keys
+// listed, so that a key typed next is bound to it and a search goes on from it (the search text
+// the user typed before does not change, so it searches nothing by itself).
+TEST_F(KeyEditorTest, resetAllKeepsTheSelectedCommandForTheKeysAndSearchesThatFollow) {
+    buildKeyViews();
+    setSearch(u"undo");
+    ASSERT_EQ(selected(), "Edit/Undo");
+    manager.bindKey("Edit", "Undo", kCtrlShiftK);
+    ScriptedAlerts alerts({1});
+    pushButton(*editor, GCommandEditController::kResetAllName);
+    deliverChanges();
+    EXPECT_EQ(selected(), "Edit/Undo");
+    EXPECT_EQ(keyRows(), (std::vector<std::string>{"Ctrl+Z"})) << "the selected command's default keys";
+    type(kCtrlShiftK);
+    pushButton(*editor, GCommandEditController::kAssignKeyCommandName);
+    EXPECT_EQ(utf8(commandForKey(manager, kCtrlShiftK)->getName()), "Undo");
+    pushButton(*editor, GCommandEditController::kSearchName);
+    EXPECT_EQ(selected(), "Edit/Undo") << "the only match, reached by wrapping";
+    setSearch(u"record");
+    EXPECT_EQ(selected(), "Transport/Record");
+}
+
 TEST_F(KeyEditorTest, withoutACommandTreeTheTreeOperationsDoNothing) {
     ASSERT_NE(build(GCommandEditController::kKeyInputView), nullptr);
     type(kCtrlZ);
@@ -397,7 +420,8 @@ TEST_F(KeyEditorTest, theKeyCommandListShowsOnlyCommandsWithKeysAllExpanded) {
 TEST_F(KeyEditorTest, theMacroControlsStartHiddenAndEveryChangeOfShowMacrosToggles) {
     auto* window = new UView(URect(FRect(0, 0, 400, 300)), nullptr);
     views.push_back(window);
-    auto* toggle = new UView(URect(FRect(0, 0, 80, 20)), nullptr);
+    // The skin's push button draws a title of its own.
+    auto* toggle = new UTextButton(URect(FRect(0, 0, 80, 20)), nullptr, u"showMacros", 0);
     auto* controls = new UView(URect(FRect(0, 30, 200, 120)), nullptr);
     window->addSubView(toggle);
     window->addSubView(controls);
@@ -409,12 +433,14 @@ TEST_F(KeyEditorTest, theMacroControlsStartHiddenAndEveryChangeOfShowMacrosToggl
     EXPECT_EQ(controls->getParent(), nullptr);
     EXPECT_EQ(editor->getMacroParent(), window);
     EXPECT_EQ(utf8(toggle->getName()), "Show Macros");
+    EXPECT_EQ(utf8(toggle->getTitle()), "Show Macros");
     UValue* show = editor->getValue(GCommandEditController::kShowMacrosName);
     const std::vector<std::pair<int32, bool>> changes = {{1, true}, {0, false}, {1, true}};
     for (const auto& [state, shown] : changes) {
         show->setValueWith(state, true);
         EXPECT_EQ(controls->getParent() == window, shown);
         EXPECT_EQ(utf8(toggle->getName()), shown ? "Hide Macros" : "Show Macros");
+        EXPECT_EQ(utf8(toggle->getTitle()), shown ? "Hide Macros" : "Show Macros") << "the title drawn";
     }
     show->setValueWith(0, true);
     FMessage closing(WindowMessage::kBeforeClose);

@@ -23,6 +23,7 @@
 #include "sequencer/ui/window/popups/uoptionmenu.h"
 #include "sequencer/win/urect.h"
 #include "tests/support/text.h"
+#include "tests/support/threadsrefused.h"
 #include "tests/support/ui/fakewindowsystem.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
 
@@ -233,6 +234,40 @@ TEST_F(FinderPanel, theSearchThreadHoldsThePanelAndTheFinderWhileItRuns) {
     ASSERT_TRUE(deliverUntilIdle(*view));
     EXPECT_TRUE(finder->ended);
     EXPECT_EQ(finder->getRefCount(), finderRefs) << "the thread let go";
+    view->release();
+}
+
+// A search thread that the system cannot make ends the search as one that found nothing, through
+// its finish message: the panel does not stay running, a wait for its end returns, and the next
+// search runs.
+TEST_F(FinderPanel, aSearchThreadThatCannotBeMadeEndsTheSearch) {
+    criterion(u"Kick_*", u"Kicks");
+    finder->setThreaded();
+    UFinderView* view = panel(0);
+    const int32 finderRefs = finder->getRefCount();
+    const int32 panelRefs = view->getRefCount();
+    {
+        ThreadsRefused refused;
+        ASSERT_TRUE(refused.isHeld());
+        view->pressStart();
+    }
+    ASSERT_TRUE(deliverUntilIdle(*view));
+    EXPECT_TRUE(view->isStartEnabled());
+    EXPECT_FALSE(view->isStopEnabled());
+    EXPECT_TRUE(panelResults(*finder).empty());
+    EXPECT_EQ(finder->getRefCount(), finderRefs);
+    EXPECT_EQ(view->getRefCount(), panelRefs);
+    // The wait of a closing window, with the message not delivered, returns too.
+    {
+        ThreadsRefused refused;
+        view->pressStart();
+    }
+    view->waitForSearchEnd();
+    EXPECT_FALSE(view->isRunning());
+    deliverMessages();
+    view->pressStart();
+    ASSERT_TRUE(deliverUntilIdle(*view));
+    EXPECT_EQ(panelResults(*finder), (std::vector<std::string>{"Kick_01.wav", "Kick_02.wav"}));
     view->release();
 }
 

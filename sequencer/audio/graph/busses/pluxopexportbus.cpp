@@ -214,7 +214,15 @@ void startWriterLocked(Registry& r) {
     r.thread = new ExportWriterThread(r.core);
     r.thread->setPriority(FThread::kHigh);
     liveWriterThreads.fetch_add(1, std::memory_order_acq_rel);
-    r.thread->start();
+    if (!r.thread->start()) {
+        // No writer could be made: nothing drains the rings, so the blocks are refused at once
+        // (the export reports its error) and the next export bus tries again.
+        liveWriterThreads.fetch_sub(1, std::memory_order_acq_rel);
+        delete r.thread;
+        r.thread = nullptr;
+        r.core.reset();
+        return;
+    }
     writerUp.store(true, std::memory_order_release);
 }
 

@@ -5,7 +5,7 @@
 #include "sequencer/foundation/compression/fcompressionstream.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/files/farchivemanager.h"
-#include "sequencer/foundation/files/fdurablefile.h"
+#include "sequencer/foundation/files/fbesidepath.h"
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
@@ -215,9 +215,7 @@ bool UBitmap::save(FPath& path, FUnknown* options) const {
     // encoder has written all of it: a failed encode must not destroy the old file.
     FNFileSystem* files = FNFileSystem::instance();
     auto* written = static_cast<FPath*>(path.clone());
-    String name = path.getName();
-    name.append(fdurable::kSavingSuffix);
-    written->setName(name.text16());
+    written->setName(besideName(path).text16());
     // A file of that name that is not ours stays untouched.
     written->makeUniqueName();
     bool saved = false;

@@ -7,6 +7,7 @@
 #include "sequencer/foundation/archives/cmstreamarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/foundation/files/fbesidepath.h"
 #include "sequencer/foundation/files/fdurablefile.h"
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
@@ -293,11 +294,7 @@ bool GApplication::saveDocument(GDocument* document, const FNPath* path, int32) 
     // full disk or a failing write leaves the old file as it was.
     FNFileSystem* files = FNFileSystem::instance();
     FNPath destination(*target);
-    FNPath saving(destination);
-    String besideName(u".");
-    besideName.append(destination.getName());
-    besideName.append(fdurable::kSavingSuffix);
-    saving.setName(besideName.text16());
+    FNPath saving = besidePath(destination, fdurable::kSavingSuffix, true);
     files->deleteFile(&saving);
     int32 error = 0;
     bool written = false;
@@ -660,8 +657,8 @@ int32 GApplication::interpretEditCommand(const char8* name, bool execute) {
         UWindow* owner = nullptr;
         GActionProcessor* processor = findHistoryProcessor(owner);
         if (!processor) return 0;
-        if (execute) GActionProcessorController::openEditHistory(processor, owner);
-        return 1;
+        if (!execute) return 1;
+        return GActionProcessorController::openEditHistory(processor, owner) ? 1 : 0;
     }
     return 0;
 }

@@ -279,7 +279,7 @@ void GApplication::registerPreferences(int32 flags) {
         {kKnobModePreference, kKnobModeTitle, GPreferenceValue::kOptionMenu, kKnobModeTag, "Knob Mode",
          "z Controls", kEditingPage, &kControlsPage},
         {kSliderModePreference, kSliderModeTitle, GPreferenceValue::kOptionMenu, kSliderModeTag,
-         "Slider Mode", "z Controls", kEditingPage, nullptr},
+         "Slider Mode", "z Controls", kEditingPage, &kControlsPage},
         {kShowTipsPreference, kShowTipsTitle, GPreferenceValue::kCheckBox, kShowTipsTag, "Show Tips", "edit",
          kGeneralPage, nullptr},
         {kDragDelayPreference, kDragDelayTitle, GPreferenceValue::kValueBox, kDragDelayTag, "Drag Delay",

@@ -5,6 +5,7 @@
 
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "tests/audio/graph/graphengine.h"
+#include "tests/support/threadsrefused.h"
 
 #include <gtest/gtest.h>
 
@@ -301,6 +302,29 @@ TEST_F(ExportBusTest, DestroyingOneExportLeavesTheWriterToTheOthers) {
     EXPECT_FALSE(b->hasError());
     EXPECT_EQ(second.taken().size(), 4u);
     destroy(b);
+    EXPECT_FALSE(PluxOpExportBus::isWriterRunning());
+}
+
+// A writer thread the system cannot make is not taken for a running one: the export's first
+// block is refused (its error shows at once), and the next export bus makes a writer.
+TEST_F(ExportBusTest, AWriterThatCannotBeMadeFailsTheExportAtOnce) {
+    RecordingWriter refusedWriter;
+    PluxOpExportBus* bus = nullptr;
+    {
+        ThreadsRefused refused;
+        ASSERT_TRUE(refused.isHeld());
+        bus = makeBus(&refusedWriter, "export a");
+    }
+    EXPECT_FALSE(PluxOpExportBus::isWriterRunning());
+    bus->setRange(0, 1 << 30);
+    start();
+    ASSERT_TRUE(block());
+    EXPECT_TRUE(bus->hasError()) << "the first block finds no writer";
+    RecordingWriter writer;
+    PluxOpExportBus* next = makeBus(&writer, "export b");
+    EXPECT_TRUE(PluxOpExportBus::isWriterRunning());
+    destroy(next);
+    destroy(bus);
     EXPECT_FALSE(PluxOpExportBus::isWriterRunning());
 }
 

@@ -23,6 +23,7 @@
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/menus/umenu.h"
@@ -33,6 +34,7 @@
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/commandkeys.h"
+#include "tests/support/ui/fakewindowsystem.h"
 #include "tests/support/ui/filedpreferences.h"
 #include "tests/support/ui/uwindowfixture.h"
 
@@ -446,6 +448,28 @@ TEST_F(DocumentFrame, undoAndRedoWorkOnTheCurrentProcessor) {
     EXPECT_EQ(command("Edit", "History", false), 1) << "the current processor keeps a history";
     EXPECT_EQ(command("Edit", "Copy", true), 0) << "the views answer the clipboard commands";
     processor->release();
+}
+
+// "History" answers whether its window opened: 1 when it did, 0 when the window system could
+// not make it.
+TEST_F(DocumentFrame, historyAnswersWhetherItsWindowOpened) {
+    FakeWindowSystem windows;
+    UIWizard* previous = UIWizard::instance();
+    previous->addRef();
+    UIWizard::setInstance(new UIWizard);
+    auto* processor = new GActionProcessor;
+    application->setCurrentActionProcessor(processor);
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused);
+        windows.factory.refuse = refused;
+        EXPECT_EQ(command("Edit", "History", true), refused ? 0 : 1);
+        UWindow* shown = windows.desktop->findWindowByModel(nullptr, processor);
+        EXPECT_EQ(shown != nullptr, !refused);
+        if (shown) shown->close();
+    }
+    application->setCurrentActionProcessor(nullptr);
+    processor->release();
+    UIWizard::setInstance(previous);
 }
 
 TEST_F(DocumentFrame, theUndoItemsNameTheStepsOfTheProcessor) {

@@ -494,9 +494,9 @@ TEST(GApplicationPreferences, theFlagBitsChooseWhatIsRegisteredAndUnlimitedUndoI
         names.push_back(text8(testsupport::folderOf(manager, preference)) + " | " +
                         text8(preference->getTitle()));
     // Depth first: the folders in the order they were made, each with its entries as filed.
-    EXPECT_EQ(names, (std::vector<std::string>{"Editing/Controls | Knob Mode", "Editing | Slider Mode",
-                                               "Editing | Drag Delay", "General | Show Tips",
-                                               "General | Maximum Undo Steps"}))
+    EXPECT_EQ(names, (std::vector<std::string>{"Editing/Controls | Knob Mode",
+                                               "Editing/Controls | Slider Mode", "Editing | Drag Delay",
+                                               "General | Show Tips", "General | Maximum Undo Steps"}))
         << "no \"Use Undo Branches\" without bit 0x8";
     GApplication::registerPreferences(0x3F & ~0x8);
     EXPECT_EQ(testsupport::countFiled(manager), 5) << "registered once";
@@ -512,7 +512,8 @@ TEST(GApplicationPreferences, theFlagBitsChooseWhatIsRegisteredAndUnlimitedUndoI
         const char* unit;
     } rows[] = {
         {u"Editing/Controls", "Knob Mode", "Knob Mode", "z Controls", GPreferenceValue::kOptionMenu, 2, ""},
-        {u"Editing", "Slider Mode", "Slider Mode", "z Controls", GPreferenceValue::kOptionMenu, 3, ""},
+        {u"Editing/Controls", "Slider Mode", "Slider Mode", "z Controls", GPreferenceValue::kOptionMenu, 3,
+         ""},
         {u"General", "Show Tips", "Show Tips", "edit", GPreferenceValue::kCheckBox, 0, ""},
         {u"Editing", "Drag Delay", "Drag Delay", "edit", GPreferenceValue::kValueBox, 500, "ms"},
         {u"General", "Maximum Undo", "Maximum Undo Steps", "edit undo", GPreferenceValue::kValueBox, 100000,
