@@ -1,9 +1,12 @@
 # The program's built-in string table, "translation.xml": every key that the sources declare as a
 # translated constant (TRANSLATED(name, "English text") and FTranslatedString records made from a
 # narrow or wide literal, or from a named text constant of a header or source) or hand to the
-# translator as a wide literal (translate(u"English text")), with its US
-# English text "=" (the key itself), in the UTF-8 form of the string tables. It declares the one
-# language "us". Made from the sources by every build, so it cannot fall behind the code.
+# translator as a wide literal or a named text constant (translate(u"English text"),
+# translate(kTitle), or a file's own helper over it such as translatedText(kTitle)), and the folder names of the English preference paths
+# (GPreferencePath(u"Editing/Tools"), by literal or named constant, each name between the "/" a
+# key), with its US English text "=" (the key itself), in the UTF-8 form of the string tables. It
+# declares the one language "us". Made from the sources by every build, so it cannot fall behind
+# the code.
 #
 # seq_translation_table(<output> <source>...): writes the table of the sources' keys to output,
 # leaving an unchanged output untouched (no rebuild of what embeds it). The sources are the .cpp
@@ -54,13 +57,19 @@ function(seq_translation_table output)
   set(wide "(WideLiteralCache::instance\\(\\)->wideString\\(${space})?")
   set(record "FTranslatedString[ \t\r\n]+[A-Za-z0-9_:]+${space}=${space}{${space}${wide}")
   set(translated "TRANSLATED\\(${space}[A-Za-z0-9_:]+${space},${space}")
-  # Declarations that name a text constant instead of a literal ("Owner::kName").
+  set(lookup "translate[A-Za-z]*\\(${space}")
+  # Declarations that name a text constant instead of a literal ("Owner::kName"), each as
+  # "<file>|<name>" with the declaring file's name (lower case, no extension); the preference
+  # paths among them, whose keys are the folder names.
   set(references "")
+  set(path_references "")
   # Text constants of every source: count, then name, owner (the class a definition outside its
   # class names), file (its name, lower case) and key of each.
   set(constants 0)
   foreach(source IN LISTS ARGN)
     file(READ "${source}" text)
+    get_filename_component(file "${source}" NAME_WE)
+    string(TOLOWER "${file}" file)
     # A key may hold the list separator: the matches must stay whole.
     string(REPLACE ";" "${separator}" text "${text}")
     string(FIND "${text}" "TRANSLATED(" declares)
@@ -82,18 +91,42 @@ function(seq_translation_table output)
       list(APPEND named ${records})
       foreach(match IN LISTS named)
         if(match MATCHES "(${qualified})${space}[,)]$")
-          list(APPEND references "${CMAKE_MATCH_1}")
+          list(APPEND references "${file}|${CMAKE_MATCH_1}")
         endif()
       endforeach()
     endif()
-    # Keys looked up where they are used: a wide literal handed to translate.
-    string(FIND "${text}" "translate(" translates)
+    # Keys looked up where they are used: a wide literal or a named text handed to translate, or
+    # to a file's own helper over it (translated, translatedText, ...).
+    string(FIND "${text}" "translate" translates)
     if(NOT translates EQUAL -1)
-      string(REGEX MATCHALL "translate\\(${space}u${literal}(${space}u?${literal})*${space}\\)" calls "${text}")
+      string(REGEX MATCHALL "${lookup}u${literal}(${space}u?${literal})*${space}\\)" calls "${text}")
       foreach(match IN LISTS calls)
         seq_translation_key("${match}" key)
         if(NOT key STREQUAL "")
           list(APPEND keys "${key}")
+        endif()
+      endforeach()
+      string(REGEX MATCHALL "${lookup}${qualified}${space}\\)" named "${text}")
+      foreach(match IN LISTS named)
+        if(match MATCHES "(${qualified})${space}\\)$")
+          list(APPEND references "${file}|${CMAKE_MATCH_1}")
+        endif()
+      endforeach()
+    endif()
+    # English preference paths: GPreferencePath(<path>) or GPreferencePath <name>(<path>).
+    string(FIND "${text}" "GPreferencePath" paths)
+    if(NOT paths EQUAL -1)
+      set(path_start "GPreferencePath(${space}${identifier})?${space}\\(${space}")
+      string(REGEX MATCHALL "${path_start}u${literal}(${space}u?${literal})*${space}\\)" found "${text}")
+      foreach(match IN LISTS found)
+        seq_translation_key("${match}" key)
+        string(REPLACE "/" ";" names "${key}")
+        list(APPEND keys ${names})
+      endforeach()
+      string(REGEX MATCHALL "${path_start}${qualified}${space}\\)" named "${text}")
+      foreach(match IN LISTS named)
+        if(match MATCHES "(${qualified})${space}\\)$")
+          list(APPEND path_references "${file}|${CMAKE_MATCH_1}")
         endif()
       endforeach()
     endif()
@@ -102,8 +135,6 @@ function(seq_translation_table output)
     string(REGEX MATCHALL
                  "char(8|16)${space}\\*?${space}(const${space})?${qualified}${space}(\\[\\])?${space}=${space}${literals}"
                  definitions "${text}")
-    get_filename_component(file "${source}" NAME_WE)
-    string(TOLOWER "${file}" file)
     foreach(definition IN LISTS definitions)
       if(NOT definition MATCHES "(${qualified})${space}(\\[\\])?${space}=")
         continue()
@@ -123,11 +154,16 @@ function(seq_translation_table output)
     endforeach()
   endforeach()
   # A named text is the one constant of its name, else the one defined for its owner (outside
-  # the class, or in the owner's header); a name that stays ambiguous gives no key.
-  foreach(reference IN LISTS references)
+  # the class, or in the owner's header), else, for a name without owner, the one of the naming
+  # file or its header; a name that stays ambiguous gives no key. A path gives its folder names.
+  foreach(reference IN LISTS references path_references)
+    if(NOT reference MATCHES "^([^|]*)\\|(.*)$")
+      continue()
+    endif()
+    set(from "${CMAKE_MATCH_1}")
     set(owner "")
-    set(name "${reference}")
-    if(reference MATCHES "^(.*)::(${identifier})$")
+    set(name "${CMAKE_MATCH_2}")
+    if(name MATCHES "^(.*)::(${identifier})$")
       set(owner "${CMAKE_MATCH_1}")
       set(name "${CMAKE_MATCH_2}")
     endif()
@@ -136,6 +172,7 @@ function(seq_translation_table output)
     list(LENGTH candidates count)
     set(chosen "")
     set(inOwnerFile "")
+    set(inNamingFile "")
     foreach(index IN LISTS candidates)
       if(count EQUAL 1)
         set(chosen "${constant_${index}_key}")
@@ -143,13 +180,25 @@ function(seq_translation_table output)
         set(chosen "${constant_${index}_key}")
       elseif(owner AND constant_${index}_owner STREQUAL "" AND constant_${index}_file STREQUAL ownerFile)
         set(inOwnerFile "${constant_${index}_key}")
+      elseif(NOT owner AND constant_${index}_file STREQUAL from)
+        set(inNamingFile "${constant_${index}_key}")
       endif()
     endforeach()
     if(chosen STREQUAL "")
       set(chosen "${inOwnerFile}")
     endif()
-    if(NOT chosen STREQUAL "")
+    if(chosen STREQUAL "")
+      set(chosen "${inNamingFile}")
+    endif()
+    if(chosen STREQUAL "")
+      continue()
+    endif()
+    list(FIND path_references "${reference}" isPath)
+    if(isPath EQUAL -1)
       list(APPEND keys "${chosen}")
+    else()
+      string(REPLACE "/" ";" names "${chosen}")
+      list(APPEND keys ${names})
     endif()
   endforeach()
   list(REMOVE_DUPLICATES keys)

@@ -37,6 +37,7 @@
 #include "sequencer/win/crash/fcrashhandler.h"
 #include "sequencer/win/edition/editionstore.h"
 #include "sequencer/win/edition/limitationreports.h"
+#include "sequencer/win/menuitemnames.h"
 #include "sequencer/win/window/qeltclipboard.h"
 
 #include <chrono>
@@ -406,27 +407,27 @@ bool UApplication::onActivate(bool) {
 
 UMenuBar* UApplication::createMenuBar() {
     const MenuEntry fileEntries[] = {
-        {&kNewText, kNewTag, "kNewMenuItem", ctrl('N')},
-        {&kOpenText, kOpenTag, "kOpenMenuItem", ctrl('O')},
-        {&kCloseText, kCloseTag, "kCloseMenuItem", ctrl('W')},
+        {&kNewText, kNewTag, MenuItemNames::kNew, ctrl('N')},
+        {&kOpenText, kOpenTag, MenuItemNames::kOpen, ctrl('O')},
+        {&kCloseText, kCloseTag, MenuItemNames::kClose, ctrl('W')},
         {nullptr, 0, nullptr, {}},
-        {&kSaveText, kSaveTag, "kSaveMenuItem", ctrl('S')},
-        {&kSaveAsText, kSaveAsTag, "kSaveAsMenuItem", {}},
-        {&kRevertText, kRevertTag, "kRevertMenuItem", {}},
+        {&kSaveText, kSaveTag, MenuItemNames::kSave, ctrl('S')},
+        {&kSaveAsText, kSaveAsTag, MenuItemNames::kSaveAs, {}},
+        {&kRevertText, kRevertTag, MenuItemNames::kRevert, {}},
         {nullptr, 0, nullptr, {}},
-        {&kQuitText, kQuitTag, "quit item", ctrl('Q')},
+        {&kQuitText, kQuitTag, MenuItemNames::kQuit, ctrl('Q')},
     };
     const MenuEntry editEntries[] = {
-        {&kUndoText, kUndoTag, "kUndoMenuItem", ctrl('Z')},
-        {&kRedoText, kRedoTag, "kRedoMenuItem", ctrl('Y')},
+        {&kUndoText, kUndoTag, MenuItemNames::kUndo, ctrl('Z')},
+        {&kRedoText, kRedoTag, MenuItemNames::kRedo, ctrl('Y')},
         {nullptr, 0, nullptr, {}},
-        {&kCutText, kCutTag, "kCutMenuItem", ctrl('X')},
-        {&kCopyText, kCopyTag, "kCopyMenuItem", ctrl('C')},
-        {&kPasteText, kPasteTag, "kPasteMenuItem", ctrl('V')},
-        {&kDeleteText, kDeleteTag, "kDeleteMenuItem", UKeyCode(0, kDeleteKeyCode, 0)},
+        {&kCutText, kCutTag, MenuItemNames::kCut, ctrl('X')},
+        {&kCopyText, kCopyTag, MenuItemNames::kCopy, ctrl('C')},
+        {&kPasteText, kPasteTag, MenuItemNames::kPaste, ctrl('V')},
+        {&kDeleteText, kDeleteTag, MenuItemNames::kDelete, UKeyCode(0, kDeleteKeyCode, 0)},
         {nullptr, 0, nullptr, {}},
-        {&kSelectAllText, kSelectAllTag, "kSelectAllMenuItem", ctrl('A')},
-        {&kSelectNoneText, kSelectNoneTag, "kSelectNoneMenuItem", {}},
+        {&kSelectAllText, kSelectAllTag, MenuItemNames::kSelectAll, ctrl('A')},
+        {&kSelectNoneText, kSelectNoneTag, MenuItemNames::kSelectNone, {}},
     };
     if (fileMenu) fileMenu->release();
     if (editMenu) editMenu->release();

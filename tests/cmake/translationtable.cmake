@@ -34,6 +34,18 @@ declare("TRANSLATED(kMarkup, \"Say \\\"%s\\\" & <b>\");" "Say &quot;%s&quot; &am
 # Keys handed to the translator where they are used.
 declare("const char16* shown = FTranslator::instance()->translate(u\"Looked up in place\");" "Looked up in place")
 declare("label->setName(translator->translate(\n    u\"Wrapped \"\n    u\"lookup\"));" "Wrapped lookup")
+# A file's own helper over the translator, with a literal or a named text.
+declare("menu->addItem(translated(u\"Through a helper\"), 0, nullptr);" "Through a helper")
+declare("out.append(translatedCommandText(u\"Helper with a longer name\"));" "Helper with a longer name")
+declare("alert(FTranslator::instance()->translate(kLookedUpByName));" "A text looked up by its name")
+declare("alert(translatedText(Owner::kQuestion));" "Question of the owner")
+# English preference paths: each folder name between the "/" is a key, by literal or named
+# constant, built in place or kept in a variable.
+declare("manager->addPreference(preference, GPreferencePath(u\"Editing/Tools\"));" "Editing")
+declare("" "Tools")
+declare("GPreferencePath scrubPage(Owner::kScrubPath);" "Transport")
+declare("" "Scrub")
+declare("manager->findPreference(GPreferencePath(kPagePath).add(title));" "Project &amp; Mixer")
 
 # Declarations may name a text constant of a header or source instead of a literal. A name
 # defined once is that text; a name several classes define is the owner's (defined outside its
@@ -46,19 +58,29 @@ declare("FTranslatedString kWrappedNamed = {\n    WideLiteralCache::instance()->
         "Narrow constant")
 file(WRITE "${WORK_DIR}/sequencer/owner.h"
      "class Owner {\n    static constexpr const char16* kTitle = u\"Title of the owner\";\n"
+     "    static constexpr const char16* kQuestion = u\"Question of the owner\";\n"
+     "    static constexpr const char16* kScrubPath = u\"Transport/Scrub\";\n"
      "    static constexpr const char16* kShared =\n        u\"Shared name in the owner's header\";\n"
      "    static constexpr const char8* kNarrow = \"Narrow constant\";\n"
      "    static constexpr const char8* kTag = \"NotATranslatedText\";\n};\n")
 file(WRITE "${WORK_DIR}/sequencer/other.h"
      "class Other {\n    static constexpr const char16* kShared = u\"Shared name of another class\";\n};\n"
-     "inline constexpr const char16 kAlone[] = u\"A constant of no class\";\n")
+     "inline constexpr const char16 kAlone[] = u\"A constant of no class\";\n"
+     "inline constexpr const char16* kLookedUpByName = u\"A text looked up by its name\";\n"
+     "inline constexpr const char16* kPagePath = u\"Editing/Project & Mixer\";\n")
+# A name several files define, used without owner: the naming file's own (its header's).
+declare("" "Title of the dialog")
+file(WRITE "${WORK_DIR}/sequencer/dialog.h"
+     "class Dialog {\n    static constexpr const char16* kTitle = u\"Title of the dialog\";\n};\n")
+file(WRITE "${WORK_DIR}/sequencer/dialog.cpp" "Dialog::Dialog() : Window(FTranslator::instance()->translate(kTitle)) {}\n")
 file(WRITE "${WORK_DIR}/sequencer/service.cpp"
      "const char16* Service::kShared = u\"Shared name defined outside its class\";\n")
 
 file(WRITE "${WORK_DIR}/sequencer/sample.cpp" "${declarations}")
 set(table "${WORK_DIR}/translation.xml")
 seq_translation_table("${table}" "${WORK_DIR}/sequencer/sample.cpp" "${WORK_DIR}/sequencer/owner.h"
-                      "${WORK_DIR}/sequencer/other.h" "${WORK_DIR}/sequencer/service.cpp")
+                      "${WORK_DIR}/sequencer/other.h" "${WORK_DIR}/sequencer/service.cpp"
+                      "${WORK_DIR}/sequencer/dialog.h" "${WORK_DIR}/sequencer/dialog.cpp")
 file(READ "${table}" written)
 
 set(failures "")
@@ -109,4 +131,32 @@ foreach(text "Preferences" "Store" "Preference Presets" "Select an entry..." "St
 endforeach()
 if(editor_failures)
   message(FATAL_ERROR "the built-in string table lacks preferences dialog texts:${editor_failures}")
+endif()
+
+# Texts the program builds from row tables, local helpers and preference paths: the transport
+# switches, the live menu items, the audio editing page's titles and the page folders.
+set(rows_table "${WORK_DIR}/rows.xml")
+set(row_sources sequencer/model/time/transport/ttransportsettings.cpp
+    sequencer/app/application/pmarrickliveapplicationmenus.cpp sequencer/model/audio/maudioeditmethods.cpp
+    sequencer/model/audio/maudioeditmethods.h sequencer/audio/device/pluxdevicesettings.cpp
+    sequencer/audio/device/pluxdevicesettings.h sequencer/ui/tools/window/geditcontroller.cpp
+    sequencer/ui/tools/window/geditcontroller.h sequencer/model/project/mtrackeventpreferences.cpp
+    sequencer/model/project/mtrackeventpreferences.h)
+list(TRANSFORM row_sources PREPEND "${SOURCE_DIR}/")
+seq_translation_table("${rows_table}" ${row_sources})
+file(READ "${rows_table}" rows_written)
+set(rows_failures "")
+foreach(text "Return to Start Position on Stop" "Deactivate Punch In on Stop" "Stop after Automatic Punch Out"
+        "Stop playback while winding" "New Project..." "Settings..." "Audio Mixdown..." "Add Audio Tracks..."
+        "Notepad" "Duplicate" "Split at Cursor" "Select Under Cursor" "Global Editing (All Tracks)"
+        "Delete Unused Audio Files" "Remove Selected Tracks" "Restore Default Setup" "PLUX Performance"
+        "Quit" "Playback Toggle triggers Local Preview" "On Processing Shared Clips" "Transport" "Scrub"
+        "Editing" "Tools" "Project &amp; Mixer")
+  string(FIND "${rows_written}" "<String Key=\"${text}\">" at)
+  if(at EQUAL -1)
+    string(APPEND rows_failures "\n  missing: ${text}")
+  endif()
+endforeach()
+if(rows_failures)
+  message(FATAL_ERROR "the built-in string table lacks texts built from tables and paths:${rows_failures}")
 endif()

@@ -11,10 +11,12 @@
 #include "sequencer/foundation/settings/flocale.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/window/application/ulinkcollection.h"
 #include "sequencer/ui/window/application/uonlinehelp.h"
+#include "sequencer/win/menuitemnames.h"
 
 #include <algorithm>
 
@@ -28,6 +30,31 @@ TRANSLATED(kLanguageTitle, "Language");
 TRANSLATED(kRecentProjectsTitle, "Recent Projects");
 TRANSLATED(kAboutText, "About %s");
 TRANSLATED(kExportFilterText, "Export %s File");
+// The command items' titles (beside the standard texts).
+TRANSLATED(kNewProjectItemTitle, "New Project...");
+TRANSLATED(kOpenItemTitle, "Open...");
+TRANSLATED(kSaveAsItemTitle, "Save As...");
+TRANSLATED(kAudioMixdownItemTitle, "Audio Mixdown...");
+TRANSLATED(kKeyCommandsItemTitle, "Key Commands...");
+TRANSLATED(kPreferencesItemTitle, "Preferences...");
+TRANSLATED(kSettingsItemTitle, "Settings...");
+TRANSLATED(kQuitItemTitle, "Quit");
+TRANSLATED(kUndoItemTitle, "Undo");
+TRANSLATED(kRedoItemTitle, "Redo");
+TRANSLATED(kCutItemTitle, "Cut");
+TRANSLATED(kCopyItemTitle, "Copy");
+TRANSLATED(kPasteItemTitle, "Paste");
+TRANSLATED(kDuplicateItemTitle, "Duplicate");
+TRANSLATED(kSplitAtCursorItemTitle, "Split at Cursor");
+TRANSLATED(kSelectUnderCursorItemTitle, "Select Under Cursor");
+TRANSLATED(kGlobalEditingItemTitle, "Global Editing (All Tracks)");
+TRANSLATED(kAddAudioTracksItemTitle, "Add Audio Tracks...");
+TRANSLATED(kRestoreDefaultSetupItemTitle, "Restore Default Setup");
+TRANSLATED(kShowMarkerTrackItemTitle, "Show Marker Track");
+TRANSLATED(kRemoveSelectedTracksItemTitle, "Remove Selected Tracks");
+TRANSLATED(kDeleteUnusedAudioFilesItemTitle, "Delete Unused Audio Files");
+TRANSLATED(kPluxPerformanceItemTitle, "PLUX Performance");
+TRANSLATED(kNotepadItemTitle, "Notepad");
 
 const char16* wideMenuText(const char8* text) {
     return WideLiteralCache::instance()->wideString(text);
@@ -35,7 +62,7 @@ const char16* wideMenuText(const char8* text) {
 
 // One command item of a menu table; a null title is a separator.
 struct CommandItem {
-    const char8* title;
+    FTranslatedString* title;
     const char8* category;
     const char8* name;
     int32 tag;
@@ -52,65 +79,71 @@ UMenuItem* addCommand(GApplication& app, UMenu* menu, const CommandItem& item, i
         addSeparator(menu);
         return nullptr;
     }
-    FTranslatedString title = {wideMenuText(item.title), nullptr};
-    UMenuItem* made = app.insertMenuCommand(menu, item.category, item.name, FTranslatedString::get(title), -1,
-                                            item.tag, item.icon ? wideMenuText(item.icon) : nullptr, flags);
+    UMenuItem* made =
+        app.insertMenuCommand(menu, item.category, item.name, FTranslatedString::get(*item.title), -1,
+                              item.tag, item.icon ? wideMenuText(item.icon) : nullptr, flags);
     if (made && item.identifier) made->setName(String(item.identifier));
     return made;
 }
 
 const CommandItem kFileItemsBeforeExport[] = {
-    {"New Project...", GCommand::kFileCategory, GCommand::kNewName, 1, "kNewMenuItem", nullptr},
-    {"Open...", GCommand::kFileCategory, GCommand::kOpenName, 2, "kOpenMenuItem", nullptr},
-    {"Close", GCommand::kFileCategory, GCommand::kCloseName, 3, "kCloseMenuItem", nullptr},
+    {&kNewProjectItemTitle, GCommand::kFileCategory, GCommand::kNewName, 1, MenuItemNames::kNew, nullptr},
+    {&kOpenItemTitle, GCommand::kFileCategory, GCommand::kOpenName, 2, MenuItemNames::kOpen, nullptr},
+    {&FStandardTexts::kClose, GCommand::kFileCategory, GCommand::kCloseName, 3, MenuItemNames::kClose,
+     nullptr},
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
-    {"Save", GCommand::kFileCategory, GCommand::kSaveName, 4, "kSaveMenuItem", nullptr},
-    {"Save As...", GCommand::kFileCategory, GCommand::kSaveAsName, 5, "kSaveAsMenuItem", nullptr},
+    {&FStandardTexts::kSave, GCommand::kFileCategory, GCommand::kSaveName, 4, MenuItemNames::kSave, nullptr},
+    {&kSaveAsItemTitle, GCommand::kFileCategory, GCommand::kSaveAsName, 5, MenuItemNames::kSaveAs, nullptr},
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
-    {"Audio Mixdown...", GCommand::kFileCategory, PMarrickLiveApplication::kCommandExportAudioMixdown, 0,
+    {&kAudioMixdownItemTitle, GCommand::kFileCategory, PMarrickLiveApplication::kCommandExportAudioMixdown, 0,
      nullptr, nullptr},
 };
 
 const CommandItem kFileItemsAfterExport[] = {
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
-    {"Key Commands...", GCommand::kFileCategory, GCommand::kKeyCommandsName, 0, nullptr, nullptr},
-    {"Preferences...", GCommand::kFileCategory, GCommand::kPreferencesName, 0, "preferences item", nullptr},
-    {"Settings...", GCommand::kProjectCategory, PLiveCommandTable::kSettings, 0, nullptr, nullptr},
+    {&kKeyCommandsItemTitle, GCommand::kFileCategory, GCommand::kKeyCommandsName, 0, nullptr, nullptr},
+    {&kPreferencesItemTitle, GCommand::kFileCategory, GCommand::kPreferencesName, 0,
+     MenuItemNames::kPreferences, nullptr},
+    {&kSettingsItemTitle, GCommand::kProjectCategory, PLiveCommandTable::kSettings, 0, nullptr, nullptr},
 };
 
 const CommandItem kEditItems[] = {
-    {"Undo", GCommand::kEditCategory, GCommand::kUndoName, 8, "kUndoMenuItem", nullptr},
-    {"Redo", GCommand::kEditCategory, GCommand::kRedoName, 9, "kRedoMenuItem", nullptr},
+    {&kUndoItemTitle, GCommand::kEditCategory, GCommand::kUndoName, 8, MenuItemNames::kUndo, nullptr},
+    {&kRedoItemTitle, GCommand::kEditCategory, GCommand::kRedoName, 9, MenuItemNames::kRedo, nullptr},
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
-    {"Cut", GCommand::kEditCategory, GCommand::kCutName, 10, "kCutMenuItem", nullptr},
-    {"Copy", GCommand::kEditCategory, GCommand::kCopyName, 11, "kCopyMenuItem", nullptr},
-    {"Paste", GCommand::kEditCategory, GCommand::kPasteName, 12, "kPasteMenuItem", nullptr},
-    {"Delete", GCommand::kEditCategory, GCommand::kDeleteName, 13, "kDeleteMenuItem", nullptr},
-    {"Duplicate", GCommand::kEditCategory, "Duplicate", 0, nullptr, nullptr},
-    {"Split at Cursor", GCommand::kEditCategory, "Split at Cursor", 0, nullptr, nullptr},
+    {&kCutItemTitle, GCommand::kEditCategory, GCommand::kCutName, 10, MenuItemNames::kCut, nullptr},
+    {&kCopyItemTitle, GCommand::kEditCategory, GCommand::kCopyName, 11, MenuItemNames::kCopy, nullptr},
+    {&kPasteItemTitle, GCommand::kEditCategory, GCommand::kPasteName, 12, MenuItemNames::kPaste, nullptr},
+    {&FStandardTexts::kDelete, GCommand::kEditCategory, GCommand::kDeleteName, 13, MenuItemNames::kDelete,
+     nullptr},
+    {&kDuplicateItemTitle, GCommand::kEditCategory, "Duplicate", 0, nullptr, nullptr},
+    {&kSplitAtCursorItemTitle, GCommand::kEditCategory, "Split at Cursor", 0, nullptr, nullptr},
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
-    {"Select All", GCommand::kEditCategory, GCommand::kSelectAllName, 14, "kSelectAllMenuItem", nullptr},
-    {"Select None", GCommand::kEditCategory, GCommand::kSelectNoneName, 15, "kSelectNoneMenuItem", nullptr},
-    {"Select Under Cursor", GCommand::kEditCategory, "Select All Events under Cursor", 0, nullptr, nullptr},
+    {&FStandardTexts::kSelectAll, GCommand::kEditCategory, GCommand::kSelectAllName, 14,
+     MenuItemNames::kSelectAll, nullptr},
+    {&FStandardTexts::kSelectNone, GCommand::kEditCategory, GCommand::kSelectNoneName, 15,
+     MenuItemNames::kSelectNone, nullptr},
+    {&kSelectUnderCursorItemTitle, GCommand::kEditCategory, "Select All Events under Cursor", 0, nullptr,
+     nullptr},
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
-    {"Global Editing (All Tracks)", GCommand::kEditCategory, PLiveCommandTable::kGlobalEditing, 0, nullptr,
+    {&kGlobalEditingItemTitle, GCommand::kEditCategory, PLiveCommandTable::kGlobalEditing, 0, nullptr,
      nullptr},
 };
 
 const CommandItem kProjectItems[] = {
-    {"Add Audio Tracks...", GCommand::kProjectCategory, PMarrickLiveApplication::kCommandAddAudioTracks, 0,
-     nullptr, "bmAudioIcon"},
-    {"Restore Default Setup", GCommand::kProjectCategory,
+    {&kAddAudioTracksItemTitle, GCommand::kProjectCategory, PMarrickLiveApplication::kCommandAddAudioTracks,
+     0, nullptr, "bmAudioIcon"},
+    {&kRestoreDefaultSetupItemTitle, GCommand::kProjectCategory,
      PMarrickLiveApplication::kCommandRestoreDefaultSetup, 0, nullptr, "bmAudioIcon"},
-    {"Show Marker Track", GCommand::kProjectCategory, PLiveCommandTable::kShowMarkerTrack, 0, nullptr,
+    {&kShowMarkerTrackItemTitle, GCommand::kProjectCategory, PLiveCommandTable::kShowMarkerTrack, 0, nullptr,
      "bmMarkerIcon"},
-    {"Remove Selected Tracks", GCommand::kProjectCategory, "Remove Track", 0, nullptr, nullptr},
+    {&kRemoveSelectedTracksItemTitle, GCommand::kProjectCategory, "Remove Track", 0, nullptr, nullptr},
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
-    {"Delete Unused Audio Files", GCommand::kProjectCategory, PLiveCommandTable::kDeleteUnusedAudioFiles, 0,
-     nullptr, nullptr},
+    {&kDeleteUnusedAudioFilesItemTitle, GCommand::kProjectCategory,
+     PLiveCommandTable::kDeleteUnusedAudioFiles, 0, nullptr, nullptr},
     {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
-    {"PLUX Performance", "Devices", "PLUX Performance", 0, nullptr, nullptr},
-    {"Notepad", GCommand::kProjectCategory, "Notepad", 0, nullptr, nullptr},
+    {&kPluxPerformanceItemTitle, "Devices", "PLUX Performance", 0, nullptr, nullptr},
+    {&kNotepadItemTitle, GCommand::kProjectCategory, "Notepad", 0, nullptr, nullptr},
 };
 
 // The Edit menu's own flag.
@@ -126,6 +159,9 @@ void PMarrickLiveApplication::registerCommandTable() {
     const bool locked = commands->isLocked();
     commands->setLocked(false);
     GApplication::registerCommands();
+    // The manager's own action, which steps through the user's alternative key sets: a command
+    // without a key, so that the key-command editor lists it and a user can give it one.
+    commands->registerCommand(GCommand::kFileCategory, GCommandManager::kToggleAlternateKeyCommandsName);
     commands->setLocked(locked);
 }
 
@@ -170,7 +206,9 @@ UMenu* PMarrickLiveApplication::createFileMenu() {
     if (UMenu* recent = createRecentDocumentsMenu(FTranslatedString::get(kRecentProjectsTitle)))
         menu->addItem(recent);
     addSeparator(menu);
-    addCommand(*this, menu, {"Quit", GCommand::kFileCategory, GCommand::kQuitName, 7, "quit item", nullptr});
+    addCommand(
+        *this, menu,
+        {&kQuitItemTitle, GCommand::kFileCategory, GCommand::kQuitName, 7, MenuItemNames::kQuit, nullptr});
     return menu;
 }
 

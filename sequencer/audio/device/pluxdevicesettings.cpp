@@ -108,13 +108,13 @@ UStringListValue* menuOf(const char16* const* titles, int32 count) {
 }
 
 // A setting the file does not hold yet starts at the entry's default.
-void addEntry(GPreferenceManager& manager, GPreferenceValue* entry, const char16* path, const char8* section,
-              const char8* key, int32 defaultValue) {
+void addEntry(GPreferenceManager& manager, GPreferenceValue* entry, GPreferencePath& path,
+              const char8* section, const char8* key, int32 defaultValue) {
     if (FDefaultPool* pool = FDefaultPool::instance())
         if (FDefaults* group = pool->getDefaults(section, 0, true); group && !group->contains(key))
             group->setInt(key, int64(defaultValue));
     entry->setSettingsKey(section, key);
-    manager.addPreference(entry, GPreferencePath(path), key);
+    manager.addPreference(entry, path, key);
 }
 
 // "PluxDeck" at level 50: the old keys of the settings group become the new ones.
@@ -190,29 +190,30 @@ void PluxDeck::registerPreferences() {
     auto entry = [](FTranslatedString& title, int32 tag, UValue* value, int32 kind) {
         return new GPreferenceValue(kind, FTranslatedString::get(title), &deckPreferenceCallback, tag, value);
     };
+    GPreferencePath scrubPage(kScrubPath);
+    GPreferencePath pluxPage(kPluxPage);
+    GPreferencePath recordPage(AudioTrackPreferences::kRecordAudioPage);
     addEntry(
         *manager,
         entry(kTitleScrubVolume, kPrefTagScrubVolume, new UIntValue(0, 1000), GPreferenceValue::kValueBox),
-        kScrubPath, kSettingsSection, kKeyScrubVolume, 500);
+        scrubPage, kSettingsSection, kKeyScrubVolume, 500);
     addEntry(*manager, entry(kTitleScrubQuality, kPrefTagScrubQuality, nullptr, GPreferenceValue::kCheckBox),
-             kScrubPath, kSettingsSection, kKeyScrubQualityMode, 1);
+             scrubPage, kSettingsSection, kKeyScrubQualityMode, 1);
     addEntry(*manager,
              entry(kTitleAutoMonitoring, kPrefTagAutoMonitoring, menuOf(kAutoMonitoringTitles, 4),
                    GPreferenceValue::kOptionMenu),
-             kPluxPage, kSettingsSection, kKeyAutoMonitoring, PluxDeck::kMonitorManual);
+             pluxPage, kSettingsSection, kKeyAutoMonitoring, PluxDeck::kMonitorManual);
     // The pre-record time is the device's own setting: the entry shows and applies it only.
     auto* preRecord = entry(kTitlePreRecord, kPrefTagPreRecord,
                             new UFloatValue(0.f, static_cast<float>(PluxDeck::kMaxPreRecordSeconds)),
                             GPreferenceValue::kValueBox);
-    manager->addPreference(preRecord, GPreferencePath(AudioTrackPreferences::kRecordAudioPage),
-                           kKeyPreRecordSeconds);
+    manager->addPreference(preRecord, recordPage, kKeyPreRecordSeconds);
     addEntry(*manager, entry(kTitleScrubInserts, kPrefTagScrubInserts, nullptr, GPreferenceValue::kCheckBox),
-             kScrubPath, kSettingsSection, kKeyScrubWithInserts, 0);
+             scrubPage, kSettingsSection, kKeyScrubWithInserts, 0);
     addEntry(*manager,
              entry(kTitleLargeFiles, kPrefTagLargeFiles, menuOf(kLargeFileTitles, 2),
                    GPreferenceValue::kOptionMenu),
-             AudioTrackPreferences::kRecordAudioPage, AudioTrackPreferences::kAudioRecordSection,
-             kKeyLargeFileFormat, 1);
+             recordPage, AudioTrackPreferences::kAudioRecordSection, kKeyLargeFileFormat, 1);
 }
 
 void PluxDeck::setFat32CheckForTesting(Fat32Check check) {

@@ -352,7 +352,7 @@ bool UTextDisplay::drawFrame(const URect& update) {
     UScheme* scheme = getScheme();
     UDrawPort port(this);
     port.setFrameOrigin();
-    const FRect client = clientRect.rect;
+    const FRect client = getValuePart();
     if ((style & kBorder) && scheme) {
         const int32 m = frameMetric();
         const URect around(FRect(client.left - m, client.top - m, client.right + m, client.bottom + m));
@@ -389,7 +389,7 @@ void UTextDisplay::drawFocus(bool focused) {
     if (!hasCaption() || (getStyle() & kLed)) return;
     UDrawPort port(this);
     port.setFrameOrigin();
-    const FRect client = clientRect.rect;
+    const FRect client = getValuePart();
     const int32 width = getCaptionWidth() + 2;
     const int32 left = (getStyle() & kTitleRight) ? client.left - width - 3 : client.right + 3;
     const URect box(FRect(left, client.top, left + width, client.bottom));

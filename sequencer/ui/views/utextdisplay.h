@@ -156,6 +156,9 @@ protected:
     int32 frameMetric() const;
     // Writes `textWidth` from the caption when none was given (construction).
     void computeTextWidth();
+    // The value part, which the border encloses and the caption follows (precedes under
+    // kTitleRight): the text rectangle; a control that draws beside its text widens it.
+    virtual FRect getValuePart() const { return clientRect.rect; }
 
     UFont font;
     UColor textColor;

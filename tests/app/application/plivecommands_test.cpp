@@ -10,6 +10,7 @@
 #include "sequencer/app/live/rlrecordpaneltoggler.h"
 #include "sequencer/audio/graph/channels/iprocesschannelowner.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/foundation/settings/flocale.h"
@@ -26,7 +27,10 @@
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/commands/gcommand.h"
+#include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/commands/ukeycode.h"
 #include "sequencer/ui/dialogs/unumericinput.h"
+#include "sequencer/ui/standard/galternatekeysets.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/menus/umenu.h"
@@ -38,7 +42,9 @@
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/commandkeys.h"
 #include "tests/support/ui/fakeplatformwindow.h"
+#include "tests/support/ui/headlessmainloop.h"
 
 #include <gtest/gtest.h>
 
@@ -731,6 +737,51 @@ TEST_F(LiveCommandsTest, languageItemsCheckTheCurrentLanguageAndChooseOne) {
               0);
     EXPECT_EQ(locale->getLanguageIndex(), other);
     locale->setLanguageIndex(current);
+}
+
+// The manager's action that steps through the user's alternative key sets is a command of the
+// live product: registered without a key (so the key-command editor lists it and a user gives it
+// one), and performing it applies the sets in turn. The sets bind one free key, first to a
+// command without a key of its own, then to the toggle itself.
+TEST_F(LiveCommandsTest, theAlternateKeySetToggleIsACommandThatStepsThroughTheSets) {
+    const UKeyCode key(0, UKeyCode::kF1 + 8, UKeyCode::kControl | UKeyCode::kShift);
+    const char* toggle = GCommandManager::kToggleAlternateKeyCommandsName;
+    GCommandManager* manager = GCommandManager::instance();
+    PMarrickLiveApplication::registerCommandTable();
+    GCommand* command = manager->findCommand(GCommand::kFileCategory, toggle);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->getKeyCount(), 0);
+    EXPECT_TRUE(boundKeys(*manager, GCommand::kFileCategory, toggle).empty());
+    ASSERT_EQ(commandForKey(*manager, key), nullptr) << "the sets' key is free";
+
+    // Set "A" gives the key to "Edit" / "Split Loop", set "B" to the toggle.
+    const std::pair<const char16*, const char*> sets[] = {{u"A", GCommand::kEditCategory},
+                                                          {u"B", GCommand::kFileCategory}};
+    for (const auto& [name, category] : sets) {
+        const char* commandName = std::string(category) == GCommand::kEditCategory ? "Split Loop" : toggle;
+        GCommandManager source;
+        source.registerCommand(category, commandName);
+        source.bindKey(category, commandName, key);
+        FAttributes tree;
+        ASSERT_TRUE(source.storeAttributes(tree));
+        FNPath file;
+        ASSERT_TRUE(GAlternateKeySets::pathFor(String(name), file));
+        ASSERT_TRUE(GAlternateKeySets::write(file, tree));
+    }
+    GAlternateKeySets::setCyclingIndex(0);
+    HeadlessMainLoop loop;
+    const char* owners[] = {"Split Loop", toggle, "Split Loop"};
+    for (const char* owner : owners) {
+        SCOPED_TRACE(owner);
+        EXPECT_EQ(command->perform(0), 1);
+        GCommand* bound = commandForKey(*manager, key);
+        ASSERT_NE(bound, nullptr);
+        EXPECT_EQ(utf8(bound->getName()), owner);
+    }
+    ASSERT_EQ(loop.popupTexts.size(), 3u);
+    EXPECT_EQ(text8(loop.popupTexts[1].c_str()), "'B' Key Commands Loaded");
+    manager->unbindKey(key);
+    GAlternateKeySets::setCyclingIndex(0);
 }
 
 TEST_F(LiveCommandsTest, aPostedDropInIsHandled) {

@@ -4,14 +4,10 @@
 // after the defaults and writes it when it ends. Everything else is the live program's own main
 // function and entry: the crash guard, the command line, the display, the application's run.
 // With the first argument "--macros" the command manager keeps macros, which the live start-up
-// turns off, so that the window cases reach the key-command editor's macro pane. The live
-// product registers no command for the manager's own action "Toggle Alternate Key Commands";
-// this program files one under "File" (without a key), so that a case can bind a key to it in
-// the editor and step through the alternative key sets as a user would.
+// turns off, so that the window cases reach the key-command editor's macro pane.
 #include "tests/app/keyfilelive/keyfilelive.h"
 #include "sequencer/app/application/pmarrickliveapplication.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
-#include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/win/crash/fcrashhandler.h"
 #include "sequencer/win/plat/commandline.h"
@@ -27,14 +23,8 @@ bool macrosWanted = false;
 // Runs after the live start-up has turned macros off (its own step, before the procedures of
 // level 1 and up) and after the commands are registered.
 bool setUpCommands() {
-    GCommandManager* commands = GCommandManager::instance();
-    if (!commands) return true;
-    if (macrosWanted) commands->setMacrosEnabled(true);
-    // The live start-up locks the manager against other tables; this one row is the program's own.
-    const bool locked = commands->isLocked();
-    commands->setLocked(false);
-    commands->registerCommand(GCommand::kFileCategory, GCommandManager::kToggleAlternateKeyCommandsName);
-    commands->setLocked(locked);
+    if (GCommandManager* commands = GCommandManager::instance())
+        if (macrosWanted) commands->setMacrosEnabled(true);
     return true;
 }
 

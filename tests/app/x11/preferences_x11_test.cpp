@@ -2,9 +2,11 @@
 // 550 x 350 on its first page ("General" with its language menu), a click on a tree row shows that
 // page, the transport switch "Return to Start Position on Stop" changed there is written by OK,
 // and after a restart the switch is still set and the dialog opens on the page shown last. Judged
-// by the window's geometry, the view map (the value controls that carry their titles as names)
-// and the settings file; the pictures are kept in <build>/test-artefacts/ui/prefs/.
+// by the window's geometry, the view map (the value controls that carry their titles as names),
+// the pixels of the language menu and the settings file; the pictures are kept in
+// <build>/test-artefacts/ui/prefs/.
 #include "tests/app/x11/liveprogramtest.h"
+#include "tests/app/x11/windowpixels.h"
 
 #include <X11/Xlib.h>
 
@@ -23,6 +25,11 @@ constexpr const char* kPrefsTitle = "Preferences";
 // Named controls of two pages: "General" shows the language menu, "PLUX" its monitoring menu.
 constexpr const char* kGeneralControl = "Language";
 constexpr const char* kPluxControl = "Auto Monitoring";
+// The value preferences' width unit (the interface language is not an Asian one), an option
+// menu's arrow area, and room enough for a short title.
+constexpr int kWidthUnit = 80;
+constexpr int kArrowArea = 12;
+constexpr int kTitleRoom = 30;
 // The tree's rows, as the tree viewer draws them.
 constexpr int kPrefsRowHeight = 16;
 constexpr int kPrefsFirstRowCentre = 13;
@@ -55,6 +62,26 @@ protected:
         return run.ok() ? run.output : std::string();
     }
 
+    // The language menu's value part (its text and arrow) is two width units wide: the text ends
+    // before the arrow (plain background between them), and the title follows the value part.
+    void expectTitleBesideTheLanguageMenu(WindowId dialog) {
+        const std::vector<MappedView> found = program.findViews(kGeneralControl);
+        ASSERT_FALSE(found.empty());
+        const MappedView& menu = found.front();
+        const WindowPixels pixels = grabWindow(x, dialog);
+        ASSERT_TRUE(pixels.ok());
+        const int left = menu.left - pixels.screenLeft;
+        const int top = menu.top - pixels.screenTop + 4;
+        const int bottom = menu.top - pixels.screenTop + menu.height - 4;
+        const int valueRight = left + 2 * kWidthUnit;
+        EXPECT_GT(menu.width, 2 * kWidthUnit + kTitleRoom) << "the title has room beside the value part";
+        EXPECT_EQ(pixels.countColours(valueRight - kArrowArea - 10, top, valueRight - kArrowArea - 3, bottom),
+                  1u)
+            << "\"American English\" ends before the arrow";
+        EXPECT_GT(pixels.countColours(valueRight + 2, top, left + menu.width, bottom), 1u)
+            << "the title is drawn beside the value part";
+    }
+
     void quit(WindowId mainWindow) {
         std::string error;
         ASSERT_TRUE(focusWindow(mainWindow, &error)) << error;
@@ -77,6 +104,7 @@ TEST_F(LivePreferences, OpensAt550By350ShowsAClickedPageAndReopensOnItAfterARest
         << "the first page is not \"General\"";
     ASSERT_TRUE(x.waitUntilDrawn(dialog));
     EXPECT_FALSE(screenshot(dialog, "prefs-general", &error, artefactsFolder("ui/prefs")).empty()) << error;
+    ASSERT_NO_FATAL_FAILURE(expectTitleBesideTheLanguageMenu(dialog));
 
     // The rows one by one until the PLUX page shows.
     MappedView tree;

@@ -8,6 +8,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
+#include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/settings/fdefaultpool.h"
@@ -32,22 +33,26 @@ namespace {
 FTranslatedString kSettingsTransportPath = {WideLiteralCache::instance()->wideString("Transport"), nullptr};
 FTranslatedString kWindSpeedTitle = {WideLiteralCache::instance()->wideString("Wind Speed Options"), nullptr};
 
+TRANSLATED(kReturnToStartTitle, "Return to Start Position on Stop");
+TRANSLATED(kDeactivatePunchInTitle, "Deactivate Punch In on Stop");
+TRANSLATED(kStopAfterPunchOutTitle, "Stop after Automatic Punch Out");
+TRANSLATED(kStopWhileWindingTitle, "Stop playback while winding");
+
 // One switch of the page "Transport": title, settings key, the device's flag, default.
 struct FlagPreference {
-    const char8* title;
+    FTranslatedString* title;
     const char8* key;
     bool TransportDevice::*flag;
     bool defaultOn;
 };
 
 constexpr FlagPreference kFlagPreferences[] = {
-    {"Return to Start Position on Stop", "Return to Start Position on Stop",
-     &TransportDevice::returnToStartOnStop, false},
-    {"Deactivate Punch In on Stop", "Deactivate Punch In on Stop", &TransportDevice::deactivatePunchInOnStop,
+    {&kReturnToStartTitle, "Return to Start Position on Stop", &TransportDevice::returnToStartOnStop, false},
+    {&kDeactivatePunchInTitle, "Deactivate Punch In on Stop", &TransportDevice::deactivatePunchInOnStop,
      true},
-    {"Stop after Automatic Punch Out", "Stop after Automatic Punchout",
-     &TransportDevice::stopAfterAutoPunchOut, false},
-    {"Stop playback while winding", "Stop playback while winding", &TransportDevice::stopPlaybackWhileWinding,
+    {&kStopAfterPunchOutTitle, "Stop after Automatic Punchout", &TransportDevice::stopAfterAutoPunchOut,
+     false},
+    {&kStopWhileWindingTitle, "Stop playback while winding", &TransportDevice::stopPlaybackWhileWinding,
      true},
 };
 
@@ -226,8 +231,7 @@ void TransportDevice::registerPreferences() {
     FDefaultPool* pool = FDefaultPool::instance();
     FDefaults* settings = pool ? pool->getDefaults(TransportDevice::kSettingsGroup, 0, true) : nullptr;
     for (const FlagPreference& row : kFlagPreferences) {
-        FTranslatedString title = {WideLiteralCache::instance()->wideString(row.title), nullptr};
-        const char16* shown = FTranslatedString::get(title);
+        const char16* shown = FTranslatedString::get(*row.title);
         const char16* titled[] = {pathText, shown, nullptr};
         bool& flag = device->*row.flag;
         if (GPreference* known = manager->findPreference(titled)) {

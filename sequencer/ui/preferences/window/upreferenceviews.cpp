@@ -128,9 +128,16 @@ public:
         case GPreferenceValue::kTextEdit:
             made = withUnit = new UTextEdit(rect, kBorderStyle, &edit, title, 2 * unit);
             break;
-        case GPreferenceValue::kOptionMenu:
-            made = new UOptionMenu(rect, kBorderStyle, &edit, title, 2 * unit);
+        case GPreferenceValue::kOptionMenu: {
+            // The value part (text and arrow) two units wide, the title beside it: the control
+            // fits itself to its content again once its full width has the text width set.
+            auto* menu = new UOptionMenu(rect, kBorderStyle, &edit, title, 0);
+            menu->setSize(rect, false);
+            menu->setTextWidth(2 * unit);
+            menu->sizeToContent(0, 0);
+            made = menu;
             break;
+        }
         case GPreferenceValue::kValueBox:
             made = withUnit = new UValueBox(rect, kBorderStyle, &edit, title, unit);
             break;

@@ -25,6 +25,9 @@ public:
 
     CmObject* clone() const override { return new UPresetOptionMenu(*this); }
 
+    // Never: the menu shows the chosen preset only. The name a skin element gives it names the
+    // view (templates and view maps find it by it) and is no title to draw.
+    bool hasCaption() const override { return false; }
     bool onMouseDown(const UPoint& where) override;
     // The end of renaming in place; other notifications as the option menu.
     void notify(CmObject* sender, int32 message) override;

@@ -38,6 +38,7 @@
 #include "sequencer/ui/window/core/busycursorguard.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/windows/uwindow.h"
+#include "sequencer/win/menuitemnames.h"
 #include "sequencer/win/urect.h"
 
 #include <algorithm>
@@ -68,15 +69,15 @@ constexpr const char16* kSaveChangesText = u"Do you want to save the changes to 
 constexpr const char8* kFileCommandNames[] = {
     GCommand::kNewName,    GCommand::kOpenName,   GCommand::kCloseName, GCommand::kSaveName,
     GCommand::kSaveAsName, GCommand::kRevertName, GCommand::kQuitName};
-constexpr const char8* kFrameFileItemNames[] = {"kNewMenuItem",  "kOpenMenuItem",   "kCloseMenuItem",
-                                                "kSaveMenuItem", "kSaveAsMenuItem", "kRevertMenuItem",
-                                                "quit item"};
+constexpr const char8* kFrameFileItemNames[] = {
+    MenuItemNames::kNew,    MenuItemNames::kOpen,   MenuItemNames::kClose, MenuItemNames::kSave,
+    MenuItemNames::kSaveAs, MenuItemNames::kRevert, MenuItemNames::kQuit};
 constexpr const char8* kEditCommandNames[] = {
     GCommand::kUndoName,  GCommand::kRedoName,   GCommand::kCutName,       GCommand::kCopyName,
     GCommand::kPasteName, GCommand::kDeleteName, GCommand::kSelectAllName, GCommand::kSelectNoneName};
-constexpr const char8* kFrameEditItemNames[] = {"kUndoMenuItem",      "kRedoMenuItem",      "kCutMenuItem",
-                                                "kCopyMenuItem",      "kPasteMenuItem",     "kDeleteMenuItem",
-                                                "kSelectAllMenuItem", "kSelectNoneMenuItem"};
+constexpr const char8* kFrameEditItemNames[] = {
+    MenuItemNames::kUndo,  MenuItemNames::kRedo,   MenuItemNames::kCut,       MenuItemNames::kCopy,
+    MenuItemNames::kPaste, MenuItemNames::kDelete, MenuItemNames::kSelectAll, MenuItemNames::kSelectNone};
 
 constexpr const char8* kFrameNavigateCategory = "Navigate";
 constexpr uint8 kFrameShift = UKeyCode::kShift;
@@ -555,7 +556,7 @@ UMenuBar* GApplication::createMenuBar() {
                              revert + 1);
             if (UMenuItem* item = insertMenuCommand(file, GCommand::kFileCategory, GCommand::kPreferencesName,
                                                     FTranslatedString::get(kPreferencesText), revert + 2, 0))
-                item->setName(String("preferences item"));
+                item->setName(String(MenuItemNames::kPreferences));
             insertMenuCommand(file, GCommand::kFileCategory, GCommand::kKeyCommandsName,
                               FTranslatedString::get(kKeyCommandsText), revert + 3, 0);
         }

@@ -133,6 +133,12 @@ void UOptionMenu::updateClientRect() {
     clientRect.rect = r;
 }
 
+FRect UOptionMenu::getValuePart() const {
+    FRect r = clientRect.rect;
+    if (!(getStyle() & (kButtonLook | kInvisible))) r.right += arrowWidth();
+    return r;
+}
+
 void UOptionMenu::getText(String& out) {
     if (getStyle() & kCommandMenu) {
         UMenuValue* value = UMenuValue::asMenuValue(getValue());
@@ -157,11 +163,10 @@ const UFont& UOptionMenu::getFont() {
 
 void UOptionMenu::sizeToContent(int32, int32) {
     const uint32 style = getStyle();
-    if (getName().isEmpty() || (style & kCommandMenu)) return;
+    if (!hasCaption() || (style & kCommandMenu)) return;
     updateClientRect();
     int32 width = clientRect.rect.getWidth();
-    if (UScheme* scheme = getScheme())
-        width += scheme->getFont(UScheme::kLabelFont).getStringWidth(getName().text16());
+    if (getScheme()) width += getCaptionWidth();
     width += (style & kCompactArrow) ? kCompactContentAllowance : kContentAllowance;
     if (style & kFramed) width += (style & kCompactArrow) ? 1 : 2 * optionMetric(*this, kOptionFrameMetric);
     if (frameRect.rect.getWidth() == width) return;

@@ -100,8 +100,8 @@ public:
     bool drawSubViews(const URect& update) override;
     bool drawFrame(const URect& update) override;
     bool resized(const URect& oldClient) override;
-    // The text area plus the title and the arrow's allowance; nothing without a title or under
-    // kCommandMenu.
+    // The text area plus the title and the arrow's allowance; nothing without a title (none
+    // given, or none shown) or under kCommandMenu.
     void sizeToContent(int32 marginX, int32 marginY) override;
     // The arrow area is taken off the right side; the button look and kInvisible use the frame.
     void updateClientRect() override;
@@ -113,6 +113,11 @@ public:
     // Without the button look and with an enabled value: takes the focus when focusable, then
     // opens the popup as a press does. False when nothing opened.
     bool activateControl();
+
+protected:
+    // The text rectangle with the arrow area right of it: the border encloses both, the title
+    // follows the arrow.
+    FRect getValuePart() const override;
 
 private:
     int32 arrowWidth() const;

@@ -73,6 +73,7 @@
 #include "tests/mixer/engine/barechannel.h"
 #include "tests/mixer/engine/channelroottesting.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/viewframerecorder.h"
 #include "tests/ui/dialogs/modalrunner.h"
 
 #include <gtest/gtest.h>
@@ -712,6 +713,29 @@ TEST_F(LiveSkinTest, thePresetControlsBindThePresetControllersValues) {
         EXPECT_NE(bound, nullptr) << name;
         EXPECT_EQ(bound, presets->findValue(name)) << name;
     }
+    presets->release();
+}
+
+// The preset menu keeps the name its element gives it, which finds the view, but draws only the
+// chosen preset: the name is no title (a title drawn past the text would show as a clipped "pr").
+TEST_F(LiveSkinTest, thePresetMenuIsFoundByItsNameAndDrawsNoTitle) {
+    FPresetList* list = FPresetPool::instance()->getPresetList(u"Skin Presets", 0);
+    auto* presets = new UPresetController(new UPresetListValue(nullptr, list, 0));
+    UView* view = build(UPresetController::kControlsTemplate, *presets);
+    ASSERT_NE(view, nullptr);
+    auto* menu = static_cast<UTextDisplay*>(findOfClass(view, "UPresetOptionMenu"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(utf8(menu->getName()), UPresetController::kPresetControlView);
+    EXPECT_FALSE(menu->hasCaption());
+    const FRect frame = menu->getFrameRect().rect;
+    auto* device = new ViewFrameRecorder;
+    menu->setDrawDevice(device);
+    menu->drawFrame(URect(FRect(0, 0, frame.getWidth(), frame.getHeight())));
+    menu->setDrawDevice(nullptr);
+    EXPECT_TRUE(device->strings.empty()) << device->strings.size() << " strings drawn";
+    device->release();
+    menu->sizeToContent(0, 0);
+    EXPECT_EQ(menu->getFrameRect().rect, frame) << "no room is made for a title";
     presets->release();
 }
 

@@ -13,6 +13,7 @@
 #include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/views/utextdisplay.h"
 #include "sequencer/ui/views/uview.h"
+#include "sequencer/ui/window/popups/uoptionmenu.h"
 #include "sequencer/win/urect.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
 
@@ -69,6 +70,35 @@ TEST(PreferenceViews, eachKindBuildsItsControlOnTheEditCopy) {
         if (c.kind == GPreferenceValue::kButton) {
             EXPECT_EQ(view->getAttach(), uint32(UView::kAttachLeft));
         }
+        view->release();
+        preference.closeView();
+    }
+}
+
+// The labelled kinds with a value part two units wide (an option menu's arrow inside it), and
+// the whole title beside it.
+TEST(PreferenceViews, theValuePartIsAsWideAsItsKindSaysWithTheTitleBesideIt) {
+    ScopedDefaultScheme scheme;
+    const int32 unit = GPreferenceValue::getWidthUnit();
+    struct Case {
+        int32 kind;
+        int32 beside; // drawn right of the text area within the value part
+    };
+    const Case cases[] = {
+        {GPreferenceValue::kTextEdit, 0},
+        {GPreferenceValue::kOptionMenu, UOptionMenu::kArrowWidth},
+        {GPreferenceValue::kPassword, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        GPreferenceValue preference(c.kind, u"Language");
+        UView* view = preference.createView(URect(FRect(10, 5, 400, 25)));
+        auto* display = dynamic_cast<UTextDisplay*>(view);
+        ASSERT_NE(display, nullptr);
+        EXPECT_EQ(display->getClientWidth() + c.beside, 2 * unit);
+        const int32 titleLeft = display->getClientRect().rect.right + c.beside;
+        EXPECT_GE(display->getFrameRect().rect.getWidth(), titleLeft + display->getCaptionWidth())
+            << "the title fits beside the value part";
         view->release();
         preference.closeView();
     }

@@ -10,8 +10,11 @@
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "tests/support/geometryprint.h"
 #include "tests/support/text.h"
+#include "tests/support/ui/scopeddefaultscheme.h"
+#include "tests/support/ui/viewframerecorder.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -241,5 +244,28 @@ TEST(UOptionMenu, fitsItsTextAreaTitleAndArrowAllowance) {
     for (const Case& c : cases) {
         UOptionMenu control(URect(FRect(0, 0, 300, 18)), c.style, nullptr, u"Mode", 0);
         EXPECT_EQ(control.getFrameRect().rect.getWidth(), c.width) << c.style;
+    }
+}
+
+// The title follows the arrow area, which sits inside the border beside the text: a title drawn
+// from the text's right edge would start under the arrow.
+TEST(UOptionMenu, theTitleFollowsTheArrowAndTheBorderEnclosesIt) {
+    ScopedDefaultScheme scheme;
+    for (const uint32 style : {uint32(UOptionMenu::kFramed), uint32(0), uint32(UOptionMenu::kCompactArrow)}) {
+        SCOPED_TRACE(style);
+        UOptionMenu control(URect(FRect(0, 0, 300, 18)), style, nullptr, u"Mode", 0);
+        auto* device = new ViewFrameRecorder;
+        control.setDrawDevice(device);
+        control.drawFrame(URect(FRect(0, 0, 300, 18)));
+        control.setDrawDevice(nullptr);
+        ASSERT_EQ(device->polygons.size(), 1u) << "the arrow";
+        const FRect arrow = device->polygons[0];
+        ASSERT_EQ(device->strings, std::vector<std::u16string>{u"Mode"});
+        EXPECT_GT(device->stringBoxes[0].left, arrow.right) << "the title starts after the arrow";
+        if (style & UOptionMenu::kFramed) {
+            EXPECT_GE(device->borderRight, arrow.right) << "the border reaches past the arrow";
+            EXPECT_LE(device->borderRight, device->stringBoxes[0].left);
+        }
+        device->release();
     }
 }
