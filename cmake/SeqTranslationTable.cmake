@@ -113,6 +113,36 @@ function(seq_translation_table output)
         endif()
       endforeach()
     endif()
+    # Commands: the key-command editor lists each command's category and title, translated from
+    # the English names. Every text of a command table (GCommandRow <name>[] = {...}: categories,
+    # names, titles and groups, by literal or named constant) and the category and name handed to
+    # registerCommand.
+    string(FIND "${text}" "Command" commands)
+    if(NOT commands EQUAL -1)
+      string(REGEX MATCHALL "GCommandRow${space}${identifier}${space}\\[\\]${space}=${space}{[^${separator}]*"
+                   tables "${text}")
+      string(REGEX MATCHALL "registerCommand\\(${space}(${literal}|${qualified})${space},${space}(${literal}|${qualified})"
+                   calls "${text}")
+      foreach(table IN LISTS tables calls)
+        string(REGEX REPLACE "^(GCommandRow${space}${identifier}|registerCommand)" "" table "${table}")
+        string(REGEX MATCHALL "${literal}" found "${table}")
+        foreach(match IN LISTS found)
+          seq_translation_key("${match}" key)
+          if(NOT key STREQUAL "")
+            list(APPEND keys "${key}")
+          endif()
+        endforeach()
+        string(REGEX REPLACE "${literal}" "\"\"" bare "${table}")
+        string(REGEX MATCHALL "${qualified}" named "${bare}")
+        foreach(name IN LISTS named)
+          if(name MATCHES "^k")
+            list(APPEND references "${file}|${name}")
+          elseif(name MATCHES "::k[A-Za-z0-9_]*$")
+            list(APPEND references "${file}|${name}")
+          endif()
+        endforeach()
+      endforeach()
+    endif()
     # English preference paths: GPreferencePath(<path>) or GPreferencePath <name>(<path>).
     string(FIND "${text}" "GPreferencePath" paths)
     if(NOT paths EQUAL -1)

@@ -62,12 +62,22 @@ file(WRITE "${WORK_DIR}/sequencer/owner.h"
      "    static constexpr const char16* kScrubPath = u\"Transport/Scrub\";\n"
      "    static constexpr const char16* kShared =\n        u\"Shared name in the owner's header\";\n"
      "    static constexpr const char8* kNarrow = \"Narrow constant\";\n"
+     "    static constexpr const char8* kCommandName = \"Named command\";\n"
      "    static constexpr const char8* kTag = \"NotATranslatedText\";\n};\n")
 file(WRITE "${WORK_DIR}/sequencer/other.h"
      "class Other {\n    static constexpr const char16* kShared = u\"Shared name of another class\";\n};\n"
      "inline constexpr const char16 kAlone[] = u\"A constant of no class\";\n"
      "inline constexpr const char16* kLookedUpByName = u\"A text looked up by its name\";\n"
      "inline constexpr const char16* kPagePath = u\"Editing/Project & Mixer\";\n")
+# Command tables and registered commands: categories, names and titles, by literal or named
+# constant; the rows' other arguments give no key.
+declare("const GCommandRow kRows[] = {\n    {\"Zoom\", \"Zoom In\", 'H', 0, 0, nullptr, nullptr},\n    key(kTransport, Owner::kCommandName, 'N', kCtrl, \"Command title\"),\n};"
+        "Zoom")
+declare("" "Zoom In")
+declare("" "Named command")
+declare("" "Command title")
+declare("commands->registerCommand(\"Mixer\",\n                          \"Windows: Next Mixer\");" "Mixer")
+declare("" "Windows: Next Mixer")
 # A name several files define, used without owner: the naming file's own (its header's).
 declare("" "Title of the dialog")
 file(WRITE "${WORK_DIR}/sequencer/dialog.h"
@@ -134,14 +144,16 @@ if(editor_failures)
 endif()
 
 # Texts the program builds from row tables, local helpers and preference paths: the transport
-# switches, the live menu items, the audio editing page's titles and the page folders.
+# switches, the live menu items, the audio editing page's titles, the page folders and the
+# commands of the live and transport tables.
 set(rows_table "${WORK_DIR}/rows.xml")
 set(row_sources sequencer/model/time/transport/ttransportsettings.cpp
     sequencer/app/application/pmarrickliveapplicationmenus.cpp sequencer/model/audio/maudioeditmethods.cpp
     sequencer/model/audio/maudioeditmethods.h sequencer/audio/device/pluxdevicesettings.cpp
     sequencer/audio/device/pluxdevicesettings.h sequencer/ui/tools/window/geditcontroller.cpp
     sequencer/ui/tools/window/geditcontroller.h sequencer/model/project/mtrackeventpreferences.cpp
-    sequencer/model/project/mtrackeventpreferences.h)
+    sequencer/model/project/mtrackeventpreferences.h sequencer/app/application/plivecommandtable.cpp
+    sequencer/app/application/plivecommandtable.h sequencer/model/time/transport/ttransportcommands.cpp)
 list(TRANSFORM row_sources PREPEND "${SOURCE_DIR}/")
 seq_translation_table("${rows_table}" ${row_sources})
 file(READ "${rows_table}" rows_written)
@@ -151,7 +163,8 @@ foreach(text "Return to Start Position on Stop" "Deactivate Punch In on Stop" "S
         "Notepad" "Duplicate" "Split at Cursor" "Select Under Cursor" "Global Editing (All Tracks)"
         "Delete Unused Audio Files" "Remove Selected Tracks" "Restore Default Setup" "PLUX Performance"
         "Quit" "Playback Toggle triggers Local Preview" "On Processing Shared Clips" "Transport" "Scrub"
-        "Editing" "Tools" "Project &amp; Mixer")
+        "Editing" "Tools" "Project &amp; Mixer" "Easy Record" "Record Panel" "Use MTC" "Navigate" "Zoom In"
+        "Retrospective Record" "Play until Next Marker")
   string(FIND "${rows_written}" "<String Key=\"${text}\">" at)
   if(at EQUAL -1)
     string(APPEND rows_failures "\n  missing: ${text}")
