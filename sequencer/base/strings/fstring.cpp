@@ -4,6 +4,7 @@
 #include "sequencer/base/strings/istring.h"
 #include "sequencer/base/strings/textfunctions.h"
 #include "sequencer/base/values/ftaggedvalue.h"
+#include "sequencer/foundation/attributes/iattributestore.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -1088,6 +1089,20 @@ void String::passToTaggedValue(FTaggedValue& out) {
         out.type = FTaggedValue::kString8 | FTaggedValue::kOwned;
         out.value.string8 = static_cast<const char8*>(text);
     }
+}
+
+bool ConstString::setTaggedValue(IAttributeStore* attributes, const char8* id) const {
+    if (!attributes || !id) return false;
+    FTaggedValue value;
+    toTaggedValue(value);
+    return attributes->set(id, value) == kResultOk;
+}
+
+bool String::getTaggedValue(IAttributeStore* attributes, const char8* id) {
+    if (!attributes || !id) return false;
+    FTaggedValue value;
+    if (attributes->get(id, value) != kResultOk) return false;
+    return assignValue(value);
 }
 
 bool String::assignValue(const FTaggedValue& value) {

@@ -21,6 +21,7 @@
 
 class CmArchive;
 class FStream;
+class IAttributeStore;
 class String;
 class IStringResult;
 class IString;
@@ -102,6 +103,9 @@ public:
 
     // A non-owned text value over this string's buffer.
     void toTaggedValue(FTaggedValue& out) const;
+    // Hands the text to an attribute interface (a plug-in's or another module's) as the value of
+    // id; true when the interface answered success.
+    bool setTaggedValue(IAttributeStore* attributes, const char8* id) const;
 
     // Number parsing: false (out unchanged) without text or for offset >= length. Without
     // scanToEnd only the text at offset is tried; with it, one character further on each time
@@ -225,6 +229,9 @@ public:
     // "%lf" without the trailing zeros, keeping one digit after the point.
     String& printFloat(double value);
     bool assignValue(const FTaggedValue& value);
+    // The text of id's value in an attribute interface, assigned as by assignValue; false when
+    // the interface has no value for it.
+    bool getTaggedValue(IAttributeStore* attributes, const char8* id);
     // Numbered names: "Macro" -> "Macro 01" -> "Macro 02". False only for width above 32.
     bool incrementTrailingNumber(uint32 width = 2, char16 separator = ' ', uint32 minNumber = 1,
                                  bool reformatOnly = false);

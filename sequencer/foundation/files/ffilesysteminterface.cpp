@@ -10,6 +10,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fpathinterface.h"
 #include "sequencer/foundation/files/fshellactions.h"
+#include "sequencer/foundation/net/furl.h"
 #include "sequencer/foundation/streams/fstream.h"
 
 #include <cstring>
@@ -48,9 +49,24 @@ bool isPlainName(const char16* name) {
 }
 
 // The decoded file part of a "file:" URL in program form; false for other texts.
+// The file part of any other URL ("scheme://host/file"), percent-decoded, "/" made "\\".
+bool otherUrlFilePart(const char16* text, String& out) {
+    if (!String(text).contains(ConstString(u"://"))) return false;
+    FUrl url(text);
+    if (url.getProtocol().isEmpty() || url.getFile().isEmpty()) return false;
+    String file(url.getFile());
+    file.toWideString();
+    std::string decoded;
+    FNFileSystem::percentDecode(utf16ToUtf8(file.text16()), decoded, false);
+    if (decoded.empty() || decoded.find('\0') != std::string::npos) return false;
+    out.fromUTF8(decoded.c_str());
+    out.replaceChars(u"/", u'\\');
+    return true;
+}
+
 bool fileUrlPart(const char16* text, String& out) {
     std::string url = utf16ToUtf8(text);
-    if (strncasecmp(url.c_str(), "file:", 5) != 0) return false;
+    if (strncasecmp(url.c_str(), "file:", 5) != 0) return otherUrlFilePart(text, out);
     std::string rest = url.substr(5);
     if (rest.rfind("//", 0) == 0) {
         rest.erase(0, 2);

@@ -410,13 +410,17 @@ bool PluxEffectTypeValue::isEntryEnabled(int32 ordinal) {
 }
 
 void PluxEffectTypeValue::toString(String& out) {
+    textForValue(getValue(), out);
+}
+
+void PluxEffectTypeValue::textForValue(int32 value, String& out) {
     out = u"";
-    if (getValue() == 0) {
+    if (value == 0) {
         out = FTranslatedString::get(kind == kInstruments ? kNoInstrument : kNoEffect);
         return;
     }
     FComponentDescription* description =
-        getRegistry().findComponentByNumber(PluxPlugInfoManager::kAudioModuleCategory, getValue() - 1);
+        getRegistry().findComponentByNumber(PluxPlugInfoManager::kAudioModuleCategory, value - 1);
     if (!description) return;
     out = description->getName();
     out.toWideString();

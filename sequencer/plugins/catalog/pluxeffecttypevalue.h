@@ -67,6 +67,8 @@ public:
     // "No Effect" ("No PLUX Instrument" for instruments) for 0, else the class's name
     // ("!!! name !!!" for a missing one); empty when no class has the ordinal.
     void toString(String& out) override;
+    // The same text for any value.
+    void textForValue(int32 value, String& out) override;
 
     // The classes that never appear in these menus.
     static const std::vector<FUID>& hiddenClasses();

@@ -2,6 +2,7 @@
 
 #include "sequencer/base/strings/istring.h"
 #include "sequencer/base/values/ftaggedvalue.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 
 #include <gtest/gtest.h>
 
@@ -374,6 +375,35 @@ TEST(String, exchangesTaggedValues) {
     String("abc").toTaggedValue(view);
     EXPECT_EQ(view.type, FTaggedValue::kString8);
     EXPECT_EQ(ConstString(FTaggedValue(int64(1))).length(), 0);
+}
+
+// The string against an attribute interface, as a plug-in or another module offers one.
+TEST(String, exchangesItsTextWithAnAttributeInterface) {
+    FAttributes attributes;
+    IAttributeStore* store = &attributes;
+    EXPECT_TRUE(String(u"Lead Vocal").setTaggedValue(store, "title"));
+    EXPECT_TRUE(String("narrow").setTaggedValue(store, "short"));
+    attributes.setInt("count", -42);
+    struct Case {
+        const char8* id;
+        bool found;
+        const char8* text;
+    };
+    const Case cases[] = {
+        {"title", true, "Lead Vocal"},
+        {"short", true, "narrow"},
+        {"count", true, "-42"},
+        {"missing", false, "kept"},
+    };
+    for (const Case& c : cases) {
+        String text("kept");
+        EXPECT_EQ(text.getTaggedValue(store, c.id), c.found) << c.id;
+        EXPECT_STREQ(text.text8(), c.text) << c.id;
+    }
+    String text("kept");
+    EXPECT_FALSE(text.getTaggedValue(nullptr, "title"));
+    EXPECT_FALSE(text.setTaggedValue(nullptr, "title"));
+    EXPECT_FALSE(text.setTaggedValue(store, nullptr));
 }
 
 // A receiver that may or may not offer the UTF-16 interface.

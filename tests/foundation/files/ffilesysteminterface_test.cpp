@@ -67,7 +67,7 @@ TEST(FFileSystemInterface, refusesPathsThatAreNotNative) {
     EXPECT_EQ(fsFace().closeStream(&foreign), kInvalidArgument);
 }
 
-TEST(FFileSystemInterface, createPathDecodesFileUrls) {
+TEST(FFileSystemInterface, createPathDecodesTheFilePartOfUrls) {
     struct Case {
         const char16* text;
         const char16* expected;
@@ -75,6 +75,11 @@ TEST(FFileSystemInterface, createPathDecodesFileUrls) {
         {u"file:///home/user/My%20Takes/a%20b.wav", u"\\home\\user\\My Takes\\a b.wav"},
         {u"file://localhost/tmp/x.wav", u"\\tmp\\x.wav"},
         {u"\\tmp\\plain.wav", u"\\tmp\\plain.wav"},
+        // The file part of any other URL, decoded, with its separators turned.
+        {u"http://example.org/takes/Lead%20Vocal.wav", u"takes\\Lead Vocal.wav"},
+        {u"smb://server/share/a%2Fb", u"share\\a\\b"},
+        // No file part, or one that would cut the path short: the text is a native path.
+        {u"http://example.org", u"http:\\\\example.org"},
     };
     for (const Case& c : cases) {
         IPath* out = nullptr;

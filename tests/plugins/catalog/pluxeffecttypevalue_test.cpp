@@ -1,5 +1,7 @@
 #include "sequencer/plugins/catalog/pluxeffecttypevalue.h"
 
+#include "sequencer/plugins/catalog/pluxeffecttypeproxyvalue.h"
+
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/ui/values/menus/umenu.h"
@@ -278,4 +280,48 @@ TEST(PluxEffectTypeValue, itsNumberIsTheChosenClassOrdinalPlusOne) {
     gain->getClassID().toString(idText);
     EXPECT_EQ(utf8(entry->getName()), idText);
     EXPECT_FALSE(value.getMenu()->getItem(0)->isChecked());
+}
+
+TEST(PluxEffectTypeProxyValue, mirrorsTheChoiceAsAnIndexOverTheMenusEntries) {
+    FComponentRegistry registry;
+    FComponentDescription* echo = addClass(registry, {u"Echo", "Fx|Delay|Stereo", u"PLUX 3.1"});
+    FComponentDescription* gain = addClass(registry, {u"Test Gain", "Fx|Dynamics|Stereo", u"PLUX 3.1"});
+    FComponentDescription* limiter = addClass(registry, {u"Limiter", "Fx|Dynamics|Stereo", u"PLUX 3.1"});
+    auto* target = new PluxEffectTypeValue;
+    target->setRegistry(&registry);
+    target->selectClass(limiter->getClassID());
+    auto* proxy = new PluxEffectTypeProxyValue(target);
+    // Menu order: none, Delay > Echo (lifted), Dynamics > Stereo > Limiter, Test Gain; submenus
+    // are entered, never entries themselves.
+    EXPECT_EQ(proxy->getTable(), (std::vector<int32>{0, echo->getNumber() + 1, limiter->getNumber() + 1,
+                                                     gain->getNumber() + 1}));
+    EXPECT_EQ(proxy->getMax(), 3);
+    EXPECT_EQ(proxy->getValue(), 2);
+    EXPECT_EQ(target->getMenu()->countItems(), 0) << "the target's menu is emptied again";
+
+    proxy->setValue(3);
+    EXPECT_EQ(target->getValue(), gain->getNumber() + 1);
+    String text;
+    proxy->toString(text);
+    EXPECT_EQ(utf8(text), "Test Gain");
+    proxy->setValue(0);
+    EXPECT_EQ(target->getValue(), 0);
+    proxy->toString(text);
+    EXPECT_EQ(utf8(text), "No Effect");
+
+    target->selectClass(echo->getClassID());
+    proxy->update(static_cast<FObject*>(target), UValue::kChanged);
+    EXPECT_EQ(proxy->getValue(), 1);
+    auto* copy = static_cast<PluxEffectTypeProxyValue*>(proxy->clone());
+    EXPECT_EQ(copy->getTarget(), target);
+    EXPECT_EQ(copy->getTable(), proxy->getTable());
+
+    // The target goes first: both proxies forget it and stay plain values.
+    target->release();
+    EXPECT_EQ(proxy->getTarget(), nullptr);
+    EXPECT_EQ(copy->getTarget(), nullptr);
+    proxy->setValue(1);
+    EXPECT_EQ(proxy->getValue(), 1);
+    proxy->release();
+    copy->release();
 }
