@@ -116,6 +116,8 @@
 #include "tests/fuzz/interpolatorseeds.h"
 #include "tests/fuzz/keytextseeds.h"
 #include "tests/fuzz/altkeysetseeds.h"
+#include "tests/fuzz/pluginuidseeds.h"
+#include "tests/fuzz/pluxpresetseeds.h"
 #include "tests/fuzz/presetseeds.h"
 #include "tests/fuzz/stringtableseeds.h"
 #include "tests/fuzz/lanetrackseeds.h"
@@ -2070,6 +2072,8 @@ int main(int argc, char** argv) {
     preferencepresetseeds::write(seed);
     keytextseeds::write(seed);
     presetseeds::write(seed);
+    pluxpresetseeds::write(seed);
+    pluginuidseeds::write(seed);
     altkeysetseeds::write(seed);
     stringtableseeds::write(seed);
     tipexseeds::write(seed);
