@@ -28,7 +28,7 @@ template <typename Seed> void write(Seed seed) {
     auto preset = [&](const std::vector<std::pair<Archive::ChunkType, std::string>>& chunks) {
         FMemoryStream stream;
         Archive archive(&stream);
-        archive.setClassId(FUID(0x7E570200, 0x11112222, 0x33334444, 0x55556666));
+        archive.setClassId(makeTUID(0x7E570200, 0x11112222, 0x33334444, 0x55556666));
         archive.writeHeader();
         for (const auto& [type, body] : chunks) {
             if (type == Archive::kMetaInfo)

@@ -117,6 +117,7 @@
 #include "tests/fuzz/keytextseeds.h"
 #include "tests/fuzz/altkeysetseeds.h"
 #include "tests/fuzz/pluginuidseeds.h"
+#include "tests/fuzz/pluxpresetarchiveseeds.h"
 #include "tests/fuzz/pluxpresetseeds.h"
 #include "tests/fuzz/presetseeds.h"
 #include "tests/fuzz/stringtableseeds.h"
@@ -2073,6 +2074,7 @@ int main(int argc, char** argv) {
     keytextseeds::write(seed);
     presetseeds::write(seed);
     pluxpresetseeds::write(seed);
+    pluxpresetarchiveseeds::write(seed);
     pluginuidseeds::write(seed);
     altkeysetseeds::write(seed);
     stringtableseeds::write(seed);

@@ -39,7 +39,7 @@ std::string presetBytes(const FUID& cid,
                         const std::vector<std::pair<Archive::ChunkType, std::string>>& chunks) {
     FMemoryStream stream;
     Archive archive(&stream);
-    archive.setClassId(cid);
+    archive.setClassId(cid.getTUID());
     EXPECT_TRUE(archive.writeHeader());
     for (const auto& [type, body] : chunks) {
         if (type == Archive::kMetaInfo)
