@@ -167,7 +167,9 @@ template <class List, class Link> void linkListsLeaveNoNeighbours() {
             list->removeAll();
         for (size_t i = 0; i < 3; i++) {
             EXPECT_EQ(links[i]->getNext(), nullptr) << i;
-            if constexpr (std::is_same_v<Link, CmIDLink>) EXPECT_EQ(links[i]->getPrevious(), nullptr) << i;
+            if constexpr (std::is_same_v<Link, CmIDLink>) {
+                EXPECT_EQ(links[i]->getPrevious(), nullptr) << i;
+            }
             EXPECT_EQ(links[i]->getList(), nullptr) << i;
         }
         // A let-go link can join a new list as a fresh one.
