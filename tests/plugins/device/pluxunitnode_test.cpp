@@ -130,6 +130,7 @@ TEST_F(UnitTree, theUnitsGoingDetachesItsValues) {
     PluxParamValue* kept = unit2->getParamValueObjectAt(0);
     kept->addRef();
     root->removeChild(unit2);
+    unit2->release();
     unit2 = nullptr;
     EXPECT_EQ(kept->getController(), nullptr);
     EXPECT_EQ(kept->getOwner(), nullptr);
