@@ -8,6 +8,7 @@
 // Main thread only.
 #pragma once
 
+#include "sequencer/audio/graph/operators/ipluxblockdevice.h"
 #include "sequencer/mixer/devices/pdevice.h"
 #include "sequencer/plugins/device/pluxparamtransfer.h"
 #include "sequencer/plugins/host/pluxcomponenthandler.h"
@@ -37,7 +38,7 @@ protected:
     ~IPluxFlatParameterList() = default;
 };
 
-class PluxCtrlEffect : public PDevice, public IPluxCallbackTarget {
+class PluxCtrlEffect : public PDevice, public IPluxCallbackTarget, public IPluxBlockDevice {
 public:
     CMOBJECT_CLASS(PluxCtrlEffect, PDevice)
 
@@ -181,12 +182,14 @@ public:
     // UI thread: hands a value to the processor (once while pending); device tags as the base.
     virtual void queueValue(UValue* value, int32 ignored);
     // Audio thread: the block's input events (null without an event list).
-    IPluxEventList* prepareEvents(double blockStart, double blockEnd, int64 stampNs, double seconds);
+    IPluxEventList* prepareEvents(double blockStart, double blockEnd, int64 stampNs, double seconds) override;
     // Audio thread: the block's input parameter changes from MIDI, automation and the UI.
     IPluxParameterChanges* prepareParameterChanges(double blockStart, double blockEnd, bool forceAutomation,
-                                                   bool skipUiValues);
+                                                   bool skipUiValues) override;
     // Audio thread: the plug-in's output events and parameter changes go on; always true.
-    bool finishBlock(int64 samplePosition, int64 stampNs, double seconds, double sampleDuration);
+    bool finishBlock(int64 samplePosition, int64 stampNs, double seconds, double sampleDuration) override;
+    IPluxEventList* getOutputEvents() override { return outputEvents.get(); }
+    IPluxParameterChanges* getOutputParameterChanges() override { return &outputChanges; }
     // UI idle step: the output-parameter reader's values reach the values, and the values the
     // audio thread marked are announced.
     void idleParameters();
@@ -196,9 +199,9 @@ public:
     bool hasProcessor() const { return processorAttached; }
     void setProcessorAttached(bool on) { processorAttached = on; }
     PluxParameterChanges& getInputParameterChanges() { return inputChanges; }
-    PluxParameterChanges& getOutputParameterChanges() { return outputChanges; }
+    PluxParameterChanges& getOutputChanges() { return outputChanges; }
     PluxEventList* getInputEvents() { return inputEvents.get(); }
-    PluxEventList* getOutputEvents() { return outputEvents.get(); }
+    PluxEventList* getOutputEventList() { return outputEvents.get(); }
     PluxTouchedRing& getTouchedRing() { return touchedRing; }
     PluxOutputParamReader& getOutputParamReader() { return outputReader; }
 
