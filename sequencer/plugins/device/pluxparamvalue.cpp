@@ -89,7 +89,7 @@ void PluxParamValue::setupRange(int32 stepCount, double defaultNormalized) {
 
 void PluxParamValue::notify(CmObject* sender, int32 message) {
     if (owner && message == kDestroyed && sender == static_cast<CmObject*>(owner)) {
-        if (stateFlags & kRegisteredCopy) static_cast<FObject*>(owner)->removeDependent(this);
+        // The owner's dependents go with it: leaving them here would change the list it walks.
         stateFlags &= ~kRegisteredCopy;
         owner = nullptr;
         if (controller == sender) controller = nullptr;

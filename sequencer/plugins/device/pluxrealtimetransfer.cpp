@@ -35,7 +35,9 @@ void PluxCtrlEffect::notify(CmObject* sender, int32 message) {
             if (editController)
                 editController->setNormalizedValue(static_cast<Plux::ParamID>(value->getParameterId()),
                                                    static_cast<float>(normalized));
+            value->setForwardToProcessor((getStateFlags() & kStateWrapped) == 0);
             queueValue(value, 0);
+            value->setForwardToProcessor(true);
             return;
         }
     }

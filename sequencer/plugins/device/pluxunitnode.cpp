@@ -80,14 +80,17 @@ PluxUnitNode::PluxUnitNode(const char8* name, const char16* title, FNode* parent
 
 PluxUnitNode::PluxUnitNode(const PluxUnitNode& other)
     : PDeviceNode(other), params(other.params), owner(other.owner), programList(other.programList),
-      programValue(other.programValue), unitId(other.unitId), enabled(other.enabled), active(other.active) {
+      programValue(other.programValue), unitId(other.unitId), enabled(other.enabled), active(other.active),
+      sharesValues(true) {
     for (PluxParamValue* value : params) value->addRef();
     if (programList) programList->addRef();
 }
 
 PluxUnitNode::~PluxUnitNode() {
+    // A copy shares its values with the node it was made from, which still uses them: only the
+    // node that made the list detaches them.
     for (PluxParamValue* value : params) {
-        value->detach();
+        if (!sharesValues) value->detach();
         value->release();
     }
     params.clear();

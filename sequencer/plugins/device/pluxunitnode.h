@@ -66,7 +66,8 @@ public:
     PluxUnitNode();
     // Shares the values (a reference each), the program list and the program value.
     PluxUnitNode(const PluxUnitNode& other);
-    // Detaches each value, then drops the values and the program list.
+    // Detaches each value (not a copy, whose values its original still uses), then drops the
+    // values and the program list.
     ~PluxUnitNode() override;
 
     CmObject* clone() const override { return new PluxUnitNode(*this); }
@@ -134,6 +135,8 @@ private:
     int32 unitId = 0;
     bool enabled = true;
     bool active = true;
+    // Made as a copy: the values are its original's.
+    bool sharesValues = false;
 };
 
 // The unit and program-list records of a plug-in, read through its unit information.

@@ -185,6 +185,24 @@ TEST(PluxRealtimeTransfer, aValueIsQueuedAgainOnceTheBlockTookIt) {
     }
 }
 
+TEST(PluxRealtimeTransfer, anEditInTheUiReachesThePluginAndTheProcessorQueue) {
+    TreeDevice tree({}, {{0, 0, kAutomate, 0}});
+    ASSERT_EQ(tree.device->buildParameterTree(), 1);
+    tree.device->setProcessorAttached(true);
+    PluxParamValue* value = tree.device->findParameterNode(4201);
+    value->plugSetValueFloat(0.5f * PluxParamValue::kContinuousMax, true);
+    EXPECT_EQ(tree.device->getTouchedRing().pendingCount(), 1);
+    EXPECT_NEAR(tree.holder->getNormalizedValue(0), 0.5, 1e-4) << "the edit controller has the value";
+    value->plugSetValueFloat(0.25f * PluxParamValue::kContinuousMax, true);
+    EXPECT_EQ(tree.device->getTouchedRing().pendingCount(), 1) << "still pending once";
+    IPluxParameterChanges* changes = tree.device->prepareParameterChanges(-1., -1., false, false);
+    ASSERT_EQ(changes->getParameterCount(), 1);
+    int32 offset = 0;
+    Plux::ParamValue x = 0.;
+    changes->getParameterData(0)->getPoint(0, &offset, &x);
+    EXPECT_NEAR(x, 0.25, 1e-4) << "the latest value";
+}
+
 // Counts the change reports a value gives and on which thread.
 class ValueChangeThreads : public IDependent {
 public:

@@ -137,6 +137,18 @@ TEST_F(UnitTree, theUnitsGoingDetachesItsValues) {
     kept->release();
 }
 
+TEST_F(UnitTree, aCopyGoingLeavesTheValuesItSharesAttached) {
+    auto* owner = new PluxCtrlEffect("fx", u"Fx");
+    PluxParamValue* value = unit2->getParamValueObjectAt(0);
+    value->setController(owner, value->getTag(), false);
+    auto* copy = static_cast<PluxUnitNode*>(unit2->clone());
+    EXPECT_EQ(copy->getParamValueObjectAt(0), value) << "the copy shares the values";
+    copy->release();
+    EXPECT_EQ(value->getController(), owner) << "the original still drives its values";
+    value->setController(nullptr, value->getTag(), false);
+    owner->release();
+}
+
 TEST(PluxUnitNode, aLongListFindsTheFirstEqualTagFromEitherEnd) {
     auto* node = new PluxUnitNode("0", u"Root", nullptr, nullptr, 0, nullptr);
     for (int32 id = 0; id < 1500; ++id) node->addParamValue(valueOf(id, u"P"));
