@@ -72,6 +72,8 @@ public:
     ~PluxCtrlEffect() override;
 
     CmObject* clone() const override { return new PluxCtrlEffect(*this); }
+    // Also the flat parameter list.
+    tresult queryInterface(const TUID& iid, void** obj) override;
     // An edit of one of its plug-in values made in the UI: the edit controller takes the value
     // and the value is queued for the processor. Other senders as the base does.
     void notify(CmObject* sender, int32 message) override;
@@ -230,6 +232,21 @@ public:
     void setAutomationSource(IAutomationSource* source) { automationSource = source; }
 
 private:
+    class FlatListPart : public IPluxFlatParameterList {
+    public:
+        explicit FlatListPart(PluxCtrlEffect* owner) : owner(owner) {}
+        tresult queryInterface(const TUID& iid, void** obj) override {
+            return owner->queryInterface(iid, obj);
+        }
+        uint32 addRef() override { return owner->addRef(); }
+        uint32 release() override { return owner->release(); }
+        int32 countFlatParameters() override;
+        IValuePlug* getFlatParameter(int32 index) override;
+
+    private:
+        PluxCtrlEffect* owner;
+    };
+
     // Inserts a unit node below parent ordered by unit id.
     static void insertOrdered(FNode* parent, PluxUnitNode* unit);
     PluxUnitNode* makeUnit(PluxUnitNode* root, const struct PluxUnitBuild& build, int32 unitId, int32 depth);
@@ -238,6 +255,7 @@ private:
     void tellEditObserver(PluxParamValue* value);
     void takeControllerValue(PluxParamValue* value);
 
+    FlatListPart flatListPart{this};
     std::vector<PluxParamValue*> programChangeParams;
     std::vector<PluxParamValue*> allValues;
     std::vector<PluxParamValue*> touchedValues;

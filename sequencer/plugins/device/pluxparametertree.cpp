@@ -244,6 +244,24 @@ bool PluxCtrlEffect::getProgramChangeParameter(int32 index, int32& unitId, int32
     return true;
 }
 
+tresult PluxCtrlEffect::queryInterface(const TUID& iid, void** obj) {
+    if (iid == IPluxFlatParameterList::iid) {
+        addRef();
+        *obj = static_cast<IPluxFlatParameterList*>(&flatListPart);
+        return kResultOk;
+    }
+    return PDevice::queryInterface(iid, obj);
+}
+
+int32 PluxCtrlEffect::FlatListPart::countFlatParameters() {
+    PluxUnitNode* root = owner->getRootUnit();
+    return root ? root->countParams() : 0;
+}
+
+IValuePlug* PluxCtrlEffect::FlatListPart::getFlatParameter(int32 index) {
+    return UValue::getPlugInterface(owner->getParameterAtFlatIndex(index));
+}
+
 //------------------------------------------------------------------------------------------------
 // Conversions
 

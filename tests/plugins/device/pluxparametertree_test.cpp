@@ -158,6 +158,22 @@ TEST(PluxParameterTree, answersTheLastFlatIndexFromItsCache) {
     unit->release();
 }
 
+TEST(PluxParameterTree, offersItsValuesAsAFlatList) {
+    TreeDevice tree({{1, 0, u"One", -1}}, {{0, 1, kAuto, 0}, {1, 0, kAuto, 0}});
+    void* object = nullptr;
+    ASSERT_EQ(tree.device->queryInterface(IPluxFlatParameterList::iid, &object), kResultOk);
+    auto* list = static_cast<IPluxFlatParameterList*>(object);
+    EXPECT_EQ(list->countFlatParameters(), 0) << "no tree yet";
+    ASSERT_EQ(tree.device->buildParameterTree(), 2);
+    EXPECT_EQ(list->countFlatParameters(), 2);
+    IValuePlug* first = list->getFlatParameter(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getTag(), 4202) << "the root's own value first";
+    first->release();
+    EXPECT_EQ(list->getFlatParameter(2), nullptr);
+    list->release();
+}
+
 // The automation owner of a device, recording what it is handed.
 class RecordingAutomation : public IDeviceAutomation {
 public:
