@@ -87,6 +87,7 @@ TEST(PluxCtrlEffectTestGain, theFirstBlockAfterAnEditCarriesItToTheProcessor) {
 
     processor->prepareBuffers(nullptr, nullptr, nullptr, nullptr);
     connections->release();
+    bus->release();
     processor->setProcessing(false);
     processor->setActive(false);
     device->releaseParameterTree();
