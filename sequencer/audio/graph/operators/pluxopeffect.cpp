@@ -69,7 +69,19 @@ bool PluxOpEffect::process() {
         }
     }
     const uint32 silentInputs = inputSilenceMask.exchange(0, std::memory_order_acq_rel);
+    IPluxBlockDevice* device = blockDevice;
+    if (device) {
+        // No project time reaches the operator: the block is asked for without one.
+        blockInputEvents = device->prepareEvents(-1., -1., 0, 0.);
+        blockInputChanges = device->prepareParameterChanges(-1., -1., false, false);
+    }
     outputSilenceMask.store(processPlugin(silentInputs), std::memory_order_release);
+    if (device) {
+        const double rate = getSampleRate();
+        device->finishBlock(0, 0, 0., rate > 0. ? 1. / rate : 0.);
+        blockInputEvents = nullptr;
+        blockInputChanges = nullptr;
+    }
     return true;
 }
 

@@ -16,6 +16,7 @@
 // suspended; `process` on the unit's block thread (no allocation, no lock, no I/O).
 #pragma once
 
+#include "sequencer/audio/graph/operators/ipluxblockdevice.h"
 #include "sequencer/audio/graph/operators/pluxoperator.h"
 
 #include <atomic>
@@ -64,7 +65,8 @@ public:
     // Stores the flag; a change forgets the cached latency (the plug-in may report another).
     void setActive(bool active) override;
     // Runs an active side chain (silencing it when it produced nothing above 1e-10) and marks
-    // the silent inputs; the plug-in's block; then the silence marks are cleared. True.
+    // the silent inputs; the block device's events and parameter changes; the plug-in's block;
+    // the block device's end of block; then the silence marks are cleared. True.
     bool process() override;
     // Prepares the side-chain busses before the operator's own buffers.
     bool connectBuffers() override;
@@ -101,6 +103,11 @@ public:
     // Forgets the cached latency: the next getLatencySamples asks the plug-in again.
     void forgetLatency() { latencyKnown = false; }
 
+    // The plug-in device asked around each block (not owned; null for none). Main thread while
+    // the root is suspended.
+    void setBlockDevice(IPluxBlockDevice* device) { blockDevice = device; }
+    IPluxBlockDevice* getBlockDevice() const { return blockDevice; }
+
 protected:
     // --- the plug-in side; a plug-in host (or a test) overrides these ---
 
@@ -121,6 +128,10 @@ protected:
         (void)inputSilence;
         return 0;
     }
+    // Block thread, inside processPlugin: the lists of this block from the block device (null
+    // without one), for the plug-in's process data.
+    IPluxEventList* getBlockInputEvents() const { return blockInputEvents; }
+    IPluxParameterChanges* getBlockInputParameterChanges() const { return blockInputChanges; }
 
 private:
     void renameSideChain();
@@ -134,4 +145,7 @@ private:
     std::atomic<uint32> outputSilenceMask{0};
     int32 cachedLatency = 0;
     bool latencyKnown = false;
+    IPluxBlockDevice* blockDevice = nullptr;
+    IPluxEventList* blockInputEvents = nullptr;
+    IPluxParameterChanges* blockInputChanges = nullptr;
 };

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <vector>
 
 namespace {
@@ -34,6 +36,10 @@ public:
     std::vector<bool> auxiliary;
     int32 latencyQueries = 0;
     std::vector<uint32> silenceMasks;
+    // The block's lists as the plug-in saw them, and the order of the calls.
+    std::vector<std::string>* calls = nullptr;
+    IPluxEventList* seenEvents = nullptr;
+    IPluxParameterChanges* seenChanges = nullptr;
 
 protected:
     int32 queryPluginLatency() override {
@@ -46,6 +52,9 @@ protected:
         return index >= static_cast<int32>(auxiliary.size()) || auxiliary[static_cast<size_t>(index)];
     }
     uint32 processPlugin(uint32 inputSilence) override {
+        if (calls) calls->push_back("process");
+        seenEvents = getBlockInputEvents();
+        seenChanges = getBlockInputParameterChanges();
         if (silenceMasks.size() < silenceMasks.capacity()) silenceMasks.push_back(inputSilence);
         return inputSilence;
     }
@@ -190,6 +199,51 @@ TEST(PluxOpEffectSilence, marksOutsideTheMaskAreIgnored) {
     EXPECT_EQ(effect->silenceMasks[0], 1u);
     // The marks hold for one block.
     EXPECT_EQ(effect->silenceMasks[1], 0u);
+    effect->release();
+}
+
+// A plug-in device that records what the operator asks of it around a block.
+class RecordingBlockDevice : public IPluxBlockDevice {
+public:
+    explicit RecordingBlockDevice(std::vector<std::string>& calls) : calls(calls) {}
+    IPluxEventList* prepareEvents(double start, double end, int64, double) override {
+        calls.push_back("events " + std::to_string(int(start)) + " " + std::to_string(int(end)));
+        return events;
+    }
+    IPluxParameterChanges* prepareParameterChanges(double start, double end, bool force, bool skip) override {
+        calls.push_back("changes " + std::to_string(int(start)) + " " + std::to_string(int(end)) + " " +
+                        std::to_string(force) + std::to_string(skip));
+        return changes;
+    }
+    IPluxEventList* getOutputEvents() override { return nullptr; }
+    IPluxParameterChanges* getOutputParameterChanges() override { return nullptr; }
+    bool finishBlock(int64, int64, double, double sampleDuration) override {
+        calls.push_back("finish");
+        duration = sampleDuration;
+        return true;
+    }
+    std::vector<std::string>& calls;
+    IPluxEventList* events = reinterpret_cast<IPluxEventList*>(0x10);
+    IPluxParameterChanges* changes = reinterpret_cast<IPluxParameterChanges*>(0x20);
+    double duration = 0.;
+};
+
+TEST(PluxOpEffectBlockDevice, isAskedForTheBlocksListsAroundThePluginsBlock) {
+    std::vector<std::string> calls;
+    RecordingBlockDevice device(calls);
+    auto* effect = new TestEffect({2});
+    effect->calls = &calls;
+    effect->setSampleRate(48000.);
+    effect->process();
+    EXPECT_EQ(calls, std::vector<std::string>{"process"}) << "without a device only the plug-in runs";
+    calls.clear();
+    effect->setBlockDevice(&device);
+    effect->process();
+    EXPECT_EQ(calls, (std::vector<std::string>{"events -1 -1", "changes -1 -1 00", "process", "finish"}));
+    EXPECT_EQ(effect->seenEvents, device.events);
+    EXPECT_EQ(effect->seenChanges, device.changes);
+    EXPECT_DOUBLE_EQ(device.duration, 1. / 48000.);
+    effect->setBlockDevice(nullptr);
     effect->release();
 }
 

@@ -1,0 +1,280 @@
+// `PluxCtrlEffect`, the host-side controller device of one plug-in instance, in the form its unit
+// tree and parameter values stand on: the tag base of plug-in parameters, the flag word that
+// marks a plug-in of the older format, and the conversions between a parameter's normalised
+// value and its text, answered through the plug-in's edit controller holder when the device has
+// one. The device holds one reference on that holder.
+//
+// Values made by the device hear message 2 (UValue::kDestroyed) when it goes away.
+// Main thread only.
+#pragma once
+
+#include "sequencer/audio/graph/operators/ipluxblockdevice.h"
+#include "sequencer/mixer/devices/pdevice.h"
+#include "sequencer/plugins/device/pluxparamtransfer.h"
+#include "sequencer/plugins/host/pluxcomponenthandler.h"
+
+#include <atomic>
+#include <vector>
+
+class IPluxUnitInfo;
+class IPluxProgramListData;
+class PluxEditController;
+class PluxParamValue;
+class PluxUnitNode;
+class UValue;
+
+// The flat parameter list of a controller device: the values below its root unit, numbered depth
+// first.
+class IPluxFlatParameterList : public FUnknown {
+public:
+    // {E5E8DD24-ACFF-4A5E-9D18-DCF5566D3B22}
+    static constexpr TUID iid = makeTUID(0xE5E8DD24, 0xACFF4A5E, 0x9D18DCF5, 0x566D3B22);
+
+    virtual int32 countFlatParameters() = 0;
+    // The plug interface of the value at the flat index, a reference added; null past the end.
+    virtual IValuePlug* getFlatParameter(int32 index) = 0;
+
+protected:
+    ~IPluxFlatParameterList() = default;
+};
+
+class PluxCtrlEffect : public PDevice, public IPluxCallbackTarget, public IPluxBlockDevice {
+public:
+    CMOBJECT_CLASS(PluxCtrlEffect, PDevice)
+
+    // The plug-in parameter with id p is the device value with tag p + kParamTagBase.
+    static constexpr int32 kParamTagBase = 4201;
+    // Bits of the device state flags that the edit protocol and the audio thread read and set.
+    enum StateFlags : uint32 {
+        kStateWrapped = 0x1,                 // a wrapped plug-in keeps processor and controller in step
+        kStateMidiActivity = 0x4,            // the block carried events or MIDI-derived changes
+        kStateMidiControllersAsEvents = 0x8, // MIDI controllers stay events
+        kStateNoMidiChanges = 0x80,          // the block's MIDI gave no parameter changes
+        kStateRereadAutomation = 0x100,      // the next block reads automation again
+    };
+    // The transport state in which touched values are written as automation.
+    static constexpr int32 kTransportRecording = 3;
+    // Automation points read per lane and block.
+    static constexpr int32 kMaxAutomationPoints = 128;
+    // The translated title of the root unit.
+    static constexpr const char8* kRootUnitTitle = "Root";
+
+    // Bits of the plug-in flag word.
+    enum PluginFlags : int32 {
+        kOlderFormat = 0x1, // a plug-in of the older format: its own text conversions
+    };
+
+    PluxCtrlEffect();
+    PluxCtrlEffect(const char8* name, const char16* title);
+    // The node copy, the flags and a reference of its own on the same edit controller holder.
+    PluxCtrlEffect(const PluxCtrlEffect& other);
+    // Tells its dependents 2 first, then drops the holder.
+    ~PluxCtrlEffect() override;
+
+    CmObject* clone() const override { return new PluxCtrlEffect(*this); }
+    // Also the flat parameter list.
+    tresult queryInterface(const TUID& iid, void** obj) override;
+    // An edit of one of its plug-in values made in the UI: the edit controller takes the value
+    // and the value is queued for the processor. Other senders as the base does.
+    void notify(CmObject* sender, int32 message) override;
+
+    // Whether a tag names a plug-in parameter (compared unsigned, so -1 is one).
+    static bool isPluginTag(int32 tag) {
+        return static_cast<uint32>(tag) >= static_cast<uint32>(kParamTagBase);
+    }
+    static int32 tagOfParameter(int32 id) {
+        return static_cast<int32>(static_cast<uint32>(id) + kParamTagBase);
+    }
+    static int32 parameterOfTag(int32 tag) {
+        return static_cast<int32>(static_cast<uint32>(tag) - kParamTagBase);
+    }
+
+    // Takes a reference on holder (null drops it).
+    void setEditController(PluxEditController* holder);
+    PluxEditController* getEditController() const { return editController; }
+
+    int32 getPluginFlags() const { return pluginFlags; }
+    void setPluginFlags(int32 flags) { pluginFlags = flags; }
+    bool isOlderFormat() const { return (pluginFlags & kOlderFormat) != 0; }
+
+    // The plug-in's text of a normalised value of the parameter behind a tag; false without an
+    // edit controller or when the plug-in fails.
+    virtual bool normalizedToText(int32 tag, double normalized, String& out);
+    // The plug-in's normalised value of a text; false without an edit controller or on failure.
+    virtual bool textToNormalized(int32 tag, const String& text, double& out);
+    // The older format's own conversions; false here (no plug-in of that format is hosted).
+    virtual bool olderFormatText(int32 tag, double normalized, String& out);
+    virtual bool olderFormatToNormalized(int32 tag, const String& text, double& out);
+
+    // The plug-in's unit information and program data interfaces, null when it has none.
+    virtual IPluxUnitInfo* getPluginUnitInfo();
+    virtual IPluxProgramListData* getPluginProgramListData();
+
+    //--------------------------------------------------------------------------------------------
+    // The unit and parameter tree
+
+    // Builds the tree below the device (the root unit its first child) and sizes the realtime
+    // lists; answers the parameter count, 0 (and no tree) without parameters.
+    int32 buildParameterTree();
+    // The root unit with the plug-in's units below it (one reference for the caller).
+    PluxUnitNode* buildUnitTree();
+    // The device's first child when it is a unit node, else null.
+    PluxUnitNode* getRootUnit();
+    // Tags below 4201: the device's own value; else the plug-in value, null when none.
+    UValue* getParamValueByTag(int32 tag);
+    // The first value with the tag below any unit-node child of the device.
+    PluxParamValue* findParameterNode(int32 tag);
+    // Breadth first below start: the unit node named after the value's unit id.
+    static PluxUnitNode* findUnitNodeOfValue(FNode* start, PluxParamValue* value);
+    // The unit of an event bus channel, null without an edit controller or an answer.
+    PluxUnitNode* findUnitOfBus(bool output, int32 busIndex, int32 channel);
+    // The value at a flat index of the root unit, the last answer kept for the next request.
+    PluxParamValue* getParameterAtFlatIndex(int32 index);
+    // False past the program-change parameters; else the parameter's unit id, id and step count.
+    bool getProgramChangeParameter(int32 index, int32& unitId, int32& parameterId, int32& stepCount);
+    int32 countProgramChangeParameters() const { return static_cast<int32>(programChangeParams.size()); }
+    // The value the bypass provider points at, null when none.
+    PluxParamValue* getBypassValue() const { return bypassValue; }
+    // Every plug-in value, in plug-in order.
+    const std::vector<PluxParamValue*>& getAllParamValues() const { return allValues; }
+    // Drops the tree, the value lists and the realtime sizes (the plug-in is released).
+    void releaseParameterTree();
+
+    // Conversions for plug-in tags through the edit controller; device tags as the base does.
+    double normalizedToPlain(int32 tag, double normalized) override;
+    double plainToNormalized(int32 tag, double plain) override;
+    // The value's title or "-", cut to maximum when 0 < maximum < its length; always true.
+    bool getTitleText(int32 tag, String& out, int32 maximum = -1);
+    bool getParameterTitle(int32 tag, String& out) override { return getTitleText(tag, out); }
+    // The value's title; empty below 4201 or without a value.
+    String getPluginParameterTitle(int32 tag);
+    bool isParameterAutomatable(int32 tag) override;
+    bool isParameterAssignable(int32 tag);
+
+    bool isAutomationEnabled() const { return automationEnabled; }
+    void setAutomationEnabled(bool on) { automationEnabled = on; }
+
+    // The edit protocol of the plug-in's callbacks (answer 0 whatever happens).
+    tresult beginEdit(Plux::ParamID id) override;
+    tresult performEdit(Plux::ParamID id, Plux::ParamValue value) override;
+    tresult endEdit(Plux::ParamID id) override;
+    tresult startGroupEdit() override;
+    tresult finishGroupEdit() override;
+    // The others are answered elsewhere; here: marked modified, or not implemented.
+    tresult restartComponent(int32 flags) override;
+    tresult setDirty(bool state) override;
+    tresult requestOpenEditor(const char8* name) override;
+    tresult notifyUnitSelection(Plux::UnitID unitId) override;
+    tresult notifyProgramListChange(Plux::ProgramListID listId, int32 programIndex) override;
+
+    // The values touched while automation was written, in order.
+    const std::vector<PluxParamValue*>& getTouchedValues() const { return touchedValues; }
+    // The transport's state; 0 here (no transport is reached yet).
+    virtual int32 getTransportState() { return 0; }
+    // Registers the device's transport listener (when the first value is touched); nothing here.
+    virtual void registerTransportListener() {}
+
+    // Process-wide: set while plug-ins are released, when edits are not reported.
+    static bool isPluginReleaseInProgress();
+    static void setPluginReleaseInProgress(bool on);
+
+    //--------------------------------------------------------------------------------------------
+    // The realtime hand-over
+
+    // UI thread: hands a value to the processor (once while pending); device tags as the base.
+    virtual void queueValue(UValue* value, int32 ignored);
+    // Audio thread: the block's input events (null without an event list).
+    IPluxEventList* prepareEvents(double blockStart, double blockEnd, int64 stampNs, double seconds) override;
+    // Audio thread: the block's input parameter changes from MIDI, automation and the UI.
+    IPluxParameterChanges* prepareParameterChanges(double blockStart, double blockEnd, bool forceAutomation,
+                                                   bool skipUiValues) override;
+    // Audio thread: the plug-in's output events and parameter changes go on; always true.
+    bool finishBlock(int64 samplePosition, int64 stampNs, double seconds, double sampleDuration) override;
+    IPluxEventList* getOutputEvents() override { return outputEvents.get(); }
+    IPluxParameterChanges* getOutputParameterChanges() override { return &outputChanges; }
+    // UI idle step: the output-parameter reader's values reach the values, and the values the
+    // audio thread marked are announced.
+    void idleParameters();
+
+    uint32 getStateFlags() const { return stateFlags.load(std::memory_order_acquire); }
+    void setStateFlag(uint32 flag, bool on);
+    bool hasProcessor() const { return processorAttached; }
+    void setProcessorAttached(bool on) { processorAttached = on; }
+    PluxParameterChanges& getInputParameterChanges() { return inputChanges; }
+    PluxParameterChanges& getOutputChanges() { return outputChanges; }
+    PluxEventList* getInputEvents() { return inputEvents.get(); }
+    PluxEventList* getOutputEventList() { return outputEvents.get(); }
+    PluxTouchedRing& getTouchedRing() { return touchedRing; }
+    PluxOutputParamReader& getOutputParamReader() { return outputReader; }
+
+    // The automation a device reads per block: the lanes of plug-in parameters and their points
+    // in a range. Installed by the automation owner; the audio thread calls it.
+    class IAutomationSource {
+    public:
+        struct Point {
+            double time;  // seconds of project time
+            double value; // normalised
+            int16 kind;   // points of kind 2 are skipped
+        };
+        // The out-of-memory status: more points than room (the first ones are given).
+        static constexpr int32 kMorePoints = static_cast<int32>(0x8007000E);
+        virtual int32 countLanes() = 0;
+        virtual int32 getLaneTag(int32 lane) = 0;
+        // The points of the lane in start..end, at most room of them; 0 or kMorePoints.
+        virtual int32 readPoints(int32 lane, double start, double end, Point* points, int32 room,
+                                 int32& count) = 0;
+        virtual double getSampleRate() = 0;
+
+    protected:
+        ~IAutomationSource() = default;
+    };
+    // Not owned; null removes it. Main thread while the engine does not process the device.
+    void setAutomationSource(IAutomationSource* source) { automationSource = source; }
+
+private:
+    class FlatListPart : public IPluxFlatParameterList {
+    public:
+        explicit FlatListPart(PluxCtrlEffect* owner) : owner(owner) {}
+        tresult queryInterface(const TUID& iid, void** obj) override {
+            return owner->queryInterface(iid, obj);
+        }
+        uint32 addRef() override { return owner->addRef(); }
+        uint32 release() override { return owner->release(); }
+        int32 countFlatParameters() override;
+        IValuePlug* getFlatParameter(int32 index) override;
+
+    private:
+        PluxCtrlEffect* owner;
+    };
+
+    // Inserts a unit node below parent ordered by unit id.
+    static void insertOrdered(FNode* parent, PluxUnitNode* unit);
+    PluxUnitNode* makeUnit(PluxUnitNode* root, const struct PluxUnitBuild& build, int32 unitId, int32 depth);
+    // Hands the value to the automation owner or queues it for the processor.
+    void forwardEdit(PluxParamValue* value);
+    void tellEditObserver(PluxParamValue* value);
+    void takeControllerValue(PluxParamValue* value);
+
+    FlatListPart flatListPart{this};
+    std::vector<PluxParamValue*> programChangeParams;
+    std::vector<PluxParamValue*> allValues;
+    std::vector<PluxParamValue*> touchedValues;
+    PluxParamValue* bypassValue = nullptr;
+    int32 lastFlatIndex = -1;
+    PluxParamValue* lastFlat = nullptr;
+    bool automationEnabled = true;
+
+    PluxParameterChanges inputChanges;
+    PluxParameterChanges outputChanges;
+    std::unique_ptr<PluxEventList> inputEvents{new PluxEventList};
+    std::unique_ptr<PluxEventList> outputEvents{new PluxEventList};
+    PluxTouchedRing touchedRing;
+    PluxOutputParamReader outputReader;
+    std::atomic<uint32> stateFlags{0};
+    IAutomationSource* automationSource = nullptr;
+    bool processorAttached = false;
+
+    PluxEditController* editController = nullptr;
+    IPluxProgramListData* programListData = nullptr;
+    int32 pluginFlags = 0;
+};
