@@ -93,6 +93,10 @@ TEST_F(CustomViewOnX, draggingTheSizeHandleDrawsItsLineAndLeavesTheItemWider) {
     ASSERT_EQ(shownItems(), (std::vector<std::string>{"StripA", "StripB", "StripC"}));
     UCustomViewSizeHandle* handle = handleOf("StripB");
     ASSERT_NE(handle, nullptr);
+    // The pointer can rest where an earlier case on this display left it, over the handle: away
+    // from the row first, so that nothing hovers it.
+    ASSERT_TRUE(moveTo(screenPoint("StripA", -40, -40)));
+    settle(200);
     EXPECT_FALSE(showsLine(viewPixels("StripB"), kItemWidth, kLineX)) << "invisible until hovered";
 
     // Resting on the handle: the hover pad turns on, the handle polls and shows its line.
