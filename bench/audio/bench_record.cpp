@@ -16,10 +16,10 @@
 // both sides.
 //
 // The periodic flush: the same writer, and after every 1.5 s of audio per track a round over
-// every file of its sizes-only header update and fdatasync (what the preloader does every 1.5 s
-// of wall time while recording), against the writer without the rounds in the same iteration.
-// The counters give the flushed speed, its share of the unflushed one (the ratio), the time of one
-// round and the share of the 1.5 s interval it takes at recording speed.
+// every file (what the preloader does every 1.5 s of wall time while recording): first every
+// file's sizes-only header update and the start of its writing, then an fdatasync of each, against the writer
+// without the rounds in the same iteration. The counters give the flushed speed, its share of the unflushed
+// one (the ratio), the time of one round and the share of the 1.5 s interval it takes at recording speed.
 //
 // The sustained track count: the end-to-end recording road of the tests (tests/record's fixture:
 // the product's devices on the dummy driver, one mono input bus and one record-enabled audio
@@ -261,8 +261,12 @@ public:
             }
             if (rounds && channels[0]->getRecordedFrames() >= nextFlush) {
                 const Clock::time_point start = Clock::now();
+                // As the preloader's round: every header and the start of every file's writing,
+                // then the wait for each file.
                 for (PLUXAudioChannel* channel : channels)
-                    if (!channel->syncRecordFile()) return "a flush round failed";
+                    if (!channel->beginRecordFileSync()) return "a flush round failed";
+                for (PLUXAudioChannel* channel : channels)
+                    if (!channel->finishRecordFileSync()) return "a flush round failed";
                 rounds->seconds += secondsSince(start);
                 ++rounds->count;
                 nextFlush += kFlushFrames;

@@ -114,6 +114,14 @@ public:
     // (fdatasync), so that an interruption loses nothing written before. True when done or when
     // nothing needed it; false when the sizes or the flush failed.
     virtual bool syncRecordFile() = 0;
+    // syncRecordFile in two halves, for the preloader's round over every recording file:
+    // beginRecordFileSync writes the current sizes into the header and starts writing the file to
+    // the disk without waiting; finishRecordFileSync waits until the samples and the header of the
+    // begin are there. The round begins every file before it finishes the first, so that the disk
+    // takes all files at once and one journal commit carries all their sizes. By default the
+    // begin is the whole sync and the finish has nothing left to do.
+    virtual bool beginRecordFileSync() { return syncRecordFile(); }
+    virtual bool finishRecordFileSync() { return true; }
 
     // --- playback side, for the preloader ---
 

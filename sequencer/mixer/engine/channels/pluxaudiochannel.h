@@ -237,6 +237,8 @@ public:
     bool getCapturedEndTime(double& time) override;
     // The header's sizes brought up to the frames written, data and header flushed to disk.
     bool syncRecordFile() override;
+    bool beginRecordFileSync() override;
+    bool finishRecordFileSync() override;
 
     // Before the ring's geometry changes: every frame still readable is written, and a running
     // take is split there (the new file begins with the new geometry's first frame).
