@@ -404,13 +404,27 @@ function(seq_add_test_area name)
   endif()
 endfunction()
 
-# seq_add_bench(<name> SOURCES <file>... AREAS <area>...)
+# seq_add_bench(<name> SOURCES <file>... AREAS <area>... [LIBS <lib>...])
 function(seq_add_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;AREAS;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
   seq_link_whole(${name} ${B_AREAS})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# seq_add_bench_check(<name> [PROCESSORS <n>] ARGS <arg>...)
+# Registers the CTest case "<name>.check" (label unit): the benchmark run once with ARGS, its
+# smallest size, so that a benchmark whose own output check fails (exit status not 0) fails the
+# tests. PROCESSORS: how many jobs of ctest -j the run counts as (its engine threads).
+function(seq_add_bench_check name)
+  cmake_parse_arguments(C "" "PROCESSORS" "ARGS" ${ARGN})
+  set(processors 1)
+  if(C_PROCESSORS)
+    set(processors ${C_PROCESSORS})
+  endif()
+  add_test(NAME ${name}.check COMMAND ${name} ${C_ARGS})
+  set_tests_properties(${name}.check PROPERTIES LABELS unit PROCESSORS ${processors} TIMEOUT 300)
 endfunction()
 
 # seq_add_resources(<target> [BITMAP|CURSOR|DATA] [<name>=]<file>... )

@@ -1,6 +1,8 @@
 // The process graph's cost per block as a share of the block period (96 kHz, 256 frames: 2667
-// µs): mean, 99th percentile and maximum of the blocks, for 64, 256 and 1024 channels on 1, 2, 4
-// and 8 engine threads.
+// µs): mean, 99th percentile and maximum of the blocks, for 64, 256, 512 and 1024 channels on 1,
+// 2, 4 and 8 engine threads, and 768 channels on 2; then where the time of a block goes on 8
+// threads (the units' processing time by stage, summed over the threads, beside the audio
+// thread's own share).
 //
 // The graph is a mixer of test units. Each channel is a unit: an input device bus on one capture
 // port, a splitter that also feeds the channel's recorder (through a record patcher), a gain
@@ -12,11 +14,16 @@
 // speaker of the stereo master bus, whose unit ends in an output device bus on two playback
 // ports. The recorders keep their pre-record ring as the multitrack device sets it (4 s).
 //
-// The root runs offline and this thread delivers the blocks one by one (processOffline), each
-// timed with the monotonic clock; the thread count is chosen through the processor-info seam
-// and the root's multiprocessing switch. After its blocks every graph run checks that the
+// The root runs in real time and this thread delivers the blocks one by one through its process
+// callback, as a driver's thread does (waiting, untimed, until the slaves have left the block
+// before), each timed with the monotonic clock; the thread count is chosen through the
+// processor-info seam and the root's multiprocessing switch. After its blocks every graph run checks that the
 // playback ports carry the expected sums and that a recorder holds what it recorded; a run
-// that fails says so in the table.
+// that fails says so in the table, and the program then ends with exit status 1.
+//
+// The goals, each printed beside its figure: 1024 channels on 8 threads within 25 % of the
+// block on average and 50 % at the 99th percentile; on 2 threads, the largest channel count
+// whose 99th percentile stays within 50 %, at least 512.
 //
 // Beside the graph: a plain loop on one thread that makes the same copies, gains and sums (the
 // plain loops of bench_dsp, compiled with -O3 -march=native), and the audio layer's own cycle
@@ -51,10 +58,16 @@ namespace {
 
 using namespace enginebench;
 
-constexpr double kGoalShare = 30.0;
+constexpr double kGoalMean = 25.0;
+constexpr double kGoalP99 = 50.0;
+constexpr double kTwoThreadP99 = 50.0;
+constexpr int32 kTwoThreadChannels = 512;
 
-const int32 kChannelCounts[] = {64, 256, 1024};
+const int32 kChannelCounts[] = {64, 256, 512, 1024};
 const int32 kThreadCounts[] = {1, 2, 4, 8};
+// Further channel counts run on 2 threads only, for the two-thread goal.
+const int32 kTwoThreadOnlyCounts[] = {768};
+constexpr int32 kSplitThreads = 8;
 
 // --- the plain mixer ---
 
@@ -155,6 +168,9 @@ std::string plainKey(int32 channels) {
 std::string copyKey(int32 channels) {
     return runName("copy", channels);
 }
+std::string splitKey(int32 channels) {
+    return runName("split", channels, kSplitThreads);
+}
 
 void runGraph(benchmark::State& state, int32 channels, int32 threads) {
     runTestUnitGraph(state, graphKey(channels, threads), channels, threads);
@@ -165,6 +181,10 @@ void runPlain(benchmark::State& state, int32 channels) {
     PlainMixer mixer(channels);
     BlockStats& stats = timeBlocks(state, plainKey(channels), [&mixer] { return mixer.block(); });
     stats.failure = mixer.checkOutput();
+}
+
+void runSplit(benchmark::State& state, int32 channels) {
+    runStageSplit(state, splitKey(channels), channels, kSplitThreads);
 }
 
 void runCopy(benchmark::State& state, int32 channels) {
@@ -180,6 +200,19 @@ void printRow(const char* what, const std::string& key) {
                 s.budgetHit ? " (time budget used up)" : "");
 }
 
+// The largest channel count whose 2-thread run stays within the goal at p99 (0: none).
+int32 largestTwoThreadCount() {
+    int32 largest = 0;
+    for (const auto& [key, stats] : results) {
+        int32 channels = 0;
+        int32 threads = 0;
+        if (std::sscanf(key.c_str(), "graph/%d/%d", &channels, &threads) != 2 || threads != 2) continue;
+        if (stats.blocks > 0 && stats.failure.empty() && 100.0 * stats.p99Us / kPeriodUs <= kTwoThreadP99)
+            largest = std::max(largest, channels);
+    }
+    return largest;
+}
+
 void printTable() {
     const FProcessorInfo info = processorInfo();
     std::string scheduling = "normal scheduling";
@@ -192,17 +225,28 @@ void printTable() {
         kPeriodUs, info.processors, systemProcessors(), scheduling.c_str(),
         runLength.blocks == kQuickRun.blocks ? "; quick run" : "");
     std::printf("%-34s %8s %8s %8s %8s %7s\n", "run", "mean us", "mean %", "p99 %", "max %", "blocks");
+    auto graphRow = [](int32 channels, int32 threads) {
+        const std::string what = "graph " + std::to_string(channels) + " ch, " + std::to_string(threads) +
+                                 (threads == 1 ? " thread" : " threads") +
+                                 (threads > systemProcessors() ? " (> processors)" : "");
+        printRow(what.c_str(), graphKey(channels, threads));
+    };
     for (int32 channels : kChannelCounts) {
-        for (int32 threads : kThreadCounts) {
-            const std::string what = "graph " + std::to_string(channels) + " ch, " + std::to_string(threads) +
-                                     (threads == 1 ? " thread" : " threads") +
-                                     (threads > systemProcessors() ? " (> processors)" : "");
-            printRow(what.c_str(), graphKey(channels, threads));
-        }
+        for (int32 threads : kThreadCounts) graphRow(channels, threads);
         printRow(("plain loop " + std::to_string(channels) + " ch, 1 thread").c_str(), plainKey(channels));
         printRow(("audio layer copy " + std::to_string(channels) + " + 2 ch").c_str(), copyKey(channels));
     }
-    printGoal(graphKey(1024, 8), kGoalShare);
+    for (int32 channels : kTwoThreadOnlyCounts) graphRow(channels, 2);
+    std::printf("\nwhere the time of a block goes, %d threads:\n", kSplitThreads);
+    for (int32 channels : kChannelCounts)
+        printSplit("graph " + std::to_string(channels) + " ch", splitKey(channels));
+    std::printf("\n");
+    printGoal(graphKey(1024, 8), "1024 channels on 8 threads", kGoalMean, kGoalP99);
+    const int32 largest = largestTwoThreadCount();
+    std::printf(
+        "goal: 2 threads, the largest channel count whose p99 stays within %.0f %%: %d of the counts run "
+        "(goal >= %d): %s\n",
+        kTwoThreadP99, largest, kTwoThreadChannels, largest >= kTwoThreadChannels ? "met" : "missed");
 }
 
 } // namespace
@@ -224,15 +268,21 @@ int main(int argc, char** argv) {
     // The audio thread runs its blocks with denormals flushed; the slaves take the mode over.
     halyx::enableDenormalFlushing();
 
+    auto registerGraph = [](int32 channels, int32 threads) {
+        benchmark::RegisterBenchmark(
+            graphKey(channels, threads).c_str(),
+            [channels, threads](benchmark::State& state) { runGraph(state, channels, threads); })
+            ->Iterations(runLength.blocks)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+    };
     for (int32 channels : kChannelCounts) {
-        for (int32 threads : kThreadCounts) {
-            benchmark::RegisterBenchmark(
-                graphKey(channels, threads).c_str(),
-                [channels, threads](benchmark::State& state) { runGraph(state, channels, threads); })
-                ->Iterations(runLength.blocks)
-                ->UseManualTime()
-                ->Unit(benchmark::kMicrosecond);
-        }
+        for (int32 threads : kThreadCounts) registerGraph(channels, threads);
+        benchmark::RegisterBenchmark(splitKey(channels).c_str(),
+                                     [channels](benchmark::State& state) { runSplit(state, channels); })
+            ->Iterations(runLength.blocks)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(plainKey(channels).c_str(),
                                      [channels](benchmark::State& state) { runPlain(state, channels); })
             ->Iterations(runLength.blocks)
@@ -244,9 +294,10 @@ int main(int argc, char** argv) {
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
     }
+    for (int32 channels : kTwoThreadOnlyCounts) registerGraph(channels, 2);
     TableReporter reporter;
     runForTable(reporter, &argc, argv);
     currentRig.reset();
     printTable();
-    return 0;
+    return reportFailures() > 0 ? 1 : 0;
 }

@@ -103,9 +103,11 @@ private:
 
 // Runs the warm-up blocks, then one timed block per iteration until the iterations or the time
 // budget end; the figures go to results[key] and the run's counters. block answers false for a
-// block that was not processed.
-template <typename BlockFn>
-inline BlockStats& timeBlocks(benchmark::State& state, const std::string& key, BlockFn block) {
+// block that was not processed. settle runs untimed before each block (the time a driver leaves
+// between two blocks).
+template <typename BlockFn, typename SettleFn>
+inline BlockStats& timeBlocks(benchmark::State& state, const std::string& key, BlockFn block,
+                              SettleFn settle) {
     using Clock = std::chrono::steady_clock;
     RealtimeScope realtime;
     // Under realtime scheduling the blocks come once per period, as a driver delivers them: a
@@ -119,6 +121,7 @@ inline BlockStats& timeBlocks(benchmark::State& state, const std::string& key, B
         due = std::max(due + period, Clock::now());
     };
     for (int32 i = 0; i < runLength.warmUpBlocks; ++i) {
+        settle();
         pace();
         block();
     }
@@ -128,6 +131,7 @@ inline BlockStats& timeBlocks(benchmark::State& state, const std::string& key, B
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                              std::chrono::duration<double>(runLength.budgetSeconds));
     for (auto _ : state) {
+        settle();
         pace();
         const auto start = Clock::now();
         if (start > deadline) {
@@ -145,6 +149,10 @@ inline BlockStats& timeBlocks(benchmark::State& state, const std::string& key, B
     summarize(us, stats);
     setShareCounters(state, stats);
     return results[key] = stats;
+}
+template <typename BlockFn>
+inline BlockStats& timeBlocks(benchmark::State& state, const std::string& key, BlockFn block) {
+    return timeBlocks(state, key, block, [] {});
 }
 
 // A run's name: "kind/channels" or "kind/channels/threads".
@@ -173,21 +181,37 @@ inline void runCopyCycle(benchmark::State& state, const std::string& key, int32 
     });
 }
 
-// The goal line of a table: whether the run under key (1024 channels on 8 threads) stays under
-// goalShare per cent of the block, on average and at p99.
-inline void printGoal(const std::string& key, double goalShare) {
+// The goal line of a table: the run under key against its goals for the mean and the 99th
+// percentile (per cent of the block), each figure beside its goal. True when both are met.
+inline bool printGoal(const std::string& key, const std::string& what, double meanGoal, double p99Goal) {
     auto goal = results.find(key);
-    if (goal == results.end() || goal->second.blocks == 0) return;
+    if (goal == results.end() || goal->second.blocks == 0) {
+        std::printf("goal: %s: mean <= %.0f %%, p99 <= %.0f %%: not run\n", what.c_str(), meanGoal, p99Goal);
+        return false;
+    }
     const BlockStats& s = goal->second;
     const double mean = 100.0 * s.meanUs / kPeriodUs;
     const double p99 = 100.0 * s.p99Us / kPeriodUs;
-    std::printf(
-        "goal: 1024 channels on 8 threads under %.0f %% of the block: mean %.1f %%, p99 %.1f %%: %s\n",
-        goalShare, mean, p99,
-        !s.failure.empty() ? "not shown (the run failed)"
-        : p99 < goalShare  ? "holds"
-        : mean < goalShare ? "holds on average, not at p99"
-                           : "missed");
+    const bool met = s.failure.empty() && mean <= meanGoal && p99 <= p99Goal;
+    std::printf("goal: %s: mean %.1f %% (goal <= %.0f %%), p99 %.1f %% (goal <= %.0f %%): %s%s\n",
+                what.c_str(), mean, meanGoal, p99, p99Goal,
+                !s.failure.empty() ? "the run failed: "
+                : met              ? "met"
+                                   : "missed",
+                s.failure.c_str());
+    return met;
+}
+
+// The runs whose output check failed or that left blocks unprocessed, one line each on stderr;
+// the program's exit status is not 0 when there is one.
+inline int32 reportFailures() {
+    int32 failed = 0;
+    for (const auto& [key, stats] : results) {
+        if (stats.failure.empty()) continue;
+        std::fprintf(stderr, "FAILED %s: %s\n", key.c_str(), stats.failure.c_str());
+        ++failed;
+    }
+    return failed;
 }
 
 } // namespace enginebench

@@ -1,13 +1,18 @@
 // The test-unit graph of the engine benchmarks: a mixer of `channels` channels built from test
-// process units over a fake card (see bench_engine.cpp for its layout), running offline so that
-// the calling thread delivers its blocks. Shared by bench_engine and bench_mixerengine.
+// process units over a fake card (see bench_engine.cpp for its layout), on the realtime block
+// road: the calling thread delivers its blocks as a driver's thread does, through the root's
+// process callback, and between two blocks waits, untimed, until every slave waits for the next
+// one (the time a driver's period leaves them to catch up). Shared by bench_engine and bench_mixerengine.
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/audio/blocktiming.h"
@@ -21,6 +26,7 @@
 #include "sequencer/audio/graph/operators/pluxopsplitter.h"
 #include "sequencer/audio/graph/patchers/pluxopoutputpatcher.h"
 #include "sequencer/audio/graph/patchers/pluxoppatcher.h"
+#include "sequencer/audio/graph/scheduling/pluxmpstate.h"
 #include "sequencer/audio/graph/tree/imultitrackdeviceside.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
@@ -98,7 +104,7 @@ inline String numbered(const char8* format, int32 n) {
     return name;
 }
 
-// The process-wide root running offline over the mixer of `channels` channels, with the test
+// The process-wide root in real time over the mixer of `channels` channels, with the test
 // sides installed for its lifetime.
 class EngineRig {
 public:
@@ -126,7 +132,6 @@ public:
 
         PluxProcessRoot::startUp();
         root = PluxProcessRoot::instance();
-        root->setOffline(true);
         buildMaster();
         for (int32 g = 0; g < kGroups; ++g) buildGroup(g);
         for (int32 c = 0; c < channels; ++c) buildChannel(c);
@@ -158,10 +163,45 @@ public:
         } else {
             clearProcessorInfoForTests();
         }
+        // A resume starts the ring of block slots again.
+        blocksSinceResume = 0;
         return root->countThreads() == threads;
     }
 
-    bool block() { return root->processOffline(); }
+    // One block through the root's process callback, as the driver's thread delivers it; false
+    // when the root did not process it (stopped for overload).
+    // The units of each stage (channels, groups, master) add their processing time to
+    // stageTimes while on; off leaves them untimed. Between runs.
+    void timeStages(bool on) {
+        for (TestProcessUnit* unit : channelUnits) unit->setTimes(on ? &stageTimes[kChannelStage] : nullptr);
+        for (TestProcessUnit* unit : groupUnits) unit->setTimes(on ? &stageTimes[kGroupStage] : nullptr);
+        masterUnit->setTimes(on ? &stageTimes[kMasterStage] : nullptr);
+        for (TestUnitTimes& times : stageTimes) times.clear();
+    }
+    static constexpr int32 kChannelStage = 0;
+    static constexpr int32 kGroupStage = 1;
+    static constexpr int32 kMasterStage = 2;
+    static constexpr int32 kStages = 3;
+    TestUnitTimes stageTimes[kStages];
+
+    bool block() {
+        const bool stopped = root->isOverloadStopped();
+        root->onAudioBlock(systemTime, driverPosition);
+        driverPosition += kBlock;
+        systemTime += static_cast<int64>(kPeriodUs * 1000.0);
+        const bool processed = !stopped && !root->isOverloadStopped();
+        if (processed) ++blocksSinceResume;
+        return processed;
+    }
+
+    // Until every slave has left the blocks before and waits at the next block's ring slot, at
+    // most kSettleSeconds: a driver's period gives them that time.
+    void settle() const {
+        using Clock = std::chrono::steady_clock;
+        const auto limit = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(kSettleSeconds));
+        while (!slavesCaughtUp() && Clock::now() < limit) std::this_thread::yield();
+    }
 
     // Empty when both playback ports carry the expected sums and the first recorder can read
     // what it recorded; else what is wrong.
@@ -248,6 +288,7 @@ private:
 
     void buildChannel(int32 c) {
         TestProcessUnit* unit = addUnit(numbered("channel %d", c));
+        channelUnits.push_back(unit);
         groupUnits[size_t(groupOf(c))]->addInputUnit(unit);
         groupUnits[size_t(sendGroupOf(c))]->addInputUnit(unit);
         const ASpeakerProperty monoSpeaker(ASpeakerProperty::kMono);
@@ -305,6 +346,24 @@ private:
         output->rewire();
     }
 
+    static constexpr double kSettleSeconds = 1.0;
+
+    bool slavesCaughtUp() const {
+        if (root->isInsideProcess()) return false;
+        const PluxMpState* state = root->getMpState();
+        if (!state) return true;
+        for (int32 i = 0; i < state->countSlaves(); ++i) {
+            const PluxRealtimeSlave* slave = state->getSlave(i).thread;
+            if (slave && slave->getRingIndex() != (blocksSinceResume & (PluxMpState::kRingSize - 1)))
+                return false;
+        }
+        return true;
+    }
+
+    int32 blocksSinceResume = 0;
+
+    int64 driverPosition = 0;
+    int64 systemTime = 0;
     FakeDeviceSide device;
     FakeMixerSide mixer;
     PreRecordSide deck;
@@ -315,6 +374,7 @@ private:
     TestProcessUnit* masterUnit = nullptr;
     PluxOpBus* master = nullptr;
     std::vector<TestProcessUnit*> groupUnits;
+    std::vector<TestProcessUnit*> channelUnits;
     std::vector<PluxOpBus*> groups;
     std::vector<PluxOpRecorder*> recorders;
 };
@@ -339,9 +399,76 @@ inline void runTestUnitGraph(benchmark::State& state, const std::string& key, in
         results[key].failure = "the root does not run that many threads";
         return;
     }
-    BlockStats& stats = timeBlocks(state, key, [&rig] { return rig.block(); });
+    BlockStats& stats = timeBlocks(
+        state, key, [&rig] { return rig.block(); }, [&rig] { rig.settle(); });
     stats.failure = rig.checkOutput();
     if (stats.unprocessed > 0) stats.failure = std::to_string(stats.unprocessed) + " blocks not processed";
+}
+
+// Where the time of a block goes: per stage, the processing time of its units summed over the
+// threads, and the audio thread's own share; the audio thread's rest of the block is the
+// root's own work, the barriers and the waits.
+struct StageSplit {
+    double blockUs = 0.0;
+    double stageUs[EngineRig::kStages] = {};
+    double audioThreadStageUs[EngineRig::kStages] = {};
+    int32 threads = 0;
+};
+inline std::map<std::string, StageSplit> splits;
+
+// The run of runTestUnitGraph with every unit timed by stage, into splits[key].
+inline void runStageSplit(benchmark::State& state, const std::string& key, int32 channels, int32 threads) {
+    EngineRig& rig = rigFor(channels);
+    if (!rig.useThreads(threads)) {
+        state.SkipWithError("the root does not run that many threads");
+        results[key].failure = "the root does not run that many threads";
+        return;
+    }
+    rig.timeStages(true);
+    int32 timed = 0;
+    BlockStats& stats = timeBlocks(
+        state, key,
+        [&rig, &timed] {
+            // Warm-up blocks are not counted: the sums start with the first timed block.
+            if (timed++ == runLength.warmUpBlocks)
+                for (TestUnitTimes& times : rig.stageTimes) times.clear();
+            return rig.block();
+        },
+        [&rig] { rig.settle(); });
+    StageSplit split;
+    split.threads = threads;
+    split.blockUs = stats.meanUs;
+    if (stats.blocks > 0) {
+        for (int32 k = 0; k < EngineRig::kStages; ++k) {
+            split.stageUs[k] = double(rig.stageTimes[k].total()) / 1000.0 / double(stats.blocks);
+            split.audioThreadStageUs[k] = double(rig.stageTimes[k].of(0)) / 1000.0 / double(stats.blocks);
+        }
+    }
+    rig.timeStages(false);
+    stats.failure = rig.checkOutput();
+    if (stats.unprocessed > 0) stats.failure = std::to_string(stats.unprocessed) + " blocks not processed";
+    splits[key] = split;
+}
+
+// The split's lines: the work per stage (all threads, and the audio thread's share), and the
+// audio thread's block beside the work it did.
+inline void printSplit(const std::string& what, const std::string& key) {
+    auto found = splits.find(key);
+    if (found == splits.end() || found->second.blockUs <= 0.0) return;
+    const StageSplit& s = found->second;
+    static const char* const names[EngineRig::kStages] = {"channels", "groups", "master"};
+    double work = 0.0;
+    double own = 0.0;
+    std::printf("%s: block %.1f us (%.1f %%)\n", what.c_str(), s.blockUs, 100.0 * s.blockUs / kPeriodUs);
+    for (int32 k = 0; k < EngineRig::kStages; ++k) {
+        work += s.stageUs[k];
+        own += s.audioThreadStageUs[k];
+        std::printf("  %-9s units %9.1f us on all threads, %9.1f us on the audio thread\n", names[k],
+                    s.stageUs[k], s.audioThreadStageUs[k]);
+    }
+    std::printf("  the units' work %.1f us = %.2f x the block over %d threads; the audio thread's rest "
+                "(root, barriers, waits) %.1f us\n",
+                work, work / s.blockUs, s.threads, std::max(0.0, s.blockUs - own));
 }
 
 } // namespace enginebench

@@ -21,7 +21,8 @@
 //
 // Beside it, for each channel count:
 // - the test-unit graph of bench_engine (bench/audio/testunitgraph.h) of the same size, its
-//   blocks delivered offline by this thread, on the same thread counts;
+//   blocks delivered by this thread through the root's process callback, on the same thread
+//   counts;
 // - the audio component's own copy cycle for N capture and 16 playback channels;
 // - the main-thread idle pass with every channel's meters, timed pass by pass (10 ms apart) while
 //   the engine runs;
@@ -29,12 +30,21 @@
 //   engine runs again (idle passes until the root is resumed), and the blocks the engine skipped
 //   meanwhile.
 //
-// With several engine threads the slaves run behind the audio thread's block by up to seven
-// blocks; a free-running device outpaces slaves that fall that far behind, and the engine then
-// stops processing until the mixer restarts it: the table counts those blocks as not processed.
+// With several engine threads the slaves may run behind the audio thread's block by up to seven
+// blocks (the audio thread takes their units over); a slave that stays that far behind for
+// longer than a block period stops the engine until the mixer restarts it. Every block counts:
+// a run with blocks not processed fails, and the program then ends with exit status 1, as it
+// does when a run's output check fails.
+//
+// The goal, printed beside its figure: 1024 channels on 8 threads within 30 % of the block on
+// average and 60 % at the 99th percentile.
 //
 // Options: --quick runs few blocks (seconds in all); --paced runs the dummy at speed 1, one block
-// per period as a card delivers them; the Google Benchmark options select runs
+// per period as a card delivers them; --realtime[=priority] runs the dummy's audio thread, and
+// with it the slaves, under SCHED_FIFO (default priority 70) where the system allows it (the
+// main thread holds that scheduling while a mixer is up, so the device's thread takes it over
+// when it starts; free-running, the audio thread then holds its processor for the run), and
+// the test-unit runs as bench_engine's --realtime does; the Google Benchmark options select runs
 // (--benchmark_filter=mixer/1024/). With more engine threads than processors the figures mean
 // little: the table names the processors.
 #include <benchmark/benchmark.h>
@@ -44,6 +54,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -88,7 +99,8 @@ using enginebench::results;
 using enginebench::runLength;
 
 constexpr int32 kOutputs = 16;
-constexpr double kGoalShare = 30.0;
+constexpr double kGoalMean = 30.0;
+constexpr double kGoalP99 = 60.0;
 // The recorder busses' ring: the benchmark records nothing, so a short pre-record time keeps
 // 1024 rings small.
 constexpr double kMixerPreRecordSeconds = 0.25;
@@ -474,6 +486,8 @@ private:
         return "";
     }
 
+    // First: the device's audio thread takes the scheduling over from the main thread.
+    enginebench::RealtimeScope realtime;
     MixerFixture fixture;
     PreRecordSide preRecord;
     BlockClock* clock = nullptr;
@@ -589,10 +603,16 @@ std::string threadText(int32 threads) {
 
 void printTable() {
     const FProcessorInfo info = processorInfo();
+    std::string scheduling = "normal scheduling";
+    if (enginebench::realtimePriority > 0)
+        scheduling = enginebench::realtimeRefused
+                         ? "SCHED_FIFO refused, normal scheduling"
+                         : "SCHED_FIFO priority " + std::to_string(enginebench::realtimePriority);
     std::printf(
         "\nmixer engine cost per block at 96 kHz, 256 frames (period %.0f us); %d processors, %d usable by "
-        "this process%s\n",
+        "this process; %s; %s%s\n",
         kPeriodUs, info.processors, enginebench::systemProcessors(),
+        dummySpeed > 0 ? "paced" : "free-running", scheduling.c_str(),
         runLength.blocks == enginebench::kQuickRun.blocks ? "; quick run" : "");
     std::printf("%-40s %9s %8s %8s %8s %7s\n", "run", "mean us", "mean %", "p99 %", "max %", "blocks");
     for (int32 channels : kChannelCounts) {
@@ -618,7 +638,8 @@ void printTable() {
                             ("one bus added, " + n + " ch").c_str(), a.callUs, a.resumedUs, a.skippedBlocks);
         }
     }
-    enginebench::printGoal(mixerKey(1024, 8), kGoalShare);
+    std::printf("\n");
+    enginebench::printGoal(mixerKey(1024, 8), "mixer, 1024 channels on 8 threads", kGoalMean, kGoalP99);
 }
 
 void registerRun(const std::string& name, std::function<void(benchmark::State&)> run, int32 iterations) {
@@ -638,6 +659,10 @@ int main(int argc, char** argv) {
             runLength = enginebench::kQuickRun;
         else if (std::strcmp(argv[i], "--paced") == 0)
             dummySpeed = 1;
+        else if (std::strcmp(argv[i], "--realtime") == 0)
+            enginebench::realtimePriority = enginebench::kDefaultRealtimePriority;
+        else if (std::strncmp(argv[i], "--realtime=", 11) == 0)
+            enginebench::realtimePriority = std::clamp(std::atoi(argv[i] + 11), 1, 99);
         else
             argv[kept++] = argv[i];
     }
@@ -668,5 +693,11 @@ int main(int argc, char** argv) {
     currentMixer.reset();
     enginebench::currentRig.reset();
     printTable();
-    return 0;
+    int32 failed = enginebench::reportFailures();
+    for (const auto& [key, add] : busAdds) {
+        if (add.failure.empty()) continue;
+        std::fprintf(stderr, "FAILED %s: %s\n", key.c_str(), add.failure.c_str());
+        ++failed;
+    }
+    return failed > 0 ? 1 : 0;
 }

@@ -57,7 +57,15 @@ bool TestProcessUnit::process() {
     if (!beginBlock()) return false;
     processedBlocks.fetch_add(1, std::memory_order_acq_rel);
     if (log) log->record(this);
+    if (!times) {
+        for (PluxOperator* op : operators) op->process();
+        return true;
+    }
+    const auto start = std::chrono::steady_clock::now();
     for (PluxOperator* op : operators) op->process();
+    times->add(getThreadIndex(),
+               std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+                   .count());
     return true;
 }
 

@@ -2,6 +2,8 @@
 // - `TestProcessUnit`: a process unit that runs a list of operators in order each block and
 //   names its input units (and, for the units that are TestProcessUnits, becomes their output).
 // - `TestUnitLog`: a fixed-size, lock-free log of the units in the order they processed.
+// - `TestUnitTimes`: the processing time of a group of units, summed per block thread (the
+//   engine benchmarks' split of a block by stage).
 // - `FakeDeviceSide` / `FakeMixerSide`: the engine's two upward sides, recording what the root
 //   asks of them; `FakeAudioThread` is a thread that calls the root's block entry like a
 //   driver, which `FakeDeviceSide` stops and starts synchronously.
@@ -43,6 +45,33 @@ private:
     std::atomic<int32> count{0};
 };
 
+// Nanoseconds of processing summed per thread index (0 the audio thread, 1.. the slaves), each
+// thread's sum on a cache line of its own.
+class TestUnitTimes {
+public:
+    static constexpr int32 kThreads = 32;
+
+    void add(int32 thread, int64 nanoseconds) {
+        if (thread >= 0 && thread < kThreads)
+            slots[thread].ns.fetch_add(nanoseconds, std::memory_order_relaxed);
+    }
+    int64 of(int32 thread) const { return slots[thread].ns.load(std::memory_order_relaxed); }
+    int64 total() const {
+        int64 sum = 0;
+        for (const Slot& slot : slots) sum += slot.ns.load(std::memory_order_relaxed);
+        return sum;
+    }
+    void clear() {
+        for (Slot& slot : slots) slot.ns.store(0, std::memory_order_relaxed);
+    }
+
+private:
+    struct alignas(64) Slot {
+        std::atomic<int64> ns{0};
+    };
+    Slot slots[kThreads];
+};
+
 class TestProcessUnit : public PluxProcessUnit {
 public:
     explicit TestProcessUnit(const String& name = String());
@@ -64,6 +93,9 @@ public:
     void setLatency(int32 samples) { latency = samples; }
     // Each processed block is recorded there (null: nowhere).
     void setLog(TestUnitLog* value) { log = value; }
+    // Each processed block's operator time is added there, under the thread that ran it (null:
+    // not timed). Set while no block runs.
+    void setTimes(TestUnitTimes* value) { times = value; }
 
     // Blocks processed (beginBlock answered true), blocks asked for, connect passes run, and the
     // restart and stop notifications seen.
@@ -95,6 +127,7 @@ private:
     std::atomic<bool> settled{true};
     int32 latency = 0;
     TestUnitLog* log = nullptr;
+    TestUnitTimes* times = nullptr;
     std::atomic<int32> processedBlocks{0};
     std::atomic<int32> calls{0};
     std::atomic<int32> restarts{0};

@@ -3,6 +3,8 @@
 #include "sequencer/audio/graph/scheduling/pluxmplists.h"
 #include "sequencer/audio/graph/scheduling/pluxmpscheduler.h"
 #include "sequencer/audio/graph/scheduling/pluxunitlist.h"
+#include "sequencer/base/threads/fatomic.h"
+#include "sequencer/base/time/systemclock.h"
 #include "sequencer/foundation/modules/fprocessorinfo.h"
 
 #include <atomic>
@@ -174,15 +176,33 @@ bool PluxMpState::isSlotOccupied(int32 slot) const {
     return false;
 }
 
-PluxMpState::BlockResult PluxMpState::processBlock(int32& barrierIndex, int64 position) {
+bool PluxMpState::waitForSlot(int32 slot, int64 limit) const {
+    if (!isSlotOccupied(slot)) return true;
+    if (limit <= 0) return false;
+    const int64 start = getSystemNanoseconds();
+    // Without a clock the wait could not end.
+    if (start == 0) return false;
+    while (isSlotOccupied(slot)) {
+        if (getSystemNanoseconds() - start >= limit) return false;
+        cpuPause();
+    }
+    return true;
+}
+
+PluxMpState::BlockResult PluxMpState::processBlock(int32& barrierIndex, int64 position,
+                                                   int64 slotWaitNanoseconds) {
     if (!lists || !lists->isDealt()) return kNotHandled;
     if (!lists->isParallel()) {
         lists->runSerially();
         return kProcessed;
     }
     const int32 next = (barrierIndex + 1) & (kRingSize - 1);
-    // A slave seven blocks behind still works in the slot this block would prepare.
-    if (isSlotOccupied(next)) return kOverload;
+    // A slave seven blocks behind still works in the slot this block would prepare. The audio
+    // thread does not wait for the slaves at the end of a block (it takes their units over), so
+    // a device that delivers the next block at once (a free-running one, or a driver catching
+    // up) outruns a slave whose wake-up takes a few short blocks: it gets the block's period to
+    // move on before processing stops.
+    if (!waitForSlot(next, slotWaitNanoseconds)) return kOverload;
     lists->prepareSlot(next);
     lists->setFloatMode(PluxRealtimeSlave::readFloatMode());
     lists->openStartBarrier(barrierIndex);

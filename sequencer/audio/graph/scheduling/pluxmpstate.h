@@ -42,7 +42,8 @@ struct PluxMpState {
     enum BlockResult : int32 {
         kNotHandled, // no parallel lists: the single-thread list runs
         kProcessed,
-        kOverload, // a slave occupies the slot the block would prepare: nothing processed
+        kOverload, // a slave still occupies the slot the block would prepare after the wait:
+                   // nothing processed
     };
 
     PluxMpState() = default;
@@ -84,8 +85,12 @@ struct PluxMpState {
 
     // --- the block road ---
 
-    // One block at position in ring slot barrierIndex, which moves on to the next slot.
-    BlockResult processBlock(int32& barrierIndex, int64 position);
+    // One block at position in ring slot barrierIndex, which moves on to the next slot. A slave
+    // still in the slot the block prepares (seven blocks behind: woken late, or preempted, while
+    // the blocks came faster than it could follow) is waited for, spinning, up to
+    // slotWaitNanoseconds (the root gives one block period); only a slave that stays longer
+    // makes an overload.
+    BlockResult processBlock(int32& barrierIndex, int64 position, int64 slotWaitNanoseconds = 0);
     // True when no slave occupies the slot after barrierIndex; polls each millisecond up to
     // timeout, or the test seam's time-out when one is set (processOffline).
     bool waitForSlaves(int32 barrierIndex, int32 timeout) const;
@@ -102,6 +107,9 @@ struct PluxMpState {
 private:
     // True when some current slave occupies ring slot slot.
     bool isSlotOccupied(int32 slot) const;
+    // True once no slave occupies slot, false when one still does after limit nanoseconds;
+    // spins (no system call but the clock's).
+    bool waitForSlot(int32 slot, int64 limit) const;
     void leaveBehind(PluxRealtimeSlave* thread);
 
     std::vector<Slave> slaves;

@@ -297,7 +297,8 @@ private:
     // - mpStartSlaves (resume, after the units started): resets and starts the slaves and waits
     //   until each runs; a slave left behind is replaced by a new one.
     // - mpProcessBlock (audio thread, process step 5): with multiprocessing runs the parallel
-    //   block (or sets overloadStop and signals the stall) and answers true; false runs the
+    //   block (or, when a slave still holds the slot the block prepares after one block period,
+    //   sets overloadStop and signals the stall) and answers true; false runs the
     //   single-thread list.
     // - mpWaitForSlavesOffline (processOffline): true when the block may run, false to skip it
     //   after kOfflineSlaveTimeout.

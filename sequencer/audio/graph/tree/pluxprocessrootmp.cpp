@@ -85,12 +85,14 @@ bool PluxProcessRoot::mpProcessBlock() {
     // The device side pins the driver's thread to processor 0 (setDriverThreadProcessor).
     if (pinAudioThread.load(std::memory_order_relaxed))
         pinAudioThread.store(false, std::memory_order_relaxed);
-    switch (mpState->processBlock(barrierIndex, processedSamples())) {
+    // A slave that lags gets up to one block period to leave the slot the block prepares.
+    const int64 period = sampleRate > 0.0 ? static_cast<int64>(double(blockSize) * 1e9 / sampleRate) : 0;
+    switch (mpState->processBlock(barrierIndex, processedSamples(), period)) {
     case PluxMpState::kNotHandled:
         return false;
     case PluxMpState::kOverload:
-        // A slave seven blocks behind: blocks only advance the clock until the next resume,
-        // and the mixer device restarts the engine.
+        // A slave seven blocks behind for longer than a period: blocks only advance the clock until the next
+        // resume, and the mixer device restarts the engine.
         overloadStop.store(true);
         engineMixerSide()->signalProcessingStall();
         return true;

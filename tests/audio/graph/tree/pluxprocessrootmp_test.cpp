@@ -30,8 +30,10 @@ struct MpRootHookRecord {
     std::atomic<int32> slots[kSlots] = {};
     std::atomic<int32> blocks{0};
     std::atomic<bool> marked{true};
-    // The slave of this thread index stalls after the block at stallAt until released.
+    // The slave of this thread index stalls after the block at stallAt until released, or for
+    // stallMicroseconds when that is set.
     std::atomic<int32> stallThread{-1};
+    std::atomic<int32> stallMicroseconds{0};
     std::atomic<int64> stallAt{-1};
     std::atomic<bool> stalled{false};
     std::atomic<bool> release{false};
@@ -53,6 +55,10 @@ void recordingHook(PluxRealtimeSlave* slave, int64 position) {
     if (!FRealtimeThread::isMarked()) r.marked.store(false);
     if (slave->getThreadIndex() == r.stallThread.load() && position == r.stallAt.load()) {
         r.stalled.store(true);
+        if (const int32 pause = r.stallMicroseconds.load()) {
+            std::this_thread::sleep_for(std::chrono::microseconds(pause));
+            return;
+        }
         while (!r.release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         // Woken long after the root gave it up: what it still holds must be alive.
         r.levelsAfterStall.store(slave->getLists()->getScheduler(slave->getThreadIndex())->countLevels());
@@ -245,6 +251,28 @@ TEST_F(MpRootFixture, aSlaveStalledBetweenBlocksStopsProcessingAtTheSeventhBlock
     blocks(5);
     EXPECT_EQ(sink->countProcessed(), 15);
     EXPECT_EQ(state().countLeftBehind(), 0);
+}
+
+// The slave is held up for 20 ms after block 3 while the blocks come back to back, as from a
+// free-running device: the seventh block finds the slave still in the slot it would prepare and
+// waits for it (less than a block period, here 4096 frames at 8 kHz) instead of stopping for
+// overload, and every block is processed.
+TEST_F(MpRootFixture, aSlaveHeldUpForLessThanAPeriodCostsNoBlock) {
+    device.blockSize = 4096;
+    device.sampleRate = 8000.0;
+    processors(2);
+    multiprocess(true);
+    record.stallThread.store(1);
+    record.stallAt.store(3 * 4096);
+    record.stallMicroseconds.store(20000);
+    start();
+    for (int32 i = 0; i < 12; ++i) block();
+    EXPECT_TRUE(record.stalled.load());
+    EXPECT_FALSE(root.isOverloadStopped());
+    EXPECT_EQ(mixer.stalls.load(), 0);
+    EXPECT_EQ(sink->countProcessed(), 12);
+    EXPECT_EQ(source->countProcessed(), 12);
+    EXPECT_EQ(other->countProcessed(), 12);
 }
 
 // The slave misses its time to end: it is left behind with its lists, a new slave takes its
