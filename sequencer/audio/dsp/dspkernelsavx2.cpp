@@ -278,12 +278,24 @@ void runLane(const Lane<float>& lane, const float* source, int32 from, int32 to,
             for (const int32 aligned = alignedStart(out, i, end); i < aligned; ++i)
                 out[i] = source[i] * rampGain(lane, i);
         const __m256 start = _mm256_set1_ps(lane.start), increment = _mm256_set1_ps(lane.increment);
-        const __m256i steps = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8);
-        for (; i + 8 <= end; i += 8) {
-            __m256 index = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), steps));
-            __m256 g = _mm256_add_ps(start, _mm256_mul_ps(index, increment));
-            storeLaneFrames(out + i, _mm256_mul_ps(_mm256_loadu_ps(source + i), g), stream);
+        // The frame numbers i + 1 .. i + 8 as integers, converted for each vector: exact as the
+        // scalar conversion of each is.
+        __m256i index = _mm256_add_epi32(_mm256_set1_epi32(i), _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8));
+        const __m256i eight = _mm256_set1_epi32(8);
+        auto rampFrames = [&](int32 at) {
+            const __m256 g = _mm256_add_ps(start, _mm256_mul_ps(_mm256_cvtepi32_ps(index), increment));
+            index = _mm256_add_epi32(index, eight);
+            return _mm256_mul_ps(_mm256_loadu_ps(source + at), g);
+        };
+        for (; i + 32 <= end; i += 32) {
+            const __m256 a = rampFrames(i), b = rampFrames(i + 8), c = rampFrames(i + 16),
+                         d = rampFrames(i + 24);
+            storeLaneFrames(out + i, a, stream);
+            storeLaneFrames(out + i + 8, b, stream);
+            storeLaneFrames(out + i + 16, c, stream);
+            storeLaneFrames(out + i + 24, d, stream);
         }
+        for (; i + 8 <= end; i += 8) storeLaneFrames(out + i, rampFrames(i), stream);
         for (; i < end; ++i) out[i] = source[i] * rampGain(lane, i);
     }
     if (stream)
