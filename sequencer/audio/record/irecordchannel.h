@@ -92,6 +92,10 @@ public:
     // Preloader thread: writes what the recorder bus holds into the file, never past the file's
     // limit (frames beyond it wait in the ring for the next file). True when it wrote something.
     virtual bool writeRecordedAudio() = 0;
+    // Preloader thread, its normal steps: as writeRecordedAudio, but fewer new frames than a
+    // batch, with no stop to reach and the engine running, wait in the ring for a later step, so
+    // that every file takes few large writes however many tracks record. By default every write.
+    virtual bool writeRecordedAudioInBatches() { return writeRecordedAudio(); }
     // Ends the take at time (the last frames up to it are written first).
     virtual void stopRecording(double time) = 0;
     // Ends the file at time and goes on in a new one from exactly that frame.

@@ -468,7 +468,7 @@ bool PluxPreloader::flushRecordings() {
     const int32 count = side->countAudioChannels();
     for (int32 i = 0; i < count; ++i) {
         IRecordChannel* channel = side->getRecordChannel(i);
-        if (!channel || !channel->writeRecordedAudio()) continue;
+        if (!channel || !channel->writeRecordedAudioInBatches()) continue;
         wrote = true;
         if (recorder) recorder->noteSplitCandidate(channel);
     }

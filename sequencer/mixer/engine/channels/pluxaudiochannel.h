@@ -223,6 +223,11 @@ public:
     // Writer thread: writes what the recorder bus holds, never past the file's limit; true when
     // frames were written.
     bool writeRecordedAudio() override;
+    // Writes once kBatchWriteFrames new frames are in the ring (or a stop, a stopped or suspended
+    // engine or the recorder's abort asks for the rest).
+    bool writeRecordedAudioInBatches() override;
+    // The least frames of a batched write: 0.17 s at 96 kHz, 64 KiB of float samples a track.
+    static constexpr int64 kBatchWriteFrames = 16384;
     // Ends the recording (the last frames written, the take finished, an empty file deleted).
     void stopRecording(double time) override;
     // Ends the file at time and continues in a new one without pre-record.
@@ -397,6 +402,9 @@ private:
     // While the file holds no frame: where in the input stream it begins (latency, pre-record)
     // and the take's offset; false while that cannot be fixed yet.
     bool fixFilePosition(int64 first, int32 count);
+    // writeRecordedAudio, holding back fewer than minimumFrames new frames while no stop is set,
+    // the engine runs and captures, and the recorder does not abort.
+    bool writeRecorded(int64 minimumFrames);
     // Writes frames to the file; a short write is a disk error (reported, false).
     bool writeFrames(const float* samples, int64 frames);
     // Writes frames of silence of channels each; false on a failure (reported).

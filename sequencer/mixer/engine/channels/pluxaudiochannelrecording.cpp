@@ -841,6 +841,14 @@ bool PLUXAudioChannel::writeSilence(int64 frames, int32 channels) {
 }
 
 bool PLUXAudioChannel::writeRecordedAudio() {
+    return writeRecorded(0);
+}
+
+bool PLUXAudioChannel::writeRecordedAudioInBatches() {
+    return writeRecorded(kBatchWriteFrames);
+}
+
+bool PLUXAudioChannel::writeRecorded(int64 minimumFrames) {
     FLockGuard guard(recordLock);
     const uint32 flags = getAudioFlags();
     if (!(flags & kRecording) || !recordFile || !recorderBus || (flags & kRecordError)) return false;
@@ -927,6 +935,11 @@ bool PLUXAudioChannel::writeRecordedAudio() {
     int64 frames = end - next;
     if (!((getAudioFlags() & kSuppliedFile) && (getAudioFlags() & kStopPending))) {
         if (stopTime < 0) {
+            // A batch at least, while nothing asks for the rest and the ring still takes frames:
+            // it holds seconds.
+            if (frames < minimumFrames && !engineStopped() && !engineCapturesNothing() &&
+                !isRecorderAborting())
+                return false;
             frames = std::min<int64>(frames, kWriteChunkFrames);
             if (!(getAudioFlags() & kSuppliedFile)) frames = framesBeforeLateStop(frames);
         } else {
