@@ -451,6 +451,20 @@ std::unique_ptr<RecordRig> makeRig(benchmark::State& state, const std::string& f
 
 std::string theFolder;
 
+// Each track count's figures, for the closing lines.
+struct WriterFigure {
+    int32 tracks;
+    double ratio;
+    double median;
+};
+struct FlushFigure {
+    int32 tracks;
+    double milliseconds;
+    double share;
+};
+std::vector<WriterFigure> writerFigures;
+std::vector<FlushFigure> flushFigures;
+
 // The channels against pwrite; the writer's time is the iteration's. Besides the ratio of the
 // sums, the median of the iterations' ratios (each pair ran back to back, so a burst of other
 // work on the disk spoils one pair, not the figure) and the ratio of the processor times (what
@@ -493,6 +507,8 @@ void diskWriter(benchmark::State& state) {
     state.counters["median ratio"] =
         ratios.size() % 2 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2.0;
     state.counters["cpu ratio"] = writerCpu > 0.0 ? pwriteCpu / writerCpu : 0.0;
+    writerFigures.push_back(
+        {rig->tracks, pwriteSeconds / writerSeconds, state.counters["median ratio"].value});
 }
 
 // The writer with flush rounds against the writer without; the flushed writer's time is the
@@ -533,6 +549,22 @@ void periodicFlush(benchmark::State& state) {
     state.counters["round/interval"] =
         rounds.count > 0 ? rounds.seconds / rounds.count / (static_cast<double>(kFlushFrames) / kRate) : 0.0;
     state.counters["rounds"] = static_cast<double>(rounds.count) / static_cast<double>(iteration);
+    if (rounds.count > 0)
+        flushFigures.push_back({rig->tracks, 1000.0 * rounds.seconds / rounds.count,
+                                rounds.seconds / rounds.count / (static_cast<double>(kFlushFrames) / kRate)});
+}
+
+// The disk writer's and the flush rounds' figures beside their goals.
+void printDiskWriter() {
+    if (!writerFigures.empty()) std::printf("\ndisk writer against pwrite (goal: 0.95 or more)\n");
+    for (const WriterFigure& f : writerFigures)
+        std::printf("%5d tracks: ratio %.2f, median ratio %.2f\n", f.tracks, f.ratio, f.median);
+    if (!flushFigures.empty())
+        std::printf(
+            "\nperiodic flush, one round over every file (goal: at most 0.10 of its 1.5 s interval at 1024 "
+            "tracks)\n");
+    for (const FlushFigure& f : flushFigures)
+        std::printf("%5d tracks: %.1f ms a round, %.3f of the interval\n", f.tracks, f.milliseconds, f.share);
 }
 
 void registerDiskWriter() {
@@ -1030,6 +1062,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printDiskWriter();
     printSustainedTracks();
     PluxDeck::setVolumeSourcesForTesting(nullptr, nullptr);
     // The takes went with their sets; what is left is the journal's folder.
