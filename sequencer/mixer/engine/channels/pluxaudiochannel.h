@@ -223,11 +223,18 @@ public:
     // Writer thread: writes what the recorder bus holds, never past the file's limit; true when
     // frames were written.
     bool writeRecordedAudio() override;
-    // Writes once kBatchWriteFrames new frames are in the ring (or a stop, a stopped or suspended
-    // engine or the recorder's abort asks for the rest).
+    // Writes once a batch of new frames is in the ring (or a stop, a stopped or suspended engine
+    // or the recorder's abort asks for the rest).
     bool writeRecordedAudioInBatches() override;
-    // The least frames of a batched write: 0.17 s at 96 kHz, 64 KiB of float samples a track.
+    // The least frames of a batched write: 16384 (64 KiB of float samples a track), and never
+    // more than 0.17 s at lower rates, so that the samples on disk stay within 2 s of the input
+    // with the 1.5-s sync interval and a round on top.
     static constexpr int64 kBatchWriteFrames = 16384;
+    static constexpr double kBatchWriteSeconds = 0.17;
+    static int64 batchWriteFramesAt(double rate) {
+        const int64 frames = static_cast<int64>(rate * kBatchWriteSeconds);
+        return frames < kBatchWriteFrames ? frames : kBatchWriteFrames;
+    }
     // Ends the recording (the last frames written, the take finished, an empty file deleted).
     void stopRecording(double time) override;
     // Ends the file at time and continues in a new one without pre-record.

@@ -845,7 +845,7 @@ bool PLUXAudioChannel::writeRecordedAudio() {
 }
 
 bool PLUXAudioChannel::writeRecordedAudioInBatches() {
-    return writeRecorded(kBatchWriteFrames);
+    return writeRecorded(batchWriteFramesAt(getSampleRate()));
 }
 
 bool PLUXAudioChannel::writeRecorded(int64 minimumFrames) {

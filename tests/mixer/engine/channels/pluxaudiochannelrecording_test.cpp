@@ -368,7 +368,8 @@ TEST_F(AudioChannelRecordingTest, SyncedHeaderDeclaresTheFramesWrittenSoFar) {
 TEST_F(AudioChannelRecordingTest, BatchedWritesWaitForABatchUnlessSomethingAsksForTheRest) {
     root->applyPendingResumes();
     while (root->isSuspended()) root->resume();
-    const int64 batch = PLUXAudioChannel::kBatchWriteFrames;
+    const int64 batch = PLUXAudioChannel::batchWriteFramesAt(kRate);
+    ASSERT_LE(double(batch) / kRate, PLUXAudioChannel::kBatchWriteSeconds) << "0.17 s at most at 44.1 kHz";
     struct Case {
         const char* name;
         int32 held;
