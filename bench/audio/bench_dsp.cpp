@@ -6,6 +6,11 @@
 // bytes read plus written, and the ratios to the plain loop (-march=native, which may use
 // AVX-512), to the plain loop built for AVX2 (plain256) and to memcpy (above 1 = faster).
 // Levels 1, 7 and 8 build the same implementations as levels 0, 4 and 4 and are not repeated.
+//
+// Before the runs every level's results are compared with the generic kernels', bit for bit (a
+// block in the cache, and a distribution large enough to be written past the caches); a
+// difference ends the program with exit status 1. --quick runs the check and the smallest size
+// only: the CTest case.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -197,33 +202,89 @@ std::string levelLabel(DspCpuLevel level) {
     }
 }
 
+Kernels kernelsOf(DspCpuLevel level) {
+    return Kernels{std::unique_ptr<DspConverterImpl>(createConverterKernel(level)),
+                   std::unique_ptr<DspBufferImpl>(createBufferKernel(level)),
+                   std::unique_ptr<DspMixImpl>(createMixKernel(level))};
+}
+
+bool sameBits(const void* a, const void* b, size_t bytes) {
+    return std::memcmp(a, b, bytes) == 0;
+}
+
+// Every level's results against the generic kernels', bit for bit, on buffers prepared alike: a
+// block in the cache, and for the distributions one large enough to be written past the caches.
+// The first difference in failure; true when there is none.
+bool checkLevels(const std::vector<OpSpec>& ops, const std::vector<DspCpuLevel>& levels,
+                 std::string& failure) {
+    Kernels generic = kernelsOf(0);
+    for (const OpSpec& op : ops) {
+        std::vector<int32> counts = {4093};
+        if (op.outputs > 1) counts.push_back((int32(8) << 20) / (4 * op.outputs) + 13);
+        for (int32 frames : counts) {
+            Buffers expected;
+            prepare(expected, op, frames);
+            op.kernel(generic, expected, frames);
+            for (DspCpuLevel level : levels) {
+                Kernels k = kernelsOf(level);
+                Buffers b;
+                prepare(b, op, frames);
+                op.kernel(k, b, frames);
+                bool same = sameBits(b.dst.data(), expected.dst.data(), b.dst.size() * sizeof(float)) &&
+                            sameBits(b.bytes.data(), expected.bytes.data(), b.bytes.size());
+                for (size_t o = 0; o < b.outs.size() && same; ++o)
+                    same =
+                        sameBits(b.outs[o].data(), expected.outs[o].data(), b.outs[o].size() * sizeof(float));
+                if (!same) {
+                    failure = op.name + " at level " + levelLabel(level) + " on " + std::to_string(frames) +
+                              " frames differs from the generic kernels";
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<int32> sizes = {32, 256, 4096, 0};
+    // --quick: the check and the smallest size only (the CTest case).
+    bool quick = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") != 0) continue;
+        quick = true;
+        for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
+        --argc;
+        break;
+    }
+    const std::vector<int32> sizes = quick ? std::vector<int32>{32} : std::vector<int32>{32, 256, 4096, 0};
     std::vector<DspCpuLevel> levels;
     for (DspCpuLevel level : {0u, 2u, 4u, 9u})
         if (isCpuLevelSupported(level)) levels.push_back(level);
     const std::vector<OpSpec> ops = operations();
+    std::string failure;
+    if (!checkLevels(ops, levels, failure)) {
+        std::fprintf(stderr, "bench_dsp: %s\n", failure.c_str());
+        return 1;
+    }
+    std::printf("every level gives the generic kernels' bits\n");
 
     for (const OpSpec& op : ops) {
         for (int32 size : sizes) {
             std::string base = op.name + "/" + sizeLabel(size) + "/";
-            double minTime = size > 0 ? 0.05 : 0.1;
+            double minTime = quick ? 0.001 : size > 0 ? 0.05 : 0.1;
             for (DspCpuLevel level : levels) {
-                benchmark::RegisterBenchmark(
-                    (base + levelLabel(level)).c_str(),
-                    [&op, size, level](benchmark::State& state) {
-                        Kernels k{std::unique_ptr<DspConverterImpl>(createConverterKernel(level)),
-                                  std::unique_ptr<DspBufferImpl>(createBufferKernel(level)),
-                                  std::unique_ptr<DspMixImpl>(createMixKernel(level))};
-                        Buffers& b = buffersFor(op, size);
-                        int32 frames = framesFor(op, size);
-                        for (auto _ : state) {
-                            op.kernel(k, b, frames);
-                            benchmark::ClobberMemory();
-                        }
-                    })
+                benchmark::RegisterBenchmark((base + levelLabel(level)).c_str(),
+                                             [&op, size, level](benchmark::State& state) {
+                                                 Kernels k = kernelsOf(level);
+                                                 Buffers& b = buffersFor(op, size);
+                                                 int32 frames = framesFor(op, size);
+                                                 for (auto _ : state) {
+                                                     op.kernel(k, b, frames);
+                                                     benchmark::ClobberMemory();
+                                                 }
+                                             })
                     ->MinTime(minTime)
                     ->Unit(benchmark::kNanosecond);
             }
@@ -286,6 +347,16 @@ int main(int argc, char** argv) {
                             rate / plain256Rate, rate / copyRate);
             }
         }
+    }
+    // The goal of the large distributions: 0.9 of memcpy's rate at the top level.
+    std::printf("\ngoal: distribute to 8, 16 and 64 outputs on large buffers at %s >= 0.90 x memcpy\n",
+                levelLabel(levels.back()).c_str());
+    for (int32 outputs : {8, 16, 64}) {
+        const std::string base = "distribute to " + std::to_string(outputs) + "/large/";
+        auto ours = nsPerIteration.find(base + levelLabel(levels.back()));
+        auto copy = nsPerIteration.find(base + "memcpy");
+        if (ours == nsPerIteration.end() || copy == nsPerIteration.end()) continue;
+        std::printf("distribute to %-3d %.2f x memcpy\n", outputs, copy->second / ours->second);
     }
     return 0;
 }

@@ -16,27 +16,39 @@
 // both sides.
 //
 // The periodic flush: the same writer, and after every 1.5 s of audio per track a round over
-// every file of its sizes-only header update and fdatasync (what the preloader does every 1.5 s
-// of wall time while recording), against the writer without the rounds in the same iteration.
-// The counters give the flushed speed, its share of the unflushed one (the ratio), the time of one
-// round and the share of the 1.5 s interval it takes at recording speed.
+// every file (what the preloader does every 1.5 s of wall time while recording): first every
+// file's sizes-only header update and the start of its writing, then an fdatasync of each, against the writer
+// without the rounds in the same iteration. The counters give the flushed speed, its share of the unflushed
+// one (the ratio), the time of one round and the share of the 1.5 s interval it takes at recording speed.
 //
-// The sustained track count: the end-to-end recording road of the tests (tests/record's fixture:
-// the product's devices on the dummy driver, one mono input bus and one record-enabled audio
-// channel per capture channel, the identity signal on every capture channel) records 32-bit
-// float Wave takes at 96 kHz with the dummy at real-time speed, 30 s for each of 64, 128, 256,
-// 512 and 1024 tracks (SEQ_BENCH_RECORD_SECONDS sets a shorter take for a smoke run), once with
-// the engine on the audio thread alone and once with its realtime slave threads. A count passes
+// The sustained track count: first, in the same run, the disk's own sequential rate from a plain
+// writer (3 GB in 1 MiB writes into one file, its writing started every 16 MiB, one fdatasync at
+// the end), and from it the count the disk allows per sample format (the rate over the bytes a
+// track takes per second, 96000 x 4 for float, 96000 x 3 for 24-bit). Then the end-to-end recording
+// road of the tests (tests/record's fixture: the product's devices on the dummy driver, one mono
+// input bus and one record-enabled audio channel per capture channel, the identity signal on
+// every capture channel) records 96 kHz Wave takes of 32-bit float and of 24-bit samples with the
+// dummy at real-time speed, for 64, 256, 512 and 1024 tracks below the goal and for the goal's own
+// count (0.9 of what the disk allows), once with the engine on the audio thread alone and once
+// with its realtime slave threads. A take lasts 30 s (SEQ_BENCH_RECORD_SECONDS sets another
+// length), shorter when the files would pass 8 GB or the free space less 4 GB; each take's files
+// are removed before the next. The recorder's least room to start (2 minutes of every track),
+// which such takes never need, is told to it as free space beside the real one. A count passes
 // with no overrun (an audio channel's record error), xrun or deadline miss of the driver, no
 // alert ("Recording Error: ..."), no transport stop, a writer that never lags the capture by
 // 199999 frames or more (the lag at which the product calls a take unhealthy), no split and
 // whole files (every frame of every take, each sample its track's code). A lag beyond the ring
-// without an overrun report is named apart: frames lost silently. A count whose disk lacks the
-// recorder's least room to start (2 minutes on every track) is skipped with that reason. Every
-// count runs, also above one that failed. Printed per count: MB/s reaching the files, the
-// largest lag, the least headroom of the recorder rings (their length less the largest lag),
-// the preloader's disk load (mean and largest) and the performance analyser's report of 1000
-// blocks from the middle of the take on; then the largest passing count.
+// without an overrun report is named apart: frames lost silently. Every count runs, also above
+// one that failed. Printed per count: MB/s reaching the files, the largest lag, the least headroom
+// of the recorder rings (their length less the largest lag), the preloader's disk load (mean and
+// largest) and the performance analyser's report of 1000 blocks from the middle of the take on;
+// then per format and engine mode the disk's allowance, the goal and the largest count held, and
+// how much the takes wrote.
+//
+// The program ends with exit status 1 when a run's files do not hold what was recorded (the disk
+// writer's checked set, or a take that reported nothing wrong); a count the machine cannot hold
+// is a figure, not a failure. --quick runs the smallest sizes (64 tracks, a 2-s take, the audio
+// thread alone, 256 MB for the rate): the CTest case.
 //
 // The files go to $SEQ_BENCH_DIR, by default the build folder; a folder held in memory (tmpfs)
 // is refused, since it would measure memory instead of the disk. Before the timed runs of each
@@ -45,6 +57,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -261,8 +274,12 @@ public:
             }
             if (rounds && channels[0]->getRecordedFrames() >= nextFlush) {
                 const Clock::time_point start = Clock::now();
+                // As the preloader's round: every header and the start of every file's writing,
+                // then the wait for each file.
                 for (PLUXAudioChannel* channel : channels)
-                    if (!channel->syncRecordFile()) return "a flush round failed";
+                    if (!channel->beginRecordFileSync()) return "a flush round failed";
+                for (PLUXAudioChannel* channel : channels)
+                    if (!channel->finishRecordFileSync()) return "a flush round failed";
                 rounds->seconds += secondsSince(start);
                 ++rounds->count;
                 nextFlush += kFlushFrames;
@@ -408,6 +425,12 @@ std::string writeThroughChannels(RecordRig& rig, FlushRounds* rounds, double& se
     return error;
 }
 
+// A run found its output wrong (a file that does not hold what was recorded): the program ends
+// with exit status 1.
+bool wrongResult = false;
+// The quick run (--quick): the smallest sizes only, to prove the checks.
+bool quickRun = false;
+
 // The rig of a benchmark, filled and checked; null with the reason in state when that fails.
 std::unique_ptr<RecordRig> makeRig(benchmark::State& state, const std::string& folder, ReferenceSet& set) {
     auto rig = std::make_unique<RecordRig>(static_cast<int32>(state.range(0)), folder);
@@ -415,7 +438,10 @@ std::unique_ptr<RecordRig> makeRig(benchmark::State& state, const std::string& f
     // Room for two sets at once and a margin.
     if (error.empty() && freeBytes(folder) < 3 * rig->bytesPerSet())
         error = folder + " has no room for " + std::to_string(3 * rig->bytesPerSet() / 1000000) + " MB";
-    if (error.empty()) error = writeCheckedSet(*rig, set);
+    if (error.empty()) {
+        error = writeCheckedSet(*rig, set);
+        if (!error.empty()) wrongResult = true;
+    }
     if (!error.empty()) {
         state.SkipWithError(error.c_str());
         return nullptr;
@@ -424,6 +450,20 @@ std::unique_ptr<RecordRig> makeRig(benchmark::State& state, const std::string& f
 }
 
 std::string theFolder;
+
+// Each track count's figures, for the closing lines.
+struct WriterFigure {
+    int32 tracks;
+    double ratio;
+    double median;
+};
+struct FlushFigure {
+    int32 tracks;
+    double milliseconds;
+    double share;
+};
+std::vector<WriterFigure> writerFigures;
+std::vector<FlushFigure> flushFigures;
 
 // The channels against pwrite; the writer's time is the iteration's. Besides the ratio of the
 // sums, the median of the iterations' ratios (each pair ran back to back, so a burst of other
@@ -467,6 +507,8 @@ void diskWriter(benchmark::State& state) {
     state.counters["median ratio"] =
         ratios.size() % 2 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2.0;
     state.counters["cpu ratio"] = writerCpu > 0.0 ? pwriteCpu / writerCpu : 0.0;
+    writerFigures.push_back(
+        {rig->tracks, pwriteSeconds / writerSeconds, state.counters["median ratio"].value});
 }
 
 // The writer with flush rounds against the writer without; the flushed writer's time is the
@@ -507,27 +549,48 @@ void periodicFlush(benchmark::State& state) {
     state.counters["round/interval"] =
         rounds.count > 0 ? rounds.seconds / rounds.count / (static_cast<double>(kFlushFrames) / kRate) : 0.0;
     state.counters["rounds"] = static_cast<double>(rounds.count) / static_cast<double>(iteration);
+    if (rounds.count > 0)
+        flushFigures.push_back({rig->tracks, 1000.0 * rounds.seconds / rounds.count,
+                                rounds.seconds / rounds.count / (static_cast<double>(kFlushFrames) / kRate)});
+}
+
+// The disk writer's and the flush rounds' figures beside their goals.
+void printDiskWriter() {
+    if (!writerFigures.empty()) std::printf("\ndisk writer against pwrite (goal: 0.95 or more)\n");
+    for (const WriterFigure& f : writerFigures)
+        std::printf("%5d tracks: ratio %.2f, median ratio %.2f\n", f.tracks, f.ratio, f.median);
+    if (!flushFigures.empty())
+        std::printf(
+            "\nperiodic flush, one round over every file (goal: at most 0.10 of its 1.5 s interval at 1024 "
+            "tracks)\n");
+    for (const FlushFigure& f : flushFigures)
+        std::printf("%5d tracks: %.1f ms a round, %.3f of the interval\n", f.tracks, f.milliseconds, f.share);
 }
 
 void registerDiskWriter() {
     for (const int32 tracks : kTrackCounts) {
+        if (quickRun && tracks != kTrackCounts[0]) continue;
         benchmark::RegisterBenchmark("disk writer/tracks", &diskWriter)
             ->Arg(tracks)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
-            ->Iterations(tracks < 1024 ? 5 : 3);
+            ->Iterations(quickRun        ? 1
+                         : tracks < 1024 ? 5
+                                         : 3);
         benchmark::RegisterBenchmark("periodic flush/tracks", &periodicFlush)
             ->Arg(tracks)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
-            ->Iterations(tracks < 1024 ? 5 : 3);
+            ->Iterations(quickRun        ? 1
+                         : tracks < 1024 ? 5
+                                         : 3);
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // The sustained track count
 
-constexpr int32 kSustainCounts[] = {64, 128, 256, 512, 1024};
+constexpr int32 kSustainCounts[] = {64, 256, 512, 1024};
 constexpr double kSustainSeconds = 30.0;
 // Idle steps (of about 5 ms) between two looks at the channels while a take runs.
 constexpr int32 kLookInterval = 10;
@@ -557,6 +620,64 @@ std::string failuresOf(const ::testing::TestPartResultArray& parts) {
     return text;
 }
 
+// The sample formats of the sustained count: both at 96 kHz, mono Wave files.
+struct SustainFormat {
+    const char* name;
+    bool floatSamples;
+    int32 bits;
+    int32 sampleBytes;
+};
+constexpr SustainFormat kSustainFormats[] = {
+    {"32-bit float", true, 32, 4},
+    {"24-bit", false, 24, 3},
+};
+// The share of what the disk allows that the sustained count is to reach.
+constexpr double kSustainGoal = 0.9;
+// Bench files on the disk at any time, at most; and what is left free beside them.
+constexpr int64 kSustainBudgetBytes = int64(8) << 30;
+constexpr int64 kSustainMarginBytes = int64(4) << 30;
+// The plain writer of the disk's rate: 1 MiB writes, their writing started every 16 MiB, one
+// fdatasync at the end.
+constexpr int64 kRateWriteBytes = int64(1) << 20;
+constexpr int64 kRateStartBytes = int64(16) << 20;
+constexpr int32 kSustainCountLimit = 4096;
+
+// The disk's own sequential rate in MB/s, from a plain writer of bytes into one file of the folder
+// (removed again); 0 with the reason in error when it fails.
+double measureDiskRate(const std::string& folder, int64 bytes, std::string& error) {
+    const std::string path = folder + "/disk-rate.raw";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = errnoText("create " + path);
+        return 0.0;
+    }
+    std::vector<uint8> block(static_cast<size_t>(kRateWriteBytes));
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8>(i * 2654435761u >> 24);
+    const Clock::time_point start = Clock::now();
+    int64 written = 0, started = 0;
+    while (written < bytes && error.empty()) {
+        if (::pwrite(fd, block.data(), block.size(), static_cast<off_t>(written)) != ssize_t(block.size())) {
+            error = errnoText("pwrite " + path);
+            break;
+        }
+        written += kRateWriteBytes;
+        if (written - started >= kRateStartBytes) {
+            ::sync_file_range(fd, started, written - started, SYNC_FILE_RANGE_WRITE);
+            started = written;
+        }
+    }
+    if (error.empty() && ::fdatasync(fd) != 0) error = errnoText("fdatasync " + path);
+    const double seconds = secondsSince(start);
+    ::close(fd);
+    ::unlink(path.c_str());
+    return error.empty() && seconds > 0.0 ? static_cast<double>(written) / 1e6 / seconds : 0.0;
+}
+
+// What the disk allows: its rate over the bytes a track takes per second.
+int32 allowedTracks(double megabytesPerSecond, const SustainFormat& format) {
+    return static_cast<int32>(megabytesPerSecond * 1e6 / (kRate * format.sampleBytes));
+}
+
 // What one count's take showed.
 struct SustainResult {
     int32 tracks = 0;
@@ -575,6 +696,10 @@ struct SustainResult {
     uint64 deadlineMisses = 0;
     // The take ran to its end and was stopped.
     bool recorded = false;
+    // Frames were lost or wrong with no overrun told: the road's output is wrong.
+    bool wrongFiles = false;
+    int64 bytesWritten = 0;
+    std::string format;
     std::string report;
 };
 
@@ -583,14 +708,14 @@ struct SustainResult {
 // device input pins for 254 mono inputs beside "Stereo In": the edition is widened to the count.
 class SustainRoad : public recordroad::RecordRoad {
 public:
-    SustainRoad(int32 tracks, bool multiprocessing, std::string reportName)
+    SustainRoad(int32 tracks, bool multiprocessing, const SustainFormat& format, std::string reportName)
         : multiprocessing(multiprocessing), reportName(std::move(reportName)) {
         road.tracks = tracks;
         road.rate = 96000;
         road.speed = 1;
         road.fileTypeIndex = 0;
-        road.floatSamples = true;
-        road.bits = 32;
+        road.floatSamples = format.floatSamples;
+        road.bits = format.bits;
         road.inputPins = tracks + 2;
     }
     void TestBody() override {}
@@ -615,8 +740,12 @@ public:
             }
             if (!hasFatalFailure(caught) && result.failure.empty()) record(seconds, result);
             // The files are checked only when nothing else failed: a broken run says enough.
-            if (result.recorded && failuresOf(caught).empty() && result.failure.empty())
+            if (result.recorded && failuresOf(caught).empty() && result.failure.empty()) {
                 expectWholeTakes(take, expectedFrames(take));
+                // A take that reported nothing wrong and still left files that are not whole is
+                // a wrong result, not a count the machine could not hold.
+                result.wrongFiles = !failuresOf(caught).empty();
+            }
             for (const std::string& path : take.paths) ::unlink(path.c_str());
             if (multiprocessing && root) root->setMultiprocessing(false);
             TearDown();
@@ -709,6 +838,7 @@ private:
             const std::uintmax_t size = std::filesystem::file_size(path, error);
             if (!error) bytes += static_cast<int64>(size);
         }
+        result.bytesWritten = bytes;
         result.megabytesPerSecond = static_cast<double>(bytes) / 1e6 / result.seconds;
         if (result.xruns > 0) fail(result, std::to_string(result.xruns) + " xruns");
         if (result.deadlineMisses > 0)
@@ -721,8 +851,10 @@ private:
             return std::any_of(texts.begin(), texts.end(),
                                [](const std::string& text) { return text.rfind("Recording Error", 0) == 0; });
         };
-        if (result.maxLag > result.ringLength && !reported(ui.notifications) && !reported(ui.popups))
+        if (result.maxLag > result.ringLength && !reported(ui.notifications) && !reported(ui.popups)) {
             fail(result, "the writer lagged more than the ring holds, and no overrun was reported");
+            result.wrongFiles = true;
+        }
         if (transport->stops > 0) fail(result, "the recording was aborted");
         noteAlerts(result);
         // The report of the measurement: written by the main thread's idle once the audio
@@ -743,40 +875,58 @@ private:
 };
 
 std::vector<SustainResult> sustainResults;
+// The disk's rate measured in this run (MB/s).
+double diskRate = 0.0;
+// The room the recorder is told beside the real free space: its least room to start (2 minutes
+// on every track), which the bench does not need, since it writes far less and checks its own
+// room before every take.
+std::atomic<int64> roomBeside{0};
+
+bool freeSpaceWithRoomBeside(FNPath& folder, uint64& freeBytesOut) {
+    std::string native;
+    if (!FNFileSystem::toNativePath(&folder, native)) return false;
+    const int64 real = freeBytes(native);
+    if (real < 0) return false;
+    freeBytesOut = static_cast<uint64>(real + roomBeside.load());
+    return true;
+}
 
 // One count's take; its time is the iteration's. Every count runs, also above one that failed:
-// the disk side's figures (lag, headroom, load) tell something of their own.
-void sustainedTracks(benchmark::State& state) {
+// the disk side's figures (lag, headroom, load) tell something of their own. The take fits the
+// bench's budget of files and the free space it finds: shorter when they are small.
+void sustainedTracks(benchmark::State& state, const SustainFormat* format) {
     const int32 tracks = static_cast<int32>(state.range(0));
     const bool multiprocessing = state.range(1) != 0;
-    const double seconds = sustainSeconds();
-    // The takes and a margin of 4 GB for whatever else writes to the disk meanwhile; and the
-    // recorder refuses to start with less room than kNearlyFullMinutes of recording on every
-    // track ("Audio recording aborted. The Disk is full!").
-    const int64 perSecond = int64(kRate) * kSampleBytes * tracks;
-    const int64 bytes = std::max(int64(seconds * kRate) * kSampleBytes * tracks + (int64(4) << 30),
-                                 (PluxDeck::kNearlyFullMinutes * 60 + 10) * perSecond);
-    if (freeBytes(theFolder) < bytes) {
-        state.SkipWithError((theFolder + " has no room for " + std::to_string(bytes / 1000000) +
-                             " MB (the takes, or the recorder's least room to start)")
+    const int64 perSecond = int64(kRate) * format->sampleBytes * tracks;
+    const int64 room = std::min(kSustainBudgetBytes, freeBytes(theFolder) - kSustainMarginBytes);
+    // The pre-record comes on top of the take in every file.
+    const double fits = static_cast<double>(room) / static_cast<double>(perSecond) - 5.0;
+    const double seconds = std::min(sustainSeconds(), fits);
+    if (seconds < 1.0) {
+        state.SkipWithError((theFolder + " has no room for a take of " + std::to_string(tracks) +
+                             " tracks (" + std::to_string(room / 1000000) + " MB within the budget)")
                                 .c_str());
         return;
     }
+    roomBeside.store((PluxDeck::kNearlyFullMinutes * 60 + 10) * perSecond);
     SustainResult result;
     for (auto _ : state) {
-        SustainRoad road(tracks, multiprocessing,
+        SustainRoad road(tracks, multiprocessing, *format,
                          theFolder + "/performance-" + std::to_string(tracks) + "-" +
                              std::to_string(state.range(1)));
         result = road.run(seconds);
         state.SetIterationTime(result.seconds);
     }
+    roomBeside.store(0);
+    result.format = format->name;
+    if (result.wrongFiles) wrongResult = true;
     sustainResults.push_back(result);
     state.counters["passed"] = result.passed ? 1.0 : 0.0;
+    state.counters["take s"] = seconds;
     state.counters["MB/s"] = result.megabytesPerSecond;
     state.counters["max lag"] = static_cast<double>(result.maxLag);
     state.counters["least headroom"] = static_cast<double>(result.ringLength - result.maxLag);
     state.counters["disk load"] = result.meanDiskLoad;
-    state.counters["max disk load"] = result.maxDiskLoad;
     state.counters["xruns"] = static_cast<double>(result.xruns);
     state.counters["deadline misses"] = static_cast<double>(result.deadlineMisses);
     if (!result.passed) {
@@ -785,27 +935,47 @@ void sustainedTracks(benchmark::State& state) {
     }
 }
 
-// Argument 1: the engine on the audio thread alone (0) or with its realtime slaves (1).
+// Per format: the counts of the list up to the disk's allowance and the goal's count (0.9 of
+// what the disk allows) itself. Argument 1: the engine on the audio thread alone (0) or with its
+// realtime slaves (1). The quick run: 64 tracks, the audio thread alone.
 void registerSustainedTracks() {
-    for (const int32 multiprocessing : {0, 1})
-        for (const int32 tracks : kSustainCounts)
-            benchmark::RegisterBenchmark("sustained tracks", &sustainedTracks)
-                ->Args({tracks, multiprocessing})
-                ->ArgNames({"tracks", "multiprocessing"})
-                ->Unit(benchmark::kMillisecond)
-                ->UseManualTime()
-                ->Iterations(1);
+    for (const SustainFormat& format : kSustainFormats) {
+        std::vector<int32> counts;
+        const int32 allowed = allowedTracks(diskRate, format);
+        const int32 goal =
+            std::min(kSustainCountLimit, static_cast<int32>(std::ceil(kSustainGoal * allowed)));
+        if (quickRun) {
+            counts = {64};
+        } else {
+            for (const int32 count : kSustainCounts)
+                if (count < goal) counts.push_back(count);
+            if (goal > 0) counts.push_back(goal);
+        }
+        const std::string name = std::string("sustained tracks/") + format.name;
+        for (const int32 multiprocessing : {0, 1}) {
+            if (quickRun && multiprocessing) continue;
+            for (const int32 tracks : counts)
+                benchmark::RegisterBenchmark(name.c_str(), &sustainedTracks, &format)
+                    ->Args({tracks, multiprocessing})
+                    ->ArgNames({"tracks", "multiprocessing"})
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseManualTime()
+                    ->Iterations(1);
+        }
+    }
 }
 
-// The largest passing count and each count's findings, after the runs.
+// Each count's findings, then per format and mode the disk's allowance, the goal and the largest
+// count held beside it.
 void printSustainedTracks() {
     if (sustainResults.empty()) return;
-    int32 largest[2] = {0, 0};
+    int64 bytes = 0;
     for (const SustainResult& result : sustainResults) {
+        bytes += result.bytesWritten;
         std::printf(
-            "\nsustained tracks %d%s: %s, %.1f s, %.1f MB/s, max lag %lld frames, least ring headroom "
-            "%lld of %lld frames, disk load %.2f (max %.2f), %llu xruns, %llu deadline misses\n",
-            result.tracks, result.multiprocessing ? " with multiprocessing" : "",
+            "\nsustained tracks %d, %s%s: %s, %.1f s, %.1f MB/s, max lag %lld frames, least ring "
+            "headroom %lld of %lld frames, disk load %.2f (max %.2f), %llu xruns, %llu deadline misses\n",
+            result.tracks, result.format.c_str(), result.multiprocessing ? ", multiprocessing" : "",
             result.passed ? "passed" : "failed", result.seconds, result.megabytesPerSecond,
             static_cast<long long>(result.maxLag), static_cast<long long>(result.ringLength - result.maxLag),
             static_cast<long long>(result.ringLength), result.meanDiskLoad, result.maxDiskLoad,
@@ -814,17 +984,42 @@ void printSustainedTracks() {
         if (!result.passed)
             std::printf("%s%s", result.failure.c_str(), result.failure.back() == '\n' ? "" : "\n");
         if (!result.report.empty()) std::printf("%s", result.report.c_str());
-        if (result.passed)
-            largest[result.multiprocessing] = std::max(largest[result.multiprocessing], result.tracks);
     }
-    std::printf("\nlargest sustained track count at 96 kHz, 32-bit float, %.0f s: %d on the audio thread, %d "
-                "with multiprocessing\n",
-                sustainSeconds(), largest[0], largest[1]);
+    std::printf(
+        "\nthe disk's sequential rate (plain writer, this run): %.1f MB/s; the takes wrote %.1f MB in all\n",
+        diskRate, static_cast<double>(bytes) / 1e6);
+    std::printf("%-14s %-16s %10s %10s %10s %8s\n", "format", "engine", "allowed", "goal", "held",
+                "x allowed");
+    for (const SustainFormat& format : kSustainFormats) {
+        const int32 allowed = allowedTracks(diskRate, format);
+        for (const bool multiprocessing : {false, true}) {
+            int32 held = 0;
+            bool ran = false;
+            for (const SustainResult& result : sustainResults) {
+                if (result.format != format.name || result.multiprocessing != multiprocessing) continue;
+                ran = true;
+                if (result.passed) held = std::max(held, result.tracks);
+            }
+            if (!ran) continue;
+            std::printf("%-14s %-16s %10d %10d %10d %8.2f\n", format.name,
+                        multiprocessing ? "multiprocessing" : "audio thread", allowed,
+                        static_cast<int32>(std::ceil(kSustainGoal * allowed)), held,
+                        allowed > 0 ? static_cast<double>(held) / allowed : 0.0);
+        }
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // --quick: the smallest sizes, a short take and a small rate measurement (the CTest case).
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") != 0) continue;
+        quickRun = true;
+        for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
+        --argc;
+        break;
+    }
     AudioBufferPool::createGlobal();
     WaveFileHandler::registerWaveFiles();
     UpdateHandler::instance(true);
@@ -834,27 +1029,49 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_record: %s\n", error.c_str());
         return 1;
     }
+    // The disk's own rate, first: what the sustained counts are measured against.
+    const int64 rateBytes = std::min<int64>(quickRun ? int64(256) << 20 : int64(3) << 30,
+                                            freeBytes(theFolder) - kSustainMarginBytes);
+    if (rateBytes > 0) diskRate = measureDiskRate(theFolder, rateBytes, error);
+    if (!error.empty() || diskRate <= 0.0) {
+        std::fprintf(stderr, "bench_record: the disk's rate: %s\n",
+                     error.empty() ? "no room to measure it" : error.c_str());
+        std::filesystem::remove_all(theFolder);
+        return 1;
+    }
     // The recorder journals the take files it writes; the bench's own takes are listed in its
     // folder, never in the user's journal.
     ::setenv("XDG_STATE_HOME", (theFolder + "/state").c_str(), 1);
     std::printf(
-        "96 kHz 32-bit float mono takes, in %s\n"
-        "disk writer (4.5 s per track): ratio = MB/s over pwrite MB/s (goal: 0.90 or more); periodic flush: "
-        "ratio = MB/s over unflushed MB/s\n"
-        "sustained tracks (%.0f s per track at real-time speed): passed = no overrun, xrun, deadline miss, "
-        "alert or lag of %lld frames, whole files; lag and headroom in frames\n",
-        theFolder.c_str(), sustainSeconds(), static_cast<long long>(PLUXAudioChannel::kHealthyLagFrames));
+        "96 kHz mono takes, in %s; the disk's sequential rate (a plain writer of %lld MB): %.1f MB/s\n"
+        "disk writer (4.5 s per track, 32-bit float): ratio = MB/s over pwrite MB/s (goal: 0.95 or more); "
+        "periodic "
+        "flush: ratio = MB/s over unflushed MB/s, round/interval (goal: 0.10 or less at 1024 tracks)\n"
+        "sustained tracks (up to %.0f s per take at real-time speed, within %lld MB of files): passed = no "
+        "overrun, "
+        "xrun, deadline miss, alert or lag of %lld frames, whole files; goal: held >= %.1f x allowed\n",
+        theFolder.c_str(), static_cast<long long>(rateBytes / 1000000), diskRate, sustainSeconds(),
+        static_cast<long long>(kSustainBudgetBytes / 1000000),
+        static_cast<long long>(PLUXAudioChannel::kHealthyLagFrames), kSustainGoal);
     // The road fixture makes its folders under $TMPDIR: the bench's folder, on the disk.
     ::setenv("TMPDIR", theFolder.c_str(), 1);
+    if (quickRun && !std::getenv("SEQ_BENCH_RECORD_SECONDS")) ::setenv("SEQ_BENCH_RECORD_SECONDS", "2", 1);
+    PluxDeck::setVolumeSourcesForTesting(nullptr, &freeSpaceWithRoomBeside);
     registerDiskWriter();
     registerSustainedTracks();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printDiskWriter();
     printSustainedTracks();
+    PluxDeck::setVolumeSourcesForTesting(nullptr, nullptr);
     // The takes went with their sets; what is left is the journal's folder.
     std::error_code ignored;
     std::filesystem::remove_all(theFolder, ignored);
     AudioBufferPool::destroyGlobal();
+    if (wrongResult) {
+        std::fprintf(stderr, "bench_record: a run's files do not hold what was recorded\n");
+        return 1;
+    }
     return 0;
 }

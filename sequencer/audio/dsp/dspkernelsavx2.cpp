@@ -252,32 +252,67 @@ void scaleDouble(int32 count, const double* src, double* dst, float gain) {
 // Distribution, as in the level-2 kernels but eight frames per step (dspkernelsvector.h drives
 // it). Frames [from, to) of one output: frames before rampEndFrame carry start + (i + 1) x
 // increment, the others the held gain.
+// Stores 8 frames at out: streamed (past the caches) when stream is set, out then 32-byte aligned.
+inline void storeLaneFrames(float* out, __m256 frames, bool stream) {
+    if (stream)
+        _mm256_stream_ps(out, frames);
+    else
+        _mm256_storeu_ps(out, frames);
+}
+
+// The frames before the first 32-byte boundary of a streamed output at or after from (at most
+// to): written one by one, so that the vector stores after them are aligned.
+inline int32 alignedStart(const float* out, int32 from, int32 to) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(out + from);
+    const int32 before = int32(((32 - (at & 31)) & 31) / sizeof(float));
+    return (at & 3) != 0 || to - from < before ? to : from + before;
+}
+
 void runLane(const Lane<float>& lane, const float* source, int32 from, int32 to, int32 rampEndFrame) {
     float* out = lane.out;
     int32 i = from;
+    const bool stream = lane.stream;
     if (lane.ramp) {
         int32 end = rampEndFrame < to ? rampEndFrame : to;
+        if (stream)
+            for (const int32 aligned = alignedStart(out, i, end); i < aligned; ++i)
+                out[i] = source[i] * rampGain(lane, i);
         const __m256 start = _mm256_set1_ps(lane.start), increment = _mm256_set1_ps(lane.increment);
-        const __m256i steps = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8);
-        for (; i + 8 <= end; i += 8) {
-            __m256 index = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), steps));
-            __m256 g = _mm256_add_ps(start, _mm256_mul_ps(index, increment));
-            _mm256_storeu_ps(out + i, _mm256_mul_ps(_mm256_loadu_ps(source + i), g));
+        // The frame numbers i + 1 .. i + 8 as integers, converted for each vector: exact as the
+        // scalar conversion of each is.
+        __m256i index = _mm256_add_epi32(_mm256_set1_epi32(i), _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8));
+        const __m256i eight = _mm256_set1_epi32(8);
+        auto rampFrames = [&](int32 at) {
+            const __m256 g = _mm256_add_ps(start, _mm256_mul_ps(_mm256_cvtepi32_ps(index), increment));
+            index = _mm256_add_epi32(index, eight);
+            return _mm256_mul_ps(_mm256_loadu_ps(source + at), g);
+        };
+        for (; i + 32 <= end; i += 32) {
+            const __m256 a = rampFrames(i), b = rampFrames(i + 8), c = rampFrames(i + 16),
+                         d = rampFrames(i + 24);
+            storeLaneFrames(out + i, a, stream);
+            storeLaneFrames(out + i + 8, b, stream);
+            storeLaneFrames(out + i + 16, c, stream);
+            storeLaneFrames(out + i + 24, d, stream);
         }
+        for (; i + 8 <= end; i += 8) storeLaneFrames(out + i, rampFrames(i), stream);
         for (; i < end; ++i) out[i] = source[i] * rampGain(lane, i);
     }
+    if (stream)
+        for (const int32 aligned = alignedStart(out, i, to); i < aligned; ++i) out[i] = source[i] * lane.held;
     const __m256 held = _mm256_set1_ps(lane.held);
     for (; i + 32 <= to; i += 32) {
         __m256 a = _mm256_mul_ps(_mm256_loadu_ps(source + i), held);
         __m256 b = _mm256_mul_ps(_mm256_loadu_ps(source + i + 8), held);
         __m256 c = _mm256_mul_ps(_mm256_loadu_ps(source + i + 16), held);
         __m256 d = _mm256_mul_ps(_mm256_loadu_ps(source + i + 24), held);
-        _mm256_storeu_ps(out + i, a);
-        _mm256_storeu_ps(out + i + 8, b);
-        _mm256_storeu_ps(out + i + 16, c);
-        _mm256_storeu_ps(out + i + 24, d);
+        storeLaneFrames(out + i, a, stream);
+        storeLaneFrames(out + i + 8, b, stream);
+        storeLaneFrames(out + i + 16, c, stream);
+        storeLaneFrames(out + i + 24, d, stream);
     }
-    for (; i + 8 <= to; i += 8) _mm256_storeu_ps(out + i, _mm256_mul_ps(_mm256_loadu_ps(source + i), held));
+    for (; i + 8 <= to; i += 8)
+        storeLaneFrames(out + i, _mm256_mul_ps(_mm256_loadu_ps(source + i), held), stream);
     for (; i < to; ++i) out[i] = source[i] * lane.held;
 }
 

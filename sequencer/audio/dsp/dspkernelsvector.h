@@ -125,6 +125,9 @@ template <typename S> struct Lane {
     float increment;
     float held;
     bool ramp;
+    // The output is written with non-temporal stores where the source's loop has them: a large
+    // distribution whose outputs would only push the source out of the caches.
+    bool stream = false;
 };
 
 // The ramp's gain at frame i, start + (i + 1) x increment, in single precision.
@@ -150,10 +153,16 @@ private:
     __m128 increment;
 };
 
-template <typename S> Lane<S> makeLane(S* out, float start, float increment, bool ramp, int32 rampFrames) {
+template <typename S>
+Lane<S> makeLane(S* out, float start, float increment, bool ramp, int32 rampFrames, bool stream = false) {
     bool ramps = ramp && rampFrames > 0;
-    return Lane<S>{out, start, increment, ramps ? rampEnd(start, increment, rampFrames) : start, ramps};
+    return Lane<S>{out,   start, increment, ramps ? rampEnd(start, increment, rampFrames) : start,
+                   ramps, stream};
 }
+
+// A distribution that writes at least this many bytes to its outputs goes past the caches with
+// them: non-temporal stores save reading each output line before it is written.
+constexpr int64 kStreamedDistributionBytes = int64(8) << 20;
 
 enum OutputPass { kOtherOutputs, kSourceOutputs, kBothPasses };
 
@@ -185,18 +194,29 @@ void distributeLanes(int32 frames, int32 rampFrames, const S* source, S* const* 
     int32 rampEndFrame = ramp > 0 ? ramp - 1 : 0;
     const int32 sourceWriter =
         lastSourceWriter<S>(source, outputs, outputCount, destination ? destination : copyDestination);
+    // Streamed: the outputs of the first pass that are neither the source nor a destination, the
+    // ones only written here (the others are read again, or read back at once by the caller).
+    const bool streaming =
+        int64(frames) * int64(outputCount) * int64(sizeof(S)) >= kStreamedDistributionBytes;
+    bool streamed = false;
     for (int32 second = pass == kSourceOutputs ? 1 : 0; second <= (pass == kOtherOutputs ? 0 : 1); ++second) {
         for (int32 from = 0; from < frames; from += kChunk) {
             int32 to = frames - from > kChunk ? from + kChunk : frames;
             for (int32 k = 0; k < outputCount; ++k)
-                if (second == 0 ? outputs[k] != source : k == sourceWriter)
-                    runLane(makeLane(outputs[k], gains[k], increments[k], outputsRamp, ramp), source, from,
-                            to, rampEndFrame);
+                if (second == 0 ? outputs[k] != source : k == sourceWriter) {
+                    const bool stream = streaming && second == 0 && outputs[k] != destination &&
+                                        outputs[k] != copyDestination;
+                    streamed = streamed || stream;
+                    runLane(makeLane(outputs[k], gains[k], increments[k], outputsRamp, ramp, stream), source,
+                            from, to, rampEndFrame);
+                }
             if (destination && second == 0)
                 runLane(makeLane(destination, destinationGain, destinationIncrement, destinationRamps, ramp),
                         source, from, to, rampEndFrame);
         }
     }
+    // The streamed stores are seen by every reader once the distribution returns.
+    if (streamed) _mm_sfence();
 }
 
 // distributeAndCopy: the outputs other than the source, the source copied to the destination,

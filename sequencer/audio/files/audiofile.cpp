@@ -1136,6 +1136,9 @@ int32 AudioFileDataStream::write(int32 frames, const void* buffer) {
 
 namespace {
 
+// The page size the header's own block is rounded up to.
+constexpr int64 kHeaderPageBytes = 4096;
+
 // The block buffer a data stream's byte stream is, or null.
 FBufferedStream* blockBufferOf(FStream* stream) {
     return stream && stream->isTypeOf("FBufferedStream") ? static_cast<FBufferedStream*>(stream) : nullptr;
@@ -1211,20 +1214,69 @@ bool AudioFileDataStream::cutBackTo(int64 frames) {
 }
 
 bool AudioFileDataStream::syncSizes() {
+    const bool begun = beginSync();
+    return finishSync() && begun;
+}
+
+bool AudioFileDataStream::beginSync() {
     AudioFileHandler* handler = getOwner()->getHandler();
     if (!byteStream || !handler) return false;
     if (!(flags & kWritten) || (flags & kDiskFull)) return true;
-    // The sizes, with the samples held in a block buffer written out first.
-    bool ok = handler->updateSizes(*byteStream);
     FFileStream* file = fileStreamOf(byteStream);
-    if (!file || !file->isOpen()) return ok;
+    // Not a file on disk: the sizes are all there is to write.
+    if (!file || !file->isOpen()) return handler->updateSizes(*byteStream);
+    bool ok = true;
     if (FBufferedStream* buffer = blockBufferOf(byteStream)) {
-        // A block buffer writes whole blocks: the zeros after the samples of the last one go, so
-        // that what is on disk is samples only.
+        // The samples held in the block buffer go to the file first, so that the sizes never
+        // tell more than the file holds once both are on the disk.
+        buffer->flush();
+        ok = buffer->isValid();
+        // A block buffer writes whole blocks: the zeros after the samples of the last one go,
+        // so that what is on disk is samples only.
         const int64 end = buffer->getEnd();
         if (file->getSize() > end) ok = file->setSize(end) && ok;
     }
-    return file->syncToDisk(true) && ok;
+    // The header through a block of its own that covers it in whole pages, written with one
+    // positioned write: a few bytes change, only the header's pages are read and written again
+    // (never a block buffer's samples around them: it holds nothing now that could overwrite
+    // them later), and no flush of a plain file stream syncs the disk on the way.
+    const int64 offset = dataOffset();
+    const int64 headerBytes = offset > 0 ? offset : 1;
+    const uint32 headerBlock =
+        static_cast<uint32>((headerBytes + kHeaderPageBytes - 1) / kHeaderPageBytes * kHeaderPageBytes);
+    // The header's reads move the descriptor: a plain file stream writes at it next.
+    const int64 here = file == byteStream ? file->tell() : -1;
+    auto* header = new FBufferedStream(file, headerBlock, true);
+    ok = handler->updateSizes(*header) && header->isValid() && ok;
+    header->release();
+    if (here >= 0) ok = file->seek(here, FStreamer::kSeekSet) == here && ok;
+    return file->startWriteBack() && ok;
+}
+
+bool AudioFileDataStream::startWriteBack(int64 minimumBytes) {
+    FBufferedStream* buffer = blockBufferOf(byteStream);
+    FFileStream* file = fileStreamOf(byteStream);
+    if (!file || !file->isOpen() || (flags & kDiskFull)) return true;
+    // What reached the file: up to the block the block buffer holds, or the whole stream.
+    int64 end = buffer ? buffer->getEnd() : file->getSize();
+    if (buffer && buffer->getBlockSize() > 0) {
+        const int64 held = buffer->tell() / buffer->getBlockSize() * buffer->getBlockSize();
+        if (held < end) end = held;
+    }
+    end = end / kHeaderPageBytes * kHeaderPageBytes;
+    if (writeBackFrom < dataOffset()) writeBackFrom = dataOffset() / kHeaderPageBytes * kHeaderPageBytes;
+    if (end - writeBackFrom < minimumBytes || end <= writeBackFrom) return true;
+    const bool started = file->startWriteBack(writeBackFrom, end - writeBackFrom);
+    writeBackFrom = end;
+    return started;
+}
+
+bool AudioFileDataStream::finishSync() {
+    if (!byteStream || !getOwner()->getHandler()) return false;
+    if (!(flags & kWritten) || (flags & kDiskFull)) return true;
+    FFileStream* file = fileStreamOf(byteStream);
+    if (!file || !file->isOpen()) return true;
+    return file->syncToDisk(true);
 }
 
 int64 AudioFileDataStream::seek(int64 frame) {

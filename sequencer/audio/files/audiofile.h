@@ -280,6 +280,19 @@ public:
     // flushes the samples and the header to the disk. True when done, or when nothing was
     // written yet; false without stream or handler, or when the sizes or the flush failed.
     bool syncSizes();
+    // syncSizes in two halves, for a round over many files: beginSync writes the current sizes
+    // into the header (the samples a block buffer holds go to the file first, and the header's
+    // pages are rewritten alone, never the block around them) and starts writing the file's
+    // changed pages to the disk without waiting; finishSync waits until they are there
+    // (fdatasync). Between the two the stream takes writes as ever; finishSync then flushes them
+    // too. Both answer as syncSizes does.
+    bool beginSync();
+    bool finishSync();
+    // While recording: starts writing the whole pages of samples that reached the file since the
+    // last start to the disk, without waiting, once they make up at least minimumBytes; so that
+    // the disk writes as the recording goes, and a sync later finds little left to wait for.
+    // False when the disk refused.
+    bool startWriteBack(int64 minimumBytes);
     // Cuts a file on disk back to its first frames (at most the frames it holds): the frames
     // after them go, the file ends on whole frames there, "MediaFrameCount" and the header's sizes
     // tell exactly them, and the stream stands after them. False without a file on disk, for
@@ -307,4 +320,6 @@ private:
 
     FStream* byteStream;
     int16 flags = 0;
+    // Where the next startWriteBack begins, in bytes of the file.
+    int64 writeBackFrom = 0;
 };

@@ -92,6 +92,10 @@ public:
     // Preloader thread: writes what the recorder bus holds into the file, never past the file's
     // limit (frames beyond it wait in the ring for the next file). True when it wrote something.
     virtual bool writeRecordedAudio() = 0;
+    // Preloader thread, its normal steps: as writeRecordedAudio, but fewer new frames than a
+    // batch, with no stop to reach and the engine running, wait in the ring for a later step, so
+    // that every file takes few large writes however many tracks record. By default every write.
+    virtual bool writeRecordedAudioInBatches() { return writeRecordedAudio(); }
     // Ends the take at time (the last frames up to it are written first).
     virtual void stopRecording(double time) = 0;
     // Ends the file at time and goes on in a new one from exactly that frame.
@@ -114,6 +118,14 @@ public:
     // (fdatasync), so that an interruption loses nothing written before. True when done or when
     // nothing needed it; false when the sizes or the flush failed.
     virtual bool syncRecordFile() = 0;
+    // syncRecordFile in two halves, for the preloader's round over every recording file:
+    // beginRecordFileSync writes the current sizes into the header and starts writing the file to
+    // the disk without waiting; finishRecordFileSync waits until the samples and the header of the
+    // begin are there. The round begins every file before it finishes the first, so that the disk
+    // takes all files at once and one journal commit carries all their sizes. By default the
+    // begin is the whole sync and the finish has nothing left to do.
+    virtual bool beginRecordFileSync() { return syncRecordFile(); }
+    virtual bool finishRecordFileSync() { return true; }
 
     // --- playback side, for the preloader ---
 

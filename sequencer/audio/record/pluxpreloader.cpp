@@ -468,7 +468,7 @@ bool PluxPreloader::flushRecordings() {
     const int32 count = side->countAudioChannels();
     for (int32 i = 0; i < count; ++i) {
         IRecordChannel* channel = side->getRecordChannel(i);
-        if (!channel || !channel->writeRecordedAudio()) continue;
+        if (!channel || !channel->writeRecordedAudioInBatches()) continue;
         wrote = true;
         if (recorder) recorder->noteSplitCandidate(channel);
     }
@@ -482,16 +482,25 @@ void PluxPreloader::syncRecordings(int64 at) {
     if (lastSync != 0 && at - lastSync < kSyncIntervalNs) return;
     lastSync = at;
     IEngineMixerSide* side = engineMixerSide();
-    const int32 count = side->countAudioChannels();
-    for (int32 i = 0; i < count; ++i) {
-        IRecordChannel* channel = side->getRecordChannel(i);
-        if (!channel || !(channel->getRecordFlags() & IRecordChannel::kRecordRunning)) continue;
-        const int64 before = now();
-        channel->syncRecordFile();
-        // A sync waits for the disk, which a busy disk can make long: what the rings took in
-        // meanwhile is written before the next file's sync, so that no ring fills up while
-        // many files are synced one after the other.
-        if (now() - before > kSlowSyncNs) flushRecordings();
+    // Two passes: every file's sizes go into its header and its writing to the disk starts, then
+    // each file is waited for. The disk takes all files at once, and the first wait's journal
+    // commit carries the sizes of all of them, where one file after the other would wait for a
+    // commit each.
+    for (const bool finishing : {false, true}) {
+        const int32 count = side->countAudioChannels();
+        for (int32 i = 0; i < count; ++i) {
+            IRecordChannel* channel = side->getRecordChannel(i);
+            if (!channel || !(channel->getRecordFlags() & IRecordChannel::kRecordRunning)) continue;
+            const int64 before = now();
+            if (finishing)
+                channel->finishRecordFileSync();
+            else
+                channel->beginRecordFileSync();
+            // A sync waits for the disk, which a busy disk can make long: what the rings took in
+            // meanwhile is written before the next file's turn, so that no ring fills up while
+            // many files are synced one after the other.
+            if (now() - before > kSlowSyncNs) flushRecordings();
+        }
     }
 }
 

@@ -2,9 +2,10 @@
 // its captured audio to disk, keeps each playback stream's window filled ahead of the play
 // position together with six "PLUX Loader" threads, and measures the disk load.
 //
-// One step: the recording channels write (and every 2 s of wall time bring their file's header
+// One step: the recording channels write (and every 1.5 s of wall time bring their file's header
 // sizes up to date and flush them to the disk, so that an interruption loses at most the last
-// 2 s), then every playback stream whose window lacks more than 4096 samples becomes a preload
+// 2 s: one round writes every header and starts every file's writing, then waits for each file),
+// then every playback stream whose window lacks more than 4096 samples becomes a preload
 // task; the tasks, sorted by what they miss, run on the preloader and the loaders, which meet at
 // two barriers of 7 and claim tasks through one atomic index. The step follows the transport:
 // normal play and stop, scrubbing with its direction, and a direct synchronous step for offline

@@ -63,6 +63,8 @@ void FBufferedStream::setStream(FStream* wrapped) {
     if (stream) stream->release();
     stream = wrapped;
     file = stream && stream->isTypeOf("FFileStream") ? static_cast<FFileStream*>(stream) : nullptr;
+    // The block starts empty, all zeros (a flush of an empty block leaves its memory alone).
+    if (blockSize && (block.getFillSize() != 0 || (flags & kDirty))) memset(block.getMemory(), 0, blockSize);
     block.setFillSize(0);
     flags &= ~kDirty;
     position = end = blockIndex = 0;
@@ -88,6 +90,8 @@ void FBufferedStream::loadBlock() {
     if (want > blockSize) want = blockSize;
     int64 got = 0;
     if (want > 0 && stream->seek(start, kSeekSet) == start) got = stream->readRaw(block.getMemory(), want);
+    // A failed read may have left bytes in the memory: an empty block is all zeros.
+    if (got <= 0) memset(block.getMemory(), 0, blockSize);
     block.setFillSize(got > 0 ? static_cast<uint32>(got) : 0);
 }
 
@@ -205,6 +209,10 @@ void FBufferedStream::flush() {
         if (writeToStream(blockIndex * blockSize, block.getMemory(), blockSize) != blockSize)
             flags |= kWriteError;
         flags &= ~kDirty;
+    } else if (block.getFillSize() == 0) {
+        // Nothing was written or read into the block since it was last emptied: it is zeros
+        // still. Large writes pass the block by and move on from block to block this way.
+        return;
     }
     block.setFillSize(0);
     memset(block.getMemory(), 0, blockSize);

@@ -189,6 +189,19 @@ bool FFileStream::syncToDisk(bool dataOnly) {
     return false;
 }
 
+bool FFileStream::startWriteBack(int64 offset, int64 bytes) {
+    if (handle < 0 || !isWritten() || offset < 0 || bytes < 0) return true;
+    int result;
+    do {
+        result = ::sync_file_range(handle, static_cast<off64_t>(offset), static_cast<off64_t>(bytes),
+                                   SYNC_FILE_RANGE_WRITE);
+    } while (result != 0 && errno == EINTR);
+    // Not a regular file, or a file system without it: the later sync writes everything.
+    if (result == 0 || errno == EINVAL || errno == ESPIPE || errno == ENOSYS) return true;
+    recordErrno(errno, FNFileSystem::kIoWrite);
+    return false;
+}
+
 void FFileStream::attach(FObject* object, int32) {
     progress =
         object && object->isTypeOf("UProgressNotifier") ? static_cast<UProgressNotifier*>(object) : nullptr;

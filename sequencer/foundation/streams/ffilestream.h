@@ -52,6 +52,12 @@ public:
     // error is kept); true when there is nothing to write (closed, read-only, a descriptor that
     // cannot be synced).
     bool syncToDisk(bool dataOnly);
+    // Starts writing the file's changed pages in [offset, offset + bytes) to the disk without
+    // waiting for them (sync_file_range; bytes 0: to the end of the file), so that a later
+    // syncToDisk finds them written or on their way. True when started, or when there is nothing
+    // to start (closed, read-only, a file system that cannot); false with the error kept when
+    // the disk refused.
+    bool startWriteBack(int64 offset = 0, int64 bytes = 0);
     // Stores a progress notifier (the number is not used).
     void attach(FObject* object, int32 mode) override;
 

@@ -169,6 +169,74 @@ TEST_P(DspMixTest, doubleDistributionGivesGenericBitsForEveryShape) {
     compareDistribution<double>(mix->doubleDistributor(), reference->doubleDistributor());
 }
 
+// Distributions large enough to be written past the caches: the same bits as the generic
+// kernels at every output alignment, ramps that end inside a chunk and past the end, the
+// destination and a source that is also an output kept as ever, no byte beside the outputs.
+TEST_P(DspMixTest, largeDistributionsGiveGenericBits) {
+    struct Case {
+        const char* name;
+        int32 outputs;
+        int32 frames;
+        int32 ramp;
+        int32 op; // 0 distribute, 1 with a scaled destination, 2 with the source also an output
+    };
+    const Case cases[] = {
+        {"8 outputs", 8, 262157, 70001, 0},
+        {"16 outputs, the ramp past the end", 16, 131101, 131104, 0},
+        {"3 outputs and a destination", 3, 700001, 65541, 1},
+        {"5 outputs, one of them the source", 5, 420001, 99, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<float> signal = testSignal<float>(size_t(c.frames), 77);
+        std::vector<float> gains(size_t(c.outputs)), increments(size_t(c.outputs));
+        for (int32 k = 0; k < c.outputs; ++k) {
+            gains[size_t(k)] = 0.07f * float(k) - 0.2f;
+            increments[size_t(k)] = k % 3 == 1 ? 0.0f : 1e-6f * float(k % 5) - 2e-6f;
+        }
+        std::vector<GuardedSamples<float>> outs, refs;
+        for (int32 k = 0; k < c.outputs; ++k) {
+            outs.emplace_back(c.frames, k % 4);
+            refs.emplace_back(c.frames, 0);
+        }
+        GuardedSamples<float> source(c.frames, 1), refSource(c.frames, 0), dst(c.frames, 2),
+            refDst(c.frames, 0);
+        source.fill(signal);
+        refSource.fill(signal);
+        std::vector<float*> outPtrs, refPtrs;
+        for (int32 k = 0; k < c.outputs; ++k) {
+            outPtrs.push_back(outs[size_t(k)].data());
+            refPtrs.push_back(refs[size_t(k)].data());
+        }
+        if (c.op == 2) {
+            outPtrs[2] = source.data();
+            refPtrs[2] = refSource.data();
+        }
+        if (c.op == 1) {
+            mix->floatDistributor().distributeAndScale(c.frames, c.ramp, source.data(), dst.data(),
+                                                       outPtrs.data(), gains.data(), increments.data(),
+                                                       c.outputs, 0.9f, -1e-6f);
+            reference->floatDistributor().distributeAndScale(c.frames, c.ramp, refSource.data(),
+                                                             refDst.data(), refPtrs.data(), gains.data(),
+                                                             increments.data(), c.outputs, 0.9f, -1e-6f);
+            ASSERT_EQ(dst.bytes(), refDst.bytes());
+            ASSERT_TRUE(dst.guardsIntact());
+        } else {
+            mix->floatDistributor().distribute(c.frames, c.ramp, source.data(), outPtrs.data(), gains.data(),
+                                               increments.data(), c.outputs);
+            reference->floatDistributor().distribute(c.frames, c.ramp, refSource.data(), refPtrs.data(),
+                                                     gains.data(), increments.data(), c.outputs);
+        }
+        ASSERT_EQ(source.bytes(), refSource.bytes());
+        ASSERT_TRUE(source.guardsIntact());
+        for (int32 k = 0; k < c.outputs; ++k) {
+            if (c.op == 2 && k == 2) continue;
+            ASSERT_EQ(outs[size_t(k)].bytes(), refs[size_t(k)].bytes()) << "output " << k;
+            ASSERT_TRUE(outs[size_t(k)].guardsIntact()) << "output " << k;
+        }
+    }
+}
+
 TEST_P(DspMixTest, moreThanEightOutputsMatchTheFirstEight) {
     std::vector<float> source = testSignal<float>(40, 41);
     std::vector<std::vector<float>> outs(9, std::vector<float>(40)), eight(8, std::vector<float>(40));

@@ -299,6 +299,34 @@ TEST_F(PreloaderTest, ASlowSyncLetsTheRingsBeWrittenBeforeTheNextFile) {
     }
 }
 
+// A round first writes every recording file's header and starts its writing, then waits for
+// each file: the disk takes all files at once. Every file of the round is on the disk when the
+// round ends, so that at most the interval and one round pass between two flushes of a file.
+TEST_F(PreloaderTest, ARoundBeginsEveryFileBeforeItWaitsForTheFirst) {
+    int64 clockNow = 1000000000;
+    static int64* clockSource = nullptr;
+    clockSource = &clockNow;
+    preloader->setClock([] { return *clockSource; });
+    std::vector<std::string> order;
+    FakeRecordChannel first("c0", log), idle("c1", log), second("c2", log);
+    for (FakeRecordChannel* channel : {&first, &idle, &second}) channel->syncOrder = &order;
+    first.flags = IRecordChannel::kRecordRunning;
+    second.flags = IRecordChannel::kRecordRunning;
+    side.channels = {&first, &idle, &second};
+    clockNow += PluxPreloader::kSyncIntervalNs;
+    step();
+    EXPECT_EQ(order, (std::vector<std::string>{"begin c0", "begin c2", "finish c0", "finish c2"}));
+    // The next round comes with the interval, not before.
+    order.clear();
+    clockNow += PluxPreloader::kSyncIntervalNs - 1;
+    step();
+    EXPECT_TRUE(order.empty());
+    clockNow += 1;
+    step();
+    EXPECT_EQ(order.size(), 4u);
+    side.channels.clear();
+}
+
 TEST_F(PreloaderTest, PauseAfterAStepFollowsHowBusyItWas) {
     // A test clock that only the stream's reads move, and a sleeper that notes the pauses.
     static int64 clockNow = 0;

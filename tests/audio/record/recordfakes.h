@@ -111,6 +111,15 @@ public:
         if (onSync) onSync();
         return true;
     }
+    // The halves of a round: the begin counts as the file's sync.
+    bool beginRecordFileSync() override {
+        if (syncOrder) syncOrder->push_back("begin " + name);
+        return syncRecordFile();
+    }
+    bool finishRecordFileSync() override {
+        if (syncOrder) syncOrder->push_back("finish " + name);
+        return true;
+    }
     PluxStreamCache* getPlaybackStream() override { return stream; }
     bool isPlaying() override { return stream != nullptr; }
     void resizePlaybackStream(double seconds) override { resizedTo = seconds; }
@@ -135,6 +144,8 @@ public:
     std::atomic<int32> syncs{0};
     // Runs inside each sync (a test's slow disk).
     std::function<void()> onSync;
+    // Where the halves of the syncs are noted in their order, when given.
+    std::vector<std::string>* syncOrder = nullptr;
     PluxStreamCache* stream = nullptr;
 };
 

@@ -223,6 +223,18 @@ public:
     // Writer thread: writes what the recorder bus holds, never past the file's limit; true when
     // frames were written.
     bool writeRecordedAudio() override;
+    // Writes once a batch of new frames is in the ring (or a stop, a stopped or suspended engine
+    // or the recorder's abort asks for the rest).
+    bool writeRecordedAudioInBatches() override;
+    // The least frames of a batched write: 16384 (64 KiB of float samples a track), and never
+    // more than 0.17 s at lower rates, so that the samples on disk stay within 2 s of the input
+    // with the 1.5-s sync interval and a round on top.
+    static constexpr int64 kBatchWriteFrames = 16384;
+    static constexpr double kBatchWriteSeconds = 0.17;
+    static int64 batchWriteFramesAt(double rate) {
+        const int64 frames = static_cast<int64>(rate * kBatchWriteSeconds);
+        return frames < kBatchWriteFrames ? frames : kBatchWriteFrames;
+    }
     // Ends the recording (the last frames written, the take finished, an empty file deleted).
     void stopRecording(double time) override;
     // Ends the file at time and continues in a new one without pre-record.
@@ -237,6 +249,8 @@ public:
     bool getCapturedEndTime(double& time) override;
     // The header's sizes brought up to the frames written, data and header flushed to disk.
     bool syncRecordFile() override;
+    bool beginRecordFileSync() override;
+    bool finishRecordFileSync() override;
 
     // Before the ring's geometry changes: every frame still readable is written, and a running
     // take is split there (the new file begins with the new geometry's first frame).
@@ -395,6 +409,9 @@ private:
     // While the file holds no frame: where in the input stream it begins (latency, pre-record)
     // and the take's offset; false while that cannot be fixed yet.
     bool fixFilePosition(int64 first, int32 count);
+    // writeRecordedAudio, holding back fewer than minimumFrames new frames while no stop is set,
+    // the engine runs and captures, and the recorder does not abort.
+    bool writeRecorded(int64 minimumFrames);
     // Writes frames to the file; a short write is a disk error (reported, false).
     bool writeFrames(const float* samples, int64 frames);
     // Writes frames of silence of channels each; false on a failure (reported).

@@ -5,6 +5,7 @@
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/files/audiofile.h"
 #include "sequencer/audio/files/audiofileattributes.h"
+#include "sequencer/audio/files/audiofilehandler.h"
 #include "sequencer/audio/files/metadata/recordmetadata.h"
 #include "sequencer/audio/graph/disk/pluxoprecorder.h"
 #include "sequencer/audio/graph/disk/pluxoptrack.h"
@@ -59,6 +60,22 @@ constexpr int32 kFinalWritePasses = 4096;
 constexpr int64 kUnlimitedFrames = int64(1) << 48;
 // The sample size of a new file without an audio device.
 constexpr int32 kNoDeviceBitDepth = 24;
+// A write that more frames follow ends on a multiple of this in the file (the page size and the
+// file system's block): every write then covers whole pages but for its first, and the disk is
+// given whole blocks.
+constexpr int64 kWriteAlignBytes = 4096;
+// The file's writing to the disk is started once this much more of it reached the file.
+constexpr int64 kWriteBackBytes = int64(256) << 10;
+
+// The most frames, of at most frames and more than frames - kWriteAlignBytes, after which a
+// file whose samples begin at offset and hold held frames of frameBytes each ends on an aligned
+// byte; frames when none does.
+int64 framesEndingAligned(int64 frames, int64 held, int64 offset, int64 frameBytes) {
+    if (frames <= kWriteAlignBytes || frameBytes <= 0 || offset < 0) return frames;
+    for (int64 n = frames; n > frames - kWriteAlignBytes; --n)
+        if ((offset + (held + n) * frameBytes) % kWriteAlignBytes == 0) return n;
+    return frames;
+}
 
 // The seconds the project's timeline begins at (its time offset), 0 without a transport.
 double projectTimeOffset() {
@@ -799,6 +816,10 @@ bool PLUXAudioChannel::writeFrames(const float* samples, int64 frames) {
         failRecording(PLUXRecorder::kDiskWriteErrorText);
         return false;
     }
+    // The disk writes as the take goes: the periodic sync then waits for little, and the page
+    // cache never holds seconds of every track at once.
+    if (auto* stream = dynamic_cast<AudioFileDataStream*>(recordFile->getHandle()))
+        stream->startWriteBack(kWriteBackBytes);
     return true;
 }
 
@@ -820,6 +841,14 @@ bool PLUXAudioChannel::writeSilence(int64 frames, int32 channels) {
 }
 
 bool PLUXAudioChannel::writeRecordedAudio() {
+    return writeRecorded(0);
+}
+
+bool PLUXAudioChannel::writeRecordedAudioInBatches() {
+    return writeRecorded(batchWriteFramesAt(getSampleRate()));
+}
+
+bool PLUXAudioChannel::writeRecorded(int64 minimumFrames) {
     FLockGuard guard(recordLock);
     const uint32 flags = getAudioFlags();
     if (!(flags & kRecording) || !recordFile || !recorderBus || (flags & kRecordError)) return false;
@@ -906,6 +935,11 @@ bool PLUXAudioChannel::writeRecordedAudio() {
     int64 frames = end - next;
     if (!((getAudioFlags() & kSuppliedFile) && (getAudioFlags() & kStopPending))) {
         if (stopTime < 0) {
+            // A batch at least, while nothing asks for the rest and the ring still takes frames:
+            // it holds seconds.
+            if (frames < minimumFrames && !engineStopped() && !engineCapturesNothing() &&
+                !isRecorderAborting())
+                return false;
             frames = std::min<int64>(frames, kWriteChunkFrames);
             if (!(getAudioFlags() & kSuppliedFile)) frames = framesBeforeLateStop(frames);
         } else {
@@ -916,6 +950,14 @@ bool PLUXAudioChannel::writeRecordedAudio() {
     frames = std::min(frames, getRecordFileFrameLimit() - fileFrames);
     frames = std::min(frames, std::max<int64>(kWriteChunkFrames, kMaxChunkBytes / frameSize /
                                                                      kWriteChunkFrames * kWriteChunkFrames));
+    // A write that more frames follow (a chunk out of a longer stretch, no stop to reach) ends on
+    // an aligned byte of the file; the few frames after it open the next write.
+    if (next + frames < end && stopTime < 0 && recordAudioFile && recordAudioFile->getHandler()) {
+        int64 fileFrameBytes = 0;
+        recordAudioFile->getIntAttribute(AudioFileAttributes::kAudioFrameSize, fileFrameBytes);
+        frames = framesEndingAligned(frames, fileFrames, recordAudioFile->getHandler()->getDataOffset(),
+                                     fileFrameBytes);
+    }
     if (frames <= 0) return false;
 
     PoolBuffer buffer(poolBytesFor(frames, frameSize));
@@ -1057,4 +1099,19 @@ bool PLUXAudioChannel::syncRecordFile() {
     if (!recordFile || !isRecording()) return true;
     auto* stream = dynamic_cast<AudioFileDataStream*>(recordFile->getHandle());
     return !stream || stream->syncSizes();
+}
+
+bool PLUXAudioChannel::beginRecordFileSync() {
+    FLockGuard guard(recordLock);
+    if (!recordFile || !isRecording()) return true;
+    auto* stream = dynamic_cast<AudioFileDataStream*>(recordFile->getHandle());
+    return !stream || stream->beginSync();
+}
+
+bool PLUXAudioChannel::finishRecordFileSync() {
+    FLockGuard guard(recordLock);
+    // As syncRecordFile: only a file still being recorded.
+    if (!recordFile || !isRecording()) return true;
+    auto* stream = dynamic_cast<AudioFileDataStream*>(recordFile->getHandle());
+    return !stream || stream->finishSync();
 }

@@ -362,6 +362,52 @@ TEST_F(AudioChannelRecordingTest, SyncedHeaderDeclaresTheFramesWrittenSoFar) {
     channel->stopRecording(5000 / kRate);
 }
 
+// The preloader's batched writes leave fewer new frames than a batch in the ring while the
+// engine captures and nothing asks for them; a full batch, a stop, a stopped driver, a suspended
+// engine and a plain write take them at once.
+TEST_F(AudioChannelRecordingTest, BatchedWritesWaitForABatchUnlessSomethingAsksForTheRest) {
+    root->applyPendingResumes();
+    while (root->isSuspended()) root->resume();
+    const int64 batch = PLUXAudioChannel::batchWriteFramesAt(kRate);
+    ASSERT_LE(double(batch) / kRate, PLUXAudioChannel::kBatchWriteSeconds) << "0.17 s at most at 44.1 kHz";
+    struct Case {
+        const char* name;
+        int32 held;
+        // 0 nothing, 1 a stop set, 2 the driver stopped, 3 a plain write instead, 4 the engine
+        // suspended
+        int32 asks;
+        int64 written;
+    };
+    const Case cases[] = {
+        {"less than a batch waits", int32(batch - 1), 0, 0},
+        {"a batch goes", int32(batch), 0, batch},
+        {"a stop takes the rest", 100, 1, 100},
+        {"a stopped driver takes the rest", 100, 2, 100},
+        {"a plain write takes the rest", 100, 3, 100},
+        {"a suspended engine takes the rest", 100, 4, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ring->first = 0;
+        ring->count = c.held;
+        driver.running = true;
+        start(0.0);
+        if (c.asks == 1) channel->requestStop(double(c.held) / kRate);
+        if (c.asks == 2) driver.running = false;
+        if (c.asks == 4) root->suspend();
+        const bool wrote =
+            c.asks == 3 ? channel->writeRecordedAudio() : channel->writeRecordedAudioInBatches();
+        EXPECT_EQ(wrote, c.written > 0);
+        EXPECT_EQ(channel->getRecordedFrames(), c.written);
+        driver.running = true;
+        channel->requestStop(double(c.held) / kRate);
+        channel->stopRecording(double(c.held) / kRate);
+        EXPECT_EQ(channel->getAudioFlags() & PLUXAudioChannel::kRecordError, 0u);
+        while (root->isSuspended()) root->resume();
+    }
+    root->suspend();
+}
+
 // The stop's wait lets the writer thread go on (it holds no lock while it sleeps) and ends when
 // the writer has written up to the stop.
 TEST_F(AudioChannelRecordingTest, StopWaitEndsWhenTheWriterThreadReachesTheStop) {
