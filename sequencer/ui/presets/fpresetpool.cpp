@@ -338,6 +338,7 @@ bool FPresetPool::readPresets(const FNPath& folder) {
     // by name. A further file holding an ID already read (a copy the user made), or the ID of a
     // list of the pool file, is kept apart: left on disk as it is and not merged, since the list
     // is written back to its own file and would take the copy's presets again at every start.
+    // A copy's file may bear another list's name: it is kept aside before that list replaces it.
     std::stable_sort(read.begin(), read.end(), [](const OwnFile& a, const OwnFile& b) {
         return a.named != b.named ? a.named : a.path < b.path;
     });
@@ -351,6 +352,8 @@ bool FPresetPool::readPresets(const FNPath& folder) {
             getPoolList(id.c_str(), true)->merge(*file.list);
             taken.push_back(id);
             anything = true;
+        } else {
+            unreadOwnFiles.push_back(file.path);
         }
         file.list->release();
     }

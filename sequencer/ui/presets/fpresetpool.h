@@ -98,7 +98,8 @@ private:
     // A pool file that could not be read is kept aside before the next write replaces it.
     bool keepUnreadablePoolFile = false;
     // Own-file lists that were there but did not read (their ID is inside them, so the list that
-    // will be written over one is not known): each is kept aside before a write replaces it.
+    // will be written over one is not known), and copies kept apart (their presets are read into
+    // no list): each is kept aside before a write replaces it.
     std::vector<std::u16string> unreadOwnFiles;
     bool startedUp = false;
     CmLinkedList poolLists;   // owning

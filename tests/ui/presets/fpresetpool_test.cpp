@@ -389,6 +389,33 @@ TEST_F(FPresetPoolTest, AnOwnFileListIsReadFromOneFileAndACopyIsKeptApart) {
     }
 }
 
+// A copy kept apart may bear the file name of another own-file list (a user's copy of
+// "Synth.pxml" saved as "Pad.pxml"): that list's exit write keeps the copy aside first instead of
+// replacing the presets that are nowhere else.
+TEST_F(FPresetPoolTest, AKeptApartCopyIsKeptBeforeTheListNamedLikeItsFileReplacesIt) {
+    {
+        FPresetPool writer;
+        writer.getPoolList(u"Synth", true)->addPreset(new CmString(u"b"), u"B", true, -1);
+        ASSERT_TRUE(writer.writePresets(temp.folder()));
+    }
+    const std::string copy = temp.readFile("Synth.pxml");
+    temp.writeFile("Pad.pxml", copy);
+    {
+        FPresetPool writer;
+        writer.getPoolList(u"Synth", true)->addPreset(new CmString(u"a"), u"A", true, -1);
+        ASSERT_TRUE(writer.writePresets(temp.folder()));
+    }
+    FPresetPool pool;
+    EXPECT_TRUE(pool.readPresets(temp.folder()));
+    EXPECT_EQ(presetNames(*pool.getPoolList(u"Synth", true)), "A");
+    pool.getPoolList(u"Pad", true)->addPreset(new CmString(u"p"), u"P", true, -1);
+    ASSERT_TRUE(pool.writePresets(temp.folder()));
+    EXPECT_EQ(temp.readFile("Pad.pxml.bak"), copy);
+    FPresetPool next;
+    EXPECT_TRUE(next.readPresets(temp.folder()));
+    EXPECT_EQ(presetNames(*next.getPoolList(u"Pad", true)), "P");
+}
+
 TEST_F(FPresetPoolTest, AnUnreadablePoolFileIsKeptBeforeItIsReplaced) {
     temp.writeFile("RAMPresets.xml", "<Presets><broken");
     FPresetPool pool;
