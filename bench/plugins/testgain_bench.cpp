@@ -7,6 +7,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/modules/fmodule.h"
 #include "tests/support/plugins/fakeplughost.h"
+#include "tests/support/plugins/hostedplugin.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,9 +21,7 @@ struct LoadedGain {
     IPluxAudioProcessor* processor = nullptr;
 
     explicit LoadedGain(int32 blockSize) {
-        String text = FNFileSystem::fromNativePath(SEQ_TEST_PLUGIN_FILE);
-        FNPath path(text.text16(), FPath::kFile);
-        module = new FModule(&path);
+        module = hostedplugin::loadModule(SEQ_TEST_PLUGIN_FILE);
         IPluginFactory* factory = module->getFactory(true);
         if (!factory) return;
         void* object = nullptr;

@@ -9,6 +9,7 @@
 #include "sequencer/plugins/sdk/pluxobject.h"
 #include "tests/support/allocationcount.h"
 #include "tests/support/plugins/fakeplughost.h"
+#include "tests/support/plugins/hostedplugin.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +43,7 @@ std::string ownFolder() {
 class TestPluginModule : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        String text = FNFileSystem::fromNativePath(SEQ_TEST_PLUGIN_FILE);
-        FNPath path(text.text16(), FPath::kFile);
-        module = new FModule(&path);
+        module = hostedplugin::loadModule(SEQ_TEST_PLUGIN_FILE);
         factory = module->getFactory(true);
     }
     static void TearDownTestSuite() {
