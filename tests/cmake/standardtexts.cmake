@@ -4,10 +4,7 @@
 # Fails naming each other source under sequencer/ whose code (comments aside) makes its own
 # translated record of one (TRANSLATED, a wide-literal cache record or a {u"...", nullptr}
 # record) or looks one up by its English text with translate().
-cmake_minimum_required(VERSION 3.25)
-if(NOT SOURCE_DIR)
-  message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=<project> -P standardtexts.cmake")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/sourcescan.cmake")
 set(owner "${SOURCE_DIR}/sequencer/base/strings/fstandardtexts.cpp")
 file(READ "${owner}" definitions)
 string(REGEX MATCHALL "TRANSLATED\\(FStandardTexts::k[A-Za-z]+, \"[^\"]+\"\\)" declared "${definitions}")
@@ -26,16 +23,14 @@ set(pending
     sequencer/mixer/engine/routing/pluxbuscollection.cpp)
 
 set(gap "[ \t\r\n]*")
-file(GLOB_RECURSE sources "${SOURCE_DIR}/sequencer/*.cpp" "${SOURCE_DIR}/sequencer/*.h")
-list(REMOVE_ITEM sources "${owner}")
+seq_checked_sources("${owner}" sources)
 set(failures "")
 foreach(source IN LISTS sources)
   file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
   if(shown IN_LIST pending)
     continue()
   endif()
-  file(READ "${source}" code)
-  string(REGEX REPLACE "//[^\n]*" "" code "${code}")
+  seq_code_of("${source}" code)
   foreach(text IN LISTS texts)
     set(literal "u?\"${text}\"")
     set(forms
