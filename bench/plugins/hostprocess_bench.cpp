@@ -14,6 +14,7 @@
 #include "sequencer/foundation/modules/fmodule.h"
 #include "tests/plugins/testplugin/testplugin.h"
 #include "tests/support/plugins/fakeplughost.h"
+#include "tests/support/plugins/hostedplugin.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,10 +33,7 @@ struct HostedGain {
     explicit HostedGain(int32 samples)
         : left(size_t(samples), 0.25f), right(size_t(samples), -0.25f), outLeft(size_t(samples)),
           outRight(size_t(samples)) {
-        FModule::setHostContext(&FHostContext::instance());
-        String text = FNFileSystem::fromNativePath(SEQ_TEST_PLUGIN_FILE);
-        FNPath path(text.text16(), FPath::kFile);
-        if (!registry.addModule(&path)) return;
+        if (!hostedplugin::addModule(registry, SEQ_TEST_PLUGIN_FILE)) return;
         holder = PluxAudioComponent::createByClassID(FUID(testplugin::kProcessorClass), &registry);
         if (!holder || !holder->initialize()) return;
         holder->setupProcessing({0, Plux::kSample32, samples, 48000.});
@@ -47,15 +45,7 @@ struct HostedGain {
         outputs[1] = outRight.data();
         float** in[1] = {inputs};
         float** out[1] = {outputs};
-        auto* connections = new CmArray;
-        connections->setOwnership(CmContainer::kOwning);
-        auto* bus = new PluxConnectionArrangement;
-        ASpeakerArrangement stereo;
-        stereo.setPlugSpeakerMask(3);
-        bus->setArrangement(stereo);
-        connections->add(bus);
-        holder->prepareBuffers(connections, in, connections, out);
-        connections->release();
+        hostedplugin::prepareStereoBuffers(*holder, in, out);
     }
     ~HostedGain() {
         if (holder) {

@@ -7,6 +7,7 @@
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/modules/fmodule.h"
 #include "tests/support/plugins/fakeplughost.h"
+#include "tests/support/plugins/hostedplugin.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,9 +21,7 @@ struct LoadedGain {
     IPluxAudioProcessor* processor = nullptr;
 
     explicit LoadedGain(int32 blockSize) {
-        String text = FNFileSystem::fromNativePath(SEQ_TEST_PLUGIN_FILE);
-        FNPath path(text.text16(), FPath::kFile);
-        module = new FModule(&path);
+        module = hostedplugin::loadModule(SEQ_TEST_PLUGIN_FILE);
         IPluginFactory* factory = module->getFactory(true);
         if (!factory) return;
         void* object = nullptr;
@@ -64,20 +63,8 @@ void runProcess(benchmark::State& state, bool changeEveryBlock) {
     std::vector<float> outLeft(static_cast<size_t>(samples)), outRight(static_cast<size_t>(samples));
     float* inputs[2] = {left.data(), right.data()};
     float* outputs[2] = {outLeft.data(), outRight.data()};
-    Plux::AudioBusBuffers in{};
-    in.numChannels = 2;
-    in.channelBuffers32 = inputs;
-    Plux::AudioBusBuffers out{};
-    out.numChannels = 2;
-    out.channelBuffers32 = outputs;
     fakeplughost::FakeParameterChanges changes;
-    Plux::ProcessData data{};
-    data.numSamples = samples;
-    data.numInputs = 1;
-    data.numOutputs = 1;
-    data.inputs = &in;
-    data.outputs = &out;
-    data.inputParameterChanges = &changes;
+    fakeplughost::StereoBlock block(inputs, outputs, samples, &changes);
     double level = 0.5;
     for (auto _ : state) {
         changes.clear();
@@ -85,7 +72,7 @@ void runProcess(benchmark::State& state, bool changeEveryBlock) {
             level = level > 0.6 ? 0.5 : 0.7;
             changes.change(testplugin::kGainId, level);
         }
-        gain.processor->process(&data);
+        gain.processor->process(&block.data);
         benchmark::DoNotOptimize(outLeft.data());
     }
     state.SetItemsProcessed(state.iterations() * samples);

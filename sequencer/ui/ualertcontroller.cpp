@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/fstandardtexts.h"
 #include "sequencer/ui/controls/buttons/ucheckboxbase.h"
 #include "sequencer/ui/controls/buttons/utextcontrol.h"
 #include "sequencer/ui/controls/displays/utextview.h"
@@ -201,7 +202,7 @@ UAlertController::UAlertController(int32 kind, const char16* text, UView* view, 
                                    const char16* button2, const char16* button3, bool* notAgainFlag)
     : type(kind), message(view ? nullptr : text), messageView(view), notAgain(notAgainFlag) {
     if (!button1) {
-        okTitle.assign(FTranslator::instance()->translate(u"OK"));
+        okTitle.assign(FTranslatedString::get(FStandardTexts::kOk));
         button1 = okTitle.text16();
     }
     buttonTitles[0] = button1;

@@ -110,66 +110,67 @@ if(failures)
   message(FATAL_ERROR "the built-in string table is wrong:${failures}")
 endif()
 
+# Writes the table of the sources given (paths below the project) to <name>.xml and checks that
+# it holds each of TEXTS as a whole key and a key beginning with each of BEGINNINGS; fails naming
+# <what> and the texts missing.
+function(expect_table_texts name what)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "SOURCES;TEXTS;BEGINNINGS")
+  list(TRANSFORM arg_SOURCES PREPEND "${SOURCE_DIR}/")
+  set(written_table "${WORK_DIR}/${name}.xml")
+  seq_translation_table("${written_table}" ${arg_SOURCES})
+  file(READ "${written_table}" written)
+  set(missing "")
+  foreach(text IN LISTS arg_TEXTS)
+    string(FIND "${written}" "<String Key=\"${text}\">" at)
+    if(at EQUAL -1)
+      string(APPEND missing "\n  missing: ${text}")
+    endif()
+  endforeach()
+  foreach(text IN LISTS arg_BEGINNINGS)
+    string(FIND "${written}" "<String Key=\"${text}" at)
+    if(at EQUAL -1)
+      string(APPEND missing "\n  missing: ${text}")
+    endif()
+  endforeach()
+  if(missing)
+    message(FATAL_ERROR "the built-in string table lacks ${what}:${missing}")
+  endif()
+endfunction()
+
 # The edit history's texts, declared in a file of their own, are in the table (a macro of that
 # file's own once kept them out).
-set(history_table "${WORK_DIR}/edithistory.xml")
-seq_translation_table("${history_table}" "${SOURCE_DIR}/sequencer/win/resources/edithistorytexts.cpp")
-file(READ "${history_table}" history_written)
-set(history_failures "")
-foreach(text "Edit History" "Action" "Time" "State" "Details" "Executed" "Undone" "Continue"
-        "This will remove all inactive redo branches.")
-  string(FIND "${history_written}" "<String Key=\"${text}" at)
-  if(at EQUAL -1)
-    string(APPEND history_failures "\n  missing: ${text}")
-  endif()
-endforeach()
-if(history_failures)
-  message(FATAL_ERROR "the built-in string table lacks edit history texts:${history_failures}")
-endif()
+expect_table_texts(edithistory "edit history texts"
+  SOURCES sequencer/win/resources/edithistorytexts.cpp
+  TEXTS "Edit History" "Action" "Time" "State" "Details" "Executed" "Undone"
+  BEGINNINGS "This will remove all inactive redo branches.")
 
 # The preferences dialog's texts, its buttons' titles among them, are in the table.
-set(editor_table "${WORK_DIR}/preferenceeditor.xml")
-seq_translation_table("${editor_table}" "${SOURCE_DIR}/sequencer/ui/preferences/window/gpreferenceeditor.cpp")
-file(READ "${editor_table}" editor_written)
-set(editor_failures "")
-foreach(text "Preferences" "Store" "Preference Presets" "Select an entry..." "Store marked preferences only"
+expect_table_texts(preferenceeditor "preferences dialog texts"
+  SOURCES sequencer/ui/preferences/window/gpreferenceeditor.cpp
+  TEXTS "Preferences" "Store" "Preference Presets" "Select an entry..." "Store marked preferences only"
         "Defaults" "Rename")
-  string(FIND "${editor_written}" "<String Key=\"${text}\">" at)
-  if(at EQUAL -1)
-    string(APPEND editor_failures "\n  missing: ${text}")
-  endif()
-endforeach()
-if(editor_failures)
-  message(FATAL_ERROR "the built-in string table lacks preferences dialog texts:${editor_failures}")
-endif()
+
+# The buttons' and actions' standard texts, which dialogs in every layer share, are in the table.
+expect_table_texts(standardtexts "standard texts"
+  SOURCES sequencer/base/strings/fstandardtexts.cpp
+  TEXTS "Apply" "Cancel" "Close" "Continue" "Delete" "Don't Save" "No" "OK" "Remove" "Replace" "Reset"
+        "Save" "Select All" "Select None" "Yes")
 
 # Texts the program builds from row tables, local helpers and preference paths: the transport
 # switches, the live menu items, the audio editing page's titles, the page folders and the
 # commands of the live and transport tables.
-set(rows_table "${WORK_DIR}/rows.xml")
-set(row_sources sequencer/model/time/transport/ttransportsettings.cpp
+expect_table_texts(rows "texts built from tables and paths"
+  SOURCES sequencer/model/time/transport/ttransportsettings.cpp
     sequencer/app/application/pmarrickliveapplicationmenus.cpp sequencer/model/audio/maudioeditmethods.cpp
     sequencer/model/audio/maudioeditmethods.h sequencer/audio/device/pluxdevicesettings.cpp
     sequencer/audio/device/pluxdevicesettings.h sequencer/ui/tools/window/geditcontroller.cpp
     sequencer/ui/tools/window/geditcontroller.h sequencer/model/project/mtrackeventpreferences.cpp
     sequencer/model/project/mtrackeventpreferences.h sequencer/app/application/plivecommandtable.cpp
-    sequencer/app/application/plivecommandtable.h sequencer/model/time/transport/ttransportcommands.cpp)
-list(TRANSFORM row_sources PREPEND "${SOURCE_DIR}/")
-seq_translation_table("${rows_table}" ${row_sources})
-file(READ "${rows_table}" rows_written)
-set(rows_failures "")
-foreach(text "Return to Start Position on Stop" "Deactivate Punch In on Stop" "Stop after Automatic Punch Out"
+    sequencer/app/application/plivecommandtable.h sequencer/model/time/transport/ttransportcommands.cpp
+  TEXTS "Return to Start Position on Stop" "Deactivate Punch In on Stop" "Stop after Automatic Punch Out"
         "Stop playback while winding" "New Project..." "Settings..." "Audio Mixdown..." "Add Audio Tracks..."
         "Notepad" "Duplicate" "Split at Cursor" "Select Under Cursor" "Global Editing (All Tracks)"
         "Delete Unused Audio Files" "Remove Selected Tracks" "Restore Default Setup" "PLUX Performance"
         "Quit" "Playback Toggle triggers Local Preview" "On Processing Shared Clips" "Transport" "Scrub"
         "Editing" "Tools" "Project &amp; Mixer" "Easy Record" "Record Panel" "Use MTC" "Navigate" "Zoom In"
         "Retrospective Record" "Play until Next Marker")
-  string(FIND "${rows_written}" "<String Key=\"${text}\">" at)
-  if(at EQUAL -1)
-    string(APPEND rows_failures "\n  missing: ${text}")
-  endif()
-endforeach()
-if(rows_failures)
-  message(FATAL_ERROR "the built-in string table lacks texts built from tables and paths:${rows_failures}")
-endif()

@@ -4,6 +4,7 @@
 
 #include "sequencer/app/application/plivecommandtable.h"
 #include "sequencer/audio/projectfilterregistry.h"
+#include "sequencer/base/strings/fstandardtexts.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/foundation/files/ffiletype.h"
@@ -11,7 +12,6 @@
 #include "sequencer/foundation/settings/flocale.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
-#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/window/application/ulinkcollection.h"

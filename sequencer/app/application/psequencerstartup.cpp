@@ -4,6 +4,7 @@
 #include "sequencer/app/application/psequencerapplication.h"
 #include "sequencer/app/project/popendocumentoptions.h"
 #include "sequencer/app/project/ptemplatepanel.h"
+#include "sequencer/base/strings/fstandardtexts.h"
 #include "sequencer/model/project/mroot.h"
 
 #include "sequencer/base/objects/diaglog.h"
@@ -51,7 +52,7 @@ constexpr int32 kProductGeneration = 2;
 constexpr char16 kSettingsSuffix[] = u"_64";
 constexpr char16 kProgressPrefix[] = u"Initializing: ";
 
-FTranslatedString kOkText = {u"OK", nullptr};
+FTranslatedString& kOkText = FStandardTexts::kOk;
 
 // Set while the open-options dialog runs: a second request meanwhile does nothing.
 bool openOptionsRunning = false;

@@ -7,6 +7,7 @@
 #include "sequencer/audio/files/wave/wavefilehandler.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
+#include "sequencer/base/strings/fstandardtexts.h"
 #include "sequencer/base/values/cmrational.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/archives/cmarchive.h"
@@ -131,7 +132,7 @@ PArrangement::PArrangement(FNPath* projectFolder) {
         if (!present)
             UAlertController::alert(
                 FTranslator::instance()->translate(u"Could not create project directory!"),
-                UAlertController::kWarning, FTranslator::instance()->translate(u"OK"));
+                UAlertController::kWarning, FTranslatedString::get(FStandardTexts::kOk));
     }
     root = new MRoot(static_cast<IProjectDocument*>(this));
     root->setSampleRateProvider(this);

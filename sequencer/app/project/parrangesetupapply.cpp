@@ -7,6 +7,7 @@
 #include "sequencer/app/project/parrangesetup.h"
 
 #include "sequencer/audio/device/pluxdeck.h"
+#include "sequencer/base/strings/fstandardtexts.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/model/audio/paudioclip.h"
@@ -285,7 +286,7 @@ bool PArrangement::applySetup(bool fromDevice, bool quiet) {
         if (deviceBits != setup->sampleSize && !sizeTaken) {
             setup->sampleSize = deviceBits;
             UAlertController::alert(FTranslator::instance()->translate(u"Sample size could not be set."),
-                                    UAlertController::kWarning, FTranslator::instance()->translate(u"OK"));
+                                    UAlertController::kWarning, FTranslatedString::get(FStandardTexts::kOk));
             setChanged();
         }
     }
@@ -363,9 +364,9 @@ void PArrangement::changeSampleRate(double oldRate, double oldPullFactor) {
                            u"converting them will not affect playback."}};
         for (const ConvertQuestion& question : questions) {
             if (question.clips.empty()) continue;
-            const int32 answer =
-                UAlertController::alert(translator->translate(question.text), UAlertController::kQuestion,
-                                        translator->translate(u"Convert"), translator->translate(u"No"));
+            const int32 answer = UAlertController::alert(
+                translator->translate(question.text), UAlertController::kQuestion,
+                translator->translate(u"Convert"), FTranslatedString::get(FStandardTexts::kNo));
             if (answer == 1) pool->conformFiles(&question.clips, false, false);
         }
     }
@@ -376,8 +377,8 @@ void PArrangement::changeSampleRate(double oldRate, double oldPullFactor) {
         const int32 answer =
             UAlertController::alert(FTranslator::instance()->translate(
                                         u"Do you want to keep audio events at their sample positions?"),
-                                    UAlertController::kQuestion, FTranslator::instance()->translate(u"No"),
-                                    FTranslator::instance()->translate(u"Yes"));
+                                    UAlertController::kQuestion, FTranslatedString::get(FStandardTexts::kNo),
+                                    FTranslatedString::get(FStandardTexts::kYes));
         if (answer != 2) return;
     }
 

@@ -1,6 +1,7 @@
 #include "sequencer/foundation/settings/fsettingsfile.h"
 
 #include "sequencer/base/objects/alerthook.h"
+#include "sequencer/base/strings/fstandardtexts.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/foundation/archives/fxmlrootarchive.h"
@@ -18,8 +19,8 @@
 
 namespace {
 
-FTranslatedString kReplaceButton = {WideLiteralCache::instance()->wideString("Replace"), nullptr};
-FTranslatedString kCancelButton = {WideLiteralCache::instance()->wideString("Cancel"), nullptr};
+FTranslatedString& kReplaceButton = FStandardTexts::kReplace;
+FTranslatedString& kCancelButton = FStandardTexts::kCancel;
 
 const FFileType& settingsFileType() {
     static const FFileType type(u"Tolvane XML File", u"TEXT", u"xml", u"xml");

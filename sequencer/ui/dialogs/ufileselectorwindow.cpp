@@ -1,6 +1,7 @@
 #include "sequencer/ui/dialogs/ufileselectorwindow.h"
 
 #include "sequencer/base/strings/codepage.h"
+#include "sequencer/base/strings/fstandardtexts.h"
 #include "sequencer/base/strings/textsubstitution.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/foundation/files/ffiletype.h"
@@ -156,8 +157,8 @@ FNPath* UFileSelectorWindow::acceptPath(const char16* text, String& why) const {
             // Never over another file unasked.
             accepted = UAlertController::alert(
                            withText(translator->translate(kReplaceText), displayTextOf(*path)).text16(),
-                           UAlertController::kQuestion, translator->translate(u"Replace"),
-                           translator->translate(u"Cancel")) == 1;
+                           UAlertController::kQuestion, FTranslatedString::get(FStandardTexts::kReplace),
+                           FTranslatedString::get(FStandardTexts::kCancel)) == 1;
             if (!accepted) why = translator->translate(u"Please choose another name.");
         }
     } else {
@@ -185,7 +186,7 @@ bool UFileSelectorWindow::offerNewFolder(FNPath& folder, String& why) const {
     if (UAlertController::alert(
             withText(translator->translate(kCreateFolderText), displayTextOf(folder)).text16(),
             UAlertController::kQuestion, translator->translate(u"Create"),
-            translator->translate(u"Cancel")) != 1)
+            FTranslatedString::get(FStandardTexts::kCancel)) != 1)
         return false;
     if (files->createFolder(&folder) && files->folderExists(&folder)) return true;
     why = translator->translate(u"The folder could not be created.");

@@ -1,6 +1,7 @@
 #include "sequencer/ui/dialogs/umodaldialog.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/fstandardtexts.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
@@ -198,8 +199,8 @@ bool UModalDialog::addStandardButtons(int32 ok, int32 cancel, const char8* helpI
     sizeToContent(-1, 0);
 
     // The titles and values the controller gives in place of the dialog's own.
-    String okTitle(FTranslator::instance()->translate(u"OK"));
-    String cancelTitle(FTranslator::instance()->translate(u"Cancel"));
+    String okTitle(FTranslatedString::get(FStandardTexts::kOk));
+    String cancelTitle(FTranslatedString::get(FStandardTexts::kCancel));
     UValue* okValue = nullptr;
     UValue* cancelValue = nullptr;
     bool okNoRemote = false;

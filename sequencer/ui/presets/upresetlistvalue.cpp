@@ -2,11 +2,11 @@
 
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/fstandardtexts.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
-#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/presets/ffilepresetlist.h"
 #include "sequencer/ui/presets/fpresetlist.h"
 #include "sequencer/ui/presets/fpresetpointer.h"

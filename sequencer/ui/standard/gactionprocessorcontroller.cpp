@@ -1,12 +1,12 @@
 #include "sequencer/ui/standard/gactionprocessorcontroller.h"
 
+#include "sequencer/base/strings/fstandardtexts.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
 #include "sequencer/ui/graphics/drawing/ubrush.h"
-#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/skin/uidescription.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
@@ -229,7 +229,8 @@ void GActionProcessorController::notify(CmObject* sender, int32 message) {
         if (!pressed(value) || !processor) break;
         if (processor->getBranchCount() > 1 &&
             UAlertController::alert(FTranslatedString::get(kEditHistoryRemoveBranches),
-                                    UAlertController::kWarning, FTranslatedString::get(kEditHistoryContinue),
+                                    UAlertController::kWarning,
+                                    FTranslatedString::get(FStandardTexts::kContinue),
                                     FTranslatedString::get(FStandardTexts::kCancel)) != 1)
             break;
         processor->removeInactiveBranches();
@@ -238,7 +239,8 @@ void GActionProcessorController::notify(CmObject* sender, int32 message) {
         const bool on = value->getValue() > 0;
         if (!on && GActionProcessor::hasBranches() &&
             UAlertController::alert(FTranslatedString::get(kEditHistoryRemoveBranches),
-                                    UAlertController::kWarning, FTranslatedString::get(kEditHistoryContinue),
+                                    UAlertController::kWarning,
+                                    FTranslatedString::get(FStandardTexts::kContinue),
                                     FTranslatedString::get(FStandardTexts::kCancel)) != 1) {
             value->setValue(1);
             break;

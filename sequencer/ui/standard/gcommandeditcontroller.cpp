@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/fstandardtexts.h"
 #include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
@@ -17,7 +18,6 @@
 #include "sequencer/ui/controls/lists/umatrixdef.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
 #include "sequencer/ui/controls/lists/ustringlist.h"
-#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/presets/fpresetlist.h"
 #include "sequencer/ui/presets/fpresetpool.h"
 #include "sequencer/ui/presets/window/upresetcontroller.h"

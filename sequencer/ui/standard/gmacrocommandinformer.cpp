@@ -2,13 +2,13 @@
 
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/fstandardtexts.h"
 #include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandcategory.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/gmacrocommand.h"
-#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/trees/gtreeentry.h"
 #include "sequencer/ui/values/columns/ucolumnlist.h"
 

@@ -1,11 +1,11 @@
 #include "sequencer/ui/standard/ufinderdialog.h"
 
+#include "sequencer/base/strings/fstandardtexts.h"
 #include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/ui/controls/displays/useparator.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
-#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/standard/ufinder.h"
 #include "sequencer/ui/standard/ufinderview.h"
 #include "sequencer/ui/values/uvalue.h"

@@ -1,5 +1,6 @@
 // The warnings collected while a project is read: each unsupported kind of data is reported
 // once per load; at the end they are shown in a list, with a way to export them to a text file.
+#include "sequencer/base/strings/fstandardtexts.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/base/time/cmdate.h"
@@ -35,7 +36,7 @@ FTranslatedString kDiscardedData = {WideLiteralCache::instance()->wideString(
                                         "The project file contains '%s' data which is not supported by this "
                                         "program version. The data is being discarded."),
                                     nullptr};
-FTranslatedString kOk = {WideLiteralCache::instance()->wideString("OK"), nullptr};
+FTranslatedString& kOk = FStandardTexts::kOk;
 FTranslatedString kExportWarnings = {WideLiteralCache::instance()->wideString("Export Warnings"), nullptr};
 FTranslatedString kWarnings = {WideLiteralCache::instance()->wideString(" Warnings"), nullptr};
 FTranslatedString kOnLoading = {WideLiteralCache::instance()->wideString("On loading: "), nullptr};

@@ -4,7 +4,6 @@
 #include "sequencer/foundation/containers/cmarray.h"
 
 TRANSLATED(kEditHistoryAction, "Action");
-TRANSLATED(kEditHistoryContinue, "Continue");
 TRANSLATED(kEditHistoryDetails, "Details");
 TRANSLATED(kEditHistoryTitle, "Edit History");
 TRANSLATED(kEditHistoryExecuted, "Executed");

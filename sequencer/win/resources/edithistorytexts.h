@@ -10,7 +10,6 @@
 class CmArray;
 
 extern FTranslatedString kEditHistoryAction;
-extern FTranslatedString kEditHistoryContinue;
 extern FTranslatedString kEditHistoryDetails;
 // The window title.
 extern FTranslatedString kEditHistoryTitle;

@@ -17,6 +17,7 @@
 #include "tests/plugins/testplugin/testplugin.h"
 #include "tests/support/allocationcount.h"
 #include "tests/support/plugins/fakeplughost.h"
+#include "tests/support/plugins/hostedplugin.h"
 
 #include <gtest/gtest.h>
 
@@ -571,11 +572,8 @@ protected:
 } // namespace
 
 void TestGainThroughTheHost::SetUp() {
-    FModule::setHostContext(&FHostContext::instance());
     registry = new FComponentRegistry;
-    String text = FNFileSystem::fromNativePath(SEQ_TEST_PLUGIN_FILE);
-    FNPath path(text.text16(), FPath::kFile);
-    ASSERT_TRUE(registry->addModule(&path));
+    ASSERT_TRUE(hostedplugin::addModule(*registry, SEQ_TEST_PLUGIN_FILE));
     ASSERT_NE(registry->findComponent(FUID(testplugin::kProcessorClass)), nullptr);
 }
 
@@ -634,15 +632,7 @@ TEST_F(TestGainThroughTheHost, aSineComesOutAtHalfItsAmplitudeAtMinusSixDecibels
     float* out[2] = {outLeft, outRight};
     float** inputs[1] = {in};
     float** outputs[1] = {out};
-    auto* connections = new CmArray;
-    connections->setOwnership(CmContainer::kOwning);
-    auto* bus = new PluxConnectionArrangement;
-    ASpeakerArrangement two;
-    two.setPlugSpeakerMask(3);
-    bus->setArrangement(two);
-    connections->add(bus);
-    ASSERT_TRUE(holder->prepareBuffers(connections, inputs, connections, outputs));
-    connections->release();
+    ASSERT_TRUE(hostedplugin::prepareStereoBuffers(*holder, inputs, outputs));
 
     FakeParameterChanges changes;
     changes.change(testplugin::kGainId, testplugin::gainToNormalized(-6.0206));

@@ -15,6 +15,7 @@
 #include "sequencer/plugins/host/pluxcomponenthandler.h"
 #include "tests/plugins/testplugin/testplugin.h"
 #include "tests/support/plugins/fakeplughost.h"
+#include "tests/support/plugins/hostedplugin.h"
 
 #include <gtest/gtest.h>
 
@@ -270,11 +271,8 @@ namespace {
 class TestGainController : public ::testing::Test {
 protected:
     void SetUp() override {
-        FModule::setHostContext(&FHostContext::instance());
         registry = new FComponentRegistry;
-        String text = FNFileSystem::fromNativePath(SEQ_TEST_PLUGIN_FILE);
-        FNPath path(text.text16(), FPath::kFile);
-        ASSERT_TRUE(registry->addModule(&path));
+        ASSERT_TRUE(hostedplugin::addModule(*registry, SEQ_TEST_PLUGIN_FILE));
     }
     void TearDown() override {
         registry->unloadAll();

@@ -15,6 +15,7 @@
 #include "tests/mixer/realtime/realtimeinterpose.h"
 #include "tests/plugins/testplugin/testplugin.h"
 #include "tests/support/plugins/fakeplughost.h"
+#include "tests/support/plugins/hostedplugin.h"
 
 #include <gtest/gtest.h>
 
@@ -36,11 +37,8 @@ template <typename Work> void onRealtimeThread(Work work) {
 } // namespace
 
 TEST(PluxAudioComponentRealtime, theProcessCallsMakeNoAllocationLockOrFileCall) {
-    FModule::setHostContext(&FHostContext::instance());
     FComponentRegistry registry;
-    String text = FNFileSystem::fromNativePath(SEQ_TEST_PLUGIN_FILE);
-    FNPath path(text.text16(), FPath::kFile);
-    ASSERT_TRUE(registry.addModule(&path));
+    ASSERT_TRUE(hostedplugin::addModule(registry, SEQ_TEST_PLUGIN_FILE));
 
     // The counter sees what the module does on a marked thread.
     RealtimeCalls::reset();
@@ -65,14 +63,7 @@ TEST(PluxAudioComponentRealtime, theProcessCallsMakeNoAllocationLockOrFileCall) 
     float* out[2] = {outLeft, outRight};
     float** inputs[1] = {in};
     float** outputs[1] = {out};
-    auto* connections = new CmArray;
-    connections->setOwnership(CmContainer::kOwning);
-    auto* bus = new PluxConnectionArrangement;
-    ASpeakerArrangement stereo;
-    stereo.setPlugSpeakerMask(3);
-    bus->setArrangement(stereo);
-    connections->add(bus);
-    ASSERT_TRUE(holder->prepareBuffers(connections, inputs, connections, outputs));
+    ASSERT_TRUE(hostedplugin::prepareStereoBuffers(*holder, inputs, outputs));
 
     fakeplughost::FakeParameterChanges changes;
     PluxMaskedProcessRecord record;
@@ -100,7 +91,6 @@ TEST(PluxAudioComponentRealtime, theProcessCallsMakeNoAllocationLockOrFileCall) 
 
     holder->setProcessing(false);
     holder->setActive(false);
-    connections->release();
     holder->release();
     registry.unloadAll();
 }

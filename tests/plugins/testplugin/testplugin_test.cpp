@@ -9,6 +9,7 @@
 #include "sequencer/plugins/sdk/pluxobject.h"
 #include "tests/support/allocationcount.h"
 #include "tests/support/plugins/fakeplughost.h"
+#include "tests/support/plugins/hostedplugin.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +43,7 @@ std::string ownFolder() {
 class TestPluginModule : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        String text = FNFileSystem::fromNativePath(SEQ_TEST_PLUGIN_FILE);
-        FNPath path(text.text16(), FPath::kFile);
-        module = new FModule(&path);
+        module = hostedplugin::loadModule(SEQ_TEST_PLUGIN_FILE);
         factory = module->getFactory(true);
     }
     static void TearDownTestSuite() {
@@ -398,21 +397,12 @@ TEST_F(TestPluginModule, processAppliesTheGainAfterA64SampleRampWithoutAllocatin
     }
     float* inChannels[2] = {left, right};
     float* outChannels[2] = {outLeft, outRight};
-    Plux::AudioBusBuffers in{};
-    in.numChannels = 2;
-    in.channelBuffers32 = inChannels;
-    Plux::AudioBusBuffers out{};
-    out.numChannels = 2;
-    out.channelBuffers32 = outChannels;
     FakeParameterChanges changes;
     changes.change(testplugin::kGainId, testplugin::gainToNormalized(-6.0206));
-    Plux::ProcessData data{};
-    data.numSamples = kSamples;
-    data.numInputs = 1;
-    data.numOutputs = 1;
-    data.inputs = &in;
-    data.outputs = &out;
-    data.inputParameterChanges = &changes;
+    fakeplughost::StereoBlock block(inChannels, outChannels, kSamples, &changes);
+    Plux::AudioBusBuffers& in = block.in;
+    Plux::AudioBusBuffers& out = block.out;
+    Plux::ProcessData& data = block.data;
 
     {
         AllocationCount count;

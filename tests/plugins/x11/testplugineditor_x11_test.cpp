@@ -2,6 +2,7 @@
 // child window there and draws the gain as a bar from the left, following the gain; removed, the
 // child goes away. A parent that is no window fails quietly instead of ending the host.
 #include "tests/plugins/testplugin/testplugin.h"
+#include "tests/support/plugins/hostedplugin.h"
 
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
@@ -56,9 +57,7 @@ protected:
     void SetUp() override {
         display = XOpenDisplay(nullptr);
         if (!display) GTEST_SKIP() << "no X display";
-        String text = FNFileSystem::fromNativePath(SEQ_TEST_PLUGIN_FILE);
-        FNPath path(text.text16(), FPath::kFile);
-        module = new FModule(&path);
+        module = hostedplugin::loadModule(SEQ_TEST_PLUGIN_FILE);
         IPluginFactory* factory = module->getFactory(true);
         ASSERT_NE(factory, nullptr) << module->getLoadError().text8();
         void* object = nullptr;

@@ -1,8 +1,8 @@
 // A small host side for tests of plug-in code written on the base classes, without the program's
 // hosting: an attribute list and a message, a host application that makes messages (and answers
 // as the host context), a component handler that records every call it gets (with the second
-// handler interface and the unit handler, each offered on request), a byte stream and the
-// parameter changes of a block. Header-only; the thread of the test.
+// handler interface and the unit handler, each offered on request), a byte stream, the
+// parameter changes of a block and a stereo block's process data. Header-only; the thread of the test.
 #pragma once
 
 #include "sequencer/plugins/sdk/ipluxinterfaces.h"
@@ -319,6 +319,30 @@ public:
 private:
     Queue queues[kQueues];
     int32 used = 0;
+};
+
+// The process data of one block over one stereo bus in and one out, on the caller's channel
+// buffers, with the block's parameter changes: what a host hands a processor's process call. Not
+// copied, since the data points at its own busses.
+struct StereoBlock {
+    Plux::AudioBusBuffers in{};
+    Plux::AudioBusBuffers out{};
+    Plux::ProcessData data{};
+
+    StereoBlock(float** inputs, float** outputs, int32 samples, IPluxParameterChanges* changes) {
+        in.numChannels = 2;
+        in.channelBuffers32 = inputs;
+        out.numChannels = 2;
+        out.channelBuffers32 = outputs;
+        data.numSamples = samples;
+        data.numInputs = 1;
+        data.numOutputs = 1;
+        data.inputs = &in;
+        data.outputs = &out;
+        data.inputParameterChanges = changes;
+    }
+    StereoBlock(const StereoBlock&) = delete;
+    StereoBlock& operator=(const StereoBlock&) = delete;
 };
 
 } // namespace fakeplughost

@@ -2,12 +2,12 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/codepage.h"
+#include "sequencer/base/strings/fstandardtexts.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
 #include "sequencer/foundation/containers/cmstring.h"
 #include "sequencer/ui/localization/fnameprovider.h"
-#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/localization/ftranslationlistener.h"
 
 #include <gtest/gtest.h>

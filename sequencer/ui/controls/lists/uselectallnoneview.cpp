@@ -2,12 +2,12 @@
 
 #include "sequencer/base/containers/bitset.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/fstandardtexts.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/ui/controls/lists/umatrixview.h"
-#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/values/menus/umenu.h"
 
 CMOBJECT_REGISTER_ABSTRACT(USelectAllNoneView, UView, 0)

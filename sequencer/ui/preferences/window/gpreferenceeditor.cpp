@@ -2,6 +2,7 @@
 #include "sequencer/ui/preferences/window/gpreferenceeditor.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/fstandardtexts.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/foundation/messages/fmessage.h"
@@ -14,7 +15,6 @@
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/graphics/drawing/upen.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
-#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/presets/fpresetlist.h"

@@ -1,12 +1,12 @@
 #include "sequencer/ui/presets/window/upresetview.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/fstandardtexts.h"
 #include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/base/values/frect.h"
 #include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/dialogs/uframe.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
-#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/presets/fpresetpool.h"
 #include "sequencer/ui/presets/upresetlistvalue.h"
 #include "sequencer/ui/presets/window/upresetoptionmenu.h"

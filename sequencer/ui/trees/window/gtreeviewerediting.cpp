@@ -2,7 +2,7 @@
 // text edit, deleting the selection, Copy and Paste through the clipboard, and dragging entries
 // with their drops. Every change of the tree goes through the undoable tree commands (or through
 // the informer, which owns the data).
-#include "sequencer/ui/localization/fstandardtexts.h"
+#include "sequencer/base/strings/fstandardtexts.h"
 #include "sequencer/ui/trees/window/gtreeviewer.h"
 
 #include "sequencer/base/objects/updatehandler.h"

@@ -1,6 +1,7 @@
 #include "sequencer/ui/window/application/gapplication.h"
 
 #include "sequencer/base/objects/sharedptr.h"
+#include "sequencer/base/strings/fstandardtexts.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/textsubstitution.h"
 #include "sequencer/base/strings/translatedliteral.h"
@@ -22,7 +23,6 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
-#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/standard/gactionprocessorcontroller.h"

@@ -1,4 +1,5 @@
 // The recent documents menus and the application preferences of `GApplication`.
+#include "sequencer/base/strings/fstandardtexts.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/textsubstitution.h"
 #include "sequencer/base/strings/translatedliteral.h"
@@ -8,7 +9,6 @@
 #include "sequencer/foundation/settings/fdefaultpool.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/controls/utooltiphandler.h"
-#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/preferences/ipreferenceviews.h"

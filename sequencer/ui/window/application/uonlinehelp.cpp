@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
+#include "sequencer/base/strings/fstandardtexts.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/foundation/files/ffiletype.h"
@@ -12,7 +13,6 @@
 #include "sequencer/foundation/settings/flocale.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/xml/document.h"
-#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/ualertcontroller.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/window/controller/ucontroller.h"

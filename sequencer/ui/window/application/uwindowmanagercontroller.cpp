@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/fstandardtexts.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/translatedliteral.h"
 #include "sequencer/base/values/frect.h"
@@ -13,7 +14,6 @@
 #include "sequencer/ui/graphics/drawing/udrawdevice.h"
 #include "sequencer/ui/graphics/drawing/upen.h"
 #include "sequencer/ui/graphics/fonts/ufont.h"
-#include "sequencer/ui/localization/fstandardtexts.h"
 #include "sequencer/ui/skin/uielement.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/values/columns/ucolumnlist.h"

@@ -1,5 +1,6 @@
-// The translated texts that dialogs and alert boxes all over the user interface share for their
-// buttons and common actions; each key is its English text. Defined once here.
+// The translated texts that dialogs and alert boxes in every layer share for their buttons and
+// common actions; each key is its English text. Defined once here, beside the translated
+// constants themselves, so that the foundation and platform layers name them too.
 #pragma once
 
 #include "sequencer/base/strings/ftranslatedstring.h"

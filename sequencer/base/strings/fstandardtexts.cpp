@@ -1,4 +1,4 @@
-#include "sequencer/ui/localization/fstandardtexts.h"
+#include "sequencer/base/strings/fstandardtexts.h"
 
 #include "sequencer/base/strings/translatedliteral.h"
 
