@@ -53,8 +53,10 @@ PluxOpChannelSplitter::PluxOpChannelSplitter(const PluxOpChannelSplitter& other)
       drainLatency(other.drainLatency), bufferKernel(new DspBufferKernel), mixKernel(new DspMixKernel) {
     for (int32 k = 1; k < countOutputBusses(); ++k) forgetCopiedEnds(getOutputBus(k));
     makeSplitArrays();
-    currentGains = other.currentGains;
-    blockTargets = other.blockTargets;
+    for (size_t s = 0; s < splitRecords.size(); ++s) {
+        splitRecords[s].currentGain = other.splitRecords[s].currentGain;
+        splitRecords[s].blockTarget = other.splitRecords[s].blockTarget;
+    }
     for (int32 s = 0; s < splitCount; ++s) setTargetGain(s, other.getTargetGain(s));
     makeChannelRecords(inputChannelCount);
 }
@@ -62,16 +64,9 @@ PluxOpChannelSplitter::PluxOpChannelSplitter(const PluxOpChannelSplitter& other)
 void PluxOpChannelSplitter::makeSplitArrays() {
     const size_t n = static_cast<size_t>(splitCount);
     sendPatchers.assign(n, nullptr);
-    destinations.assign(n, nullptr);
-    currentGains.assign(n, 1.0f);
+    splitRecords.assign(n, SplitRecord());
     targetGains = atomicsOf(splitCount, 1.0f);
-    blockTargets.assign(n, 1.0f);
-    remainingBlocks.assign(n, 0);
-    currentStates.assign(n, 0);
     requestedStates = atomicsOf<uint8>(splitCount, 0);
-    stoppedFlags.assign(n, 1);
-    stopsDue.assign(n, 0);
-    stagedStates.assign(n, 0);
     scratchBuffers.assign(n, nullptr);
     scratchGains.assign(n, 1.0f);
     scratchIncrements.assign(n, 0.0f);
@@ -118,7 +113,8 @@ void PluxOpChannelSplitter::setSplitDestination(int32 index, PluxOpOutputPatcher
     if (index < 0 || index >= splitCount) return;
     const size_t s = static_cast<size_t>(index);
     if (!bus) {
-        PluxOpOutputPatcher* dropped = destinations[s] ? destinations[s] : destination;
+        PluxOpOutputPatcher* dropped =
+            splitRecords[s].destination ? splitRecords[s].destination : destination;
         if (dropped) {
             dropped->clear();
             dropped->notifyChanged(PluxOpPatcher::kChanged);
@@ -129,17 +125,17 @@ void PluxOpChannelSplitter::setSplitDestination(int32 index, PluxOpOutputPatcher
     if (!destination) return;
 
     if (PluxOpPatcher* patcher = sendPatchers[s]) {
-        PluxOpOutputPatcher* old = destinations[s];
+        PluxOpOutputPatcher* old = splitRecords[s].destination;
         if (old && old != destination) {
             if (old->getPrevious() == patcher) old->setPrevious(nullptr);
             if (containsChild(old)) removeChild(old);
-            stoppedFlags[s] = 1;
-            stopsDue[s] = 0;
+            splitRecords[s].stopped = 1;
+            splitRecords[s].stopDue = 0;
         }
         patcher->setNext(destination);
         destination->setPrevious(patcher);
         destination->setTargetBus(bus);
-        destinations[s] = destination;
+        splitRecords[s].destination = destination;
         if (!containsChild(destination)) addChild(destination);
         destination->rewire();
         destination->notifyChanged(PluxOpPatcher::kChanged);
@@ -153,9 +149,9 @@ void PluxOpChannelSplitter::setSplitDestination(int32 index, PluxOpOutputPatcher
     if (const ASpeakerArrangement* input = getInputArrangement(0)) patcher->setArrangement(*input, true);
     destination->setTargetBus(bus);
     sendPatchers[s] = patcher;
-    destinations[s] = destination;
+    splitRecords[s].destination = destination;
     if (!containsChild(destination)) addChild(destination);
-    stoppedFlags[s] = 1;
+    splitRecords[s].stopped = 1;
     destination->rewire();
     destination->notifyChanged(PluxOpPatcher::kChanged);
     connectSplitOutput(index);
@@ -165,19 +161,19 @@ void PluxOpChannelSplitter::moveSplit(int32 index, PluxOpChannelSplitter* other)
     if (!other || other == this || index < 0 || index >= splitCount || index >= other->splitCount) return;
     const size_t s = static_cast<size_t>(index);
     PluxOpPatcher* patcher = sendPatchers[s];
-    PluxOpOutputPatcher* destination = destinations[s];
+    PluxOpOutputPatcher* destination = splitRecords[s].destination;
     if (!patcher || other->sendPatchers[s]) return;
 
-    const float currentGain = currentGains[s];
+    const float currentGain = splitRecords[s].currentGain;
     const float targetGain = getTargetGain(index);
     const bool requested = getRequestedState(index);
-    const uint8 stopped = stoppedFlags[s];
+    const uint8 stopped = splitRecords[s].stopped;
 
     // Out of this splitter first (a node has one parent). This splitter's own reference on the
     // send patcher goes to the other one; the destination is held across the move.
     if (destination) destination->addRef();
     sendPatchers[s] = nullptr;
-    destinations[s] = nullptr;
+    splitRecords[s].destination = nullptr;
     if (containsChild(patcher)) removeChild(patcher);
     if (destination && containsChild(destination)) removeChild(destination);
     clearSplit(index);
@@ -185,16 +181,16 @@ void PluxOpChannelSplitter::moveSplit(int32 index, PluxOpChannelSplitter* other)
     other->sendPatchers[s] = patcher;
     other->addChild(patcher);
     if (destination) {
-        other->destinations[s] = destination;
+        other->splitRecords[s].destination = destination;
         other->addChild(destination);
         destination->release();
     }
-    other->currentGains[s] = currentGain;
+    other->splitRecords[s].currentGain = currentGain;
     other->setTargetGain(index, targetGain);
-    other->remainingBlocks[s] = 0;
-    other->currentStates[s] = 0;
-    other->stoppedFlags[s] = stopped;
-    other->stopsDue[s] = 0;
+    other->splitRecords[s].remainingBlocks = 0;
+    other->splitRecords[s].currentState = 0;
+    other->splitRecords[s].stopped = stopped;
+    other->splitRecords[s].stopDue = 0;
     other->publishState(index, requested);
     if (const ASpeakerArrangement* input = other->getInputArrangement(0))
         patcher->setArrangement(*input, true);
@@ -205,9 +201,9 @@ void PluxOpChannelSplitter::clearSplit(int32 index) {
     if (index < 0 || index >= splitCount) return;
     const size_t s = static_cast<size_t>(index);
     PluxOpPatcher* patcher = sendPatchers[s];
-    PluxOpOutputPatcher* destination = destinations[s];
+    PluxOpOutputPatcher* destination = splitRecords[s].destination;
     sendPatchers[s] = nullptr;
-    destinations[s] = nullptr;
+    splitRecords[s].destination = nullptr;
     // The send patcher's inputs stop naming this splitter's split output, and the pair stops
     // naming each other: either may go with the references given back here.
     if (index + 1 < countOutputBusses()) disconnectOutputBus(index + 1);
@@ -219,11 +215,11 @@ void PluxOpChannelSplitter::clearSplit(int32 index) {
         patcher->release();
     }
     connectSplitOutput(index);
-    currentStates[s] = 0;
+    splitRecords[s].currentState = 0;
     publishState(index, false);
-    remainingBlocks[s] = 0;
-    stopsDue[s] = 0;
-    stoppedFlags[s] = 1;
+    splitRecords[s].remainingBlocks = 0;
+    splitRecords[s].stopDue = 0;
+    splitRecords[s].stopped = 1;
 }
 
 //------------------------------------------------------------------------------------------------
@@ -269,7 +265,7 @@ bool PluxOpChannelSplitter::isSettled() const {
 
 PluxOpOutputPatcher* PluxOpChannelSplitter::getSplitDestination(int32 index) const {
     if (index < 0 || index >= splitCount) return nullptr;
-    return destinations[static_cast<size_t>(index)];
+    return splitRecords[static_cast<size_t>(index)].destination;
 }
 
 PluxOpPatcher* PluxOpChannelSplitter::getSendPatcher(int32 index) const {
@@ -285,7 +281,7 @@ PluxOpBus* PluxOpChannelSplitter::getSplitDestinationBus(int32 index) const {
 int32 PluxOpChannelSplitter::getSplitLatency(int32 index) {
     if (index < 0 || index >= splitCount) return 0;
     PluxOpPatcher* patcher = sendPatchers[static_cast<size_t>(index)];
-    PluxOpOutputPatcher* destination = destinations[static_cast<size_t>(index)];
+    PluxOpOutputPatcher* destination = splitRecords[static_cast<size_t>(index)].destination;
     return (patcher ? patcher->getLatencySamples() : 0) +
            (destination ? destination->getLatencySamples() : 0);
 }
@@ -296,8 +292,9 @@ int64 PluxOpChannelSplitter::getSplitDelay(int32) const {
 
 int32 PluxOpChannelSplitter::getMaxDestinationTail() {
     uint32 largest = 0;
-    for (PluxOpOutputPatcher* destination : destinations)
-        if (destination) largest = std::max(largest, static_cast<uint32>(destination->getTailSamples()));
+    for (const SplitRecord& split : splitRecords)
+        if (PluxOpOutputPatcher* destination = split.destination)
+            largest = std::max(largest, static_cast<uint32>(destination->getTailSamples()));
     return static_cast<int32>(largest);
 }
 
@@ -307,19 +304,19 @@ bool PluxOpChannelSplitter::isLastSplitOn() const {
 }
 
 float PluxOpChannelSplitter::getCurrentGain(int32 index) const {
-    return index >= 0 && index < splitCount ? currentGains[static_cast<size_t>(index)] : 0.0f;
+    return index >= 0 && index < splitCount ? splitRecords[static_cast<size_t>(index)].currentGain : 0.0f;
 }
 
 bool PluxOpChannelSplitter::getCurrentState(int32 index) const {
-    return index >= 0 && index < splitCount && currentStates[static_cast<size_t>(index)] != 0;
+    return index >= 0 && index < splitCount && splitRecords[static_cast<size_t>(index)].currentState != 0;
 }
 
 int32 PluxOpChannelSplitter::getRemainingBlocks(int32 index) const {
-    return index >= 0 && index < splitCount ? remainingBlocks[static_cast<size_t>(index)] : 0;
+    return index >= 0 && index < splitCount ? splitRecords[static_cast<size_t>(index)].remainingBlocks : 0;
 }
 
 bool PluxOpChannelSplitter::isDestinationStopped(int32 index) const {
-    return index < 0 || index >= splitCount || stoppedFlags[static_cast<size_t>(index)] != 0;
+    return index < 0 || index >= splitCount || splitRecords[static_cast<size_t>(index)].stopped != 0;
 }
 
 //------------------------------------------------------------------------------------------------
@@ -411,7 +408,7 @@ bool PluxOpChannelSplitter::connectBuffers() {
     }
     for (int32 s = 0; s < splitCount; ++s) {
         if (PluxOpPatcher* patcher = sendPatchers[static_cast<size_t>(s)]) patcher->connectBuffers();
-        if (PluxOpOutputPatcher* destination = destinations[static_cast<size_t>(s)])
+        if (PluxOpOutputPatcher* destination = splitRecords[static_cast<size_t>(s)].destination)
             destination->connectBuffers();
     }
     return true;
@@ -460,8 +457,8 @@ void PluxOpChannelSplitter::startProcessing() {
     // A split that is off may still drain its path: it goes on at gain 0, as the block before
     // the stop left it, instead of fading out a second time from its target.
     for (int32 s = 0; s < splitCount; ++s)
-        currentGains[static_cast<size_t>(s)] =
-            currentStates[static_cast<size_t>(s)] ? getTargetGain(s) : 0.0f;
+        splitRecords[static_cast<size_t>(s)].currentGain =
+            splitRecords[static_cast<size_t>(s)].currentState ? getTargetGain(s) : 0.0f;
     for (PluxOpPatcher* patcher : sendPatchers)
         if (patcher) patcher->startProcessing();
 }
@@ -470,9 +467,10 @@ void PluxOpChannelSplitter::stopProcessing() {
     if (!isActive()) return;
     for (int32 s = 0; s < splitCount; ++s) {
         const size_t i = static_cast<size_t>(s);
-        if (destinations[i] && !stoppedFlags[i]) destinations[i]->stopProcessing();
-        stoppedFlags[i] = 1;
-        stopsDue[i] = 0;
+        if (splitRecords[i].destination && !splitRecords[i].stopped)
+            splitRecords[i].destination->stopProcessing();
+        splitRecords[i].stopped = 1;
+        splitRecords[i].stopDue = 0;
     }
     for (PluxOpPatcher* patcher : sendPatchers)
         if (patcher) patcher->stopProcessing();
@@ -484,28 +482,28 @@ void PluxOpChannelSplitter::stopProcessing() {
 bool PluxOpChannelSplitter::beginSplitBlock() {
     for (int32 s = 0; s < splitCount; ++s) {
         const size_t i = static_cast<size_t>(s);
-        if (!stopsDue[i]) continue;
-        stopsDue[i] = 0;
-        if (destinations[i]) destinations[i]->stopProcessing();
-        stoppedFlags[i] = 1;
+        if (!splitRecords[i].stopDue) continue;
+        splitRecords[i].stopDue = 0;
+        if (splitRecords[i].destination) splitRecords[i].destination->stopProcessing();
+        splitRecords[i].stopped = 1;
     }
 
     changeTaken = false;
     const int32 generation = requestGeneration.load(std::memory_order_acquire);
     if ((generation & 1) == 0 && generation != appliedGeneration.load(std::memory_order_relaxed)) {
         for (int32 s = 0; s < splitCount; ++s)
-            stagedStates[static_cast<size_t>(s)] =
+            splitRecords[static_cast<size_t>(s)].stagedState =
                 requestedStates[static_cast<size_t>(s)].load(std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_acquire);
         // A change written meanwhile is taken at a later block, whole.
         if (requestGeneration.load(std::memory_order_relaxed) == generation) {
             changeTaken = true;
             takenGeneration = generation;
-            currentStates = stagedStates;
+            for (SplitRecord& split : splitRecords) split.currentState = split.stagedState;
         }
     }
     for (int32 s = 0; s < splitCount; ++s)
-        blockTargets[static_cast<size_t>(s)] =
+        splitRecords[static_cast<size_t>(s)].blockTarget =
             targetGains[static_cast<size_t>(s)].load(std::memory_order_relaxed);
     return changeTaken || fading.load(std::memory_order_relaxed);
 }
@@ -524,15 +522,17 @@ PluxOpChannelSplitter::Distribution PluxOpChannelSplitter::buildDistribution(int
         const size_t s = static_cast<size_t>(split->splits[static_cast<size_t>(e)]);
         float gain = 0.0f, increment = 0.0f;
         if (muteAll) {
-            if (remainingBlocks[s] < 1) continue;
-            gain = currentGains[s];
-            increment = -currentGains[s] * c;
-        } else if (remainingBlocks[s] < 1) {
-            if (!currentStates[s]) continue;
-            increment = blockTargets[s] * c;
+            if (splitRecords[s].remainingBlocks < 1) continue;
+            gain = splitRecords[s].currentGain;
+            increment = -splitRecords[s].currentGain * c;
+        } else if (splitRecords[s].remainingBlocks < 1) {
+            if (!splitRecords[s].currentState) continue;
+            increment = splitRecords[s].blockTarget * c;
         } else {
-            gain = currentGains[s];
-            increment = currentStates[s] ? (blockTargets[s] - currentGains[s]) * c : -currentGains[s] * c;
+            gain = splitRecords[s].currentGain;
+            increment = splitRecords[s].currentState
+                            ? (splitRecords[s].blockTarget - splitRecords[s].currentGain) * c
+                            : -splitRecords[s].currentGain * c;
         }
         const size_t k = static_cast<size_t>(list.count++);
         scratchBuffers[k] = split->buffers[static_cast<size_t>(e)];
@@ -554,35 +554,35 @@ void PluxOpChannelSplitter::clearChannel(int32 channel, const Distribution& list
 
 void PluxOpChannelSplitter::runDestination(int32 split) {
     const size_t s = static_cast<size_t>(split);
-    PluxOpOutputPatcher* destination = destinations[s];
+    PluxOpOutputPatcher* destination = splitRecords[s].destination;
     if (destination) {
-        if (stoppedFlags[s]) {
+        if (splitRecords[s].stopped) {
             destination->startProcessing();
-            stoppedFlags[s] = 0;
+            splitRecords[s].stopped = 0;
         }
-        stopsDue[s] = 0;
+        splitRecords[s].stopDue = 0;
         destination->process();
     }
-    if (--remainingBlocks[s] == 0 && destination) stopsDue[s] = 1;
+    if (--splitRecords[s].remainingBlocks == 0 && destination) splitRecords[s].stopDue = 1;
 }
 
 void PluxOpChannelSplitter::completeBlock() {
     if (changeTaken) appliedGeneration.store(takenGeneration, std::memory_order_release);
-    const bool any =
-        std::any_of(remainingBlocks.begin(), remainingBlocks.end(), [](int32 n) { return n > 0; });
+    const bool any = std::any_of(splitRecords.begin(), splitRecords.end(),
+                                 [](const SplitRecord& split) { return split.remainingBlocks > 0; });
     fading.store(any, std::memory_order_release);
 }
 
 void PluxOpChannelSplitter::finishFades() {
     for (int32 s = 0; s < splitCount; ++s) {
         const size_t i = static_cast<size_t>(s);
-        if (currentStates[i]) {
-            remainingBlocks[i] = fadeBlocks;
-            currentGains[i] = blockTargets[i];
+        if (splitRecords[i].currentState) {
+            splitRecords[i].remainingBlocks = fadeBlocks;
+            splitRecords[i].currentGain = splitRecords[i].blockTarget;
         } else {
-            currentGains[i] = 0.0f;
+            splitRecords[i].currentGain = 0.0f;
         }
-        if (remainingBlocks[i] > 0) runDestination(s);
+        if (splitRecords[i].remainingBlocks > 0) runDestination(s);
     }
     completeBlock();
 }
@@ -590,12 +590,12 @@ void PluxOpChannelSplitter::finishFades() {
 void PluxOpChannelSplitter::finishMutedFades() {
     for (int32 s = 0; s < splitCount; ++s) {
         const size_t i = static_cast<size_t>(s);
-        if (remainingBlocks[i] > 0) runDestination(s);
-        if (currentStates[i]) {
-            remainingBlocks[i] = fadeBlocks;
-            stopsDue[i] = 0;
+        if (splitRecords[i].remainingBlocks > 0) runDestination(s);
+        if (splitRecords[i].currentState) {
+            splitRecords[i].remainingBlocks = fadeBlocks;
+            splitRecords[i].stopDue = 0;
         }
-        currentGains[i] = 0.0f;
+        splitRecords[i].currentGain = 0.0f;
     }
     completeBlock();
 }

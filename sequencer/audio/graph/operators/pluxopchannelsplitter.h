@@ -224,19 +224,26 @@ protected:
     // The generation found even and stable at the start of the block, taken over at its end.
     int32 takenGeneration = 0;
     std::vector<PluxOpPatcher*> sendPatchers;
-    std::vector<PluxOpOutputPatcher*> destinations;
-    std::vector<float> currentGains;
+    // What the block reads and writes of one split, in one record so that a block touches one
+    // cache line per split, not one array per field.
+    struct SplitRecord {
+        PluxOpOutputPatcher* destination = nullptr;
+        float currentGain = 1.0f;
+        // The target as read at the start of the block.
+        float blockTarget = 1.0f;
+        int32 remainingBlocks = 0;
+        uint8 currentState = 0;
+        uint8 stopped = 1;
+        // Its last block ran: the destination is stopped at the start of the next block.
+        uint8 stopDue = 0;
+        // The requested state read under a stable generation.
+        uint8 stagedState = 0;
+    };
+    std::vector<SplitRecord> splitRecords;
+    // Written by the main thread, apart from the block's records.
     std::unique_ptr<std::atomic<float>[]> targetGains;
-    // The targets as read at the start of the block.
-    std::vector<float> blockTargets;
-    std::vector<int32> remainingBlocks;
-    std::vector<uint8> currentStates;
     std::unique_ptr<std::atomic<uint8>[]> requestedStates;
-    std::vector<uint8> stoppedFlags;
-    // Destinations whose last block ran: stopped at the start of the next block.
-    std::vector<uint8> stopsDue;
-    // The requested states read under a stable generation, and whether this block took them.
-    std::vector<uint8> stagedStates;
+    // Whether this block took the staged states.
     bool changeTaken = false;
     int32 fadeBlocks = kMinFadeBlocks;
     // The largest split latency found by the last updateLatency, in samples.

@@ -37,7 +37,8 @@ void PluxOpChannelVolumeSplitter::startProcessing() {
     volume.current = getTargetVolume();
     if (!isMuted()) return;
     volume.current = 0.0f;
-    if (isMutingSplits()) std::fill(currentGains.begin(), currentGains.end(), 0.0f);
+    if (isMutingSplits())
+        for (SplitRecord& split : splitRecords) split.currentGain = 0.0f;
 }
 
 void PluxOpChannelVolumeSplitter::endSetup() {

@@ -595,27 +595,14 @@ int64 PluxOperator::getTimeOffsetSamples() const {
     return static_cast<int64>(timeOffset * sampleRate + 0.5);
 }
 
-float* const* PluxOperator::getInputBuffers(int32 bus) const {
-    return currentInputs && bus >= 0 && bus < countInputBusses() ? currentInputs[bus] : nullptr;
-}
-
-float* const* PluxOperator::getOutputBuffers(int32 bus) const {
-    return currentOutputs && bus >= 0 && bus < countOutputBusses() ? currentOutputs[bus] : nullptr;
-}
-
 float* PluxOperator::getInputBuffer(int32 bus, int32 channel) const {
     float* const* buffers = getInputBuffers(bus);
+    if (!buffers || channel < 0) return nullptr;
+    // Bus 0's speaker count is kept beside the tables; other busses ask their arrangement.
+    if (bus == 0) return channel < inputChannelCount ? buffers[channel] : nullptr;
     PluxConnectionArrangement* arrangement = getInputBus(bus);
-    if (!buffers || !arrangement || channel < 0 || channel >= arrangement->getSpeakerCount()) return nullptr;
+    if (!arrangement || channel >= arrangement->getSpeakerCount()) return nullptr;
     return buffers[channel];
-}
-
-const uint8* PluxOperator::getInputFlags(int32 bus) const {
-    return inputFlags && bus >= 0 && bus < countInputBusses() ? inputFlags[bus] : nullptr;
-}
-
-const uint8* PluxOperator::getOutputFlags(int32 bus) const {
-    return outputFlags && bus >= 0 && bus < countOutputBusses() ? outputFlags[bus] : nullptr;
 }
 
 float* PluxOperator::getSilenceBuffer() const {

@@ -195,15 +195,24 @@ public:
 
     // --- buffers of the current ring slot (the block thread) ---
 
-    // The channel buffers of a bus (null for a bus without speakers or without tables).
-    float* const* getInputBuffers(int32 bus) const;
-    float* const* getOutputBuffers(int32 bus) const;
+    // The channel buffers of a bus (null for a bus without speakers or without tables). Inline:
+    // every operator reads them each block.
+    float* const* getInputBuffers(int32 bus) const {
+        return currentInputs && bus >= 0 && bus < inputBusCount ? currentInputs[bus] : nullptr;
+    }
+    float* const* getOutputBuffers(int32 bus) const {
+        return currentOutputs && bus >= 0 && bus < outputBusCount ? currentOutputs[bus] : nullptr;
+    }
     // Null outside the bus's channels.
     float* getInputBuffer(int32 bus, int32 channel) const;
     // The flags of a bus: 1 when the channel's source produces it (inputs) or its destination
     // uses it (outputs); null for a bus without speakers.
-    const uint8* getInputFlags(int32 bus) const;
-    const uint8* getOutputFlags(int32 bus) const;
+    const uint8* getInputFlags(int32 bus) const {
+        return inputFlags && bus >= 0 && bus < inputBusCount ? inputFlags[bus] : nullptr;
+    }
+    const uint8* getOutputFlags(int32 bus) const {
+        return outputFlags && bus >= 0 && bus < outputBusCount ? outputFlags[bus] : nullptr;
+    }
     bool hasBufferTables() const { return inputRing != nullptr || outputRing != nullptr; }
     // The root's shared buffers (null without a root or before its first endSetup).
     float* getSilenceBuffer() const;
