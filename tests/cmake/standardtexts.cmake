@@ -18,9 +18,7 @@ foreach(declaration IN LISTS declared)
 endforeach()
 
 # Sources that still keep their own records, left until their owners switch them.
-set(pending
-    sequencer/mixer/engine/channels/pluxchannelreactions.cpp
-    sequencer/mixer/engine/routing/pluxbuscollection.cpp)
+set(pending)
 
 set(gap "[ \t\r\n]*")
 seq_checked_sources("${owner}" sources)

@@ -75,11 +75,14 @@ public:
     // As the host does it: at most sizeInBytes / 2 units with the terminator.
     tresult getString(const char8* id, char16* buffer, uint32 sizeInBytes) override {
         if (!buffer || sizeInBytes < 2) return kResultFalse;
-        uint32 units = sizeInBytes / 2;
-        auto found = strings.find(id);
-        std::u16string text = found == strings.end() ? std::u16string() : found->second;
+        const uint32 units = sizeInBytes / 2;
+        // No copy of the text: an inline member must compile to the same code in every source
+        // that includes this, and a local string's clean-up path came out differently.
+        const auto found = strings.find(id);
+        const std::u16string* text = found == strings.end() ? nullptr : &found->second;
+        const size_t size = text ? text->size() : 0;
         uint32 n = 0;
-        for (; n + 1 < units && n < text.size(); n++) buffer[n] = text[n];
+        for (; n + 1 < units && n < size; n++) buffer[n] = (*text)[n];
         buffer[n] = 0;
         return kResultOk;
     }

@@ -19,6 +19,7 @@
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,8 @@ TEST_F(CustomViewOnX, draggingTheSizeHandleDrawsItsLineAndLeavesTheItemWider) {
     ASSERT_NE(handle, nullptr);
     // The pointer can rest where an earlier case on this display left it, over the handle: away
     // from the row first, so that nothing hovers it.
-    ASSERT_TRUE(moveTo(screenPoint("StripA", -40, -40)));
+    const plat::Point beforeRow = screenPoint("StripA", -40, -40);
+    ASSERT_TRUE(moveTo(plat::Point{std::max(beforeRow.x, 0), std::max(beforeRow.y, 0)}));
     settle(200);
     EXPECT_FALSE(showsLine(viewPixels("StripB"), kItemWidth, kLineX)) << "invisible until hovered";
 

@@ -16,6 +16,7 @@
 #include "sequencer/audio/graph/channels/iprocesschannelowner.h"
 #include "sequencer/audio/graph/channels/pluxprocesschannel.h"
 #include "sequencer/base/objects/alerthook.h"
+#include "sequencer/base/strings/fstandardtexts.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
@@ -40,8 +41,6 @@ namespace {
 
 FTranslatedString kResetQuestion = {
     WideLiteralCache::instance()->wideString("Are you sure you want to reset this Channel?"), nullptr};
-FTranslatedString kResetButton = {WideLiteralCache::instance()->wideString("Reset"), nullptr};
-FTranslatedString kNoButton = {WideLiteralCache::instance()->wideString("No"), nullptr};
 
 // The solo mode in which a solo click toggles the solo defeat instead.
 constexpr int32 kSoloDefeatMode = 3;
@@ -167,9 +166,9 @@ bool PLUXChannel::reactToValueChange(UValue* value) {
         break;
     case kIdReset:
         if (now != 0) {
-            const int32 answer =
-                askUser(FTranslatedString::get(kResetQuestion), AlertKinds::kQuestion,
-                        FTranslatedString::get(kResetButton), FTranslatedString::get(kNoButton));
+            const int32 answer = askUser(FTranslatedString::get(kResetQuestion), AlertKinds::kQuestion,
+                                         FTranslatedString::get(FStandardTexts::kReset),
+                                         FTranslatedString::get(FStandardTexts::kNo));
             if (answer == 1) {
                 resetSwitch->setValue(0);
                 resetChannel(false);

@@ -7,6 +7,7 @@
 #include "sequencer/audio/graph/channels/pluxprocesschannel.h"
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/fstandardtexts.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/ui/window/core/idesktopwindows.h"
@@ -23,8 +24,6 @@ FTranslatedString kSettingsQuestion = {
 FTranslatedString kUsedQuestion = {
     WideLiteralCache::instance()->wideString("Bus '%s' is used in your project! Delete anyway?"), nullptr};
 FTranslatedString kNestedName = {WideLiteralCache::instance()->wideString("%s - %s"), nullptr};
-FTranslatedString kYes = {WideLiteralCache::instance()->wideString("Yes"), nullptr};
-FTranslatedString kNo = {WideLiteralCache::instance()->wideString("No"), nullptr};
 
 constexpr int32 kListCapacity = 3;
 constexpr int32 kListGrowth = 3;
@@ -209,7 +208,8 @@ bool PLUXBusCollection::confirmRemoveBus(PluxOpBus* bus, bool force) const {
         question = fillIn(kUsedQuestion, {&bus->getName()});
     }
     // 1 is "Yes"; 2 ("No") and 0 (closed) keep the bus.
-    const int32 answer = askUser(question.text16(), AlertKinds::kQuestion, FTranslatedString::get(kYes),
-                                 FTranslatedString::get(kNo));
+    const int32 answer =
+        askUser(question.text16(), AlertKinds::kQuestion, FTranslatedString::get(FStandardTexts::kYes),
+                FTranslatedString::get(FStandardTexts::kNo));
     return answer != 0 && answer != 2;
 }
