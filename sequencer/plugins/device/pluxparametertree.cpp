@@ -282,7 +282,9 @@ double PluxCtrlEffect::plainToNormalized(int32 tag, double plain) {
 }
 
 bool PluxCtrlEffect::getTitleText(int32 tag, String& out, int32 maximum) {
-    PluxParamValue* value = isPluginTag(tag) ? findParameterNode(tag) : nullptr;
+    // The device's own values keep the titles of its parameter table.
+    if (!isPluginTag(tag)) return PDevice::getParameterTitle(tag, out);
+    PluxParamValue* value = findParameterNode(tag);
     if (!value) {
         out.assign("-");
         return true;

@@ -1,5 +1,7 @@
 #include "sequencer/plugins/device/pluxctrleffect.h"
 
+#include "sequencer/base/strings/ftranslatedstring.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/device/pluxunitnode.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
@@ -298,6 +300,42 @@ TEST(PluxParameterTree, findsTheUnitOfAnEventBusWithOrWithoutProgramList) {
     device->release();
     holder->release();
     sdk->release();
+}
+
+} // namespace
+
+namespace {
+
+FTranslatedString kActiveTitle = {u"Active", nullptr};
+
+// A plug-in device with one value of its own in its parameter table, as the controller device has.
+class TabledEffect : public PluxCtrlEffect {
+public:
+    TabledEffect() : PluxCtrlEffect("fx", u"Fx") {}
+    int64 getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) override {
+        static const PParameterEntry entries[] = {
+            {4098, &parameterMember<TabledEffect, &TabledEffect::active>, "on", &kActiveTitle, nullptr, false,
+             false},
+        };
+        static const PParameterTable table{entries, 1};
+        return queryParameterTable(table, *this, request, tagOrIndex, name);
+    }
+    UValue active;
+};
+
+TEST(PluxParameterTree, theDevicesOwnValuesKeepTheirTableTitles) {
+    auto* device = new TabledEffect;
+    struct Row {
+        int32 tag;
+        const char* title;
+    } rows[] = {{4098, "Active"}, {4299, "-"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tag);
+        String title;
+        EXPECT_TRUE(device->getParameterTitle(row.tag, title));
+        EXPECT_STREQ(title.text8(), row.title);
+    }
+    device->release();
 }
 
 } // namespace
