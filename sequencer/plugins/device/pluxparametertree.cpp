@@ -91,8 +91,9 @@ PluxUnitNode* PluxCtrlEffect::makeUnit(PluxUnitNode* root, const PluxUnitBuild& 
 PluxUnitNode* PluxCtrlEffect::buildUnitTree() {
     auto* root = new PluxUnitNode("0", u"Root", nullptr, this, Plux::kRootUnitId, nullptr);
     root->setNodeFlag(kNodeHidden, true);
-    if (editController) {
-        auto* classId = new CmUID(editController->getClassID().getTUID());
+    // The device's plug-in class (the processor's), not the class of a separate edit controller.
+    if (getClassID().isValid()) {
+        auto* classId = new CmUID(getClassID().getTUID());
         root->addClassId(classId);
         classId->release();
     }

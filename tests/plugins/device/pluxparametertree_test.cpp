@@ -339,3 +339,22 @@ TEST(PluxParameterTree, theDevicesOwnValuesKeepTheirTableTitles) {
 }
 
 } // namespace
+
+namespace {
+
+// The root unit names the device's plug-in class (the processor's), which differs from the class
+// of a separate edit controller; a device without a class names none.
+TEST(PluxParameterTree, theRootUnitCarriesTheDevicesPluginClass) {
+    const FUID processorClass(0x0A0B0C0D, 1, 2, 3);
+    for (bool withClass : {true, false}) {
+        SCOPED_TRACE(withClass);
+        TreeDevice tree({}, {{0, 0, kAuto, 0}});
+        if (withClass) tree.device->setClassID(processorClass);
+        ASSERT_EQ(tree.device->buildParameterTree(), 1);
+        PluxUnitNode* root = tree.device->getRootUnit();
+        EXPECT_EQ(root->hasClassId(processorClass), withClass);
+        EXPECT_FALSE(root->hasClassId(tree.holder->getClassID())) << "not the controller's class";
+    }
+}
+
+} // namespace
