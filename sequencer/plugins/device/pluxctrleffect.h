@@ -151,6 +151,8 @@ public:
     String getPluginParameterTitle(int32 tag);
     bool isParameterAutomatable(int32 tag) override;
     bool isParameterAssignable(int32 tag);
+    // The link name of a tag is the parent's (the slot's) answer; null without a parent.
+    const char8* getParameterIdName(int32 tag) override;
 
     // The loaded plug-in class; empty when none.
     const FUID& getClassID() const { return classId; }

@@ -315,6 +315,11 @@ bool PluxCtrlEffect::isParameterAssignable(int32 tag) {
     return !value || (!value->isProgramChange() && !value->isBypass());
 }
 
+const char8* PluxCtrlEffect::getParameterIdName(int32 tag) {
+    PDeviceNode* parent = PDeviceNode::cast(getParent());
+    return parent ? parent->getParameterIdName(tag) : nullptr;
+}
+
 //------------------------------------------------------------------------------------------------
 // The edit protocol
 

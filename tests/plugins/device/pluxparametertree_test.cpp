@@ -358,3 +358,34 @@ TEST(PluxParameterTree, theRootUnitCarriesTheDevicesPluginClass) {
 }
 
 } // namespace
+
+namespace {
+
+// A plug-in device names no value itself: the link name of a tag is its parent's answer, none
+// without a parent.
+TEST(PluxParameterTree, theLinkNameOfATagIsTheParentsAnswer) {
+    auto* slot = new PDeviceNode("Slot", u"Slot", nullptr);
+    slot->setNodeFlag(PDeviceNode::kNodeAutomationRoot, true);
+    auto* device = new PluxCtrlEffect("fx", u"Fx");
+    struct Row {
+        bool withParent;
+        int32 tag;
+        const char* name; // null for none
+    } rows[] = {{false, 4013, nullptr}, {false, 1027, nullptr},     {false, 4201, nullptr},
+                {true, 1025, "volume"}, {true, 4013, "automation"}, {true, 4201, nullptr}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.withParent << " " << row.tag);
+        if (row.withParent && !device->getParent()) slot->addChild(device);
+        const char8* name = device->getParameterIdName(row.tag);
+        if (!row.name) {
+            EXPECT_EQ(name, nullptr);
+        } else {
+            EXPECT_STREQ(name, row.name);
+        }
+    }
+    slot->removeChild(device); // the slot's reference comes back
+    device->release();
+    slot->release();
+}
+
+} // namespace
