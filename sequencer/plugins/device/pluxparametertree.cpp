@@ -243,7 +243,14 @@ bool PluxCtrlEffect::getProgramChangeParameter(int32 index, int32& unitId, int32
     PluxParamValue* value = programChangeParams[static_cast<size_t>(index)];
     unitId = value->getUnitId();
     parameterId = parameterOfTag(value->getTag());
-    stepCount = static_cast<int32>(value->plugGetMaxFloat());
+    // The value's range gives the plug-in's step count back: 0..n for n steps, 0..0 for -1, and
+    // the continuous range for a parameter without steps.
+    if (value->getStyle() == PluxParamValue::kStyleContinuous) {
+        stepCount = 0;
+    } else {
+        const int32 maximum = static_cast<int32>(value->plugGetMaxFloat());
+        stepCount = maximum > 0 ? maximum : -1;
+    }
     return true;
 }
 

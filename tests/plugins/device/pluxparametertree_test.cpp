@@ -389,3 +389,21 @@ TEST(PluxParameterTree, theLinkNameOfATagIsTheParentsAnswer) {
 }
 
 } // namespace
+
+namespace {
+
+// The MIDI inputs map program changes with the step count the plug-in gave, also for a
+// continuous program-change parameter (held as 0..32767) and one of step count -1 (held as 0..0).
+TEST(PluxParameterTree, aProgramChangeParameterAnswersThePluginsStepCount) {
+    const int32 programChange = kAuto | Plux::ParameterInfo::kIsProgramChange;
+    for (int32 steps : {3, 1, 0, -1}) {
+        SCOPED_TRACE(steps);
+        TreeDevice tree({}, {{0, 0, programChange, steps}});
+        ASSERT_EQ(tree.device->buildParameterTree(), 1);
+        int32 unitId = 9, id = 9, answered = 9;
+        ASSERT_TRUE(tree.device->getProgramChangeParameter(0, unitId, id, answered));
+        EXPECT_EQ(answered, steps);
+    }
+}
+
+} // namespace
