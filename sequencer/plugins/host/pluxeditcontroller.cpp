@@ -120,7 +120,8 @@ bool PluxEditController::getState(IPluxStream* stream) {
 
 int32 PluxEditController::getParameterCount() {
     if (!controller) return 0;
-    if (parameterCount <= 0) parameterCount = std::max(0, controller->getParameterCount());
+    if (parameterCount <= 0)
+        parameterCount = std::clamp(controller->getParameterCount(), 0, kMaxParameterCount);
     return parameterCount;
 }
 

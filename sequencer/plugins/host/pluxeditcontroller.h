@@ -75,6 +75,10 @@ public:
     static constexpr TUID kLegacyProgramIid = makeTUID(0xE90FC54F, 0x76F24235, 0x8AF8BD15, 0x68C663D6);
     static constexpr TUID kOfflineIid = makeTUID(0x02DB947D, 0x961D49A8, 0x85E18417, 0xA4BDD6D8);
 
+    // The most parameters the host takes from one plug-in: the device sizes its realtime tables
+    // from the count, so a larger answer is cut to this.
+    static constexpr int32 kMaxParameterCount = 65536;
+
     // The knob mode given to controllers that ask for one.
     static constexpr int32 kDefaultKnobMode = 2;
 
@@ -104,7 +108,8 @@ public:
     bool setState(IPluxStream* stream);
     bool getState(IPluxStream* stream);
 
-    // Asked once and cached; a count of 0 (or a negative one) is asked again.
+    // Asked once and cached; a count of 0 (or a negative one) is asked again; at most
+    // kMaxParameterCount.
     int32 getParameterCount();
     // False for an index outside the count; the record's texts are terminated.
     bool getParameterInfo(int32 index, Plux::ParameterInfo& info);

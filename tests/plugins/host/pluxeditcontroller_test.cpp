@@ -194,6 +194,34 @@ TEST(PluxEditController, aCountOfZeroIsAskedAgain) {
     EXPECT_EQ(log, (Calls{"getParameterCount", "getParameterCount", "terminate"}));
 }
 
+// The device sizes its realtime tables from the parameter count: a count no plug-in can mean is
+// cut to the most parameters the host takes (or read as none when negative) before anything is
+// sized from it.
+TEST(PluxEditController, boundsTheParameterCountThePluginAnswers) {
+    struct Row {
+        int32 answered;
+        int32 count;
+    } rows[] = {{7, 7},
+                {PluxEditController::kMaxParameterCount, PluxEditController::kMaxParameterCount},
+                {PluxEditController::kMaxParameterCount + 1, PluxEditController::kMaxParameterCount},
+                {0x7FFFFFFF, PluxEditController::kMaxParameterCount},
+                {-5, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.answered);
+        Calls log;
+        auto* fake = new FakeController(log);
+        fake->count = row.answered;
+        FComponentDescription* description = controllerDescription();
+        auto* holder = new PluxEditController(asUnknown(fake), description);
+        fake->release();
+        description->release();
+        EXPECT_EQ(holder->getParameterCount(), row.count);
+        Plux::ParameterInfo info{};
+        EXPECT_FALSE(holder->getParameterInfo(row.count, info)) << "nothing beyond the bound is asked";
+        holder->release();
+    }
+}
+
 // The extra texts and values of the parameter text interface, and the MIDI controller
 // assignment: 0 and 1 are answers, an exception escaping the plug-in counts as 1.
 TEST(PluxEditController, passesOnExtraTextsAndMidiAssignments) {
