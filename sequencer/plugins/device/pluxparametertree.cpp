@@ -3,10 +3,12 @@
 #include "sequencer/plugins/device/pluxctrleffect.h"
 
 #include "sequencer/base/objects/cmuid.h"
+#include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/device/pluxunitnode.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
+#include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/window/core/iapplicationobserver.h"
 
 #include <algorithm>
@@ -89,7 +91,10 @@ PluxUnitNode* PluxCtrlEffect::makeUnit(PluxUnitNode* root, const PluxUnitBuild& 
 }
 
 PluxUnitNode* PluxCtrlEffect::buildUnitTree() {
-    auto* root = new PluxUnitNode("0", u"Root", nullptr, this, Plux::kRootUnitId, nullptr);
+    const char16* key = WideLiteralCache::instance()->wideString(kRootUnitTitle);
+    const FTranslator* translator = FTranslator::instance();
+    const char16* title = translator ? translator->translate(key) : key;
+    auto* root = new PluxUnitNode("0", title, nullptr, this, Plux::kRootUnitId, nullptr);
     root->setNodeFlag(kNodeHidden, true);
     // The device's plug-in class (the processor's), not the class of a separate edit controller.
     if (getClassID().isValid()) {

@@ -8,6 +8,7 @@
 #include "sequencer/plugins/sdk/editcontrollerex1.h"
 #include "sequencer/plugins/sdk/parameter.h"
 #include "sequencer/plugins/sdk/programlist.h"
+#include "sequencer/ui/localization/ftranslator.h"
 #include "tests/support/plugins/treedevice.h"
 
 #include <gtest/gtest.h>
@@ -404,6 +405,24 @@ TEST(PluxParameterTree, aProgramChangeParameterAnswersThePluginsStepCount) {
         ASSERT_TRUE(tree.device->getProgramChangeParameter(0, unitId, id, answered));
         EXPECT_EQ(answered, steps);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The root unit's title is the translated "Root".
+TEST(PluxParameterTree, theRootUnitsTitleIsTranslated) {
+    FTranslator german;
+    german.loadLanguageFile("de", nullptr); // no table file: active on "de", fed below
+    german.addString(u"Root", "de", u"Wurzel");
+    ASSERT_TRUE(german.isActive());
+    FTranslator* installed = FTranslator::instance();
+    FTranslator::setInstance(&german);
+    TreeDevice tree({}, {{0, 0, kAuto, 0}});
+    ASSERT_EQ(tree.device->buildParameterTree(), 1);
+    FTranslator::setInstance(installed);
+    EXPECT_EQ(std::u16string(tree.device->getRootUnit()->getTitle()), u"Wurzel");
 }
 
 } // namespace
