@@ -69,6 +69,15 @@ PluxAudioComponent* PluxAudioComponent::createByClassID(const FUID& classID, FCo
     FUnknown* object = components.createInstanceEx(classID, true);
     if (!object) object = components.createInstance(nullptr, classID);
     if (!object) return nullptr;
+    // The plain creation goes through the class's category creator, which may make something
+    // else for the class (the program makes a controller device for plug-in classes): only an object
+    // of the plug-in's processor half is held.
+    if (FUnknown* half = queryObject<IPluxComponent>(object)) {
+        half->release();
+    } else {
+        object->release();
+        return nullptr;
+    }
     auto* holder = new PluxAudioComponent(object, components.findComponent(classID));
     object->release();
     return holder;

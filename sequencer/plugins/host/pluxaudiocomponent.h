@@ -132,7 +132,8 @@ public:
     static constexpr double kDefaultSampleRate = 44100.0;
 
     // The registry creates the object in the form that keeps its module in use, else plainly;
-    // null when neither gives one. The registry defaults to the process-wide one.
+    // null when neither gives one, or gives an object that is no processor component. The
+    // registry defaults to the process-wide one.
     static PluxAudioComponent* createByClassID(const FUID& classID, FComponentRegistry* registry = nullptr);
 
     // Queries the object (which may be null) for its interfaces; calls nothing else.

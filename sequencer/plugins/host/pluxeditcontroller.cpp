@@ -38,6 +38,15 @@ PluxEditController* PluxEditController::createForClassID(const FUID& classID, FC
     FUnknown* object = components.createInstanceEx(classID, true);
     if (!object) object = components.createInstance(nullptr, classID);
     if (!object) return nullptr;
+    // The plain creation goes through the class's category creator, which may make something
+    // else for the class (the program makes a controller device for plug-in classes): only an object
+    // of the plug-in's edit controller half is held.
+    if (FUnknown* half = queryObject<IPluxEditController>(object)) {
+        half->release();
+    } else {
+        object->release();
+        return nullptr;
+    }
     auto* holder = new PluxEditController(object, components.findComponent(classID));
     object->release();
     return holder;

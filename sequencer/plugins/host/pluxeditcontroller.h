@@ -83,8 +83,8 @@ public:
     static constexpr int32 kDefaultKnobMode = 2;
 
     // The registry creates an object of the class, wrapped with its registered description; null
-    // when the class cannot be made. The caller initialises it. The registry defaults to the
-    // process-wide one.
+    // when the class cannot be made or its object is no edit controller. The caller initialises it. The
+    // registry defaults to the process-wide one.
     static PluxEditController* createForClassID(const FUID& classID, FComponentRegistry* registry = nullptr);
 
     // Over a controller object; queries its interfaces and calls nothing else.

@@ -14,6 +14,7 @@
 #include "sequencer/foundation/modules/fhostcontext.h"
 #include "sequencer/foundation/modules/fmodule.h"
 #include "sequencer/plugins/catalog/pluxpluginfomanager.h"
+#include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "tests/plugins/testplugin/testplugin.h"
 #include "tests/support/allocationcount.h"
 #include "tests/support/plugins/fakeplughost.h"
@@ -721,3 +722,30 @@ TEST_F(TestGainThroughTheHost, aSineComesOutAtHalfItsAmplitudeAtMinusSixDecibels
     controllerObject->release();
     holder->release();
 }
+
+namespace {
+
+// A class whose module-keeping creation gives nothing and whose plain creation gives an object
+// that is no plug-in half: what the program's category creator answers for a plug-in class is
+// the controller device, not the plug-in's object.
+class DeviceMakingDescription : public FComponentDescription {
+public:
+    DeviceMakingDescription(const char8* category, const FUID& cid)
+        : FComponentDescription(category, u"Made as a device", kManyInstances, nullptr, &cid) {}
+    FUnknown* createInstance(FObject*) override { return static_cast<FObject*>(new CmString(u"device")); }
+    FUnknown* createInstanceEx(bool) override { return nullptr; }
+};
+
+TEST(PluxAudioComponent, creationByClassIdTakesOnlyAnObjectOfThePluginHalf) {
+    auto* registry = new FComponentRegistry;
+    const FUID processorClass(0x7E5702C1, 1, 2, 3);
+    const FUID controllerClass(0x7E5702C2, 1, 2, 3);
+    ASSERT_TRUE(registry->addComponent(new DeviceMakingDescription("Audio Module Class", processorClass)));
+    ASSERT_TRUE(
+        registry->addComponent(new DeviceMakingDescription("Component Controller Class", controllerClass)));
+    EXPECT_EQ(PluxAudioComponent::createByClassID(processorClass, registry), nullptr);
+    EXPECT_EQ(PluxEditController::createForClassID(controllerClass, registry), nullptr);
+    delete registry;
+}
+
+} // namespace
