@@ -381,6 +381,11 @@ void PluxEffectTypeValue::rebuildMenu() {
     updateRange();
 }
 
+void PluxEffectTypeValue::beforePopup() {
+    rebuildMenu();
+    UMenuValue::beforePopup();
+}
+
 bool PluxEffectTypeValue::getClassID(FUID& out) const {
     out = FUID();
     if (getValue() == 0) return false;

@@ -58,6 +58,9 @@ public:
     bool buildMenu(UMenu* menu);
     // Empties the value's own menu, builds it again and follows it.
     void rebuildMenu();
+    // The option menu asks before it shows the menu: the classes are listed afresh (the registry
+    // and the instances in use change between popups), then the base finishes.
+    void beforePopup() override;
     // The chosen class; false with an empty id for none or an ordinal no class has.
     bool getClassID(FUID& out) const;
     // Chooses the class; false when it is not registered.

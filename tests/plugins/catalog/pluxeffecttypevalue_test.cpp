@@ -7,6 +7,7 @@
 #include "sequencer/ui/values/menus/umenu.h"
 #include "tests/support/text.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -280,6 +281,30 @@ TEST(PluxEffectTypeValue, itsNumberIsTheChosenClassOrdinalPlusOne) {
     gain->getClassID().toString(idText);
     EXPECT_EQ(utf8(entry->getName()), idText);
     EXPECT_FALSE(value.getMenu()->getItem(0)->isChecked());
+}
+
+// The option menu shows the value's own menu inside a popup scope: that menu must list the
+// classes registered by then, also those that came after an earlier popup.
+TEST(PluxEffectTypeValue, itsOwnMenuListsTheClassesWhenItPopsUp) {
+    FComponentRegistry registry;
+    FComponentDescription* gain = addClass(registry, {u"Test Gain", "Fx|Dynamics|Stereo", u"PLUX 3.1"});
+    PluxEffectTypeValue value;
+    value.setRegistry(&registry);
+    auto shown = [&value]() {
+        UMenuValue::PopupScope scope(&value);
+        std::vector<std::string> lines;
+        dump(value.getMenu(), lines);
+        return lines;
+    };
+    const std::string folder = " [bmPlugTypeSDK2Native]";
+    EXPECT_EQ(shown(), (Lines{"No Effect checked", "---", "Dynamics" + folder, "  Stereo" + folder,
+                              "    Test Gain [bmPlugTypeSDK3Native]"}));
+    FComponentDescription* echo = addClass(registry, {u"Echo", "Fx|Delay|Stereo", u"PLUX 3.1"});
+    EXPECT_EQ(shown(), (Lines{"No Effect checked", "---", "Delay" + folder, "  Stereo" + folder,
+                              "    Echo [bmPlugTypeSDK3Native]", "Dynamics" + folder, "  Stereo" + folder,
+                              "    Test Gain [bmPlugTypeSDK3Native]"}));
+    // The range follows the rebuilt menu, so choosing the new class is a valid value.
+    EXPECT_GE(value.getMax(), std::max(gain->getNumber(), echo->getNumber()) + 1);
 }
 
 TEST(PluxEffectTypeProxyValue, mirrorsTheChoiceAsAnIndexOverTheMenusEntries) {
