@@ -3,10 +3,13 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/modules/fservicemanager.h"
+#include "sequencer/foundation/streams/uprogressnotifier.h"
 #include "sequencer/plugins/sdk/ipluxinterfaces.h"
+#include "sequencer/ui/window/core/idialogs.h"
 #include "tests/support/text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
