@@ -244,6 +244,49 @@ TEST(PluxEffectTypeValue, aSingleInstancePlugInInUseIsShownDisabled) {
     PluxPlugInfoManager::instance()->removeInstance(solo);
 }
 
+// A category submenu carries tag 4, the tag of the class with ordinal 3: asking for that class
+// must find the class's entry, not the submenu before it.
+TEST(PluxEffectTypeValue, theClassEntryOfATagIsNeverACategorySubmenu) {
+    struct Case {
+        const char* name;
+        bool classEnabled;
+    };
+    for (const Case& c :
+         {Case{"disabled class under an enabled submenu", false}, Case{"enabled class", true}}) {
+        SCOPED_TRACE(c.name);
+        UMenu menu;
+        menu.addItem(String(u"No Effect"), 0, nullptr);
+        auto* dynamics = new UMenu(String(u"Dynamics"), UMenuItem::kItemEnabled);
+        dynamics->setTag(PluxEffectTypeValue::kSubMenuTag);
+        menu.addItem(dynamics);
+        auto* other = new UCommandMenuItem(String(u"Limiter"), 9);
+        dynamics->addItem(other);
+        auto* delay = new UMenu(String(u"Delay"), UMenuItem::kItemEnabled);
+        delay->setTag(PluxEffectTypeValue::kSubMenuTag);
+        dynamics->addItem(delay);
+        auto* echo = new UCommandMenuItem(String(u"Echo"), PluxEffectTypeValue::kSubMenuTag);
+        echo->setEnabled(c.classEnabled);
+        delay->addItem(echo);
+        EXPECT_EQ(PluxEffectTypeValue::findClassEntry(&menu, PluxEffectTypeValue::kSubMenuTag), echo);
+        EXPECT_EQ(PluxEffectTypeValue::findClassEntry(&menu, 9), other);
+        EXPECT_EQ(PluxEffectTypeValue::findClassEntry(&menu, 0), menu.getItem(0));
+        EXPECT_EQ(PluxEffectTypeValue::findClassEntry(&menu, 5), nullptr);
+        menu.removeAllItems();
+    }
+    // On a built menu the entries of classes inside category submenus are found by their tag.
+    FComponentRegistry registry;
+    FComponentDescription* gain = addClass(registry, {u"Test Gain", "Fx|Dynamics|Stereo", u"PLUX 3.1"});
+    PluxEffectTypeValue value;
+    value.setRegistry(&registry);
+    UMenu built;
+    value.buildMenu(&built);
+    UMenuItem* entry = PluxEffectTypeValue::findClassEntry(&built, gain->getNumber() + 1);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(utf8(entry->getTitle()), "Test Gain");
+    EXPECT_TRUE(value.isEntryEnabled(gain->getNumber()));
+    built.removeAllItems();
+}
+
 TEST(PluxEffectTypeValue, itsNumberIsTheChosenClassOrdinalPlusOne) {
     FComponentRegistry registry;
     FComponentDescription* gain = addClass(registry, {u"Test Gain", "Fx|Dynamics|Stereo", u"PLUX 3.1"});
