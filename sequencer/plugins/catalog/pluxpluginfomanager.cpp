@@ -263,7 +263,10 @@ void PluxPlugInfoManager::updatePlugInformation() {
             progress->setValue(++step);
             if (description) progress->setText(description->getName());
         }
-        FUnknown* object = getRegistry().createInstance(nullptr, entry->classId);
+        // The plug-in object itself: a plain instance of a plug-in class is the controller device
+        // the "Audio Module Class" creator wraps around it, which is no processor.
+        FUnknown* object = getRegistry().createInstanceEx(entry->classId, true);
+        if (!object) object = getRegistry().createInstance(nullptr, entry->classId);
         if (!object) continue;
         IPluginBase* base = nullptr;
         if (object->queryInterface(IPluginBase::iid, reinterpret_cast<void**>(&base)) == kResultOk && base) {

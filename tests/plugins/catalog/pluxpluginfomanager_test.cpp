@@ -101,6 +101,23 @@ FUnknown* createMeasuredProcessor(FObject*, FComponentDescription*) {
     return static_cast<IPluxComponent*>(new MeasuredProcessor);
 }
 
+// A class whose plain instance is a device without the plug-in interfaces (the controller device
+// the "Audio Module Class" creator makes), while its unwrapped instance is the plug-in itself.
+class WrappedPlugInClass : public FComponentDescription {
+public:
+    explicit WrappedPlugInClass(const FUID& cid)
+        : FComponentDescription(PluxPlugInfoManager::kAudioModuleCategory, u"Test Gain",
+                                FComponentDescription::kManyInstances, &createDevice, &cid) {}
+    FUnknown* createInstanceEx(bool wrap) override {
+        return wrap ? static_cast<IPluxComponent*>(new MeasuredProcessor) : nullptr;
+    }
+
+private:
+    static FUnknown* createDevice(FObject*, FComponentDescription*) {
+        return static_cast<FObject*>(new FObject);
+    }
+};
+
 // The window side's progress dialog, as a notifier that keeps what it was shown. It is cancelled
 // (its Abort button) when it is set to the step cancelAt.
 class ProgressDialogs : public IDialogs {
@@ -161,13 +178,16 @@ TEST(PluxPlugInfoManager, updatingMeasuresEachIncompleteEntryInAProgressDialog) 
     FComponentRegistry registry;
     const FUID gainId(0x7E570330, 1, 2, 3), goneId(0x7E570331, 1, 2, 3), echoId(0x7E570332, 1, 2, 3);
     const FUID doneId(0x7E570333, 1, 2, 3);
-    for (auto [name, id] : {std::pair{u"Test Gain", gainId}, std::pair{u"Echo", echoId}}) {
-        auto* description =
-            new FComponentDescription(PluxPlugInfoManager::kAudioModuleCategory, name,
-                                      FComponentDescription::kManyInstances, &createMeasuredProcessor, &id);
-        description->setSubCategories("Fx|Dynamics");
-        registry.addComponent(description);
-    }
+    // "Test Gain" is made as a module class is: a plain instance is the device wrapped around the
+    // plug-in, the plug-in object itself comes unwrapped. "Echo" has only the plain instance.
+    auto* wrapped = new WrappedPlugInClass(gainId);
+    wrapped->setSubCategories("Fx|Dynamics");
+    registry.addComponent(wrapped);
+    auto* plain =
+        new FComponentDescription(PluxPlugInfoManager::kAudioModuleCategory, u"Echo",
+                                  FComponentDescription::kManyInstances, &createMeasuredProcessor, &echoId);
+    plain->setSubCategories("Fx|Delay");
+    registry.addComponent(plain);
     // A class that was measured once and can no longer be made.
     addClass(registry, u"Gone", "Fx|EQ", goneId);
     addClass(registry, u"Done", "Fx|EQ", doneId);
