@@ -215,8 +215,10 @@ PluxUnitNode* PluxCtrlEffect::findUnitOfBus(bool output, int32 busIndex, int32 c
     if (!editController || !editController->getUnitInfo()) return nullptr;
     Plux::UnitID unitId = -1;
     Plux::ProgramListID listId = -1;
-    if (!editController->getUnitOfEventBus(busIndex, static_cast<int16>(channel), unitId, listId))
-        return nullptr;
+    // The holder's answer also says whether the unit has a program list; the unit is wanted here
+    // with or without one, so only the unit id it was given counts.
+    editController->getUnitOfEventBus(busIndex, static_cast<int16>(channel), unitId, listId);
+    if (unitId < 0) return nullptr;
     PluxUnitNode* root = getRootUnit();
     if (!root) return nullptr;
     if (root->getUnitId() == unitId) return root;
@@ -280,7 +282,9 @@ double PluxCtrlEffect::plainToNormalized(int32 tag, double plain) {
 }
 
 bool PluxCtrlEffect::getTitleText(int32 tag, String& out, int32 maximum) {
-    PluxParamValue* value = isPluginTag(tag) ? findParameterNode(tag) : nullptr;
+    // The device's own values keep the titles of its parameter table.
+    if (!isPluginTag(tag)) return PDevice::getParameterTitle(tag, out);
+    PluxParamValue* value = findParameterNode(tag);
     if (!value) {
         out.assign("-");
         return true;

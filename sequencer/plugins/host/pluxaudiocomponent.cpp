@@ -261,8 +261,11 @@ void PluxAudioComponent::bindConnected(CmArray* connections, float** const* chan
         Plux::AudioBusBuffers& bus = busses[i];
         if (!bus.channelBuffers32) continue;
         int32 n = std::min(speakers, bus.numChannels);
+        // A channel the engine gives no buffer for keeps this holder's own: a plug-in handed a
+        // null channel would write through it.
         for (int32 c = 0; c < n; c++)
-            bus.channelBuffers32[c] = channels && channels[i] ? channels[i][c] : nullptr;
+            if (float* engine = channels && channels[i] ? channels[i][c] : nullptr)
+                bus.channelBuffers32[c] = engine;
     }
 }
 
@@ -316,15 +319,23 @@ tresult PluxAudioComponent::processMain(PluxMainProcessRecord& record) {
     if (!processData.getOwnsBuffers()) {
         if (processData.numInputs > 0 && processData.inputs[0].channelBuffers32) {
             int32 n = std::min(record.numInputChannels, processData.inputs[0].numChannels);
-            for (int32 c = 0; c < n; c++)
-                processData.inputs[0].channelBuffers32[c] =
-                    record.inputChannels ? record.inputChannels[c] : nullptr;
+            // A channel the caller gives no buffer for reads this holder's silence (and writes
+            // its discard buffer below), never through a null pointer.
+            for (int32 c = 0; c < n; c++) {
+                if (float* given = record.inputChannels ? record.inputChannels[c] : nullptr)
+                    processData.inputs[0].channelBuffers32[c] = given;
+                else
+                    processData.bindSilentInput(0, c);
+            }
         }
         if (processData.numOutputs > 0 && processData.outputs[0].channelBuffers32) {
             int32 n = std::min(record.numOutputChannels, processData.outputs[0].numChannels);
-            for (int32 c = 0; c < n; c++)
-                processData.outputs[0].channelBuffers32[c] =
-                    record.outputChannels ? record.outputChannels[c] : nullptr;
+            for (int32 c = 0; c < n; c++) {
+                if (float* given = record.outputChannels ? record.outputChannels[c] : nullptr)
+                    processData.outputs[0].channelBuffers32[c] = given;
+                else
+                    processData.bindDiscardOutput(0, c);
+            }
         }
     }
     if (processData.numInputs > 0) processData.inputs[0].silenceFlags = record.inputSilence;

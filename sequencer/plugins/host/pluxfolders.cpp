@@ -5,6 +5,8 @@
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/foundation/modules/fservicemanager.h"
+#include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 
 #include <cstdlib>
 #include <string>
@@ -169,6 +171,18 @@ bool findXMLFile(const FUID& classID, const char16* fileName, bool includeDocume
         }
     }
     return false;
+}
+
+IPluginInfoService* getSharedPathService() {
+    FServiceManager* services = FServiceManager::instance();
+    IPluginBase* service = services ? services->getService(FUID(IPluginInfoService::classId)) : nullptr;
+    if (!service) return nullptr;
+    void* answer = nullptr;
+    if (service->queryInterface(IPluginInfoService::iid, &answer) != kResultOk || !answer) return nullptr;
+    auto* paths = static_cast<IPluginInfoService*>(answer);
+    // The service manager holds the service while it runs; the caller borrows it.
+    paths->release();
+    return paths;
 }
 
 int32 scanPluginFolders(FComponentRegistry& registry) {

@@ -19,6 +19,7 @@
 class FComponentRegistry;
 class FFileType;
 class FNPath;
+class IPluginInfoService;
 
 using PluxPathList = std::vector<SharedPtr<FNPath>>;
 
@@ -67,6 +68,11 @@ FNPath* getUserPresetFolder(const FUID& classID);
 // sub-folders + fileName with the XML type's extension; true at the first that exists, with its
 // path in found when given.
 bool findXMLFile(const FUID& classID, const char16* fileName, bool includeDocuments, FNPath* found = nullptr);
+
+// The running plug-in information service that knows the shared plug-in folders (the catalogue
+// asks it for them), without a reference: the service manager keeps it alive. Null when no such
+// service runs; none ships with the program.
+IPluginInfoService* getSharedPathService();
 
 // Scans the module folders and registers the classes of the modules found there with the
 // registry; answers how many modules were added.

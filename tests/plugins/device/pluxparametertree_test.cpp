@@ -1,5 +1,7 @@
 #include "sequencer/plugins/device/pluxctrleffect.h"
 
+#include "sequencer/base/strings/ftranslatedstring.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/device/pluxunitnode.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
@@ -235,6 +237,105 @@ TEST(PluxParameterTree, editsOfThePluginReachTheValuesAndTheProcessor) {
         << "an automatable value goes to the automation owner at begin, perform and end";
     EXPECT_EQ(tree.device->getTouchedRing().pendingCount(), 2)
         << "the value that is not automatable was pending";
+}
+
+} // namespace
+
+namespace {
+
+// A controller whose event busses belong to the units a test names (bus i: busUnits[i]); a bus
+// beyond the list is refused.
+class BusUnitController : public Plux::EditControllerEx1 {
+public:
+    explicit BusUnitController(std::vector<int32> units) : busUnits(std::move(units)) {}
+    tresult getUnitByBus(int32 mediaType, int32 direction, int32 busIndex, int32,
+                         Plux::UnitID* unitId) override {
+        if (mediaType != Plux::kEvent || direction != Plux::kInput || busIndex < 0 ||
+            busIndex >= static_cast<int32>(busUnits.size()))
+            return kResultFalse;
+        *unitId = busUnits[static_cast<size_t>(busIndex)];
+        return kResultOk;
+    }
+    std::vector<int32> busUnits;
+};
+
+TEST(PluxParameterTree, findsTheUnitOfAnEventBusWithOrWithoutProgramList) {
+    auto* sdk = new BusUnitController({1, 2, 0, 99});
+    sdk->addUnit(new Plux::Unit(u"With list", 1, 0, 50));
+    sdk->addUnit(new Plux::Unit(u"Without list", 2, 0, Plux::kNoProgramListId));
+    auto* list = new Plux::ProgramList(u"Programs", 50, 1);
+    list->addProgram(u"Program");
+    sdk->addProgramList(list);
+    sdk->getParameters().addParameter(new Plux::Parameter(u"P0", 0, nullptr, 0.25, 0, kAuto, 1));
+    FUID cid(0x11223344, 5, 6, 8);
+    auto* description = new FComponentDescription("Component Controller Class", u"Bus", 0, nullptr, &cid);
+    auto* holder =
+        new PluxEditController(static_cast<FUnknown*>(static_cast<IPluxEditController*>(sdk)), description);
+    description->release();
+    ASSERT_TRUE(holder->initialize());
+    auto* device = new PluxCtrlEffect("fx", u"Fx");
+    device->setEditController(holder);
+    ASSERT_EQ(device->buildParameterTree(), 1);
+    PluxUnitNode* root = device->getRootUnit();
+
+    struct Row {
+        int32 bus;
+        const char* unit; // node name, null for none
+    } rows[] = {{0, "1"}, {1, "2"}, {2, "0"}, {3, nullptr}, {4, nullptr}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.bus);
+        PluxUnitNode* unit = device->findUnitOfBus(false, row.bus, 0);
+        if (!row.unit) {
+            EXPECT_EQ(unit, nullptr);
+            continue;
+        }
+        ASSERT_NE(unit, nullptr) << "a unit is found whether or not it has a program list";
+        EXPECT_STREQ(unit->getName(), row.unit);
+        if (std::string(row.unit) == "0") {
+            EXPECT_EQ(unit, root);
+        }
+    }
+
+    device->releaseParameterTree();
+    device->release();
+    holder->release();
+    sdk->release();
+}
+
+} // namespace
+
+namespace {
+
+FTranslatedString kActiveTitle = {u"Active", nullptr};
+
+// A plug-in device with one value of its own in its parameter table, as the controller device has.
+class TabledEffect : public PluxCtrlEffect {
+public:
+    TabledEffect() : PluxCtrlEffect("fx", u"Fx") {}
+    int64 getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) override {
+        static const PParameterEntry entries[] = {
+            {4098, &parameterMember<TabledEffect, &TabledEffect::active>, "on", &kActiveTitle, nullptr, false,
+             false},
+        };
+        static const PParameterTable table{entries, 1};
+        return queryParameterTable(table, *this, request, tagOrIndex, name);
+    }
+    UValue active;
+};
+
+TEST(PluxParameterTree, theDevicesOwnValuesKeepTheirTableTitles) {
+    auto* device = new TabledEffect;
+    struct Row {
+        int32 tag;
+        const char* title;
+    } rows[] = {{4098, "Active"}, {4299, "-"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tag);
+        String title;
+        EXPECT_TRUE(device->getParameterTitle(row.tag, title));
+        EXPECT_STREQ(title.text8(), row.title);
+    }
+    device->release();
 }
 
 } // namespace

@@ -535,6 +535,60 @@ TEST(PluxAudioComponent, theMainCallBindsTheCallersChannelsToTheFirstBusses) {
     EXPECT_EQ(out[15], 0.5f);
 }
 
+// A connected bus or a main call without the engine's channel pointers keeps the holder's own
+// buffers: the plug-in reads silence and writes somewhere, never through a null channel.
+TEST(PluxAudioComponent, channelsGivenNoBufferKeepTheHoldersOwn) {
+    struct Case {
+        const char* what;
+        bool mainCall;
+        bool outerNull; // the whole pointer table is null, else its bus or channel entry is
+    } cases[] = {
+        {"connected, no channel table", false, true},
+        {"connected, a null channel", false, false},
+        {"main call, no channel table", true, true},
+        {"main call, a null channel", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture fixture([](RecordingProcessor& f) {
+            f.inputs = {1};
+            f.outputs = {1};
+        });
+        PluxAudioComponent& holder = *fixture.holder;
+        ASSERT_TRUE(holder.setupProcessing({0, Plux::kSample32, 16, 48000.}));
+        float* nullChannel[1] = {nullptr};
+        float** perBus[1] = {nullChannel};
+        auto* connections = new CmArray;
+        connections->setOwnership(CmContainer::kOwning);
+        auto* mono = new PluxConnectionArrangement;
+        ASpeakerArrangement monoArrangement;
+        monoArrangement.setPlugSpeakerMask(0x80000);
+        mono->setArrangement(monoArrangement);
+        connections->add(mono);
+        float** const* table = c.outerNull ? nullptr : perBus;
+        if (c.mainCall) {
+            ASSERT_TRUE(holder.prepareBuffers(nullptr, nullptr, nullptr, nullptr));
+            PluxMainProcessRecord record;
+            record.numInputChannels = 1;
+            record.inputChannels = c.outerNull ? nullptr : nullChannel;
+            record.numOutputChannels = 1;
+            record.outputChannels = c.outerNull ? nullptr : nullChannel;
+            record.numSamples = 16;
+            EXPECT_EQ(holder.processMain(record), kResultOk);
+        } else {
+            ASSERT_TRUE(holder.prepareBuffers(connections, table, connections, table));
+            PluxMaskedProcessRecord record;
+            record.numSamples = 16;
+            holder.processMasked(record);
+        }
+        connections->release();
+        const PluxProcessData& data = holder.getProcessData();
+        EXPECT_EQ(data.inputs[0].channelBuffers32[0], data.getSilentInput());
+        EXPECT_NE(data.outputs[0].channelBuffers32[0], nullptr);
+        EXPECT_EQ(fixture.fake->firstInputSample, 0.f) << "-99 is a null channel";
+    }
+}
+
 // Initialising records the class in the process-wide plug-in catalogue, measured from the live
 // processor, once.
 TEST(PluxAudioComponent, initialisingRecordsTheClassInTheCatalogue) {

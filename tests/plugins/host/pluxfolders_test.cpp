@@ -7,6 +7,8 @@
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/modules/fhostcontext.h"
 #include "sequencer/foundation/modules/fmodule.h"
+#include "sequencer/foundation/modules/fservicemanager.h"
+#include "tests/support/plugins/fakeinfoservice.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/standardfolders.h"
 #include "tests/support/tempfolder.h"
@@ -218,3 +220,35 @@ TEST_F(PluxFoldersTest, theStartUpScanRegistersTheClassesOfCheckedModulesOnly) {
         registry.unloadAll();
     }
 }
+
+namespace {
+
+// The shared plug-in folders come from the information service while it runs; the pointer is
+// lent (the service manager keeps the service).
+TEST(PluxFolders, theSharedPathServiceIsTheRunningInformationService) {
+    FServiceManager* services = FServiceManager::create(true);
+    ASSERT_NE(services, nullptr);
+    EXPECT_EQ(PluxFolders::getSharedPathService(), nullptr) << "none ships with the program";
+
+    FComponentRegistry& registry = FComponentRegistry::instance();
+    FUID serviceId(IPluginInfoService::classId);
+    ASSERT_TRUE(registry.registerCompiledIn("Service", u"Plug-in Information",
+                                            FComponentDescription::kOneInstance,
+                                            &plugininfoservice::createFakeInfoService, &serviceId));
+    EXPECT_EQ(PluxFolders::getSharedPathService(), nullptr) << "registered but not started";
+    ASSERT_TRUE(services->startService(serviceId));
+    IPluginInfoService* paths = PluxFolders::getSharedPathService();
+    ASSERT_NE(paths, nullptr);
+    char16 shared[128] = {};
+    EXPECT_EQ(paths->getSharedPath(shared), kResultFalse) << "the test service knows no folder";
+    auto* service = static_cast<plugininfoservice::FakeInfoService*>(paths);
+    const int32 held = service->getRefCount();
+    EXPECT_EQ(PluxFolders::getSharedPathService(), paths);
+    EXPECT_EQ(service->getRefCount(), held) << "no reference is handed out";
+
+    services->stopService(serviceId);
+    EXPECT_EQ(PluxFolders::getSharedPathService(), nullptr);
+    registry.removeComponent(serviceId);
+}
+
+} // namespace
