@@ -381,6 +381,11 @@ void PluxEffectTypeValue::rebuildMenu() {
     updateRange();
 }
 
+void PluxEffectTypeValue::beforePopup() {
+    rebuildMenu();
+    UMenuValue::beforePopup();
+}
+
 bool PluxEffectTypeValue::getClassID(FUID& out) const {
     out = FUID();
     if (getValue() == 0) return false;
@@ -400,10 +405,23 @@ bool PluxEffectTypeValue::selectClass(const FUID& classId) {
     return getValue() == wanted;
 }
 
+UMenuItem* PluxEffectTypeValue::findClassEntry(UMenu* menu, int32 tag) {
+    if (!menu) return nullptr;
+    for (int32 i = 0; i < menu->countItems(); i++) {
+        UMenuItem* item = menu->getItem(i);
+        if (UMenu* sub = item->getSubMenu()) {
+            if (UMenuItem* found = findClassEntry(sub, tag)) return found;
+        } else if (!item->isSeparator() && item->getTag() == tag) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
 bool PluxEffectTypeValue::isEntryEnabled(int32 ordinal) {
     UMenu scratch;
     buildMenu(&scratch);
-    UMenuItem* item = scratch.findItemByTag(ordinal + 1);
+    UMenuItem* item = findClassEntry(&scratch, ordinal + 1);
     bool enabled = item && item->isEnabled();
     scratch.removeAllItems();
     return enabled;

@@ -58,12 +58,18 @@ public:
     bool buildMenu(UMenu* menu);
     // Empties the value's own menu, builds it again and follows it.
     void rebuildMenu();
+    // The option menu asks before it shows the menu: the classes are listed afresh (the registry
+    // and the instances in use change between popups), then the base finishes.
+    void beforePopup() override;
     // The chosen class; false with an empty id for none or an ordinal no class has.
     bool getClassID(FUID& out) const;
     // Chooses the class; false when it is not registered.
     bool selectClass(const FUID& classId);
     // Whether the class with that ordinal has an enabled entry in the menu.
     bool isEntryEnabled(int32 ordinal);
+    // The class entry with the tag (ordinal + 1) in the menu or its submenus, null when none. The
+    // category submenus carry tag 4 too, which is no class: they are entered, never answered.
+    static UMenuItem* findClassEntry(UMenu* menu, int32 tag);
     // "No Effect" ("No PLUX Instrument" for instruments) for 0, else the class's name
     // ("!!! name !!!" for a missing one); empty when no class has the ordinal.
     void toString(String& out) override;

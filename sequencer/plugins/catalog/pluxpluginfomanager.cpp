@@ -2,11 +2,16 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
+#include "sequencer/base/objects/sharedptr.h"
+#include "sequencer/base/strings/ftranslatedstring.h"
+#include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/modules/fhostcontext.h"
 #include "sequencer/foundation/modules/fservicemanager.h"
+#include "sequencer/foundation/streams/uprogressnotifier.h"
 #include "sequencer/plugins/sdk/ipluxinterfaces.h"
+#include "sequencer/ui/window/core/idialogs.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,6 +25,9 @@ CMOBJECT_REGISTER(PluxPlugInfoManager, CmObject, 0)
 namespace {
 
 FObject* theCatalogue = nullptr;
+
+FTranslatedString kUpdatingText = {WideLiteralCache::instance()->wideString("Updating Plug-in Information"),
+                                   nullptr};
 
 // Release the reference of an interface got from a plug-in.
 template <typename T> void releaseInterface(T*& object) {
@@ -236,8 +244,29 @@ void PluxPlugInfoManager::updatePlugInformation() {
     std::vector<PluxPlugInfo*> open;
     for (PluxPlugInfo* entry : entries)
         if (!entry->hasFlag(PluxPlugInfo::kComplete)) open.push_back(entry);
+    if (open.empty()) return;
+    // The dialog's progress steps also let the window side paint and take the user's input, as
+    // each plug-in may take a while to start.
+    SharedPtr<UProgressNotifier> progress;
+    if (IDialogs* dialogs = IDialogs::instance())
+        progress = SharedPtr<UProgressNotifier>::adopt(
+            dialogs->createProgressDialog(FTranslatedString::get(kUpdatingText), nullptr, 0));
+    if (progress) {
+        progress->begin();
+        progress->setRange(0, int32(open.size()));
+    }
+    int32 step = 0;
     for (PluxPlugInfo* entry : open) {
-        FUnknown* object = getRegistry().createInstance(nullptr, entry->classId);
+        if (progress && progress->isCancelled()) break;
+        FComponentDescription* description = getRegistry().findComponent(entry->classId);
+        if (progress) {
+            progress->setValue(++step);
+            if (description) progress->setText(description->getName());
+        }
+        // The plug-in object itself: a plain instance of a plug-in class is the controller device
+        // the "Audio Module Class" creator wraps around it, which is no processor.
+        FUnknown* object = getRegistry().createInstanceEx(entry->classId, true);
+        if (!object) object = getRegistry().createInstance(nullptr, entry->classId);
         if (!object) continue;
         IPluginBase* base = nullptr;
         if (object->queryInterface(IPluginBase::iid, reinterpret_cast<void**>(&base)) == kResultOk && base) {
@@ -255,6 +284,7 @@ void PluxPlugInfoManager::updatePlugInformation() {
         }
         object->release();
     }
+    if (progress) progress->end();
 }
 
 bool PluxPlugInfoManager::isPrefetchExcluded(const FUID& classId) const {

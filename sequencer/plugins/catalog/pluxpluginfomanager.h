@@ -164,7 +164,10 @@ public:
     // Measures the class from its live processor and lists the entry (a complete entry is
     // returned unchanged); null when the registry does not know the class.
     PluxPlugInfo* updatePlugInfoFromProcessor(IPluxAudioProcessor* processor, const FUID& classId);
-    // Measures every listed entry that is not complete from a new instance of its class.
+    // Measures every listed entry that is not complete from a new instance of its class, in list
+    // order, in a progress dialog titled "Updating Plug-in Information" (the window side's; none
+    // headless) that counts them and names each class; its Abort button stops after the class
+    // being measured. A class that cannot be made or started keeps its entry.
     void updatePlugInformation();
     bool isPrefetchExcluded(const FUID& classId) const;
     bool isUserPrefetchEnabled(const FUID& classId) const;

@@ -167,6 +167,9 @@ int32 PluxParamValue::getControlKind() const {
 }
 
 bool PluxParamValue::takeNormalized(double normalized) {
+    // The plug-in's answer is bounded to 0..1 (not a number counts as 0) before it is kept: the
+    // stored value goes back to the plug-in's processor and must agree with the value shown.
+    normalized = std::isnan(normalized) ? 0. : normalized < 0. ? 0. : normalized > 1. ? 1. : normalized;
     const double stored = getStoredNormalized();
     if (normalized == stored && !std::isnan(normalized)) return false;
     setNormalizedValue(normalized);

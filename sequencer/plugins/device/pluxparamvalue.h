@@ -120,8 +120,9 @@ public:
     void setStoredNormalized(double normalized) {
         storedNormalized.store(normalized, std::memory_order_release);
     }
-    // Sets the value and stores it when normalized differs from the stored value (also when
-    // either is not a number) and announces change 1; true when it did.
+    // The plug-in's value, bounded to 0..1 (not a number counts as 0): sets the value and stores
+    // it when it differs from the stored value (also when that is not a number) and announces
+    // change 1; true when it did.
     bool takeNormalized(double normalized);
     // Audio thread: asks the UI idle step to announce the value's change.
     void markAnnouncePending() { announcePending.store(true, std::memory_order_release); }

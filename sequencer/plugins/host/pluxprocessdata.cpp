@@ -9,10 +9,11 @@ int32 sampleBytes(int32 sampleSize) {
     return sampleSize == Plux::kSample64 ? 8 : 4;
 }
 
-// The bus count a plug-in reports, taken as 0 when it is beyond what the tables are sized for.
+// The bus count a plug-in reports, taken as 0 when it is negative or beyond what the tables are
+// sized for (the plug-in reads the count back from the process data).
 int32 boundedBusCount(IPluxComponent* component, int32 direction) {
     int32 count = component ? component->getBusCount(Plux::kAudio, direction) : 0;
-    return count > PluxProcessData::kMaxBusses ? 0 : count;
+    return count < 0 || count > PluxProcessData::kMaxBusses ? 0 : count;
 }
 
 // The channel count of a bus; known is false when the plug-in does not answer or answers a count

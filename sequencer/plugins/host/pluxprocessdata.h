@@ -16,9 +16,9 @@
 // unconnected output channels write into and nobody reads (`bindDiscardOutput`), so that two
 // processors on different realtime worker threads never write the same memory.
 //
-// What a plug-in reports is range-checked before a table is sized: more than kMaxBusses busses
-// count as none, and a bus whose channel count is negative or above kMaxChannels (the bits of a
-// speaker arrangement) stays empty, as one whose information the plug-in does not give.
+// What a plug-in reports is range-checked before a table is sized: a negative count or more than
+// kMaxBusses busses count as none, and a bus whose channel count is negative or above kMaxChannels (the bits
+// of a speaker arrangement) stays empty, as one whose information the plug-in does not give.
 //
 // Not reference counted; owned by the processor holder. `prepare`, `unprepare` and
 // `sizeSilentInput` run on the main thread and never while a process call uses the record (the

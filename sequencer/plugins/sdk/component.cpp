@@ -43,6 +43,8 @@ tresult Component::reservedSlot9(void*, void*) {
 }
 
 BusList* Component::getBusList(int32 mediaType, int32 direction) const {
+    // Only the two directions have lists: any other answers none rather than the outputs.
+    if (direction != kInput && direction != kOutput) return nullptr;
     if (mediaType == kAudio) return direction == kInput ? audioInputs : audioOutputs;
     if (mediaType == kEvent) return direction == kInput ? eventInputs : eventOutputs;
     return nullptr;

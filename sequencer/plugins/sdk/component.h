@@ -53,7 +53,7 @@ public:
     AudioBus* getAudioOutput(int32 index) const;
     EventBus* getEventInput(int32 index) const;
     EventBus* getEventOutput(int32 index) const;
-    // The list of the media type and direction; null for another media type.
+    // The list of the media type and direction; null for another media type or direction.
     BusList* getBusList(int32 mediaType, int32 direction) const;
 
     tresult renameBus(int32 mediaType, int32 direction, int32 index, const char16* name);

@@ -9,13 +9,17 @@ namespace Plux {
 
 namespace {
 
+// A value that is not a number lies outside 0..1 too and is taken as 0.
 double clampUnit(double value) {
+    if (std::isnan(value)) return 0.;
     return value < 0. ? 0. : value > 1. ? 1. : value;
 }
 
-// The step of a discrete value: the integer part of (steps + 1) x value, limited to the steps.
+// The step of a discrete value: the integer part of (steps + 1) x value, limited to the steps; a
+// value that is not a number is step 0 (converting it to an integer is undefined).
 int32 stepOf(int32 stepCount, ParamValue value) {
-    double k = std::floor((stepCount + 1) * value);
+    if (std::isnan(value)) return 0;
+    double k = std::floor((double(stepCount) + 1.) * value);
     if (k > stepCount) k = stepCount;
     if (k < 0) k = 0;
     return static_cast<int32>(k);

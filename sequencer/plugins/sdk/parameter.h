@@ -31,8 +31,8 @@ public:
               ParamValue defaultNormalized = 0., int32 stepCount = 0,
               int32 flags = ParameterInfo::kCanAutomate, UnitID unitId = kRootUnitId);
 
-    // Clamps to 0..1; false when the value is unchanged, else stores it, tells the dependents
-    // (kChanged) and answers true.
+    // Clamps to 0..1 (not a number counts as 0); false when the value is unchanged, else stores it,
+    // tells the dependents (kChanged) and answers true.
     virtual bool setNormalized(ParamValue value);
     // Step count 1: "On" above 0.5, else "Off"; otherwise the value with `precision` decimals.
     virtual void toString(ParamValue valueNormalized, String128 string) const;

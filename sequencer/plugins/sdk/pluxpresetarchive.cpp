@@ -322,14 +322,19 @@ bool PresetArchive::writeProgramChunk(int32 id, IPluxStream* source, IPluxProgra
     Entry entry;
     if (!beginChunk(entry, kProgramData) || !writeInt32(id)) return false;
     if (source) {
+        // A stream may answer 1 for the read that reaches its end although it delivered bytes
+        // (a file stream does): what it delivered is written before the answer ends the copy,
+        // else the last block of the program would be lost.
         char8 block[kCopyBlockSize];
-        int32 got = 0;
-        tresult result = source->read(block, kCopyBlockSize, &got);
-        while (result == kResultOk && got > 0) {
-            int32 written = 0;
-            if (stream->write(block, got, &written) != kResultOk) return false;
-            got = 0;
-            result = source->read(block, kCopyBlockSize, &got);
+        for (;;) {
+            int32 got = 0;
+            const tresult result = source->read(block, kCopyBlockSize, &got);
+            if (got > kCopyBlockSize) got = 0;
+            if (got > 0) {
+                int32 written = 0;
+                if (stream->write(block, got, &written) != kResultOk) return false;
+            }
+            if (result != kResultOk || got <= 0) break;
         }
     } else if (listData) {
         if (!isAccepted(listData->getProgramData(id, programIndex, stream))) return false;

@@ -7,6 +7,7 @@
 #include "sequencer/ui/values/menus/umenu.h"
 #include "tests/support/text.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -243,6 +244,49 @@ TEST(PluxEffectTypeValue, aSingleInstancePlugInInUseIsShownDisabled) {
     PluxPlugInfoManager::instance()->removeInstance(solo);
 }
 
+// A category submenu carries tag 4, the tag of the class with ordinal 3: asking for that class
+// must find the class's entry, not the submenu before it.
+TEST(PluxEffectTypeValue, theClassEntryOfATagIsNeverACategorySubmenu) {
+    struct Case {
+        const char* name;
+        bool classEnabled;
+    };
+    for (const Case& c :
+         {Case{"disabled class under an enabled submenu", false}, Case{"enabled class", true}}) {
+        SCOPED_TRACE(c.name);
+        UMenu menu;
+        menu.addItem(String(u"No Effect"), 0, nullptr);
+        auto* dynamics = new UMenu(String(u"Dynamics"), UMenuItem::kItemEnabled);
+        dynamics->setTag(PluxEffectTypeValue::kSubMenuTag);
+        menu.addItem(dynamics);
+        auto* other = new UCommandMenuItem(String(u"Limiter"), 9);
+        dynamics->addItem(other);
+        auto* delay = new UMenu(String(u"Delay"), UMenuItem::kItemEnabled);
+        delay->setTag(PluxEffectTypeValue::kSubMenuTag);
+        dynamics->addItem(delay);
+        auto* echo = new UCommandMenuItem(String(u"Echo"), PluxEffectTypeValue::kSubMenuTag);
+        echo->setEnabled(c.classEnabled);
+        delay->addItem(echo);
+        EXPECT_EQ(PluxEffectTypeValue::findClassEntry(&menu, PluxEffectTypeValue::kSubMenuTag), echo);
+        EXPECT_EQ(PluxEffectTypeValue::findClassEntry(&menu, 9), other);
+        EXPECT_EQ(PluxEffectTypeValue::findClassEntry(&menu, 0), menu.getItem(0));
+        EXPECT_EQ(PluxEffectTypeValue::findClassEntry(&menu, 5), nullptr);
+        menu.removeAllItems();
+    }
+    // On a built menu the entries of classes inside category submenus are found by their tag.
+    FComponentRegistry registry;
+    FComponentDescription* gain = addClass(registry, {u"Test Gain", "Fx|Dynamics|Stereo", u"PLUX 3.1"});
+    PluxEffectTypeValue value;
+    value.setRegistry(&registry);
+    UMenu built;
+    value.buildMenu(&built);
+    UMenuItem* entry = PluxEffectTypeValue::findClassEntry(&built, gain->getNumber() + 1);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(utf8(entry->getTitle()), "Test Gain");
+    EXPECT_TRUE(value.isEntryEnabled(gain->getNumber()));
+    built.removeAllItems();
+}
+
 TEST(PluxEffectTypeValue, itsNumberIsTheChosenClassOrdinalPlusOne) {
     FComponentRegistry registry;
     FComponentDescription* gain = addClass(registry, {u"Test Gain", "Fx|Dynamics|Stereo", u"PLUX 3.1"});
@@ -280,6 +324,30 @@ TEST(PluxEffectTypeValue, itsNumberIsTheChosenClassOrdinalPlusOne) {
     gain->getClassID().toString(idText);
     EXPECT_EQ(utf8(entry->getName()), idText);
     EXPECT_FALSE(value.getMenu()->getItem(0)->isChecked());
+}
+
+// The option menu shows the value's own menu inside a popup scope: that menu must list the
+// classes registered by then, also those that came after an earlier popup.
+TEST(PluxEffectTypeValue, itsOwnMenuListsTheClassesWhenItPopsUp) {
+    FComponentRegistry registry;
+    FComponentDescription* gain = addClass(registry, {u"Test Gain", "Fx|Dynamics|Stereo", u"PLUX 3.1"});
+    PluxEffectTypeValue value;
+    value.setRegistry(&registry);
+    auto shown = [&value]() {
+        UMenuValue::PopupScope scope(&value);
+        std::vector<std::string> lines;
+        dump(value.getMenu(), lines);
+        return lines;
+    };
+    const std::string folder = " [bmPlugTypeSDK2Native]";
+    EXPECT_EQ(shown(), (Lines{"No Effect checked", "---", "Dynamics" + folder, "  Stereo" + folder,
+                              "    Test Gain [bmPlugTypeSDK3Native]"}));
+    FComponentDescription* echo = addClass(registry, {u"Echo", "Fx|Delay|Stereo", u"PLUX 3.1"});
+    EXPECT_EQ(shown(), (Lines{"No Effect checked", "---", "Delay" + folder, "  Stereo" + folder,
+                              "    Echo [bmPlugTypeSDK3Native]", "Dynamics" + folder, "  Stereo" + folder,
+                              "    Test Gain [bmPlugTypeSDK3Native]"}));
+    // The range follows the rebuilt menu, so choosing the new class is a valid value.
+    EXPECT_GE(value.getMax(), std::max(gain->getNumber(), echo->getNumber()) + 1);
 }
 
 TEST(PluxEffectTypeProxyValue, mirrorsTheChoiceAsAnIndexOverTheMenusEntries) {

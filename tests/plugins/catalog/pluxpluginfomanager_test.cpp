@@ -3,14 +3,18 @@
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/modules/fservicemanager.h"
+#include "sequencer/foundation/streams/uprogressnotifier.h"
 #include "sequencer/plugins/sdk/ipluxinterfaces.h"
+#include "sequencer/ui/window/core/idialogs.h"
 #include "tests/support/plugins/fakeinfoservice.h"
 #include "tests/support/text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -93,7 +97,155 @@ FComponentDescription* addClass(FComponentRegistry& registry, const char16* name
     return registry.findComponent(cid);
 }
 
+// A live processor of the registry's class, as the update of incomplete entries makes one.
+FUnknown* createMeasuredProcessor(FObject*, FComponentDescription*) {
+    return static_cast<IPluxComponent*>(new MeasuredProcessor);
+}
+
+// A class whose plain instance is a device without the plug-in interfaces (the controller device
+// the "Audio Module Class" creator makes), while its unwrapped instance is the plug-in itself.
+class WrappedPlugInClass : public FComponentDescription {
+public:
+    explicit WrappedPlugInClass(const FUID& cid)
+        : FComponentDescription(PluxPlugInfoManager::kAudioModuleCategory, u"Test Gain",
+                                FComponentDescription::kManyInstances, &createDevice, &cid) {}
+    FUnknown* createInstanceEx(bool wrap) override {
+        return wrap ? static_cast<IPluxComponent*>(new MeasuredProcessor) : nullptr;
+    }
+
+private:
+    static FUnknown* createDevice(FObject*, FComponentDescription*) {
+        return static_cast<FObject*>(new FObject);
+    }
+};
+
+// The window side's progress dialog, as a notifier that keeps what it was shown. It is cancelled
+// (its Abort button) when it is set to the step cancelAt.
+class ProgressDialogs : public IDialogs {
+public:
+    struct Shown : public UProgressNotifier {
+        std::vector<std::string> texts;
+        std::vector<int32> steps;
+        int32 begun = 0;
+        int32 cancelAt = 0;
+        std::atomic<bool> cancelled{false};
+        void begin() override {
+            begun++;
+            UProgressNotifier::begin();
+        }
+        void setText(const ConstString& text) override {
+            texts.push_back(utf8(String(text)));
+            UProgressNotifier::setText(text);
+        }
+        void setValue(int32 value) override {
+            steps.push_back(value);
+            if (value == cancelAt) cancelled = true;
+            UProgressNotifier::setValue(value);
+        }
+    };
+
+    ProgressDialogs() : previous(IDialogs::instance()) { IDialogs::install(this); }
+    ~ProgressDialogs() {
+        IDialogs::install(previous);
+        if (shown) shown->release();
+    }
+    ProgressDialogs(const ProgressDialogs&) = delete;
+    ProgressDialogs& operator=(const ProgressDialogs&) = delete;
+    bool runDialog(const char8*, FController*, uint32, const char16*) override { return false; }
+    void runTemplateView(const char8*, IController*) override {}
+    bool numberInput(int32&, const char16*, int32, int32, int32) override { return false; }
+    UProgressNotifier* createProgressDialog(const char16* title, const char16*, int32) override {
+        titles.push_back(utf8(String(title)));
+        if (shown) shown->release();
+        shown = new Shown;
+        shown->cancelAt = cancelAt;
+        shown->setCancelFlag(&shown->cancelled);
+        shown->addRef();
+        return shown;
+    }
+    bool inputText(const char16*, const char16*, const char16*, String&) override { return false; }
+
+    std::vector<std::string> titles;
+    Shown* shown = nullptr;
+    int32 cancelAt = 0;
+
+private:
+    IDialogs* previous;
+};
+
 } // namespace
+
+TEST(PluxPlugInfoManager, updatingMeasuresEachIncompleteEntryInAProgressDialog) {
+    FComponentRegistry registry;
+    const FUID gainId(0x7E570330, 1, 2, 3), goneId(0x7E570331, 1, 2, 3), echoId(0x7E570332, 1, 2, 3);
+    const FUID doneId(0x7E570333, 1, 2, 3);
+    // "Test Gain" is made as a module class is: a plain instance is the device wrapped around the
+    // plug-in, the plug-in object itself comes unwrapped. "Echo" has only the plain instance.
+    auto* wrapped = new WrappedPlugInClass(gainId);
+    wrapped->setSubCategories("Fx|Dynamics");
+    registry.addComponent(wrapped);
+    auto* plain =
+        new FComponentDescription(PluxPlugInfoManager::kAudioModuleCategory, u"Echo",
+                                  FComponentDescription::kManyInstances, &createMeasuredProcessor, &echoId);
+    plain->setSubCategories("Fx|Delay");
+    registry.addComponent(plain);
+    // A class that was measured once and can no longer be made.
+    addClass(registry, u"Gone", "Fx|EQ", goneId);
+    addClass(registry, u"Done", "Fx|EQ", doneId);
+
+    struct Case {
+        const char* name;
+        int32 cancelAt;
+        std::vector<int32> steps;
+        std::vector<std::string> texts;
+        bool echoMeasured;
+    };
+    const Case cases[] = {
+        {"every incomplete entry in list order", 0, {1, 2, 3}, {"Test Gain", "Gone", "Echo"}, true},
+        {"aborted in the dialog", 2, {1, 2}, {"Test Gain", "Gone"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PluxPlugInfoManager catalogue(&registry);
+        auto* processor = new MeasuredProcessor;
+        for (const FUID& id : {gainId, goneId, echoId}) {
+            PluxPlugInfo* entry = catalogue.updatePlugInfoFromProcessor(processor, id);
+            ASSERT_NE(entry, nullptr);
+            entry->flags &= ~uint32(PluxPlugInfo::kComplete);
+            entry->latency = 7;
+        }
+        // A complete entry is left alone and not counted.
+        ASSERT_NE(catalogue.updatePlugInfoFromProcessor(processor, doneId), nullptr);
+        processor->release();
+
+        ProgressDialogs dialogs;
+        dialogs.cancelAt = c.cancelAt;
+        catalogue.updatePlugInformation();
+        ASSERT_EQ(dialogs.titles, std::vector<std::string>{"Updating Plug-in Information"});
+        ASSERT_NE(dialogs.shown, nullptr);
+        EXPECT_EQ(dialogs.shown->getMaximum(), 3);
+        EXPECT_EQ(dialogs.shown->steps, c.steps);
+        EXPECT_EQ(dialogs.shown->texts, c.texts);
+        EXPECT_EQ(dialogs.shown->begun, 1);
+        EXPECT_FALSE(dialogs.shown->isActive()) << "the dialog is closed at the end";
+
+        PluxPlugInfo* gainEntry = catalogue.findPlugInfo(gainId);
+        EXPECT_EQ(gainEntry->latency, 64);
+        EXPECT_TRUE(gainEntry->hasFlag(PluxPlugInfo::kComplete));
+        EXPECT_EQ(catalogue.findPlugInfo(goneId)->latency, 7)
+            << "a class that cannot be made keeps its entry";
+        EXPECT_EQ(catalogue.findPlugInfo(echoId)->latency, c.echoMeasured ? 64 : 7);
+        EXPECT_EQ(catalogue.findPlugInfo(doneId)->latency, 64);
+
+        // With every entry complete there is nothing to do, and no dialog opens.
+        if (c.echoMeasured) {
+            catalogue.findPlugInfo(goneId)->flags |= PluxPlugInfo::kComplete;
+            ProgressDialogs none;
+            catalogue.updatePlugInformation();
+            EXPECT_TRUE(none.titles.empty());
+        }
+    }
+}
 
 TEST(PluxPlugInfoManager, turnsTheIdStringsOfOlderProjectsIntoClassIds) {
     struct Case {

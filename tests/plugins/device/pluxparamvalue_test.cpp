@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -87,6 +88,36 @@ TEST(PluxParamValue, takesRangeDefaultAndStyleFromStepCountAndDefault) {
         EXPECT_EQ(value->getParameterIndex(), 3);
         value->release();
     }
+}
+
+// What the plug-in answers for a parameter is outside data: the value the audio thread hands back
+// to the plug-in (the stored normalised value) stays inside 0..1 and agrees with the value shown.
+TEST(PluxParamValue, takesThePlugInsValueBoundedToTheNormalisedRange) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        double answered;
+        double stored;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"inside the range", 0.25, 0.25, true},
+        {"the same again", 0.25, 0.25, false},
+        {"above 1", 1.7, 1., true},
+        {"below 0", -0.2, 0., true},
+        {"not a number", nan, 0., false},
+        {"not a number after a value", 0.5, 0.5, true},
+        {"not a number again", nan, 0., true},
+        {"and once more", nan, 0., false},
+    };
+    auto* value = new PluxParamValue(nullptr, plainInfo(0), PluxCtrlEffect::kParamTagBase, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(value->takeNormalized(c.answered), c.changed);
+        EXPECT_EQ(value->getStoredNormalized(), c.stored);
+        EXPECT_NEAR(value->getNormalizedValue(), c.stored, 1e-6);
+    }
+    value->release();
 }
 
 TEST(PluxParamValue, keepsTrimmedTextsAndNormalisesOverItsMaximum) {

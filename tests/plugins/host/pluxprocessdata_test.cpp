@@ -2,6 +2,7 @@
 // gives each processor its own silent input buffer.
 #include "sequencer/plugins/host/pluxprocessdata.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,7 +16,9 @@ class BusReportingComponent : public IPluxComponent {
 public:
     static constexpr int32 kNoInfo = -1000;
     std::vector<int32> busses[2];
-    int32 reportedCount[2] = {-1, -1}; // the count to report instead of the list's, when >= 0
+    // The count to report instead of the list's, unless kListed.
+    static constexpr int32 kListed = INT32_MIN;
+    int32 reportedCount[2] = {kListed, kListed};
 
     tresult queryInterface(const TUID&, void** obj) override {
         *obj = nullptr;
@@ -29,7 +32,8 @@ public:
     tresult setMode(int32) override { return kNotImplemented; }
     int32 getBusCount(int32 mediaType, int32 direction) override {
         if (mediaType != Plux::kAudio) return 0;
-        return reportedCount[direction] >= 0 ? reportedCount[direction] : int32(busses[direction].size());
+        return reportedCount[direction] != kListed ? reportedCount[direction]
+                                                   : int32(busses[direction].size());
     }
     tresult getBusInfo(int32 mediaType, int32 direction, int32 index, Plux::BusInfo* info) override {
         if (mediaType != Plux::kAudio || index < 0 || index >= int32(busses[direction].size()))
@@ -91,16 +95,23 @@ TEST(PluxProcessData, sizesTheTablesFromTheReportedBusses) {
     }
 }
 
-TEST(PluxProcessData, aBusCountBeyondTheBoundIsTakenAsNone) {
-    BusReportingComponent component;
-    component.reportedCount[0] = 1 << 30;
-    component.busses[1] = {2};
-    PluxProcessData data;
-    data.prepare(&component, 0, Plux::kSample32);
-    EXPECT_EQ(data.numInputs, 0);
-    EXPECT_EQ(data.inputs, nullptr);
-    EXPECT_EQ(data.numOutputs, 1);
-    EXPECT_FALSE(data.needsReallocation(&component, 0, Plux::kSample32));
+TEST(PluxProcessData, aBusCountOutsideTheBoundsIsTakenAsNone) {
+    // The plug-in reads the counts too: a negative one must not reach it.
+    for (int32 reported : {1 << 30, PluxProcessData::kMaxBusses + 1, -1, -5000}) {
+        SCOPED_TRACE(reported);
+        BusReportingComponent component;
+        component.reportedCount[0] = reported;
+        component.busses[1] = {2};
+        PluxProcessData data;
+        data.prepare(&component, 0, Plux::kSample32);
+        EXPECT_EQ(data.numInputs, 0);
+        EXPECT_EQ(data.inputs, nullptr);
+        EXPECT_EQ(data.numOutputs, 1);
+        EXPECT_FALSE(data.needsReallocation(&component, 0, Plux::kSample32));
+        Plux::AudioBusBuffers* table = nullptr;
+        EXPECT_EQ(data.createBuffers(&component, table, Plux::kInput, 0), 0);
+        EXPECT_EQ(table, nullptr);
+    }
 }
 
 TEST(PluxProcessData, aSecondPrepareOnlyClearsSilenceUntilTheLayoutChanges) {

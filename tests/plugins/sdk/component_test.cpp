@@ -146,6 +146,8 @@ TEST(PluxComponent, reportsItsBussesByMediaTypeAndDirection) {
         {"past the end", Plux::kAudio, Plux::kInput, 2, kResultFalse, 0, u"", 0},
         {"no event output", Plux::kEvent, Plux::kOutput, 0, kResultFalse, 0, u"", 0},
         {"unknown media type", 2, Plux::kInput, 0, kResultFalse, 0, u"", 0},
+        {"unknown direction", Plux::kAudio, 2, 0, kResultFalse, 0, u"", 0},
+        {"negative direction", Plux::kAudio, -1, 0, kResultFalse, 0, u"", 0},
     };
     for (const Case& c : cases) {
         Plux::BusInfo info{};
@@ -159,6 +161,9 @@ TEST(PluxComponent, reportsItsBussesByMediaTypeAndDirection) {
     }
     EXPECT_EQ(effect->getBusCount(Plux::kAudio, Plux::kInput), 2);
     EXPECT_EQ(effect->getBusCount(2, Plux::kInput), 0);
+    EXPECT_EQ(effect->getBusCount(Plux::kAudio, 2), 0);
+    EXPECT_EQ(effect->activateBus(Plux::kAudio, 2, 0, true), kResultFalse);
+    EXPECT_FALSE(effect->getAudioOutput(0)->isActive()) << "no other direction reaches the outputs";
     EXPECT_EQ(effect->getAudioInput(0)->getFlags(), int32(Plux::kDefaultActive));
     EXPECT_EQ(effect->getEventInput(0)->getChannelCount(), 16);
     EXPECT_EQ(effect->getAudioInput(2), nullptr);

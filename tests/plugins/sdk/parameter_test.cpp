@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -120,6 +121,43 @@ TEST(PluxParameter, convertsValuesAndTextsByKind) {
     for (Plux::Parameter* p :
          {plain, toggle, static_cast<Plux::Parameter*>(range), static_cast<Plux::Parameter*>(steps),
           static_cast<Plux::Parameter*>(list), static_cast<Plux::Parameter*>(gain)})
+        p->release();
+}
+
+// A value that is not a number (a forged state the plug-in hands on, or a host's bad answer) is
+// outside 0..1 like any other: it is stored as 0, and the stepped kinds read it as step 0 instead
+// of converting it to an integer (undefined, in practice the lowest int32).
+TEST(PluxParameter, aValueThatIsNotANumberCountsAsZero) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto* plain = new Plux::Parameter(u"Level", 1, nullptr, 0.5);
+    ChangeCounter counter;
+    plain->addDependent(&counter);
+    EXPECT_TRUE(plain->setNormalized(nan));
+    EXPECT_EQ(plain->getNormalized(), 0.);
+    EXPECT_FALSE(plain->setNormalized(nan)) << "0 already";
+    EXPECT_EQ(counter.messages.size(), size_t(1));
+    plain->removeDependent(&counter);
+
+    auto* steps = new Plux::RangeParameter(u"Steps", 2, nullptr, 10., 14., 10., 4);
+    auto* list = new Plux::StringListParameter(u"Mode", 3);
+    for (const char16* name : {u"Clean", u"Warm", u"Hard"}) list->appendString(name);
+    struct Case {
+        const char* name;
+        Plux::Parameter* parameter;
+        double plain;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"range with steps", steps, 10., u"10"},
+        {"string list", list, 0., u"Clean"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.parameter->toPlain(nan), c.plain);
+        EXPECT_EQ(textOf(*c.parameter, nan), c.text);
+    }
+    for (Plux::Parameter* p :
+         {plain, static_cast<Plux::Parameter*>(steps), static_cast<Plux::Parameter*>(list)})
         p->release();
 }
 

@@ -442,19 +442,50 @@ TEST(PluxPresetArchive, programDataKeepsItsIdAndIsRestoredOnlyUnderIt) {
     EXPECT_EQ(listId, 77);
 }
 
+// A source that answers 1 for a read that delivers fewer bytes than asked, as the archive's own
+// file stream does at the end of a file; the bytes it delivered are still valid.
+class ShortReadRefusingStream : public FakeStream {
+public:
+    using FakeStream::FakeStream;
+    tresult read(void* buffer, int32 numBytes, int32* numBytesRead) override {
+        int32 got = 0;
+        tresult result = FakeStream::read(buffer, numBytes, &got);
+        if (numBytesRead) *numBytesRead = got;
+        return result == kResultOk && got < numBytes ? kResultFalse : result;
+    }
+};
+
 TEST(PluxPresetArchive, copiesProgramDataFromAStreamInBlocks) {
-    FakeStream source;
-    source.bytes.resize(3 * Archive::kCopyBlockSize + 5);
-    for (size_t i = 0; i < source.bytes.size(); i++) source.bytes[i] = uint8(i * 13);
-    FakeStream stream;
-    Archive archive(&stream);
-    ASSERT_TRUE(archive.storeProgramData(&source, 0x4658504C)); // "LPXF"
-    ASSERT_TRUE(archive.writeChunkList());
-    ASSERT_GE(stream.bytes.size(), size_t(52) + source.bytes.size());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream.bytes.data()) + 48, 4), "LPXF");
-    EXPECT_EQ(
-        std::vector<uint8>(stream.bytes.begin() + 52, stream.bytes.begin() + 52 + long(source.bytes.size())),
-        source.bytes);
+    struct Case {
+        const char* name;
+        size_t size;
+        bool shortReadAnswersFalse;
+    };
+    const Case cases[] = {
+        {"blocks and a rest", 3 * Archive::kCopyBlockSize + 5, false},
+        {"a rest delivered with result 1", 3 * Archive::kCopyBlockSize + 5, true},
+        {"less than one block, result 1", 700, true},
+        {"whole blocks, then an empty read answering 1", 2 * Archive::kCopyBlockSize, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8> content(c.size);
+        for (size_t i = 0; i < content.size(); i++) content[i] = uint8(i * 13);
+        FakeStream plain(content);
+        ShortReadRefusingStream refusing(content);
+        IPluxStream* source = c.shortReadAnswersFalse ? static_cast<IPluxStream*>(&refusing) : &plain;
+        FakeStream stream;
+        Archive archive(&stream);
+        ASSERT_TRUE(archive.storeProgramData(source, 0x4658504C)); // "LPXF"
+        ASSERT_TRUE(archive.writeChunkList());
+        ASSERT_GE(stream.bytes.size(), size_t(52) + content.size());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream.bytes.data()) + 48, 4), "LPXF");
+        EXPECT_EQ(
+            std::vector<uint8>(stream.bytes.begin() + 52, stream.bytes.begin() + 52 + long(content.size())),
+            content);
+        ASSERT_NE(archive.getEntry(Archive::kProgramData), nullptr);
+        EXPECT_EQ(archive.getEntry(Archive::kProgramData)->size, int64(content.size()) + 4);
+    }
 }
 
 TEST(PluxPresetArchive, programDataIsNotWrittenOverChunksAlreadyStored) {
