@@ -206,7 +206,6 @@ TEST_F(TestGainOperator, theOutputGuardSilencesNonFiniteBlocksAndLiftsDenormalOn
         {"infinite", std::numeric_limits<float>::infinity(), true, false},
         {"denormal", std::numeric_limits<float>::denorm_min(), false, true},
         {"plain", 0.25f, false, false},
-        {"zero", 0.f, false, false},
     };
     effect->feed(left, right);
     for (const Case& c : cases) {
@@ -233,5 +232,34 @@ TEST_F(TestGainOperator, theOutputGuardSilencesNonFiniteBlocksAndLiftsDenormalOn
         }
         // The other channel is left alone.
         EXPECT_EQ(output(1)[1], right[1]);
+    }
+}
+
+TEST_F(TestGainOperator, inputsEndingInExactlyZeroAreLiftedBeforeThePluginRuns) {
+    struct Case {
+        const char* name;
+        float last;
+        bool lifted;
+    };
+    const Case cases[] = {
+        {"exactly 0", 0.f, true},
+        {"negative 0", -0.f, true},
+        {"tiny, not 0", 1e-20f, false},
+        {"plain", 0.5f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.changes.clear();
+        device.changes.change(testplugin::kBypassId, 1.);
+        std::vector<float> input(left, left + kOperatorBlock);
+        input[kOperatorBlock - 1] = c.last;
+        effect->feed(input.data(), right);
+        ASSERT_TRUE(effect->process());
+        // Bypassed, the plug-in shows what it read; sample 0 of the sine is 0.
+        EXPECT_EQ(output(0)[0], c.lifted ? 1e-10f : 0.f);
+        EXPECT_EQ(input[0], c.lifted ? 1e-10f : 0.f) << "the offset goes into the block itself";
+        if (c.lifted) {
+            EXPECT_NEAR(output(0)[kOperatorBlock - 1], -1e-10f, 1e-12f);
+        }
     }
 }

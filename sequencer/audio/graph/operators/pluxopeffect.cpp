@@ -50,6 +50,7 @@ uint32 floatBits(float value) {
 }
 constexpr uint32 kExponentBits = 0x7F800000u;
 constexpr uint32 kMantissaBits = 0x007FFFFFu;
+constexpr uint32 kSignBit = 0x80000000u;
 
 } // namespace
 
@@ -229,8 +230,26 @@ bool PluxOpEffect::connectBuffers() {
     return connected;
 }
 
+void PluxOpEffect::liftSilentInputs(int32 samples) {
+    if (samples <= 0) return;
+    float* const silence = getSilenceBuffer();
+    for (int32 b = 0; b < countInputBusses(); ++b) {
+        float* const* channels = getInputBuffers(b);
+        const PluxConnectionArrangement* bus = getInputBus(b);
+        if (!channels || !bus) continue;
+        for (int32 c = 0; c < bus->getSpeakerCount(); ++c) {
+            float* block = channels[c];
+            // The root's silence buffer is everybody's: the plug-in reads its own silent buffer
+            // in its place.
+            if (!block || block == silence) continue;
+            if ((floatBits(block[samples - 1]) & ~kSignBit) == 0) addAlternatingOffset(block, samples);
+        }
+    }
+}
+
 uint32 PluxOpEffect::processPlugin(uint32 inputSilence) {
     if (!processor) return 0;
+    liftSilentInputs(getBlockSize());
     PluxBlockRequest request;
     request.numSamples = getBlockSize();
     request.inputSilence = inputSilence;

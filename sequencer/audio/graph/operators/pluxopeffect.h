@@ -9,9 +9,11 @@
 //
 // Processing set-up: sent again (mode, block size or 1024 when none, sample rate or 44100 when
 // none) when the processor, block size, rate or process mode changed, at the end of a set-up,
-// on activation and on refresh; an active plug-in is switched off around it. Output guard: after
-// each block an output channel whose last sample is not finite is zeroed for the block, one whose
-// last sample is a denormal gets the alternating offset of 1e-10.
+// on activation and on refresh; an active plug-in is switched off around it. Denormal guards:
+// before a processor's block an input channel whose last sample is exactly 0 gets the alternating
+// offset of 1e-10 (+ on even samples, - on odd ones; never the root's shared silence buffer);
+// after each block an output channel whose last sample is not finite is zeroed for the block, one
+// whose last sample is a denormal gets the same offset.
 //
 // Parameter-only flushes: the main thread raises a request (`requestFlush`) when none is pending;
 // the block thread's `flushParameters` hands the device's parameter changes to the processor with
@@ -175,6 +177,8 @@ private:
     void renameSideChain();
     // Zeroes non-finite output blocks and lifts denormal ones.
     void guardOutputs(int32 samples);
+    // Lifts input blocks that end in exactly 0 out of the denormal range before the plug-in runs.
+    void liftSilentInputs(int32 samples);
 
     // Side-chain busses, one reference each through the child list (the first is the one the
     // channel routes to).
