@@ -263,3 +263,15 @@ TEST_F(TestGainOperator, inputsEndingInExactlyZeroAreLiftedBeforeThePluginRuns) 
         }
     }
 }
+
+TEST_F(TestGainOperator, aCloneRunsTheSameProcessorWithAReferenceOfItsOwn) {
+    auto* copy = static_cast<PluxOpEffect*>(effect->clone());
+    EXPECT_EQ(copy->getProcessor(), processor);
+    EXPECT_EQ(copy->getBlockDevice(), nullptr) << "the device is not the copy's";
+    // The test's, the operator's and the copy's.
+    EXPECT_EQ(processor->addRef(), 4u);
+    processor->release();
+    copy->release();
+    EXPECT_EQ(processor->addRef(), 3u);
+    processor->release();
+}

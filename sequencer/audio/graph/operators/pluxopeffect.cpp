@@ -62,8 +62,8 @@ PluxOpEffect::PluxOpEffect(const PluxOpEffect& other)
     : PluxOperator(other), flags(other.flags),
       inputSilenceMask(other.inputSilenceMask.load(std::memory_order_relaxed)),
       outputSilenceMask(other.outputSilenceMask.load(std::memory_order_relaxed)),
-      cachedLatency(other.cachedLatency), latencyKnown(other.latencyKnown), blockDevice(other.blockDevice),
-      processor(other.processor), processMode(other.processMode), frameCount(other.frameCount),
+      cachedLatency(other.cachedLatency), latencyKnown(other.latencyKnown), processor(other.processor),
+      processMode(other.processMode), frameCount(other.frameCount),
       flushRequest(other.flushRequest.load(std::memory_order_relaxed)),
       flushAck(other.flushAck.load(std::memory_order_relaxed)) {
     if (processor) processor->addRef();
