@@ -9,6 +9,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/threads/fbarrier.h"
 #include "sequencer/base/threads/freclaimer.h"
+#include "sequencer/base/threads/fsyncevent.h"
 #include "sequencer/ui/window/core/imainloop.h"
 
 #include <algorithm>
@@ -45,13 +46,7 @@ enum Seat : int32 {
 // What one start's threads share; kept alive by each of them (and the preloader while they run),
 // so that a thread given up and coming loose later finishes against it alone.
 struct PluxPreloaderGeneration {
-    explicit PluxPreloaderGeneration(bool withLoaders) {
-        if (withLoaders) {
-            tasks.reserve(10);
-            startBarrier = new FSemaphoreBarrier(PluxPreloader::kBarrierCount);
-            doneBarrier = new FSemaphoreBarrier(PluxPreloader::kBarrierCount);
-        }
-    }
+    PluxPreloaderGeneration() { tasks.reserve(10); }
     ~PluxPreloaderGeneration() {
         for (PluxPreloadTask* task : tasks) task->release();
         delete startBarrier;
@@ -62,6 +57,16 @@ struct PluxPreloaderGeneration {
     }
     PluxPreloaderGeneration(const PluxPreloaderGeneration&) = delete;
     PluxPreloaderGeneration& operator=(const PluxPreloaderGeneration&) = delete;
+
+    // Lets the loaders that run pass the gate, once the barriers count them and the preloader
+    // (none without a loader: the preloader then runs its batches alone).
+    void openGate(int32 loaderCount) {
+        if (loaderCount > 0) {
+            startBarrier = new FSemaphoreBarrier(loaderCount + 1);
+            doneBarrier = new FSemaphoreBarrier(loaderCount + 1);
+            gate.release(loaderCount);
+        }
+    }
 
     // The last arrival at the start barrier in the preloader's place: the loaders wake to leave.
     void releaseLoaders() {
@@ -78,6 +83,8 @@ struct PluxPreloaderGeneration {
     FSemaphoreBarrier* doneBarrier = nullptr;
     std::vector<PluxPreloadTask*> tasks;
     std::atomic<int32> nextTaskIndex{0};
+    // Where the loaders wait until the barriers are made.
+    FSemaphore gate{0};
     // The thread objects the owner gave up (filled by the owner while it still holds the
     // generation); they go with it.
     std::vector<FThread*> givenUp;
@@ -265,6 +272,8 @@ PluxLoaderThread::PluxLoaderThread(PluxPreloader& preloader,
 
 uint32 PluxLoaderThread::run() {
     const std::shared_ptr<PluxPreloaderGeneration> own = std::move(generation);
+    // The barriers are sized after the loaders that started; a loader waits for them first.
+    if (!own->gate.wait(-1) || !own->startBarrier) return 0;
     // A loader always arrives at the start barrier first, and one that passed it always arrives
     // at the done barrier, where the preloader waits for it. The stop lets the loaders leave
     // with one arrival at the start barrier in the preloader's place, made only while no batch
@@ -380,18 +389,36 @@ void PluxPreloader::reportTaskResult(int64 shortfall, bool fullReload) {
         diskLoad.store(urgency, std::memory_order_release);
 }
 
-void PluxPreloader::startThreads() {
+bool PluxPreloader::startThread(FThread& started) {
+    return starter ? starter(started) : started.start();
+}
+
+bool PluxPreloader::startThreads() {
     if (thread || !loaders.empty()) stopThreads();
-    generation = std::make_shared<PluxPreloaderGeneration>(true);
-    for (int32 i = 0; i < kLoaderCount; ++i) {
-        auto* loader = new PluxLoaderThread(*this, generation);
-        loader->setPriority(kLevel);
-        loader->start();
-        loaders.push_back(loader);
+    generation = std::make_shared<PluxPreloaderGeneration>();
+    // Without a gate no loader could wait for its barriers: the preloader works alone then.
+    if (generation->gate.isValid()) {
+        for (int32 i = 0; i < kLoaderCount; ++i) {
+            auto* loader = new PluxLoaderThread(*this, generation);
+            loader->setPriority(kLevel);
+            // A loader the system refused never arrives at a barrier: it is not counted.
+            if (startThread(*loader))
+                loaders.push_back(loader);
+            else
+                delete loader;
+        }
     }
-    thread = new PluxPreloaderThread(*this, generation);
-    thread->setPriority(kLevel);
-    thread->start();
+    generation->openGate(countLoaders());
+    auto* preloaderThread = new PluxPreloaderThread(*this, generation);
+    preloaderThread->setPriority(kLevel);
+    if (!startThread(*preloaderThread)) {
+        delete preloaderThread;
+        // The loaders that run leave again.
+        stopThreads();
+        return false;
+    }
+    thread = preloaderThread;
+    return !loaders.empty();
 }
 
 bool PluxPreloader::stopThreads() {
@@ -648,7 +675,7 @@ void PluxPreloader::preloadStep(int64 position, int32 type, bool reverse) {
         candidates.clear();
     }
     // Steps off the preloader thread (tests, offline) run their batch in a record of their own.
-    PluxPreloaderGeneration local(false);
+    PluxPreloaderGeneration local;
     PluxPreloaderGeneration& own = threadGeneration ? *threadGeneration : local;
     const int64 batchNs =
         candidates.empty() ? 0 : runBatch(own, candidates, smallest, largest, wroteRecord, walkStart);

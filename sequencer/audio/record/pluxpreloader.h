@@ -7,9 +7,9 @@
 // 2 s: one round writes every header and starts every file's writing, then waits for each file),
 // then every playback stream whose window lacks more than 4096 samples becomes a preload
 // task; the tasks, sorted by what they miss, run on the preloader and the loaders, which meet at
-// two barriers of 7 and claim tasks through one atomic index. The step follows the transport:
-// normal play and stop, scrubbing with its direction, and a direct synchronous step for offline
-// rendering.
+// two barriers (of 7 when every loader started) and claim tasks through one atomic index. The step follows
+// the transport: normal play and stop, scrubbing with its direction, and a direct synchronous step for
+// offline rendering.
 //
 // The counted processing lock of the recorder lives here (its count and its mutex): while the
 // count is not zero no new step begins and no loader takes a new task; the preloader holds the
@@ -17,9 +17,10 @@
 //
 // One object for the program (`PluxPreloader::instance`; tests make their own); its threads are
 // made anew by every `PLUXRecorder::startStreaming` and end in `stopStreaming`. Priority level 2
-// for all seven threads. A thread that does not end within 2000 ms is given up, never killed.
-// Each start makes a new generation of threads with a record of its own (stop request, barriers,
-// tasks), shared by its threads: a thread given up keeps its generation alive, and when it comes
+// for all seven threads. The barriers count the loaders that did start, so a loader the system
+// refuses leaves the others and the preloader working. A thread that does not end within 2000 ms is given up,
+// never killed. Each start makes a new generation of threads with a record of its own (stop request,
+// barriers, tasks), shared by its threads: a thread given up keeps its generation alive, and when it comes
 // loose it finishes against that record only and never meets the threads of a later start.
 // The threads reach the process root only inside short read sections (its position, its rate,
 // its segment refresh), never across a disk access: the root's shut-down waits for them there,
@@ -106,9 +107,8 @@ class PluxPreloader {
 public:
     // Step types.
     enum StepType : int32 { kStepNormal = 0, kStepDirect = 1, kStepScrub = 2 };
-    // Threads that meet at each barrier: the preloader and its loaders.
+    // The loaders started with the preloader.
     static constexpr int32 kLoaderCount = 6;
-    static constexpr int32 kBarrierCount = kLoaderCount + 1;
     // Gaps of this many samples or fewer are left alone.
     static constexpr int64 kMinimumGap = 4096;
     // Candidates missing more than this below the largest are dropped.
@@ -138,8 +138,12 @@ public:
     FLock& getProcessingLock() { return processingLock; }
 
     // --- threads ---
-    // Makes the barriers and six started loaders, then starts the preloader thread.
-    void startThreads();
+    // Starts six loaders, sizes the barriers after the loaders that did start (a thread the
+    // system refuses never arrives at a barrier), lets them go, then starts the preloader thread.
+    // True when the preloader runs with at least one loader. False when no loader could be
+    // started (the preloader then runs its batches alone) or when the preloader thread could not
+    // be started (nothing runs then: the loaders that started are stopped again).
+    bool startThreads();
     // Stops the preloader (2000 ms at most), then the loaders (2000 ms at most for all of them);
     // false when a thread was given up.
     bool stopThreads();
@@ -183,10 +187,15 @@ public:
     // Test hook: what the preloader thread's pauses call instead of sleeping (null: sleep).
     using Sleeper = void (*)(int32 milliseconds);
     void setSleeper(Sleeper sleeper) { this->sleeper = sleeper; }
+    // Test hook: what starts each thread instead of `FThread::start` (null: start), loaders first,
+    // then the preloader; its answer counts as the start's.
+    using ThreadStarter = bool (*)(FThread& thread);
+    void setThreadStarter(ThreadStarter starter) { this->starter = starter; }
 
 private:
     // Sleeps for milliseconds (or tells the test's sleeper).
     void pause(int32 milliseconds) const;
+    bool startThread(FThread& thread);
     // Normal steps: every recording channel writes; true when one wrote.
     bool flushRecordings();
     // Every recording channel's file header brought up to date and flushed when due.
@@ -220,6 +229,7 @@ private:
     std::atomic<uint64> lockOwner{0};
     Clock clock = nullptr;
     Sleeper sleeper = nullptr;
+    ThreadStarter starter = nullptr;
 };
 
 class PluxLoaderThread : public FThread {

@@ -7,6 +7,7 @@
 #include "sequencer/base/threads/freclaimer.h"
 #include "sequencer/model/time/conversion/teternaltoprojecttransformer.h"
 #include "tests/audio/record/recordfakes.h"
+#include "tests/support/threadsrefused.h"
 #include "tests/support/waitfor.h"
 
 #include <gtest/gtest.h>
@@ -632,6 +633,68 @@ TEST_F(PreloaderTest, TheRootOutlivesAStepThatUsesItWhileItShutsDown) {
     shuttingDown.join();
     EXPECT_TRUE(rootGone.load()) << "released once the step let go of it";
     global->setTransformer(nullptr);
+}
+
+// Starts the threads by plan: bit i of the plan refuses the i-th start (the six loaders first,
+// then the preloader), as the system refuses a thread when it runs out of threads or memory.
+uint32 refusedStartPlan = 0;
+int32 plannedStartIndex = 0;
+bool startByPlan(FThread& thread) {
+    const int32 index = plannedStartIndex++;
+    if ((refusedStartPlan >> index) & 1u) return false;
+    return thread.start();
+}
+
+// Loaders the system refuses leave the others and the preloader working: the barriers count
+// only the loaders that run (with a barrier for seven, the preloader would wait at it for ever
+// and no recording would be written). A preloader the system refuses leaves nothing running.
+TEST_F(PreloaderTest, ThreadsTheSystemRefusesAreNotWaitedFor) {
+    struct Case {
+        const char* name;
+        uint32 refused;
+        bool answer;
+        int32 loaders;
+        bool running;
+    };
+    const Case cases[] = {
+        {"two loaders refused", 0x14u, true, PluxPreloader::kLoaderCount - 2, true},
+        {"every loader refused: the preloader works alone", 0x3Fu, false, 0, true},
+        {"the preloader refused", 0x40u, false, 0, false},
+    };
+    for (int32 i = 0; i < 12; ++i) addStream();
+    FakeRecordChannel channel("c0", log);
+    side.channels.push_back(&channel);
+    preloader->setThreadStarter(&startByPlan);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        refusedStartPlan = c.refused;
+        plannedStartIndex = 0;
+        const int32 writes = channel.writes;
+        EXPECT_EQ(preloader->startThreads(), c.answer);
+        EXPECT_EQ(preloader->countLoaders(), c.loaders);
+        EXPECT_EQ(preloader->isRunning(), c.running);
+        if (c.running) {
+            EXPECT_TRUE(waitFor(
+                [&] {
+                    for (auto& stream : streams)
+                        if (!stream->cache.isRangeLoaded(-2048, -2048 + 8192)) return false;
+                    return channel.writes > writes + 1;
+                },
+                5));
+        }
+        EXPECT_TRUE(preloader->stopThreads()) << "a thread waited for one that never ran";
+        EXPECT_FALSE(preloader->isRunning());
+        for (auto& stream : streams) stream->cache.invalidate();
+    }
+}
+
+TEST_F(PreloaderTest, NoThreadAtAllIsAnErrorAndNothingRuns) {
+    ThreadsRefused refused;
+    if (!refused.isHeld()) GTEST_SKIP() << "the thread defaults cannot be changed here";
+    EXPECT_FALSE(preloader->startThreads());
+    EXPECT_FALSE(preloader->isRunning());
+    EXPECT_EQ(preloader->countLoaders(), 0);
+    EXPECT_TRUE(preloader->stopThreads());
 }
 
 } // namespace
