@@ -9,6 +9,7 @@
 #pragma once
 
 #include "sequencer/audio/graph/operators/ipluxblockdevice.h"
+#include "sequencer/base/objects/fuid.h"
 #include "sequencer/mixer/devices/pdevice.h"
 #include "sequencer/plugins/device/pluxparamtransfer.h"
 #include "sequencer/plugins/host/pluxcomponenthandler.h"
@@ -151,6 +152,19 @@ public:
     bool isParameterAutomatable(int32 tag) override;
     bool isParameterAssignable(int32 tag);
 
+    // The loaded plug-in class; empty when none.
+    const FUID& getClassID() const { return classId; }
+    void setClassID(const FUID& id) { classId = id; }
+    // The kind code: kKindEffect by default; any of kKindInstrumentMask marks an instrument.
+    static constexpr int32 kKindEffect = 2;
+    static constexpr int32 kKindInstrumentMask = 0x28;
+    int32 getKindCode() const { return kindCode; }
+    void setKindCode(int32 kind) { kindCode = kind; }
+    bool isInstrument() const { return (kindCode & kKindInstrumentMask) != 0; }
+    // Whether processing was on, remembered around bus changes.
+    bool isProcessingActive() const { return processingActive != 0; }
+    void setProcessingActive(bool on) { processingActive = on ? 1 : 0; }
+
     bool isAutomationEnabled() const { return automationEnabled; }
     void setAutomationEnabled(bool on) { automationEnabled = on; }
 
@@ -263,6 +277,9 @@ private:
     int32 lastFlatIndex = -1;
     PluxParamValue* lastFlat = nullptr;
     bool automationEnabled = true;
+    FUID classId;
+    int32 kindCode = kKindEffect;
+    uint8 processingActive = 0;
 
     PluxParameterChanges inputChanges;
     PluxParameterChanges outputChanges;
