@@ -37,7 +37,7 @@ struct ProcessCase {
     std::vector<uint64> expectedSilence;
 };
 
-std::vector<float> ramp(float from) {
+std::vector<float> rampFrom(float from) {
     std::vector<float> samples(kPlaceholderSamples);
     for (int32 s = 0; s < kPlaceholderSamples; s++) samples[size_t(s)] = from + float(s);
     return samples;
@@ -82,37 +82,37 @@ TEST(MissingPluginComponent, processPassesInputBussesThroughAndInstrumentsStaySi
     const std::vector<ProcessCase> cases = {
         {"stereo effect",
          false,
-         {{{ramp(1), ramp(20)}, 0}},
+         {{{rampFrom(1), rampFrom(20)}, 0}},
          {{{kJunk, kJunk}, 0x5}},
-         {{ramp(1), ramp(20)}},
+         {{rampFrom(1), rampFrom(20)}},
          {0x5}},
         {"mono input into a stereo output: the second channel is cleared",
          false,
-         {{{ramp(1)}, 0}},
+         {{{rampFrom(1)}, 0}},
          {{{kJunk, kJunk}, 0}},
-         {{ramp(1), kZero}},
+         {{rampFrom(1), kZero}},
          {0}},
         {"an output bus without an input bus is silent",
          false,
-         {{{ramp(1), ramp(2)}, 0}},
+         {{{rampFrom(1), rampFrom(2)}, 0}},
          {{{kJunk, kJunk}, 0}, {{kJunk}, 0}},
-         {{ramp(1), ramp(2)}, {kZero}},
+         {{rampFrom(1), rampFrom(2)}, {kZero}},
          {0, PluxPlaceholder::kAllSilent}},
         {"a missing output channel is skipped",
          false,
-         {{{ramp(1), ramp(2)}, 0}},
+         {{{rampFrom(1), rampFrom(2)}, 0}},
          {{{kNoChannel, kJunk}, 0}},
-         {{kNoChannel, ramp(2)}},
+         {{kNoChannel, rampFrom(2)}},
          {0}},
         {"a missing input channel leaves the output as it was",
          false,
-         {{{kNoChannel, ramp(2)}, 0}},
+         {{{kNoChannel, rampFrom(2)}, 0}},
          {{{kJunk, kJunk}, 0}},
-         {{kJunk, ramp(2)}},
+         {{kJunk, rampFrom(2)}},
          {0}},
         {"an instrument clears every output",
          true,
-         {{{ramp(1), ramp(2)}, 0}},
+         {{{rampFrom(1), rampFrom(2)}, 0}},
          {{{kJunk, kJunk}, 0}, {{kJunk, kNoChannel}, 0}},
          {{kZero, kZero}, {kZero, kNoChannel}},
          {PluxPlaceholder::kAllSilent, PluxPlaceholder::kAllSilent}},
@@ -148,7 +148,7 @@ TEST(MissingPluginComponent, processPassesInputBussesThroughAndInstrumentsStaySi
 // Processing in place (the input buffer is the output buffer) leaves the samples as they are.
 TEST(MissingPluginComponent, processingInPlaceKeepsTheSamples) {
     auto* placeholder = new Plux::MissingPluginComponent(false);
-    std::vector<float> samples = ramp(3);
+    std::vector<float> samples = rampFrom(3);
     float* channels[1] = {samples.data()};
     Plux::AudioBusBuffers bus{1, 0, {channels}};
     Plux::ProcessData data{};
@@ -156,7 +156,7 @@ TEST(MissingPluginComponent, processingInPlaceKeepsTheSamples) {
     data.numInputs = data.numOutputs = 1;
     data.inputs = data.outputs = &bus;
     EXPECT_EQ(placeholder->process(&data), kResultOk);
-    EXPECT_EQ(samples, ramp(3));
+    EXPECT_EQ(samples, rampFrom(3));
     data.numSamples = -5;
     EXPECT_EQ(placeholder->process(&data), kResultOk) << "a negative block length does nothing";
     EXPECT_EQ(placeholder->process(nullptr), kResultOk);
@@ -275,7 +275,7 @@ TEST_F(MissingPluginThroughTheHost, takesTheLayoutOfTheFirstProposalAndPassesAud
     ASSERT_TRUE(processor->setupProcessing({0, Plux::kSample32, kPlaceholderSamples, 48000.}));
     processor->setActive(true);
     processor->setProcessing(true);
-    std::vector<float> left = ramp(1), right = ramp(100), outLeft(kJunk), outRight(kJunk);
+    std::vector<float> left = rampFrom(1), right = rampFrom(100), outLeft(kJunk), outRight(kJunk);
     float* in[2] = {left.data(), right.data()};
     float* out[2] = {outLeft.data(), outRight.data()};
     float** inputs[1] = {in};
