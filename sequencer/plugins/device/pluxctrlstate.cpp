@@ -399,7 +399,11 @@ void PluxCtrlState::restoreStreams(FAttributes& tree) {
         own->release();
     }
     if (component) component->release();
-    if (hasRefusedState()) reportRefused();
+    if (hasRefusedState()) {
+        String name;
+        if (!tree.getString(kPluginName, name) || name.isEmpty()) name = device.getStateTitle();
+        reportRefused(name);
+    }
 }
 
 void PluxCtrlState::fullRestore(FAttributes& tree, int32 mode) {
@@ -458,10 +462,10 @@ void PluxCtrlState::dropRefused() {
     refusedComponent = refusedController = nullptr;
 }
 
-void PluxCtrlState::reportRefused() {
+void PluxCtrlState::reportRefused(const String& pluginName) {
     if (refusalReported) return;
     refusalReported = true;
-    if (refusedStateReporter) refusedStateReporter->reportRefusedState(device.getStateTitle());
+    if (refusedStateReporter) refusedStateReporter->reportRefusedState(pluginName);
 }
 
 //------------------------------------------------------------------------------------------------
@@ -478,6 +482,8 @@ void PluxCtrlState::countUnloaded(int32 delta) {
 }
 
 bool PluxCtrlState::unload() {
+    // Unloaded already: the kept tree is the state (storing again would put it into itself).
+    if (device.isUnloadedFlagSet() && keptUnload) return true;
     if (!keptUnload) keptUnload = new FAttributes;
     keptUnload->removeAll();
     store(*keptUnload);

@@ -204,7 +204,7 @@ private:
     void storeStreams(FAttributes& tree);
     void keepRefused(FMemoryStream*& kept, FMemoryStream* stream);
     void dropRefused();
-    void reportRefused();
+    void reportRefused(const String& pluginName);
     void countUnloaded(int32 delta);
 
     IPluxStateDevice& device;

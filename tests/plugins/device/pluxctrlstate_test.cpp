@@ -346,7 +346,6 @@ TEST(PluxCtrlState, refusedStoredBytesAreKeptAndTheUserIsToldOnce) {
         FAttributes* tree = treeWithUID(kTestGain, u"Test Gain");
         if (!c.component.empty()) tree->setObject("audioComponent", streamOf(c.component), true);
         if (!c.controller.empty()) tree->setObject("editController", streamOf(c.controller), true);
-        d.device.title = String(u"Test Gain");
         d.state.restore(*tree);
         ASSERT_NE(d.device.processor, nullptr);
         EXPECT_TRUE(d.state.hasRefusedState());
@@ -487,6 +486,8 @@ TEST(PluxCtrlState, unloadsAndReloadsKeepingThePortsAndTheState) {
     EXPECT_EQ(processorBytes(restored), gainState(0.375));
     EXPECT_EQ(restored.device.bindings, 1);
     EXPECT_EQ(restored.state.getKeptUnloadAttributes(), nullptr);
+    EXPECT_TRUE(d.state.unload());
+    EXPECT_TRUE(d.state.unload()) << "a second unload keeps the kept state";
     EXPECT_TRUE(d.state.reload());
     EXPECT_EQ(processorBytes(d), gainState(0.375));
     tree->release();
