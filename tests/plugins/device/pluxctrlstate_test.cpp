@@ -39,23 +39,8 @@ std::vector<uint8> storedBytes(FAttributes& tree, const char8* key) {
     return bytes;
 }
 
-void putWord(std::vector<uint8>& out, uint32 word) {
-    for (int32 b = 0; b < 4; b++) out.push_back(uint8(word >> (8 * b)));
-}
-
-// The test gain's processor state for a normalised gain and a mode.
 std::vector<uint8> gainState(double normalized, uint32 mode = 0) {
-    std::vector<uint8> bytes;
-    putWord(bytes, testplugin::kProcessorStateTag);
-    putWord(bytes, testplugin::kStateVersion);
-    putWord(bytes, 16);
-    uint64 bits;
-    std::memcpy(&bits, &normalized, 8);
-    putWord(bytes, uint32(bits));
-    putWord(bytes, uint32(bits >> 32));
-    putWord(bytes, mode);
-    putWord(bytes, 0);
-    return bytes;
+    return statedevice::testGainState(normalized, mode);
 }
 
 FMemoryStream* streamOf(const std::vector<uint8>& bytes) {

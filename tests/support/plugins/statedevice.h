@@ -1,7 +1,8 @@
 // A controller device for the plug-in state's tests and fuzz harness: it implements what the
 // state needs of a device (`IPluxStateDevice`) over the real processor and edit-controller holders
 // of a registry of the caller's, keeps its values in plain members and records the MIDI ports,
-// side-chain connections and bus layouts it is given. Header-only; the caller's thread.
+// side-chain connections and bus layouts it is given; and the test plug-in's processor state
+// bytes. Header-only; the caller's thread.
 #pragma once
 
 #include "sequencer/audio/streams/aspeakerarrangement.h"
@@ -10,12 +11,32 @@
 #include "sequencer/plugins/device/pluxctrlstate.h"
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
+#include "tests/plugins/testplugin/testplugin.h"
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace statedevice {
+
+// The test plug-in's processor state for a normalised gain and a mode (its layout, testplugin.h).
+inline std::vector<uint8> testGainState(double normalized, uint32 mode = 0) {
+    std::vector<uint8> bytes;
+    auto put = [&bytes](uint32 word) {
+        for (int32 b = 0; b < 4; b++) bytes.push_back(uint8(word >> (8 * b)));
+    };
+    put(testplugin::kProcessorStateTag);
+    put(testplugin::kStateVersion);
+    put(16);
+    uint64 bits;
+    std::memcpy(&bits, &normalized, 8);
+    put(uint32(bits));
+    put(uint32(bits >> 32));
+    put(mode);
+    put(0);
+    return bytes;
+}
 
 struct Port {
     bool input;
