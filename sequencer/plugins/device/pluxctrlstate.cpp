@@ -13,6 +13,7 @@
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/host/pluxplaceholder.h"
 #include "sequencer/plugins/sdk/pluxpresetarchive.h"
+#include "sequencer/ui/window/core/imainloop.h"
 
 #include <algorithm>
 #include <cctype>
@@ -465,7 +466,20 @@ void PluxCtrlState::dropRefused() {
 void PluxCtrlState::reportRefused(const String& pluginName) {
     if (refusalReported) return;
     refusalReported = true;
-    if (refusedStateReporter) refusedStateReporter->reportRefusedState(pluginName);
+    if (refusedStateReporter) {
+        refusedStateReporter->reportRefusedState(pluginName);
+        return;
+    }
+    // Without a reporter of its own the user hears of it through the main loop's notification
+    // (an alert once the loop delivers it); headless, nobody is told.
+    if (IMainLoop* loop = IMainLoop::instance()) {
+        String name(pluginName);
+        name.toWideString();
+        String text;
+        text.printf(kRefusedStateText, name.text16());
+        text.toWideString();
+        loop->postNotification(text.text16());
+    }
 }
 
 //------------------------------------------------------------------------------------------------

@@ -106,8 +106,8 @@ protected:
     ~IPluxStateDevice() = default;
 };
 
-// Tells the user that a plug-in refused its stored state. Installed by the UI; the state never
-// opens a window itself.
+// Tells the user that a plug-in refused its stored state. Without one installed the state posts
+// the main loop's notification (which the UI installs); it never opens a window itself.
 class IPluxRefusedStateReporter {
 public:
     virtual void reportRefusedState(const String& pluginName) = 0;
@@ -191,7 +191,10 @@ public:
     // A stored state was refused by the plug-in and is kept for the next store.
     bool hasRefusedState() const { return refusedComponent || refusedController; }
 
-    // The reporter the UI installs (null: nobody is told).
+    // What the user is told of a refused state (%s: the plug-in's name).
+    static constexpr const char16* kRefusedStateText =
+        u"The plug-in \"%s\" did not accept its stored settings. They are kept and saved again unchanged.";
+    // A reporter of the caller's in place of the main loop's notification (null: the loop's).
     static void setRefusedStateReporter(IPluxRefusedStateReporter* reporter);
 
 private:

@@ -13,6 +13,7 @@
 #include "tests/plugins/testplugin/testplugin.h"
 #include "tests/support/plugins/hostedplugin.h"
 #include "tests/support/plugins/statedevice.h"
+#include "tests/support/ui/headlessmainloop.h"
 
 #include <gtest/gtest.h>
 
@@ -363,6 +364,16 @@ TEST(PluxCtrlState, refusedStoredBytesAreKeptAndTheUserIsToldOnce) {
     stored->release();
     tree->release();
     PluxCtrlState::setRefusedStateReporter(nullptr);
+
+    // Without a reporter of its own the user is told through the main loop, once.
+    HeadlessMainLoop loop;
+    StateTestDevice told(registry);
+    FAttributes* refused = treeWithUID(kTestGain, u"Test Gain");
+    refused->setObject("audioComponent", streamOf({1, 2, 3}), true);
+    told.state.restore(*refused);
+    told.state.restore(*refused);
+    EXPECT_EQ(loop.notifications, 1);
+    refused->release();
 }
 
 namespace {
