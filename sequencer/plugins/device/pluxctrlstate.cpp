@@ -281,9 +281,11 @@ bool PluxCtrlState::restoreClass(FAttributes& tree, bool& instrument) {
     FAttributes* uidTree = tree.getAttributes(kPluginUID);
     if (!uidTree) return false;
     auto* uid = new CmUID;
-    uid->restoreAttributes(*uidTree);
+    const bool read = uid->restoreAttributes(*uidTree);
     FUID cid(uid->getTUID());
     uid->release();
+    // An id that does not read names no class: nothing is instantiated or registered for it.
+    if (!read || !cid.isValid()) return false;
 
     device.markModified();
     device.setStateActive(false, true);

@@ -566,6 +566,19 @@ TEST(PluxCtrlState, aWrappedPluginIdFindsTheInstalledClassWithTheSameWrappedId) 
     // The same wrapped id ("00DEADBE") with other digits around it, and another wrapped id.
     const FUID otherWrapped(0x504C5800, 0xDEADBEAA, 0x33333333, 0x44444444);
     const FUID differentId(0x504C5801, 0xDEADBEEF, 0x11111111, 0x22222222);
+    // A stored id that does not read loads and registers nothing.
+    {
+        StateTestDevice d(registry);
+        auto* tree = new FAttributes;
+        auto* broken = new FAttributes;
+        broken->setString8(CmUID::kGuidKey, "not a class id");
+        tree->setObject("Plugin UID", broken, true);
+        const int32 before = registry.registry->countAllComponents();
+        d.state.restore(*tree);
+        EXPECT_EQ(d.device.instantiations, 0);
+        EXPECT_EQ(registry.registry->countAllComponents(), before);
+        tree->release();
+    }
     for (const IdCase& c : std::vector<IdCase>{{otherWrapped, installed}, {differentId, differentId}}) {
         StateTestDevice d(registry);
         FAttributes* tree = treeWithUID(c.stored, u"Wrapped");
