@@ -151,6 +151,7 @@ PluxCtrlInternalEffect::PluxCtrlInternalEffect(const PluxCtrlInternalEffect& oth
 }
 
 PluxCtrlInternalEffect::~PluxCtrlInternalEffect() {
+    dropEditorRequest();
     releasePlugin();
     releaseEngineOperator();
     releaseInterfaceMap();

@@ -247,6 +247,8 @@ public:
     tresult notifyProgramListChange(Plux::ProgramListID listId, int32 programIndex) override;
     // Switches the editor-open value on when it is off.
     tresult openEditorRequest();
+    // The catalogue performs the request the device keeps waiting.
+    void editorRequestPerformed(PluxDeferredRequest* request);
     // Reads titles and/or values of every parameter from the edit controller again; changed
     // values go through the edit protocol as the plug-in's own edits.
     void refreshParameters(bool titlesChanged, bool valuesChanged);
@@ -350,6 +352,7 @@ private:
     void unbindMidiInputs();
     // The MIDI ports take their titles from the bus names again.
     void retitleMidiPorts();
+    void dropEditorRequest();
     void removePorts();
     PluxPlugInfoManager* catalogue() const;
     // The state flag of a wrapped plug-in of the older format.
@@ -388,6 +391,8 @@ private:
     int32 undoMode = -1;
     int32 ioMode = kNoIoMode;
     bool idleRegistered = false;
+    // An editor request held back by the catalogue (one reference), or null.
+    PluxDeferredRequest* editorRequest = nullptr;
     // The catalogue counts the instance this device made.
     bool instanceCounted = false;
 
