@@ -60,18 +60,6 @@ public:
     // The translated title of the root unit.
     static constexpr const char8* kRootUnitTitle = "Root";
 
-    // The device's switches: on, editor open, generic editor in place of the plug-in's own.
-    static constexpr int32 kOnTag = 4098;
-    static constexpr const char8* kOnName = "on";
-    static constexpr int32 kEditTag = 4101;
-    static constexpr const char8* kEditName = "edit";
-    static constexpr int32 kGenericEditorTag = 4111;
-    static constexpr const char8* kGenericEditorName = "genericEditor";
-    // The skin template of the editor window's header.
-    static constexpr const char8* kHeaderTemplateName = "PLUXFxHeader";
-    // Announced around a change of the on state.
-    enum OnChange : int32 { kChangeOnBefore = 1029, kChangeOnAfter = 1030 };
-
     // Bits of the plug-in flag word.
     enum PluginFlags : int32 {
         kOlderFormat = 0x1, // a plug-in of the older format: its own text conversions
@@ -88,11 +76,8 @@ public:
     // Also the flat parameter list.
     tresult queryInterface(const TUID& iid, void** obj) override;
     // An edit of one of its plug-in values made in the UI: the edit controller takes the value
-    // and the value is queued for the processor. An edit of a switch acts on it. Other senders as
-    // the base does.
+    // and the value is queued for the processor. Other senders as the base does.
     void notify(CmObject* sender, int32 message) override;
-    // The reaction to an edit of "on", "edit" or "genericEditor"; false for other senders.
-    bool switchEdited(CmObject* sender, int32 message);
 
     // Whether a tag names a plug-in parameter (compared unsigned, so -1 is one).
     static bool isPluginTag(int32 tag) {
@@ -183,28 +168,6 @@ public:
     bool isAutomationEnabled() const { return automationEnabled; }
     void setAutomationEnabled(bool on) { automationEnabled = on; }
 
-    // The three switch values ("on", "edit", "genericEditor"), owned by the device.
-    UValue* getOnValue() const { return onValue; }
-    UValue* getEditValue() const { return editValue; }
-    UValue* getGenericEditorValue() const { return genericEditorValue; }
-    // The switch table: "on", "edit", "genericEditor".
-    int64 getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) override;
-    bool isOn() const { return onState; }
-    // A change sets "on", announces 1029, stores the state (also the processing-active byte),
-    // tells the plug-in through onStateChanged and announces 1030.
-    void setOn(bool on);
-    bool isGenericEditorAllowed() const { return genericEditorAllowed; }
-    void setGenericEditorAllowed(bool on) { genericEditorAllowed = on; }
-    // Switches "edit" off and closes the device's editor window; true when one was closed.
-    virtual bool closeEditor();
-    // The header template of the editor window.
-    virtual const char8* getHeaderTemplateName() const { return kHeaderTemplateName; }
-    // Opens (show) or closes the device's editor window through the window side's opener; false
-    // when no window resulted or none was open.
-    virtual bool showEditorWindow(bool show);
-    // Whether the device's editor window is open.
-    virtual bool isEditorWindowOpen();
-
     // The edit protocol of the plug-in's callbacks (answer 0 whatever happens).
     tresult beginEdit(Plux::ParamID id) override;
     tresult performEdit(Plux::ParamID id, Plux::ParamValue value) override;
@@ -220,11 +183,6 @@ public:
 
     // The values touched while automation was written, in order.
     const std::vector<PluxParamValue*>& getTouchedValues() const { return touchedValues; }
-    // The on state reached the plug-in side; nothing here.
-    virtual void onStateChanged(bool on) { (void)on; }
-    // Sets "edit" plainly: the window is not opened or closed by it.
-    void moveEditValue(bool on);
-
     // The transport's state; 0 here (no transport is reached yet).
     virtual int32 getTransportState() { return 0; }
     // Registers the device's transport listener (when the first value is touched); nothing here.
@@ -324,11 +282,6 @@ private:
     FUID classId;
     int32 kindCode = kKindEffect;
     uint8 processingActive = 0;
-    bool onState = false;
-    bool genericEditorAllowed = true;
-    UValue* onValue;
-    UValue* editValue;
-    UValue* genericEditorValue;
 
     PluxParameterChanges inputChanges;
     PluxParameterChanges outputChanges;
