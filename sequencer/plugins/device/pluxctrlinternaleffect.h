@@ -118,8 +118,6 @@ public:
     // The formats of the MIDI port names and titles.
     static constexpr const char8* kMidiInputNameFormat = "Input %d";
     static constexpr const char8* kMidiOutputNameFormat = "Output %d";
-    // The view a plug-in is asked for as its editor.
-    static constexpr const char8* kEditorViewName = "editor";
     // The view attribute that tells whether a plug-in's view may be resized.
     static constexpr const char8* kCanResizeAttribute = "CanResize";
     // The program list id of a plug-in of the older generation.

@@ -25,23 +25,34 @@
 
 namespace {
 
-// The device with its editor window counted instead of opened, and a transport that can be set
-// recording.
-class WindowlessDevice : public PluxCtrlInternalEffect {
+// The window side, counting the editor windows it opens.
+class CountingWindows : public PluxCtrlEffect::IEditorWindows {
 public:
-    bool showEditorWindow(bool show) override {
-        (show ? opened : closed)++;
-        windowOpen = show;
-        return show;
+    FObject* openEditorWindow(PluxCtrlEffect* device, const String&, int32, int32, bool) override {
+        if (FObject* open = device->getEditorWindow()) return open;
+        opened++;
+        device->setEditorWindow(&window);
+        return &window;
     }
-    bool isEditorWindowOpen() override { return windowOpen; }
+    void closeEditorWindow(PluxCtrlEffect*, FObject*) override {}
+    void setEditorWindowTitle(FObject*, const String&) override {}
+    void getEditorWindowPlace(FObject*, int32& x, int32& y, int32& state) override {
+        x = y = 0;
+        state = PluxCtrlEffect::kStateDocument;
+    }
+    void moveEditorWindow(FObject*, int32, int32) override {}
+
+    int32 opened = 0;
+    UValue window; // any object stands for the window
+};
+
+// The device with a transport that can be set recording.
+class RecordingDevice : public PluxCtrlInternalEffect {
+public:
     int32 getTransportState() override { return transportState; }
     void registerTransportListener() override { listening = true; }
     void unregisterTransportListener() override { listening = false; }
 
-    int32 opened = 0;
-    int32 closed = 0;
-    bool windowOpen = false;
     int32 transportState = 0;
     bool listening = false;
 };
@@ -51,7 +62,8 @@ protected:
     void SetUp() override {
         registry = new FComponentRegistry;
         ASSERT_TRUE(hostedplugin::addModule(*registry, SEQ_TEST_PLUGIN_FILE));
-        device = new WindowlessDevice;
+        PluxCtrlEffect::setEditorWindows(&windows);
+        device = new RecordingDevice;
         device->setComponentRegistry(registry);
         ASSERT_TRUE(
             device->instantiateClass(registry->findComponent(FUID(testplugin::kProcessorClass)), nullptr));
@@ -60,6 +72,7 @@ protected:
     }
     void TearDown() override {
         if (device) device->release();
+        PluxCtrlEffect::setEditorWindows(nullptr);
         registry->unloadAll();
         delete registry;
     }
@@ -74,7 +87,8 @@ protected:
     }
 
     FComponentRegistry* registry = nullptr;
-    WindowlessDevice* device = nullptr;
+    CountingWindows windows;
+    RecordingDevice* device = nullptr;
     PluxParamValue* gain = nullptr;
 };
 
@@ -169,28 +183,28 @@ TEST_F(DeviceCallbacks, onlyTheEditorViewMayBeRequestedAndTheCatalogueMayHoldItB
     };
     for (const Case& c : cases) {
         device->closeEditor();
-        device->opened = 0;
+        windows.opened = 0;
         EXPECT_EQ(device->requestOpenEditor(c.name), c.answer) << (c.name ? c.name : "null");
-        EXPECT_EQ(device->opened, c.opens ? 1 : 0) << (c.name ? c.name : "null");
+        EXPECT_EQ(windows.opened, c.opens ? 1 : 0) << (c.name ? c.name : "null");
         EXPECT_EQ(device->getEditValue()->getValue(), c.opens ? 1 : 0) << (c.name ? c.name : "null");
     }
     device->closeEditor();
-    device->opened = 0;
+    windows.opened = 0;
     {
         PlugInfoDeferScope loading;
         EXPECT_EQ(device->requestOpenEditor("editor"), kResultOk);
-        EXPECT_EQ(device->opened, 0) << "held back while a project is read";
+        EXPECT_EQ(windows.opened, 0) << "held back while a project is read";
     }
-    EXPECT_EQ(device->opened, 1) << "opened when the reading ends";
+    EXPECT_EQ(windows.opened, 1) << "opened when the reading ends";
 }
 
 TEST_F(DeviceCallbacks, theEditorRequestOpensOnlyAClosedEditor) {
     auto* request = part<IPluxEditorRequest>();
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(request->openEditor(), kResultOk);
-    EXPECT_EQ(device->opened, 1);
+    EXPECT_EQ(windows.opened, 1);
     EXPECT_EQ(request->openEditor(), 1) << "the editor-open value when it was on";
-    EXPECT_EQ(device->opened, 1);
+    EXPECT_EQ(windows.opened, 1);
     request->release();
 }
 
