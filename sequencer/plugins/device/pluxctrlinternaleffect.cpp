@@ -16,6 +16,7 @@
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/device/pluxunitnode.h"
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
+#include "sequencer/plugins/host/pluxblockprocessor.h"
 #include "sequencer/plugins/host/pluxcomponenthandler.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/host/plx3connectionproxy.h"
@@ -232,6 +233,10 @@ int32 PluxCtrlInternalEffect::handleMessage(FMessage* message) {
         return 1;
     }
     return PluxCtrlEffect::handleMessage(message);
+}
+
+bool PluxCtrlInternalEffect::isAudioConnected() {
+    return audioConnectedValue->getValue() > 0;
 }
 
 void PluxCtrlInternalEffect::idle() {
@@ -580,7 +585,16 @@ PluxOpEffect* PluxCtrlInternalEffect::makeEngineOperator() {
     return new PluxOpEffect;
 }
 
-void PluxCtrlInternalEffect::attachOperatorProcessor(PluxOpEffect*, PluxAudioComponent*) {}
+void PluxCtrlInternalEffect::attachOperatorProcessor(PluxOpEffect* effect, PluxAudioComponent* holder) {
+    if (!effect) return;
+    if (!holder) {
+        effect->setProcessor(nullptr);
+        return;
+    }
+    auto* side = new PluxBlockProcessor(holder);
+    effect->setProcessor(side);
+    side->release();
+}
 
 bool PluxCtrlInternalEffect::createEngineOperator() {
     if (!engineOperator) {

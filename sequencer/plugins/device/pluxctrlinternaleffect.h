@@ -253,6 +253,8 @@ public:
     // The values touched while automation was written end their edits and reach the automation
     // owner at the transport's start position; the list is emptied. True.
     bool flushTouchedValues(double startPosition);
+    // Whether the engine operator exists (the "audioConnected" value).
+    bool isAudioConnected() override;
     // The idle step: the output-parameter reader, the marked values, the queued messages of both
     // proxies. Main thread.
     void idle();
@@ -294,8 +296,8 @@ public:
 protected:
     // The operator the device runs its processor with; a plain effect operator here.
     virtual PluxOpEffect* makeEngineOperator();
-    // Binds the processor to the operator (null unbinds); nothing here while the operator has
-    // no processor side.
+    // Binds the processor to the operator through the processor side of the holder (null
+    // unbinds). Main thread, engine suspended.
     virtual void attachOperatorProcessor(PluxOpEffect* effect, PluxAudioComponent* holder);
 
 private:
