@@ -10,6 +10,7 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/devices/pdeviceeditstep.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/ports/pportregistry.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/plugins/device/pluxmidiports.h"
@@ -20,7 +21,9 @@
 #include "sequencer/plugins/host/pluxcomponenthandler.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/host/plx3connectionproxy.h"
+#include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
@@ -694,6 +697,37 @@ IPluxPlugView* PluxCtrlInternalEffect::createEditorView(const char8* request) {
         editorRect = viewRect;
     }
     return view;
+}
+
+bool PluxCtrlInternalEffect::settingsMatchClass(FAttributes*) {
+    return false;
+}
+
+bool PluxCtrlInternalEffect::addStandardEditItems(UMenu* menu) {
+    if (!menu) return false;
+    String deviceTitle(getTitle());
+    deviceTitle.toWideString();
+    auto add = [&](const char8* name, const char16* format) {
+        String title;
+        title.printf(format, deviceTitle.text16());
+        return menu->insertCommandItem(kEditCategory, name, title.text16());
+    };
+    add(GCommand::kCopyName, kCopyPresetTitle);
+    if (UMenuItem* paste = add(GCommand::kPasteName, kPastePresetTitle)) {
+        MixerClipboard* clipboard = MixerClipboard::instance();
+        CmObject* content = clipboard ? clipboard->getContent() : nullptr;
+        const bool matches = clipboard && clipboard->getKind() == MixerClipboard::kPluginSettings &&
+                             content && content->isTypeOf("FAttributes", true) &&
+                             settingsMatchClass(static_cast<FAttributes*>(content));
+        paste->setEnabled(matches);
+    }
+    menu->insertCommandItem(kEditCategory, kResetCommand, kResetPresetTitle);
+    menu->addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr);
+    UValue* toggle = valueContainer.findValueByTag(kABToggleTag);
+    const bool onB = toggle && toggle->getValue() != 0;
+    menu->insertCommandItem(kEditCategory, kToggleABCommand, onB ? kToggleToATitle : kToggleToBTitle);
+    menu->insertCommandItem(kEditCategory, kCopyABCommand, onB ? kCopyBToATitle : kCopyAToBTitle);
+    return true;
 }
 
 int32 PluxCtrlInternalEffect::getParameterCount() {

@@ -37,6 +37,7 @@ class PluxMidiInput;
 class PluxMidiOutput;
 class PluxOpEffect;
 class PLX3ConnectionProxy;
+class UMenu;
 class UStringValue;
 class UValueProxy;
 
@@ -92,6 +93,14 @@ public:
     static constexpr const char8* kToggleABCommand = "Toggle A/B Setting";
     static constexpr const char8* kCopyABCommand = "Copy A<->B Setting";
     static constexpr const char8* kResetCommand = "Reset to Default";
+    // The titles of the standard edit entries.
+    static constexpr const char16* kCopyPresetTitle = u"Copy %s Preset";
+    static constexpr const char16* kPastePresetTitle = u"Paste %s Preset";
+    static constexpr const char16* kResetPresetTitle = u"Reset to Default Preset";
+    static constexpr const char16* kToggleToATitle = u"Toggle to A";
+    static constexpr const char16* kToggleToBTitle = u"Toggle to B";
+    static constexpr const char16* kCopyBToATitle = u"Copy B to A";
+    static constexpr const char16* kCopyAToBTitle = u"Copy A to B";
     // The device's own values.
     static constexpr int32 kMidiActivityTag = 4103;
     static constexpr const char8* kMidiActivityName = "inputMidiSignal";
@@ -217,6 +226,13 @@ public:
     // Gives the bytes to the processor as its state, then selects the program; false without a
     // processor, without bytes or when the processor refuses.
     bool setProcessorStateFromStream(IPluxStream* stream, int32 programIndex);
+    // Appends the preset and A/B entries of the "Edit" commands (the device's title in their
+    // titles) to a menu; false for a null menu. "Paste" is enabled only while the mixer's
+    // clipboard holds plug-in settings of this device's class.
+    bool addStandardEditItems(UMenu* menu);
+    // Whether stored plug-in settings belong to this device's class; false here (the stored form
+    // knows its class id key).
+    virtual bool settingsMatchClass(FAttributes* settings);
     // The plug-in's editor view (one reference for the caller), brought to or taking the stored
     // editor size; null without an edit controller or a view.
     IPluxPlugView* createEditorView(const char8* request = kEditorViewName);

@@ -4,16 +4,21 @@
 #include "sequencer/plugins/device/pluxctrlinternaleffect.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/sdk/cpluginview.h"
 #include "sequencer/plugins/sdk/editcontrollerex1.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uvalue.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 TEST(PluxCtrlInternalEffect, registersBelowTheEffectControllerWhichRegistersBelowTheDevice) {
     struct Case {
@@ -219,4 +224,74 @@ TEST(PluxCtrlInternalEffect, operationsWithoutAProcessorAnswerFalse) {
     EXPECT_FALSE(device->instantiateExistingProcessor(PluxCtrlInternalEffect::kNoIoMode));
     EXPECT_TRUE(device->releasePlugin());
     device->release();
+}
+
+namespace {
+
+// A device that recognises every stored setting as its class's.
+class MatchingDevice : public PluxCtrlInternalEffect {
+public:
+    bool settingsMatchClass(FAttributes*) override { return true; }
+};
+
+std::vector<std::u16string> titlesOf(UMenu& menu) {
+    std::vector<std::u16string> titles;
+    for (int32 i = 0; i < menu.countItems(); ++i) titles.emplace_back(menu.getItem(i)->getTitle().text16());
+    return titles;
+}
+
+} // namespace
+
+TEST(PluxCtrlInternalEffect, theStandardEditEntriesNameTheDeviceAndTheOtherSetting) {
+    struct Case {
+        bool onB;
+        const char16* toggle;
+        const char16* copy;
+    };
+    for (const Case& c :
+         {Case{false, u"Toggle to B", u"Copy A to B"}, Case{true, u"Toggle to A", u"Copy B to A"}}) {
+        auto* device = new PluxCtrlInternalEffect(nullptr);
+        device->setTitle(u"Comp");
+        device->getValueContainer().addBoolValue(device, PluxCtrlInternalEffect::kABToggleTag,
+                                                 PluxCtrlInternalEffect::kABToggleName);
+        device->getValueContainer()
+            .findValueByTag(PluxCtrlInternalEffect::kABToggleTag)
+            ->setValue(c.onB ? 1 : 0);
+        UMenu menu;
+        ASSERT_TRUE(device->addStandardEditItems(&menu));
+        const std::vector<std::u16string> expected = {
+            u"Copy Comp Preset", u"Paste Comp Preset", u"Reset to Default Preset", u"~-~", c.toggle, c.copy};
+        EXPECT_EQ(titlesOf(menu), expected);
+        EXPECT_FALSE(menu.getItem(1)->isEnabled()) << "nothing to paste";
+        device->release();
+    }
+    auto* device = new PluxCtrlInternalEffect;
+    EXPECT_FALSE(device->addStandardEditItems(nullptr));
+    device->release();
+}
+
+TEST(PluxCtrlInternalEffect, pasteIsOfferedOnlyForPluginSettingsOfTheDevicesClass) {
+    MixerClipboard::create();
+    struct Case {
+        int32 kind;
+        bool attributes;
+        bool matching;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {MixerClipboard::kPluginSettings, true, true, true},
+        {MixerClipboard::kPluginSettings, true, false, false},
+        {MixerClipboard::kPluginSettings, false, true, false},
+        {MixerClipboard::kInserts, true, true, false},
+    };
+    for (const Case& c : cases) {
+        MixerClipboard::instance()->set(c.kind, c.attributes ? static_cast<CmObject*>(new FAttributes)
+                                                             : static_cast<CmObject*>(new UValue));
+        PluxCtrlInternalEffect* device = c.matching ? new MatchingDevice : new PluxCtrlInternalEffect;
+        UMenu menu;
+        ASSERT_TRUE(device->addStandardEditItems(&menu));
+        EXPECT_EQ(menu.getItem(1)->isEnabled(), c.enabled) << c.kind << c.attributes << c.matching;
+        device->release();
+    }
+    MixerClipboard::destroy();
 }
