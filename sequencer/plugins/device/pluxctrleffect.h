@@ -167,6 +167,10 @@ public:
     bool isProcessingActive() const { return processingActive != 0; }
     void setProcessingActive(bool on) { processingActive = on ? 1 : 0; }
 
+    // The capability query the catalogue's per-class flags answer for a hosted plug-in; true
+    // here.
+    virtual bool queryCapability() { return true; }
+
     bool isAutomationEnabled() const { return automationEnabled; }
     void setAutomationEnabled(bool on) { automationEnabled = on; }
 

@@ -134,8 +134,8 @@ PluxCtrlInternalEffect::PluxCtrlInternalEffect() : PluxCtrlInternalEffect(nullpt
 }
 
 PluxCtrlInternalEffect::PluxCtrlInternalEffect(const PluxCtrlInternalEffect& other)
-    : PluxCtrlEffect(other), componentRegistry(other.componentRegistry), processor(other.processor),
-      engineOperator(other.engineOperator), processorProxy(other.processorProxy),
+    : PluxCtrlEffect(other), componentRegistry(other.componentRegistry), ownCatalogue(other.ownCatalogue),
+      processor(other.processor), engineOperator(other.engineOperator), processorProxy(other.processorProxy),
       controllerProxy(other.controllerProxy), componentHandler(new PluxComponentHandler(this)),
       valueContainer(other.valueContainer), midiActivityValue(new UValue), sideChainValue(new UValue),
       audioConnectedValue(new UValue), lastActivityTick(other.lastActivityTick), editorRect(other.editorRect),
@@ -176,7 +176,7 @@ FComponentRegistry& PluxCtrlInternalEffect::getComponentRegistry() const {
 }
 
 PluxPlugInfoManager* PluxCtrlInternalEffect::catalogue() const {
-    return PluxPlugInfoManager::instance();
+    return ownCatalogue ? ownCatalogue : PluxPlugInfoManager::instance();
 }
 
 UStringValue* PluxCtrlInternalEffect::getProgramNameValue() {
@@ -246,6 +246,15 @@ void PluxCtrlInternalEffect::idle() {
     idleParameters();
     for (PLX3ConnectionProxy* proxy : {processorProxy, controllerProxy})
         if (proxy) proxy->deliverQueued();
+    if (!isReloadRequested()) return;
+    const bool editorWasOpen = getEditValue()->getValue() > 0;
+    if (!reloadPlugin()) return;
+    setStateFlag(kStateReloadRequested, false);
+    if (editorWasOpen) openEditorRequest();
+}
+
+bool PluxCtrlInternalEffect::reloadPlugin() {
+    return false;
 }
 
 void PluxCtrlInternalEffect::registerIdle(bool on) {
@@ -748,6 +757,15 @@ bool PluxCtrlInternalEffect::activateAudioBus(bool output, int32 index, bool sta
 
 bool PluxCtrlInternalEffect::supportsBuiltInPanner() const {
     return processor && processor->supportsBuiltInPanner();
+}
+
+bool PluxCtrlInternalEffect::queryCapability() {
+    PluxEditController* controller = getEditController();
+    if (controller && controller->offersOffline()) return true;
+    PluxPlugInfoManager* plugInfos = catalogue();
+    PluxPlugInfo* entry = plugInfos ? plugInfos->findPlugInfo(getClassID()) : nullptr;
+    if (!entry || entry->hasFlag(PluxPlugInfo::kNotPrefetchable)) return true;
+    return !entry->hasFlag(PluxPlugInfo::kUserPrefetchOff);
 }
 
 tresult PluxCtrlInternalEffect::setUndoMode(int32 mode) {

@@ -189,6 +189,9 @@ public:
     // The registry the device creates processor and controller from; null: the process-wide one.
     void setComponentRegistry(FComponentRegistry* registry) { componentRegistry = registry; }
     FComponentRegistry& getComponentRegistry() const;
+    // The plug-in catalogue the device counts its instance in and reads class entries from;
+    // null: the process-wide one.
+    void setCatalogue(PluxPlugInfoManager* plugInfos) { ownCatalogue = plugInfos; }
 
     //--------------------------------------------------------------------------------------------
     // Instantiation (main thread; the engine is suspended around it)
@@ -247,6 +250,10 @@ public:
     bool hasParameterTree() { return getRootUnit() != nullptr; }
     bool activateAudioBus(bool output, int32 index, bool state);
     bool supportsBuiltInPanner() const;
+    // True when the edit controller offers the offline interface, without a catalogue or an entry
+    // of the class, or when the entry carries kNotPrefetchable; else whether it lacks
+    // kUserPrefetchOff.
+    bool queryCapability() override;
     tresult setUndoMode(int32 mode);
     // One reference for the caller, or null.
     IUndoPackage* createUndoPackage();
@@ -272,8 +279,12 @@ public:
     // Whether the engine operator exists (the "audioConnected" value).
     bool isAudioConnected() override;
     // The idle step: the output-parameter reader, the marked values, the queued messages of both
-    // proxies. Main thread.
+    // proxies; then a reload the plug-in asked for (the editor opened again when it was open).
+    // Main thread.
     void idle();
+    // Unloads and reloads the plug-in keeping its state; false (the request stays) until the
+    // stored form provides it.
+    virtual bool reloadPlugin();
 
     // IPluxDelegateReceiver: adds the entry unless one with that id exists (a reference kept).
     void attachGlobalDelegate(const FUID& delegateId, FUnknown* delegate) override;
@@ -379,6 +390,7 @@ private:
     HandlerPart handlerPart{this};
     HostPart hostPart{this};
     FComponentRegistry* componentRegistry = nullptr;
+    PluxPlugInfoManager* ownCatalogue = nullptr;
     PluxAudioComponent* processor = nullptr;
     PluxOpEffect* engineOperator = nullptr;
     PLX3ConnectionProxy* processorProxy = nullptr;

@@ -5,6 +5,7 @@
 #include "sequencer/audio/graph/operators/pluxopeffect.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/modules/fmodule.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/plugins/device/pluxmidiports.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/device/pluxunitnode.h"
@@ -333,4 +334,90 @@ TEST_F(TestGainDevice, aSineThroughTheDevicesOperatorFollowsTheGainEditedInTheUi
     effect->stopProcessing();
     effect->setActive(false);
     device->release();
+}
+
+TEST_F(TestGainDevice, aStoredProcessorStateIsTakenAndSelectsTheProgram) {
+    PluxCtrlInternalEffect* device = loaded(testplugin::kProcessorClass);
+    auto* state = new FMemoryStream;
+    ASSERT_TRUE(device->getProcessor()->getState(state));
+    auto* empty = new FMemoryStream;
+    EXPECT_FALSE(device->setProcessorStateFromStream(empty, 1)) << "no bytes";
+    EXPECT_FALSE(device->setProcessorStateFromStream(nullptr, 1));
+    state->seek(0, FStreamer::kSeekEnd, nullptr);
+    EXPECT_TRUE(device->setProcessorStateFromStream(state, 2)) << "rewound before it is given";
+    UValue* program = device->getRootUnit()->getProgramValue();
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->getValue(), 2);
+    state->release();
+    empty->release();
+    device->release();
+}
+
+TEST_F(TestGainDevice, switchingAnAudioBusAnnouncesItAndKeepsProcessing) {
+    PluxCtrlInternalEffect* device = loaded(testplugin::kProcessorClass);
+    device->setProcessingActive(true);
+    EXPECT_TRUE(device->activateAudioBus(false, 0, false));
+    EXPECT_TRUE(device->activateAudioBus(false, 0, true));
+    EXPECT_TRUE(device->isProcessingActive());
+    device->release();
+}
+
+TEST_F(TestGainDevice, theCapabilityQueryFollowsTheCatalogueEntryOfTheClass) {
+    auto* plugInfos = new PluxPlugInfoManager(registry);
+    PluxCtrlInternalEffect* device = makeDevice();
+    device->setCatalogue(plugInfos);
+    EXPECT_TRUE(device->queryCapability()) << "no entry for the class";
+    ASSERT_TRUE(device->instantiateClass(describe(testplugin::kProcessorClass), nullptr));
+    PluxPlugInfo* entry =
+        plugInfos->updatePlugInfoFromProcessor(device->getProcessor()->getProcessor(), device->getClassID());
+    ASSERT_NE(entry, nullptr) << "the processor was measured";
+    struct Case {
+        uint32 flags;
+        bool answer;
+    };
+    const Case cases[] = {
+        {0, true},
+        {PluxPlugInfo::kUserPrefetchOff, false},
+        {PluxPlugInfo::kNotPrefetchable | PluxPlugInfo::kUserPrefetchOff, true},
+    };
+    for (const Case& c : cases) {
+        entry->flags = c.flags;
+        EXPECT_EQ(device->queryCapability(), c.answer) << c.flags;
+    }
+    device->release();
+    plugInfos->release();
+}
+
+namespace {
+
+// A device whose stored form can reload it, counting the reloads.
+class ReloadingDevice : public PluxCtrlInternalEffect {
+public:
+    bool reloadPlugin() override {
+        ++reloads;
+        return true;
+    }
+    int32 reloads = 0;
+};
+
+} // namespace
+
+TEST_F(TestGainDevice, aReloadRequestIsCarriedOutByTheNextIdleStep) {
+    auto* device = new ReloadingDevice;
+    device->setComponentRegistry(registry);
+    ASSERT_TRUE(device->instantiateClass(describe(testplugin::kProcessorClass), nullptr));
+    EXPECT_EQ(device->restartComponent(PluxCtrlInternalEffect::kReloadComponent), kResultOk);
+    EXPECT_EQ(device->reloads, 0) << "not at once";
+    device->idle();
+    EXPECT_EQ(device->reloads, 1);
+    EXPECT_FALSE(device->isReloadRequested());
+    device->idle();
+    EXPECT_EQ(device->reloads, 1) << "once per request";
+    device->release();
+
+    PluxCtrlInternalEffect* plain = loaded(testplugin::kProcessorClass);
+    plain->restartComponent(PluxCtrlInternalEffect::kReloadComponent);
+    plain->idle();
+    EXPECT_TRUE(plain->isReloadRequested()) << "kept while nothing can reload";
+    plain->release();
 }
