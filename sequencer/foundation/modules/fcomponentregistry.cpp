@@ -388,6 +388,18 @@ void FComponentRegistry::addCategoryWrapper(const char8* category, PluginWrapFun
     wrapperList().push_back(wrapper);
 }
 
+void FComponentRegistry::removeCategoryWrapper(const char8* category, PluginWrapFunction wrap) {
+    std::vector<FPluginWrapper*>& list = wrapperList();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        FPluginWrapper* wrapper = *it;
+        if (wrapper->wrapFunction != wrap || wrapper->interfaceID.isValid()) continue;
+        if (wrapper->category != (category ? category : "")) continue;
+        list.erase(it);
+        wrapper->release();
+        return;
+    }
+}
+
 void FComponentRegistry::addInterfaceWrapper(const TUID& iid, PluginWrapFunction wrap) {
     auto* wrapper = new FPluginWrapper;
     wrapper->interfaceID = iid;

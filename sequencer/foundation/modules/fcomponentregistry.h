@@ -73,6 +73,8 @@ public:
     bool hasViewComponent(const char8* className, const char8* viewName) const;
     bool removeViewComponent(const char8* className, const char8* viewName);
     static void addCategoryWrapper(const char8* category, PluginWrapFunction wrap);
+    // Removes the first category wrapper with that category and function.
+    static void removeCategoryWrapper(const char8* category, PluginWrapFunction wrap);
     static void addInterfaceWrapper(const TUID& iid, PluginWrapFunction wrap);
     static void addClassListener(IComponentClassListener* listener);
     static void removeClassListener(IComponentClassListener* listener);

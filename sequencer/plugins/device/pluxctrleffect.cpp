@@ -9,7 +9,9 @@ PluxCtrlEffect::PluxCtrlEffect() = default;
 
 PluxCtrlEffect::PluxCtrlEffect(const char8* name, const char16* title) : PDevice(name, title) {}
 
-PluxCtrlEffect::PluxCtrlEffect(const PluxCtrlEffect& other) : PDevice(other), pluginFlags(other.pluginFlags) {
+PluxCtrlEffect::PluxCtrlEffect(const PluxCtrlEffect& other)
+    : PDevice(other), automationEnabled(other.automationEnabled), classId(other.classId),
+      kindCode(other.kindCode), processingActive(other.processingActive), pluginFlags(other.pluginFlags) {
     setEditController(other.editController);
 }
 

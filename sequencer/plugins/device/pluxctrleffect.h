@@ -9,6 +9,7 @@
 #pragma once
 
 #include "sequencer/audio/graph/operators/ipluxblockdevice.h"
+#include "sequencer/base/objects/fuid.h"
 #include "sequencer/mixer/devices/pdevice.h"
 #include "sequencer/plugins/device/pluxparamtransfer.h"
 #include "sequencer/plugins/host/pluxcomponenthandler.h"
@@ -21,7 +22,9 @@ class IPluxProgramListData;
 class PluxEditController;
 class PluxParamValue;
 class PluxUnitNode;
+class UStringValue;
 class UValue;
+class IPluxPlugView;
 
 // The flat parameter list of a controller device: the values below its root unit, numbered depth
 // first.
@@ -151,6 +154,23 @@ public:
     bool isParameterAutomatable(int32 tag) override;
     bool isParameterAssignable(int32 tag);
 
+    // The loaded plug-in class; empty when none.
+    const FUID& getClassID() const { return classId; }
+    void setClassID(const FUID& id) { classId = id; }
+    // The kind code: kKindEffect by default; any of kKindInstrumentMask marks an instrument.
+    static constexpr int32 kKindEffect = 2;
+    static constexpr int32 kKindInstrumentMask = 0x28;
+    int32 getKindCode() const { return kindCode; }
+    void setKindCode(int32 kind) { kindCode = kind; }
+    bool isInstrument() const { return (kindCode & kKindInstrumentMask) != 0; }
+    // Whether processing was on, remembered around bus changes.
+    bool isProcessingActive() const { return processingActive != 0; }
+    void setProcessingActive(bool on) { processingActive = on ? 1 : 0; }
+
+    // The capability query the catalogue's per-class flags answer for a hosted plug-in; true
+    // here.
+    virtual bool queryCapability() { return true; }
+
     bool isAutomationEnabled() const { return automationEnabled; }
     void setAutomationEnabled(bool on) { automationEnabled = on; }
 
@@ -173,6 +193,8 @@ public:
     virtual int32 getTransportState() { return 0; }
     // Registers the device's transport listener (when the first value is touched); nothing here.
     virtual void registerTransportListener() {}
+    virtual void unregisterTransportListener() {}
+    void clearTouchedValues() { touchedValues.clear(); }
 
     // Process-wide: set while plug-ins are released, when edits are not reported.
     static bool isPluginReleaseInProgress();
@@ -231,6 +253,140 @@ public:
     // Not owned; null removes it. Main thread while the engine does not process the device.
     void setAutomationSource(IAutomationSource* source) { automationSource = source; }
 
+    // --- editor window ------------------------------------------------------------------------
+    // The device's switches, its parameter table in this order, and its named values.
+    static constexpr int32 kTagOn = 4098;
+    static constexpr int32 kTagEdit = 4101;
+    static constexpr int32 kTagGenericEditor = 4111;
+    static constexpr const char8* kOnName = "on";
+    static constexpr const char8* kEditName = "edit";
+    static constexpr const char8* kGenericEditorName = "genericEditor";
+    static constexpr const char8* kEffectNameValue = "effectName";
+    // The skin template of the header above the editor in its window.
+    static constexpr const char8* kHeaderTemplate = "PLUXFxHeader";
+    // The name the plug-in's own editor view is asked for.
+    static constexpr const char8* kEditorViewName = "editor";
+    // The message that sets the title later, when the application is not active, and its text.
+    static constexpr const char8* kUpdateTitleMessage = "UpdateTitle";
+    static constexpr const char8* kTitleAttribute = "title";
+    // Editor kinds (createEditorView): 0 toggles "edit"; 1 the window with the header; bits of
+    // the others: no header, a thin bar instead of it, the plug-in's own editor only.
+    enum EditorKind : int32 {
+        kEditorToggle = 0,
+        kEditorWindow = 1,
+        kEditorNoHeader = 0x08,
+        kEditorThinHeader = 0x10,
+        kEditorOwnOnly = 0x20,
+    };
+    // Window states: a document window, a panel (stays above), the saved state.
+    enum EditorWindowState : int32 { kStateDocument = 1, kStatePanel = 2, kStateSaved = 4 };
+
+    // The window side of the editor windows, installed by the program (not owned; main thread).
+    class IEditorWindows {
+    public:
+        // The device's window, brought to the front when it has one, else built and opened
+        // (kind, userState and show as openEditorWindow); null when none resulted.
+        virtual FObject* openEditorWindow(PluxCtrlEffect* device, const String& title, int32 kind,
+                                          int32 userState, bool show) = 0;
+        // Closes the window now.
+        virtual void closeEditorWindow(PluxCtrlEffect* device, FObject* window) = 0;
+        virtual void setEditorWindowTitle(FObject* window, const String& title) = 0;
+        // The window's position and state (kStateDocument or kStatePanel).
+        virtual void getEditorWindowPlace(FObject* window, int32& x, int32& y, int32& state) = 0;
+        virtual void moveEditorWindow(FObject* window, int32 x, int32 y) = 0;
+
+    protected:
+        ~IEditorWindows() = default;
+    };
+    static void setEditorWindows(IEditorWindows* windows);
+    static IEditorWindows* getEditorWindows();
+
+    int64 getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) override;
+    // "Before Close", "MsgWindowized", "Before Open" of the editor window and "UpdateTitle";
+    // others as the device does.
+    int32 handleMessage(FMessage* message) override;
+    // View 0 toggles "edit" and answers the device's window (null when none); others as the
+    // device does.
+    FObject* createView(int32 viewId) override;
+
+    UValue* getOnValue() const { return onValue.value; }
+    UValue* getEditValue() const { return editValue.value; }
+    UValue* getGenericEditorValue() const { return genericEditorValue.value; }
+    UStringValue* getEffectNameValue() const;
+    // The header template's name; subclasses may name another.
+    virtual const char8* getHeaderTemplate() const { return kHeaderTemplate; }
+
+    // Opens the editor window (see IEditorWindows); "edit" follows the answer.
+    FObject* openEditorWindow(const String& title, int32 kind, int32 userState, bool show);
+    // Sets "edit" off and closes the window; true when there was one.
+    bool closeEditor();
+    // The open editor window, null without one; the window side sets and clears it (not owned).
+    FObject* getEditorWindow() const { return editorWindow; }
+    void setEditorWindow(FObject* window) { editorWindow = window; }
+    // The plug-in's own editor view, the caller's reference; null without one.
+    IPluxPlugView* createPluginEditorView();
+
+    // The text before the name in window titles; setting it retitles the window and the MIDI
+    // ports (each "text", or "text - n" when there are several of a direction) and puts the
+    // device's title into "effectName".
+    void setWindowTitlePrefix(const String& prefix);
+    const String& getWindowTitlePrefix() const { return titlePrefix; }
+    // prefix + " - " (with a prefix) + the device's title + " (No Audio)" (audio not connected).
+    String makeWindowTitle();
+    // Whether the plug-in's audio is connected; true here.
+    virtual bool isAudioConnected() { return true; }
+
+    // When it changes: "on", change 1029, the state; change 1030 after.
+    void setOn(bool on);
+    bool isOn() const { return onState; }
+    static constexpr int32 kOnChanging = 1029;
+    static constexpr int32 kOnChanged = 1030;
+    bool isGenericEditorAllowed() const { return genericEditorAllowed; }
+    void setGenericEditorAllowed(bool allowed) { genericEditorAllowed = allowed; }
+    // Where a re-opened window is placed; x -1: nowhere in particular.
+    void getSavedWindowPosition(int32& x, int32& y) const {
+        x = savedX;
+        y = savedY;
+    }
+    void setSavedWindowPosition(int32 x, int32 y) {
+        savedX = x;
+        savedY = y;
+    }
+
+private:
+    // The reaction to the device's own switches; false for another sender.
+    bool onEditorSwitch(CmObject* sender, int32 message);
+    // Re-opens the window with the other editor at the same place and in the same state.
+    void swapEditor();
+    UValue* makeSwitch(int32 tag);
+    static UValue* makeName();
+
+    // A value the device makes with itself and lets go after it: it is unbound first, so a view
+    // that still holds it never reaches the device.
+    struct HeldValue {
+        explicit HeldValue(UValue* made) : value(made) {}
+        HeldValue(const HeldValue&) = delete;
+        HeldValue& operator=(const HeldValue&) = delete;
+        ~HeldValue();
+        UValue* value;
+    };
+    static UValue* onMember(PDeviceNode& node);
+    static UValue* editMember(PDeviceNode& node);
+    static UValue* genericEditorMember(PDeviceNode& node);
+
+    HeldValue onValue{makeSwitch(kTagOn)};
+    HeldValue editValue{makeSwitch(kTagEdit)};
+    HeldValue genericEditorValue{makeSwitch(kTagGenericEditor)};
+    HeldValue effectName{makeName()};
+    FObject* editorWindow = nullptr;
+    String titlePrefix;
+    int32 savedX = -1;
+    int32 savedY = -1;
+    bool genericEditorAllowed = true;
+    bool onState = false;
+    bool swapping = false;
+    // --- end of editor window -----------------------------------------------------------------
+
 private:
     class FlatListPart : public IPluxFlatParameterList {
     public:
@@ -263,6 +419,9 @@ private:
     int32 lastFlatIndex = -1;
     PluxParamValue* lastFlat = nullptr;
     bool automationEnabled = true;
+    FUID classId;
+    int32 kindCode = kKindEffect;
+    uint8 processingActive = 0;
 
     PluxParameterChanges inputChanges;
     PluxParameterChanges outputChanges;

@@ -87,6 +87,14 @@ void PluxParamValue::setupRange(int32 stepCount, double defaultNormalized) {
     }
 }
 
+void PluxParamValue::updateFromInfo(const Plux::ParameterInfo& info) {
+    const double normalized = getNormalizedValue();
+    title = paramTextOf(info.title);
+    units = paramTextOf(info.units);
+    setupRange(info.stepCount, info.defaultNormalizedValue);
+    setNormalizedValue(normalized);
+}
+
 void PluxParamValue::notify(CmObject* sender, int32 message) {
     if (owner && message == kDestroyed && sender == static_cast<CmObject*>(owner)) {
         // The owner's dependents go with it: leaving them here would change the list it walks.

@@ -87,6 +87,10 @@ public:
     // Sets value = normalised x maximum (plain set, dependents told).
     void setNormalizedValue(double normalized);
 
+    // Takes title, units and step count of a newer record of the parameter; the normalised
+    // value stays.
+    void updateFromInfo(const Plux::ParameterInfo& info);
+
     // Switch, steps or continuous.
     int32 getControlKind() const;
     int32 getStyle() const { return style; }

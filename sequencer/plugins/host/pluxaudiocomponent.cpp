@@ -288,6 +288,26 @@ bool PluxAudioComponent::prepareBuffers(CmArray* inputConnections, float** const
     return true;
 }
 
+bool PluxAudioComponent::bindChannel(int32 direction, int32 bus, int32 channel, float* buffer) {
+    const bool input = direction == Plux::kInput;
+    if (processData.getOwnsBuffers()) return false;
+    const int32 count = input ? processData.numInputs : processData.numOutputs;
+    Plux::AudioBusBuffers* table = input ? processData.inputs : processData.outputs;
+    if (bus < 0 || bus >= count) return false;
+    Plux::AudioBusBuffers& entry = table[bus];
+    if (channel < 0 || channel >= entry.numChannels || !entry.channelBuffers32) return false;
+    const void* own = input ? processData.getSilentInput() : processData.getDiscardOutput();
+    float* const bound = entry.channelBuffers32[channel];
+    if (!buffer)
+        return bound == own || (input ? processData.bindSilentInput(bus, channel)
+                                      : processData.bindDiscardOutput(bus, channel));
+    if (bound == buffer) return true;
+    entry.channelBuffers32[channel] = buffer;
+    // A channel that read the silent buffer reads a source now.
+    if (input && bound == own) entry.silenceFlags &= ~(uint64(1) << (channel % 32));
+    return true;
+}
+
 void PluxAudioComponent::processMasked(PluxMaskedProcessRecord& record) {
     processData.inputParameterChanges = record.inputParameterChanges;
     processData.outputParameterChanges = record.outputParameterChanges;

@@ -182,6 +182,10 @@ public:
     // bus i (may be null). Unconnected channels use this holder's own silent and discard buffers.
     bool prepareBuffers(CmArray* inputConnections, float** const* inputChannels, CmArray* outputConnections,
                         float** const* outputChannels);
+    // Block thread: binds one channel to buffer for the next process calls; null binds this
+    // holder's own silent (input) or discard (output) buffer. False for a channel outside the
+    // prepared tables or when the process data owns its buffers. Allocates nothing.
+    bool bindChannel(int32 direction, int32 bus, int32 channel, float* buffer);
     void processMasked(PluxMaskedProcessRecord& record);
     tresult processMain(PluxMainProcessRecord& record);
     tresult flushParameters(PluxMaskedProcessRecord& record, bool withExtras);

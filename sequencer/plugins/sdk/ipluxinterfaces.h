@@ -492,3 +492,89 @@ public:
 protected:
     ~IPluxUnitData() = default;
 };
+
+// --- context menus ---
+
+namespace Plux {
+
+// One entry of a context menu as the host and a plug-in exchange it: its title, its tag and what
+// kind of entry it is (ContextMenuItemFlags).
+struct ContextMenuItem {
+    String128 name;
+    int32 tag;
+    int32 flags;
+};
+static_assert(sizeof(ContextMenuItem) == 264);
+static_assert(offsetof(ContextMenuItem, tag) == 256 && offsetof(ContextMenuItem, flags) == 260);
+
+// The flags of a context menu entry. A group start (a submenu begins, titled with the entry's
+// name) includes the disabled bit, a group end (the submenu ends) the separator bit.
+enum ContextMenuItemFlags : int32 {
+    kContextItemSeparator = 1,
+    kContextItemDisabled = 2,
+    kContextItemChecked = 4,
+    kContextItemGroupStart = 0x8 | kContextItemDisabled,
+    kContextItemGroupEnd = 0x10 | kContextItemSeparator
+};
+
+} // namespace Plux
+
+// What a plug-in binds to the entries it adds to a context menu: the host calls it with the
+// entry's tag when the user chooses the entry. Main thread.
+class IPluxContextMenuTarget : public FUnknown {
+public:
+    // {3CDF2E75-85D3-4144-BF86-D36BD7C4894D}
+    static constexpr TUID iid = makeTUID(0x3CDF2E75, 0x85D34144, 0xBF86D36B, 0xD7C4894D);
+
+    virtual tresult executeMenuItem(int32 tag) = 0;
+
+protected:
+    ~IPluxContextMenuTarget() = default;
+};
+
+// The extended form of the target, handed to the extended menu.
+class IPluxContextMenuTargetEx : public FUnknown {
+public:
+    // {9A170C92-2493-4AEC-B749-A92A5DD28F05}
+    static constexpr TUID iid = makeTUID(0x9A170C92, 0x24934AEC, 0xB749A92A, 0x5DD28F05);
+
+    virtual tresult executeMenuItem(int32 tag) = 0;
+
+protected:
+    ~IPluxContextMenuTargetEx() = default;
+};
+
+// A context menu the host made for a plug-in editor, already holding the host's entries: the
+// plug-in reads it entry by entry (submenus flattened: the submenu's entry, its entries, then a
+// group end), adds its own and pops it up at a point in its view's coordinates. Main thread.
+class IPluxContextMenu : public FUnknown {
+public:
+    // {2E93C863-0C9C-4588-97DB-ECF5AD17817D}
+    static constexpr TUID iid = makeTUID(0x2E93C863, 0x0C9C4588, 0x97DBECF5, 0xAD17817D);
+
+    virtual int32 getItemCount() = 0;
+    // target (may be null) receives the entry's target with no reference added.
+    virtual tresult getItem(int32 index, Plux::ContextMenuItem& item, IPluxContextMenuTarget** target) = 0;
+    virtual tresult addItem(const Plux::ContextMenuItem& item, IPluxContextMenuTarget* target) = 0;
+    virtual tresult removeItem(const Plux::ContextMenuItem& item, IPluxContextMenuTarget* target) = 0;
+    virtual tresult popup(int32 x, int32 y) = 0;
+
+protected:
+    ~IPluxContextMenu() = default;
+};
+
+// The extended menu: the same operations, with targets of the extended kind.
+class IPluxContextMenuEx : public FUnknown {
+public:
+    // {04FB748B-D1A7-4D2F-B833-4AB208187BB5}
+    static constexpr TUID iid = makeTUID(0x04FB748B, 0xD1A74D2F, 0xB8334AB2, 0x08187BB5);
+
+    virtual int32 getItemCount() = 0;
+    virtual tresult getItem(int32 index, Plux::ContextMenuItem& item, IPluxContextMenuTargetEx** target) = 0;
+    virtual tresult addItem(const Plux::ContextMenuItem& item, IPluxContextMenuTargetEx* target) = 0;
+    virtual tresult removeItem(const Plux::ContextMenuItem& item, IPluxContextMenuTargetEx* target) = 0;
+    virtual tresult popup(int32 x, int32 y) = 0;
+
+protected:
+    ~IPluxContextMenuEx() = default;
+};

@@ -500,10 +500,16 @@ public:
     GainController() { liveObjects++; }
     ~GainController() override { liveObjects--; }
 
+    // A controller that is part of a combined object is initialised with it; the host's own
+    // initialise through the controller interface then finds it ready.
+    explicit GainController(bool partOfSingle) : GainController() { this->partOfSingle = partOfSingle; }
+
     tresult initialize(FUnknown* context) override {
+        if (partOfSingle && ready) return kResultOk;
         if (failInitialize) return kResultFalse;
         tresult result = EditControllerEx1::initialize(context);
         if (result != kResultOk) return result;
+        ready = true;
         auto* gain = new Plux::RangeParameter(u"Gain", kGainId, u"dB", kMinGainDb, kMaxGainDb, 0.);
         gain->setNormalized(gain->getInfo().defaultNormalizedValue);
         gain->setPrecision(1);
@@ -573,10 +579,18 @@ public:
         return kResultOk;
     }
 
+    tresult terminate() override {
+        ready = false;
+        return EditControllerEx1::terminate();
+    }
+
 private:
     void setValue(Plux::ParamID id, double value) {
         if (Plux::Parameter* parameter = getParameterObject(id)) parameter->setNormalized(value);
     }
+
+    bool partOfSingle = false;
+    bool ready = false;
 };
 
 // ---- the combined class ----------------------------------------------------------------------
@@ -585,8 +599,22 @@ private:
 // own (created with it, released with it).
 class SingleGain : public GainProcessor {
 public:
-    SingleGain() : controller(new GainController) {}
+    SingleGain() : controller(new GainController(true)) {}
     ~SingleGain() override { controller->release(); }
+
+    // The one initialise of the object sets up its controller part too: a host that sees the
+    // object as its own controller does not initialise it a second time.
+    tresult initialize(FUnknown* context) override {
+        tresult result = GainProcessor::initialize(context);
+        if (result != kResultOk) return result;
+        result = controller->initialize(context);
+        if (result != kResultOk) GainProcessor::terminate();
+        return result;
+    }
+    tresult terminate() override {
+        controller->terminate();
+        return GainProcessor::terminate();
+    }
 
     tresult queryInterface(const TUID& iid, void** obj) override {
         if (iid == IPluxEditController::iid || iid == IPluxEditController2::iid || iid == IPluxUnitInfo::iid)

@@ -4,11 +4,12 @@
 // "insert <title> @<position>", "remove <title>", "update <title> <change>", "default @<position>".
 // A popup answers the entry set with `chosen`, else the entry titled `FakePlatformMenus::popupChoice`
 // (its own first, then one in a submenu; none: dismissed), for menus that are made and popped up
-// in one go.
+// in one go. A form keeps where its last popup was shown and for which view.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/base/values/upoint.h"
 #include "sequencer/ui/values/menus/iplatformmenu.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "tests/support/text.h"
@@ -59,8 +60,10 @@ public:
         note("remove " + utf8(item->getTitle()));
         return true;
     }
-    UMenuItem* popup(UMenu* menu, const UPoint&, UView*) override {
+    UMenuItem* popup(UMenu* menu, const UPoint& where, UView* view) override {
         note("popup");
+        popupWhere = where;
+        popupView = view;
         if (chosen || !choice || choice->empty() || !menu) return chosen;
         for (int32 i = 0; i < menu->countItems(); ++i)
             if (utf8(menu->getItem(i)->getTitle()) == *choice) return menu->getItem(i);
@@ -87,6 +90,9 @@ public:
     UMenuItem* chosen = nullptr;
     const std::string* choice = nullptr; // the title a popup chooses when nothing is chosen
     bool refuseInsert = false;
+    // Where the last popup was shown (screen coordinates) and for which view.
+    UPoint popupWhere;
+    UView* popupView = nullptr;
     std::vector<UMenuItem*> shown;
 
 private:

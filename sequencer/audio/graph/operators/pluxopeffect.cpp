@@ -1,4 +1,5 @@
-// The effect operator: latency, tail, silence marks and side-chain busses.
+// The effect operator: the plug-in's set-up, blocks and flushes, latency, tail, silence marks,
+// the output guard and side-chain busses.
 #include "sequencer/audio/graph/operators/pluxopeffect.h"
 
 #include "sequencer/audio/graph/busses/pluxopbus.h"
@@ -10,6 +11,7 @@
 #include "sequencer/base/strings/wideliteralcache.h"
 
 #include <algorithm>
+#include <cstring>
 
 CMOBJECT_REGISTER(PluxOpEffect, PluxOperator, 0)
 
@@ -23,6 +25,32 @@ constexpr float kSideChainThreshold = 1e-10f;
 // Silence masks hold one bit per bus.
 constexpr int32 kMaskBits = 32;
 
+// The set-up without a block size or a sample rate.
+constexpr int32 kDefaultSetupSamples = 1024;
+constexpr double kDefaultSetupRate = 44100.;
+
+// The offset that lifts a block out of the denormal range: +1e-10 on even samples, -1e-10 on odd
+// ones, +1e-10 on a last odd sample.
+constexpr float kDenormalOffset = 1e-10f;
+
+void addAlternatingOffset(float* samples, int32 count) {
+    int32 s = 0;
+    for (; s + 1 < count; s += 2) {
+        samples[s] += kDenormalOffset;
+        samples[s + 1] -= kDenormalOffset;
+    }
+    if (s < count) samples[s] += kDenormalOffset;
+}
+
+// The bits of a float, read as they are (a flush-to-zero mode would compare a denormal equal to 0).
+uint32 floatBits(float value) {
+    uint32 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+constexpr uint32 kExponentBits = 0x7F800000u;
+constexpr uint32 kMantissaBits = 0x007FFFFFu;
+
 } // namespace
 
 PluxOpEffect::PluxOpEffect(const String& name) : PluxOperator(name) {
@@ -33,10 +61,113 @@ PluxOpEffect::PluxOpEffect(const PluxOpEffect& other)
     : PluxOperator(other), flags(other.flags),
       inputSilenceMask(other.inputSilenceMask.load(std::memory_order_relaxed)),
       outputSilenceMask(other.outputSilenceMask.load(std::memory_order_relaxed)),
-      cachedLatency(other.cachedLatency), latencyKnown(other.latencyKnown) {}
+      cachedLatency(other.cachedLatency), latencyKnown(other.latencyKnown), blockDevice(other.blockDevice),
+      processor(other.processor), processMode(other.processMode), frameCount(other.frameCount),
+      flushRequest(other.flushRequest.load(std::memory_order_relaxed)),
+      flushAck(other.flushAck.load(std::memory_order_relaxed)) {
+    if (processor) processor->addRef();
+}
 
 PluxOpEffect::~PluxOpEffect() {
     removeSideChainBus();
+    if (processor) processor->release();
+}
+
+void PluxOpEffect::setProcessor(IPluxBlockProcessor* newProcessor) {
+    if (newProcessor) newProcessor->addRef();
+    if (processor) processor->release();
+    processor = newProcessor;
+    flags |= kSetupPending;
+    latencyKnown = false;
+}
+
+bool PluxOpEffect::prepareProcessing(bool force) {
+    if (!(flags & kSetupPending) && !force) return true;
+    flags &= ~kSetupPending;
+    const double rate = getSampleRate() > 0. ? getSampleRate() : kDefaultSetupRate;
+    const int32 samples = getBlockSize() > 0 ? getBlockSize() : kDefaultSetupSamples;
+    bool accepted = false;
+    if (processor) {
+        // The plug-in takes a set-up only while it is off.
+        const bool wasOn = isActive();
+        if (wasOn) processor->setActive(false);
+        accepted = processor->setupProcessing(processMode, samples, rate);
+        if (wasOn) processor->setActive(true);
+    }
+    frameCount = samples;
+    return accepted;
+}
+
+void PluxOpEffect::setProcessMode(int32 mode) {
+    if (mode != processMode) flags |= kSetupPending;
+    processMode = mode;
+    PluxOperator::setProcessMode(mode);
+}
+
+void PluxOpEffect::beginSetup() {
+    setFlag(kWasActive, (flags & kDeactivateOnReconfigure) && isActive());
+    if (flags & kWasActive) setActive(false);
+    PluxOperator::beginSetup();
+}
+
+void PluxOpEffect::endSetup() {
+    PluxOperator::endSetup();
+    prepareProcessing(false);
+    if (flags & kWasActive) {
+        setFlag(kWasActive, false);
+        setActive(true);
+    }
+}
+
+void PluxOpEffect::refresh() {
+    prepareProcessing(true);
+    PluxOperator::refresh();
+}
+
+void PluxOpEffect::reset() {
+    if (isActive()) {
+        setActive(false);
+        setActive(true);
+    }
+    PluxOperator::reset();
+}
+
+void PluxOpEffect::startProcessing() {
+    if (!isActive()) return;
+    PluxOperator::startProcessing();
+    if (processor) processor->setProcessing(true);
+}
+
+void PluxOpEffect::stopProcessing() {
+    if (!isActive()) return;
+    PluxOperator::stopProcessing();
+    if (processor) processor->setProcessing(false);
+}
+
+void PluxOpEffect::requestFlush() {
+    const int32 acknowledged = flushAck.load(std::memory_order_acquire);
+    // Raised only while none is pending.
+    int32 expected = acknowledged;
+    flushRequest.compare_exchange_strong(expected, acknowledged + 1, std::memory_order_acq_rel);
+}
+
+bool PluxOpEffect::isFlushPending() const {
+    return flushRequest.load(std::memory_order_acquire) != flushAck.load(std::memory_order_acquire);
+}
+
+void PluxOpEffect::flushParameters() {
+    const int32 request = flushRequest.load(std::memory_order_acquire);
+    if (request == flushAck.load(std::memory_order_relaxed)) return;
+    // Unless the plug-in takes one flush per request, the next call flushes again.
+    flushAck.store((flags & kSingleFlush) ? request : request - 1, std::memory_order_release);
+    if (!processor) return;
+    PluxBlockRequest block;
+    if (blockDevice)
+        block.inputParameterChanges = blockDevice->prepareParameterChanges(-1., -1., false, false);
+    block.inputSilence = ~0u;
+    processor->flushParameters(block);
+    inputSilenceMask.store(0, std::memory_order_release);
+    outputSilenceMask.store(~0u, std::memory_order_release);
 }
 
 void PluxOpEffect::setName(const String& value) {
@@ -55,9 +186,11 @@ void PluxOpEffect::setSampleRate(double rate) {
 }
 
 void PluxOpEffect::setActive(bool on) {
+    if (on) prepareProcessing(false);
     // A deactivated plug-in may report another latency when it comes back.
     if (on != isActive()) latencyKnown = false;
     PluxOperator::setActive(on);
+    if (processor) processor->setActive(on);
 }
 
 bool PluxOpEffect::process() {
@@ -68,6 +201,8 @@ bool PluxOpEffect::process() {
             setInputSilent(1);
         }
     }
+    // A processed block carries the parameter changes a flush would have.
+    flushAck.store(flushRequest.load(std::memory_order_acquire), std::memory_order_release);
     const uint32 silentInputs = inputSilenceMask.exchange(0, std::memory_order_acq_rel);
     IPluxBlockDevice* device = blockDevice;
     if (device) {
@@ -76,6 +211,7 @@ bool PluxOpEffect::process() {
         blockInputChanges = device->prepareParameterChanges(-1., -1., false, false);
     }
     outputSilenceMask.store(processPlugin(silentInputs), std::memory_order_release);
+    guardOutputs(getBlockSize());
     if (device) {
         const double rate = getSampleRate();
         device->finishBlock(0, 0, 0., rate > 0. ? 1. / rate : 0.);
@@ -88,7 +224,60 @@ bool PluxOpEffect::process() {
 bool PluxOpEffect::connectBuffers() {
     // The side-chain busses first: input busses 1 and up read their buffers.
     for (PluxOpBus* bus : sideChainBusses) bus->connectBuffers();
-    return PluxOperator::connectBuffers();
+    const bool connected = PluxOperator::connectBuffers();
+    if (connected && processor) processor->prepareBuffers();
+    return connected;
+}
+
+uint32 PluxOpEffect::processPlugin(uint32 inputSilence) {
+    if (!processor) return 0;
+    PluxBlockRequest request;
+    request.numSamples = getBlockSize();
+    request.inputSilence = inputSilence;
+    request.inputEvents = blockInputEvents;
+    request.inputParameterChanges = blockInputChanges;
+    if (blockDevice) {
+        request.outputEvents = blockDevice->getOutputEvents();
+        request.outputParameterChanges = blockDevice->getOutputParameterChanges();
+    }
+    processor->processMasked(*this, request);
+    return request.outputSilence;
+}
+
+int32 PluxOpEffect::queryPluginLatency() {
+    return processor ? processor->getLatencySamples() : 0;
+}
+
+int32 PluxOpEffect::queryPluginTail() {
+    return processor ? processor->getTailSamples() : 0;
+}
+
+int32 PluxOpEffect::countPluginInputBusses() {
+    return processor ? processor->countInputBusses() : 0;
+}
+
+bool PluxOpEffect::isAuxiliaryInput(int32 index) {
+    return processor && processor->isAuxiliaryInput(index);
+}
+
+void PluxOpEffect::guardOutputs(int32 samples) {
+    if (samples <= 0) return;
+    for (int32 b = 0; b < countOutputBusses(); ++b) {
+        float* const* channels = getOutputBuffers(b);
+        const PluxConnectionArrangement* bus = getOutputBus(b);
+        if (!channels || !bus) continue;
+        float* const scratch = getScratchBuffer();
+        for (int32 c = 0; c < bus->getSpeakerCount(); ++c) {
+            float* block = channels[c];
+            // The scratch buffer is nobody's output.
+            if (!block || block == scratch) continue;
+            const uint32 bits = floatBits(block[samples - 1]);
+            if ((bits & kExponentBits) == kExponentBits)
+                std::memset(block, 0, size_t(samples) * sizeof(float));
+            else if ((bits & kExponentBits) == 0 && (bits & kMantissaBits) != 0)
+                addAlternatingOffset(block, samples);
+        }
+    }
 }
 
 int32 PluxOpEffect::getTailSamples() {

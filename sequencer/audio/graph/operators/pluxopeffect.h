@@ -1,9 +1,22 @@
 // `PluxOpEffect`: the operator of one plug-in insert (an effect, an instrument or a built-in
 // channel processor). This form carries what the graph and the mixer ask of it without a plug-in
 // loaded: the plug-in's latency (asked once and cached until the plug-in is deactivated), its
-// tail, and the side-chain busses that feed its auxiliary inputs. The plug-in's processor and
-// controller are hooked in by subclasses through the protected queries; without them the
-// operator passes its input on unchanged (outputs work in place) and reports latency and tail 0.
+// tail, and the side-chain busses that feed its auxiliary inputs. The plug-in's processor is
+// reached through `IPluxBlockProcessor` (set with setProcessor) and its device through
+// `IPluxBlockDevice`; the protected queries ask the processor, and subclasses (tests) may answer
+// them themselves. Without a processor the operator passes its input on unchanged (outputs work
+// in place) and reports latency and tail 0.
+//
+// Processing set-up: sent again (mode, block size or 1024 when none, sample rate or 44100 when
+// none) when the processor, block size, rate or process mode changed, at the end of a set-up,
+// on activation and on refresh; an active plug-in is switched off around it. Output guard: after
+// each block an output channel whose last sample is not finite is zeroed for the block, one whose
+// last sample is a denormal gets the alternating offset of 1e-10.
+//
+// Parameter-only flushes: the main thread raises a request (`requestFlush`) when none is pending;
+// the block thread's `flushParameters` hands the device's parameter changes to the processor with
+// no samples and acknowledges it, once per request when the plug-in asks for a single flush
+// (kSingleFlush), else again on every call.
 //
 // Side chains: for each auxiliary audio input i (from 1 on) the operator makes a bus of type 19
 // named "SideChain" (ids at or above 4,000,000), held as its child; the first is the side-chain
@@ -17,6 +30,7 @@
 #pragma once
 
 #include "sequencer/audio/graph/operators/ipluxblockdevice.h"
+#include "sequencer/audio/graph/operators/ipluxblockprocessor.h"
 #include "sequencer/audio/graph/operators/pluxoperator.h"
 
 #include <atomic>
@@ -47,10 +61,10 @@ public:
 
     // Unnamed (the registered creator's); inactive; processing setup pending.
     explicit PluxOpEffect(const String& name = String());
-    // The operator part, the flags, the masks, the cached latency; no side-chain bus of its own
-    // (a bus belongs to one operator).
+    // The operator part, the flags, the masks, the cached latency, the processor with a
+    // reference of its own; no side-chain bus of its own (a bus belongs to one operator).
     PluxOpEffect(const PluxOpEffect& other);
-    // Removes the side-chain busses.
+    // Removes the side-chain busses, releases the processor.
     ~PluxOpEffect() override;
 
     CmObject* clone() const override { return new PluxOpEffect(*this); }
@@ -62,13 +76,27 @@ public:
     // The processing setup is sent again when block size or rate change.
     void setBlockSize(int32 blockSize, int32 subBlockSize) override;
     void setSampleRate(double rate) override;
-    // Stores the flag; a change forgets the cached latency (the plug-in may report another).
+    void setProcessMode(int32 mode) override;
+    // Stores the flag and tells the processor; activation sends a pending set-up first; a change
+    // forgets the cached latency (the plug-in may report another).
     void setActive(bool active) override;
+    // With kDeactivateOnReconfigure an active plug-in is off from beginSetup to endSetup, which
+    // sends a pending set-up.
+    void beginSetup() override;
+    void endSetup() override;
+    // Sends the set-up again.
+    void refresh() override;
+    // While active: the plug-in is switched off and on again.
+    void reset() override;
+    // While active: the node part, then the processor's processing state.
+    void startProcessing() override;
+    void stopProcessing() override;
     // Runs an active side chain (silencing it when it produced nothing above 1e-10) and marks
     // the silent inputs; the block device's events and parameter changes; the plug-in's block;
     // the block device's end of block; then the silence marks are cleared. True.
     bool process() override;
-    // Prepares the side-chain busses before the operator's own buffers.
+    // Prepares the side-chain busses before the operator's own buffers, then the processor's
+    // tables.
     bool connectBuffers() override;
     // Endless with a side-chain bus, else the plug-in's tail.
     int32 getTailSamples() override;
@@ -103,6 +131,22 @@ public:
     // Forgets the cached latency: the next getLatencySamples asks the plug-in again.
     void forgetLatency() { latencyKnown = false; }
 
+    // The plug-in's processor (one reference; null for none); the set-up is sent again. Main
+    // thread while the root is suspended.
+    void setProcessor(IPluxBlockProcessor* processor);
+    IPluxBlockProcessor* getProcessor() const { return processor; }
+    // Sends the set-up when one is pending or force is set; the plug-in's answer (false without
+    // processor).
+    bool prepareProcessing(bool force);
+    // The samples of the set-up last sent (0 before).
+    int32 getFrameCount() const { return frameCount; }
+
+    // Parameter-only processing (see above). requestFlush: main thread; flushParameters: the
+    // block thread, for a block in which the operator is not processed.
+    void requestFlush();
+    bool isFlushPending() const;
+    void flushParameters();
+
     // The plug-in device asked around each block (not owned; null for none). Main thread while
     // the root is suspended.
     void setBlockDevice(IPluxBlockDevice* device) { blockDevice = device; }
@@ -111,23 +155,17 @@ public:
 protected:
     // --- the plug-in side; a plug-in host (or a test) overrides these ---
 
-    // The plug-in's latency in samples; 0 without a plug-in.
-    virtual int32 queryPluginLatency() { return 0; }
-    // The plug-in's tail in samples; 0 without a plug-in.
-    virtual int32 queryPluginTail() { return 0; }
+    // The plug-in's latency in samples; 0 without a processor.
+    virtual int32 queryPluginLatency();
+    // The plug-in's tail in samples; 0 without a processor.
+    virtual int32 queryPluginTail();
     // The plug-in's audio input busses, and whether input bus index is an auxiliary one.
-    virtual int32 countPluginInputBusses() { return 0; }
-    virtual bool isAuxiliaryInput(int32 index) {
-        (void)index;
-        return false;
-    }
-    // Block thread: runs the plug-in on the bound buffers with the input silence mask; answers
-    // the output silence mask. Without a plug-in nothing runs: the outputs keep the input
-    // (in place) and no output is reported silent.
-    virtual uint32 processPlugin(uint32 inputSilence) {
-        (void)inputSilence;
-        return 0;
-    }
+    virtual int32 countPluginInputBusses();
+    virtual bool isAuxiliaryInput(int32 index);
+    // Block thread: runs the processor on the operator's buffers with the input silence mask and
+    // the block device's lists; answers the output silence mask. Without a processor nothing
+    // runs: the outputs keep the input (in place) and no output is reported silent.
+    virtual uint32 processPlugin(uint32 inputSilence);
     // Block thread, inside processPlugin: the lists of this block from the block device (null
     // without one), for the plug-in's process data.
     IPluxEventList* getBlockInputEvents() const { return blockInputEvents; }
@@ -135,6 +173,8 @@ protected:
 
 private:
     void renameSideChain();
+    // Zeroes non-finite output blocks and lifts denormal ones.
+    void guardOutputs(int32 samples);
 
     // Side-chain busses, one reference each through the child list (the first is the one the
     // channel routes to).
@@ -146,6 +186,11 @@ private:
     int32 cachedLatency = 0;
     bool latencyKnown = false;
     IPluxBlockDevice* blockDevice = nullptr;
+    IPluxBlockProcessor* processor = nullptr;
+    int32 processMode = IPluxBlockProcessor::kRealtime;
+    int32 frameCount = 0;
+    std::atomic<int32> flushRequest{0};
+    std::atomic<int32> flushAck{0};
     IPluxEventList* blockInputEvents = nullptr;
     IPluxParameterChanges* blockInputChanges = nullptr;
 };

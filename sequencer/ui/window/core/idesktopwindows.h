@@ -14,6 +14,8 @@
 class CmContainer;
 class CmObject;
 class FUnknown;
+class UPoint;
+class UView;
 
 class IDesktopWindows {
 public:
@@ -53,6 +55,13 @@ public:
     // and its redraw.
     virtual void setCollectingUpdates(CmObject* window, bool collecting) = 0;
     virtual void redrawWindow(CmObject* window) = 0;
+    // The object as a view (null when it is none, point unchanged), with point turned from the
+    // view's client coordinates into screen coordinates.
+    virtual UView* viewToScreen(CmObject* view, UPoint& point) {
+        (void)view;
+        (void)point;
+        return nullptr;
+    }
 
     // Every window's menu bar and the application's menu bar check (or uncheck) the first item
     // carrying the tag whose command, when it has one, has that name.

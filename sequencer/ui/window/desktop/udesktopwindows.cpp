@@ -5,6 +5,7 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/umenubar.h"
 #include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/application/uwindowmanager.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
@@ -111,6 +112,12 @@ public:
         static_cast<UWindow*>(window)->collectUpdates(collecting);
     }
     void redrawWindow(CmObject* window) override { static_cast<UWindow*>(window)->redraw(); }
+    UView* viewToScreen(CmObject* object, UPoint& point) override {
+        if (!object || !object->isTypeOf("UView")) return nullptr;
+        auto* view = static_cast<UView*>(object);
+        view->clientToScreen(point);
+        return view;
+    }
 
     void showMenuCheckMark(int32 tag, const char8* name, bool checked) override {
         if (UDesktop* desktop = UDesktop::instance())

@@ -1,0 +1,432 @@
+// `PluxCtrlInternalEffect`: the device that stands for one loaded plug-in instance. It makes the
+// plug-in's processor and edit controller from a registered class, connects the two halves
+// through connection proxies, gives the controller its component handler, makes the device's
+// MIDI ports from the plug-in's event busses, owns the engine operator that runs the processor
+// and answers the plug-in's callbacks. Every hosted plug-in class gets a device of this class;
+// the creator registered for "Audio Module Class" makes one for each plug-in object the
+// registry creates.
+//
+// Ownership: the device holds one reference on its processor holder, its edit controller holder
+// (through `PluxCtrlEffect`), its engine operator, both proxies and its component handler. A
+// clone holds references of its own on the same plug-in objects; the plug-in is released only
+// when the last device over it goes (the holders' shared count, pluginstance.h), so a clone
+// never releases what its original still uses.
+//
+// Threads: everything here runs on the main thread. Instantiation and release happen while the
+// engine is suspended (resumeenginelater.h), so no block sees a half-built or released
+// processor. Callbacks of the plug-in that arrive on other threads are posted by the component
+// handler and reach the device on the main thread.
+#pragma once
+
+#include "sequencer/plugins/catalog/pluxpluginfomanager.h"
+#include "sequencer/plugins/device/pluxctrleffect.h"
+#include "sequencer/ui/values/controllers/uvaluecontainer.h"
+
+#include <vector>
+
+class FAttributes;
+class FComponentDescription;
+class FComponentRegistry;
+class FMessage;
+class FNPath;
+class IPluxPlugView;
+class IUndoPackage;
+class PluxAudioComponent;
+class PluxComponentHandler;
+class PluxMidiInput;
+class PluxMidiOutput;
+class PluxOpEffect;
+class PLX3ConnectionProxy;
+class UMenu;
+class UStringValue;
+class UValueProxy;
+
+// The private interface through which a plug-in sets how its edits reach the host's undo
+// history, and asks for an undo package of the device.
+class IPluxUndoHost : public FUnknown {
+public:
+    // {8CFDA565-2341-4C19-B68B-CC5067DEFE30}
+    static constexpr TUID iid = makeTUID(0x8CFDA565, 0x23414C19, 0xB68BCC50, 0x67DEFE30);
+    // Taken once: 0 when the mode was stored, 1 when one was set before.
+    virtual tresult setUndoMode(int32 mode) = 0;
+    // A new package for the device (one reference for the caller) in modes 1 and 2, else null.
+    virtual IUndoPackage* createUndoPackage() = 0;
+
+protected:
+    ~IPluxUndoHost() = default;
+};
+
+// Two calls a plug-in may make that the host answers with 1 and acts on not at all.
+class IPluxHostNoOperation : public FUnknown {
+public:
+    // {1D5AAE13-59D5-4632-81D0-B9F561394030}
+    static constexpr TUID iid = makeTUID(0x1D5AAE13, 0x59D54632, 0x81D0B9F5, 0x61394030);
+    virtual tresult first() = 0;
+    virtual tresult second() = 0;
+
+protected:
+    ~IPluxHostNoOperation() = default;
+};
+
+// A plug-in's request to see its editor: switches the device's editor-open value on.
+class IPluxEditorRequest : public FUnknown {
+public:
+    // {F2F1DE2D-F7E3-4593-BD58-78CE3D1564AD}
+    static constexpr TUID iid = makeTUID(0xF2F1DE2D, 0xF7E34593, 0xBD5878CE, 0x3D1564AD);
+    // The editor-open value when it was on already, else the edit's answer (1 opened, 0 not).
+    virtual tresult openEditor() = 0;
+
+protected:
+    ~IPluxEditorRequest() = default;
+};
+
+class PluxCtrlInternalEffect : public PluxCtrlEffect, public IPluxDelegateReceiver {
+public:
+    CMOBJECT_CLASS(PluxCtrlInternalEffect, PluxCtrlEffect)
+
+    // The component category whose created objects become devices of this class.
+    static constexpr const char8* kPluginCategory = "Audio Module Class";
+    // The one-time procedure that registers the creator and the commands.
+    static constexpr const char8* kRegistrationProcedure = "PluxCtrlInternalEffect";
+    // The commands the device registers and runs.
+    static constexpr const char8* kEditCategory = "Edit";
+    static constexpr const char8* kToggleABCommand = "Toggle A/B Setting";
+    static constexpr const char8* kCopyABCommand = "Copy A<->B Setting";
+    static constexpr const char8* kResetCommand = "Reset to Default";
+    // The titles of the standard edit entries.
+    static constexpr const char16* kCopyPresetTitle = u"Copy %s Preset";
+    static constexpr const char16* kPastePresetTitle = u"Paste %s Preset";
+    static constexpr const char16* kResetPresetTitle = u"Reset to Default Preset";
+    static constexpr const char16* kToggleToATitle = u"Toggle to A";
+    static constexpr const char16* kToggleToBTitle = u"Toggle to B";
+    static constexpr const char16* kCopyBToATitle = u"Copy B to A";
+    static constexpr const char16* kCopyAToBTitle = u"Copy A to B";
+    // The device's own values.
+    static constexpr int32 kMidiActivityTag = 4103;
+    static constexpr const char8* kMidiActivityName = "inputMidiSignal";
+    static constexpr const char16* kMidiActivityTitle = u"Input MIDI Signal";
+    static constexpr int32 kSideChainTag = 4107;
+    static constexpr const char8* kSideChainName = "activateSidechain";
+    static constexpr const char16* kSideChainTitle = u"Activate Side-Chain";
+    static constexpr const char8* kAudioConnectedName = "audioConnected";
+    static constexpr const char8* kInputArrangementName = "inputArrangement";
+    static constexpr const char8* kProgramNameName = "caskProg";
+    // The controller's menu and switch values (their container).
+    static constexpr int32 kFileMenuTag = 4106;
+    static constexpr const char8* kFileMenuName = "PluxFileMenu";
+    static constexpr int32 kPresetSaveBrowserTag = 4108;
+    static constexpr const char8* kPresetSaveBrowserName = "presetSaveBrowser";
+    static constexpr int32 kPresetLoadBrowserTag = 4110;
+    static constexpr const char8* kPresetLoadBrowserName = "presetLoadBrowser";
+    static constexpr int32 kSelectedUnitTag = 4112;
+    static constexpr const char8* kSelectedUnitName = "selectedUnit";
+    static constexpr int32 kABToggleTag = 4113;
+    static constexpr const char8* kABToggleName = "ABSettingsToggle";
+    static constexpr int32 kABCopyTag = 4114;
+    static constexpr const char8* kABCopyName = "ABSettingsCopy";
+    // The formats of the MIDI port names and titles.
+    static constexpr const char8* kMidiInputNameFormat = "Input %d";
+    static constexpr const char8* kMidiOutputNameFormat = "Output %d";
+    // The view attribute that tells whether a plug-in's view may be resized.
+    static constexpr const char8* kCanResizeAttribute = "CanResize";
+    // The program list id of a plug-in of the older generation.
+    static constexpr int32 kOlderProgramListId = 0x4658504C; // 'FXPL'
+    // The message the root unit hears when its values are to be read again.
+    static constexpr const char8* kUpdateParamValuesMessage = "updateParamValues";
+    // The i/o mode of an instantiation that gives none.
+    static constexpr int32 kNoIoMode = -1;
+    // Announced around changes of the audio busses.
+    enum Change : int32 {
+        kChangeUnitTitles = 1026,
+        kChangeArrangementsBegin = 1027,
+        kChangeArrangements = 1028,
+        kChangeAudioBus = 1032,
+        kChangeSlotTitle = 1033,
+        kChangeBeforeRelease = 1007,
+    };
+    // The bits of a plug-in's restart request.
+    enum RestartFlags : int32 {
+        kReloadComponent = 0x1,
+        kIoChanged = 0x2,
+        kParamValuesChanged = 0x4,
+        kLatencyChanged = 0x8,
+        kParamTitlesChanged = 0x10,
+        kMidiCCAssignmentChanged = 0x20,
+        kNoteExpressionChanged = 0x40,
+        kIoTitlesChanged = 0x80,
+    };
+
+    // Bits of the state flags besides the ones the realtime hand-over uses.
+    enum InternalStateFlags : uint32 {
+        kStateMissing = 0x2,         // the class's category text holds "Missing"
+        kStateOptionalFeature = 0x8, // the processor offers the optional feature interface
+        kStateUnloaded = 0x20,       // the plug-in is unloaded; the device keeps its place
+        kStateMidiInputs = 0x40,     // MIDI input ports exist
+        kStateReloadRequested = 0x200,
+    };
+
+    // Registers the creator for plug-in objects with the registry (once per run) and the
+    // device's commands; what the start-up procedure runs.
+    static bool registerClass();
+    // Removes the creator again (tests, so that their registry hands out plain objects after).
+    static void unregisterCreator();
+
+    PluxCtrlInternalEffect();
+    // Takes over the caller's reference on the processor holder.
+    explicit PluxCtrlInternalEffect(PluxAudioComponent* processor);
+    // Member by member; the plug-in objects shared with references of its own.
+    PluxCtrlInternalEffect(const PluxCtrlInternalEffect& other);
+    ~PluxCtrlInternalEffect() override;
+
+    CmObject* clone() const override { return new PluxCtrlInternalEffect(*this); }
+    // The callback interfaces, then the interface map, then the bases.
+    tresult queryInterface(const TUID& iid, void** obj) override;
+    // "Idle": the queued callbacks, messages and values of the plug-in are delivered.
+    int32 handleMessage(FMessage* message) override;
+    // The device's own two values before the effect controller's.
+    int64 getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) override;
+
+    // The registry the device creates processor and controller from; null: the process-wide one.
+    void setComponentRegistry(FComponentRegistry* registry) { componentRegistry = registry; }
+    FComponentRegistry& getComponentRegistry() const;
+    // The plug-in catalogue the device counts its instance in and reads class entries from;
+    // null: the process-wide one.
+    void setCatalogue(PluxPlugInfoManager* plugInfos) { ownCatalogue = plugInfos; }
+
+    //--------------------------------------------------------------------------------------------
+    // Instantiation (main thread; the engine is suspended around it)
+
+    // Makes (or, with existing, takes over the caller's reference on) the processor of the class,
+    // its edit controller, the connection, the tree, the ports and the operator.
+    virtual bool instantiate(FComponentDescription* description, const char8* name,
+                             PluxAudioComponent* existing, int32 ioMode);
+    bool instantiateClass(FComponentDescription* description, const char8* name) {
+        return instantiate(description, name, nullptr, kNoIoMode);
+    }
+    // With the current processor (a placeholder's); false without one.
+    bool instantiateExistingProcessor(int32 ioMode);
+    // Releases the plug-in instance: controller, proxies, processor, operator binding, the tree
+    // and (unless unloaded) the device's ports. Always true.
+    virtual bool releasePlugin();
+
+    int32 createMidiInputs(bool instrument);
+    int32 createMidiOutputs();
+    // The title of a MIDI port: the device title, with the bus name or, among several ports, the
+    // port's number from 1.
+    String midiPortTitle(int32 index, int32 count, const String& busName);
+    // The text of a plug-in's 128-unit buffer, cut at the last unit whatever the plug-in wrote.
+    static String pluginText(const char16* text);
+    // One reference for the caller.
+    PluxMidiInput* makeMidiInputPort(int32 index, int32 count, bool instrument, const String& busName,
+                                     int32 channelCount);
+    PluxMidiOutput* makeMidiOutputPort(int32 index, int32 count, const String& busName, int32 channelCount);
+    bool createEngineOperator();
+    // The name of an audio bus: the device title for the only output bus, else the plug-in's.
+    bool getAudioBusName(bool output, int32 index, String& out);
+    // The effect kind bits of the class's category text; 0 without a processor.
+    uint32 getEffectKindFlags() const;
+    static uint32 effectKindFlags(const ConstString& categoryText);
+    // Gives the bytes to the processor as its state, then selects the program; false without a
+    // processor, without bytes or when the processor refuses.
+    bool setProcessorStateFromStream(IPluxStream* stream, int32 programIndex);
+    // Appends the preset and A/B entries of the "Edit" commands (the device's title in their
+    // titles) to a menu; false for a null menu. "Paste" is enabled only while the mixer's
+    // clipboard holds plug-in settings of this device's class.
+    bool addStandardEditItems(UMenu* menu);
+    // Whether stored plug-in settings belong to this device's class; false here (the stored form
+    // knows its class id key).
+    virtual bool settingsMatchClass(FAttributes* settings);
+    // The plug-in's editor view (one reference for the caller), brought to or taking the stored
+    // editor size; null without an edit controller or a view.
+    IPluxPlugView* createEditorView(const char8* request = kEditorViewName);
+
+    //--------------------------------------------------------------------------------------------
+    // Small operations
+
+    bool isMissing() const { return (getStateFlags() & kStateMissing) != 0; }
+    bool isUnloaded() const { return (getStateFlags() & kStateUnloaded) != 0; }
+    bool isReloadRequested() const { return (getStateFlags() & kStateReloadRequested) != 0; }
+    int32 getParameterCount();
+    bool hasParameterTree() { return getRootUnit() != nullptr; }
+    bool activateAudioBus(bool output, int32 index, bool state);
+    bool supportsBuiltInPanner() const;
+    // True when the edit controller offers the offline interface, without a catalogue or an entry
+    // of the class, or when the entry carries kNotPrefetchable; else whether it lacks
+    // kUserPrefetchOff.
+    bool queryCapability() override;
+    tresult setUndoMode(int32 mode);
+    // One reference for the caller, or null.
+    IUndoPackage* createUndoPackage();
+
+    //--------------------------------------------------------------------------------------------
+    // Callbacks of the plug-in (main thread; the component handler posts the others)
+
+    tresult restartComponent(int32 flags) override;
+    tresult setDirty(bool state) override;
+    tresult requestOpenEditor(const char8* name) override;
+    tresult notifyUnitSelection(Plux::UnitID unitId) override;
+    tresult notifyProgramListChange(Plux::ProgramListID listId, int32 programIndex) override;
+    // Switches the editor-open value on when it is off.
+    tresult openEditorRequest();
+    // The catalogue performs the request the device keeps waiting.
+    void editorRequestPerformed(PluxDeferredRequest* request);
+    // Reads titles and/or values of every parameter from the edit controller again; changed
+    // values go through the edit protocol as the plug-in's own edits.
+    void refreshParameters(bool titlesChanged, bool valuesChanged);
+    // The values touched while automation was written end their edits and reach the automation
+    // owner at the transport's start position; the list is emptied. True.
+    bool flushTouchedValues(double startPosition);
+    // Whether the engine operator exists (the "audioConnected" value).
+    bool isAudioConnected() override;
+    // The idle step: the output-parameter reader, the marked values, the queued messages of both
+    // proxies; then a reload the plug-in asked for (the editor opened again when it was open).
+    // Main thread.
+    void idle();
+    // Unloads and reloads the plug-in keeping its state; false (the request stays) until the
+    // stored form provides it.
+    virtual bool reloadPlugin();
+
+    // IPluxDelegateReceiver: adds the entry unless one with that id exists (a reference kept).
+    void attachGlobalDelegate(const FUID& delegateId, FUnknown* delegate) override;
+    int32 countInterfaceMapEntries() const { return static_cast<int32>(interfaceMap.size()); }
+
+    //--------------------------------------------------------------------------------------------
+    // Members
+
+    // Borrowed; null when none.
+    PluxAudioComponent* getProcessor() const { return processor; }
+    PluxOpEffect* getEngineOperator() const { return engineOperator; }
+    PLX3ConnectionProxy* getProcessorProxy() const { return processorProxy; }
+    PLX3ConnectionProxy* getControllerProxy() const { return controllerProxy; }
+    PluxComponentHandler* getComponentHandler() const { return componentHandler; }
+    UValueContainer& getValueContainer() { return valueContainer; }
+    UValue* getMidiActivityValue() const { return midiActivityValue; }
+    UValue* getSideChainValue() const { return sideChainValue; }
+    UValue* getAudioConnectedValue() const { return audioConnectedValue; }
+    // Made on first request.
+    UStringValue* getProgramNameValue();
+
+    int32 getUndoMode() const { return undoMode; }
+    int32 getIoMode() const { return ioMode; }
+    int32 getBypassTag() const { return bypassTag; }
+    void setBypassTag(int32 tag) { bypassTag = tag; }
+    struct EditorRect {
+        int32 left = 0;
+        int32 top = 0;
+        int32 right = 0;
+        int32 bottom = 0;
+        bool isEmpty() const { return right == left || bottom == top; }
+    };
+    const EditorRect& getEditorRect() const { return editorRect; }
+    void setEditorRect(const EditorRect& rect) { editorRect = rect; }
+
+protected:
+    // The operator the device runs its processor with; a plain effect operator here.
+    virtual PluxOpEffect* makeEngineOperator();
+    // Binds the processor to the operator through the processor side of the holder (null
+    // unbinds). Main thread, engine suspended.
+    virtual void attachOperatorProcessor(PluxOpEffect* effect, PluxAudioComponent* holder);
+
+private:
+    // The callback interfaces the plug-in reaches the device through; each forwards to the
+    // component handler, which posts what another thread calls.
+    class HandlerPart : public IPluxComponentHandler, public IPluxComponentHandler2, public IPluxUnitHandler {
+    public:
+        explicit HandlerPart(PluxCtrlInternalEffect* owner) : owner(owner) {}
+        tresult queryInterface(const TUID& iid, void** obj) override {
+            return owner->queryInterface(iid, obj);
+        }
+        uint32 addRef() override { return owner->addRef(); }
+        uint32 release() override { return owner->release(); }
+        tresult beginEdit(Plux::ParamID id) override;
+        tresult performEdit(Plux::ParamID id, Plux::ParamValue value) override;
+        tresult endEdit(Plux::ParamID id) override;
+        tresult restartComponent(int32 flags) override;
+        tresult setDirty(bool state) override;
+        tresult requestOpenEditor(const char8* name) override;
+        tresult startGroupEdit() override;
+        tresult finishGroupEdit() override;
+        tresult notifyUnitSelection(Plux::UnitID unitId) override;
+        tresult notifyProgramListChange(Plux::ProgramListID listId, int32 programIndex) override;
+
+    private:
+        PluxCtrlInternalEffect* owner;
+    };
+    class HostPart : public IPluxHostNoOperation, public IPluxEditorRequest, public IPluxUndoHost {
+    public:
+        explicit HostPart(PluxCtrlInternalEffect* owner) : owner(owner) {}
+        tresult queryInterface(const TUID& iid, void** obj) override {
+            return owner->queryInterface(iid, obj);
+        }
+        uint32 addRef() override { return owner->addRef(); }
+        uint32 release() override { return owner->release(); }
+        tresult first() override { return kResultFalse; }
+        tresult second() override { return kResultFalse; }
+        tresult openEditor() override { return owner->openEditorRequest(); }
+        tresult setUndoMode(int32 mode) override { return owner->setUndoMode(mode); }
+        IUndoPackage* createUndoPackage() override { return owner->createUndoPackage(); }
+
+    private:
+        PluxCtrlInternalEffect* owner;
+    };
+
+    // The callback target the component handler delivers to (the device itself).
+    IPluxCallbackTarget* callbackTarget() { return this; }
+    void fillValueContainer();
+    void registerIdle(bool on);
+    void releaseEngineOperator();
+    void releaseInterfaceMap();
+    void unbindMidiInputs();
+    // The MIDI ports take their titles from the bus names again.
+    void retitleMidiPorts();
+    void dropEditorRequest();
+    void removePorts();
+    PluxPlugInfoManager* catalogue() const;
+    // The state flag of a wrapped plug-in of the older format.
+    bool isOlderFormatWrapped() const;
+    // Whether this device made the plug-in side it holds (a copy only shares it).
+    bool ownsPluginSide() const;
+
+    HandlerPart handlerPart{this};
+    HostPart hostPart{this};
+    FComponentRegistry* componentRegistry = nullptr;
+    PluxPlugInfoManager* ownCatalogue = nullptr;
+    PluxAudioComponent* processor = nullptr;
+    PluxOpEffect* engineOperator = nullptr;
+    PLX3ConnectionProxy* processorProxy = nullptr;
+    PLX3ConnectionProxy* controllerProxy = nullptr;
+    PluxComponentHandler* componentHandler = nullptr;
+    // Parameters flagged as program change and the touched ring live in `PluxCtrlEffect`, as do
+    // the input and output parameter changes and both event lists.
+    UValueContainer valueContainer;
+    UValue* midiActivityValue = nullptr;
+    UValue* sideChainValue = nullptr;
+    UValue* audioConnectedValue = nullptr;
+    UValueProxy* bypassProvider = nullptr;
+    UValueProxy* inputArrangementProxy = nullptr;
+    UStringValue* programNameValue = nullptr;
+    FNPath* lastPresetPath = nullptr;
+    // Extra interfaces the device's interface query answers (one reference each).
+    struct InterfaceEntry {
+        FUID iid;
+        FUnknown* object = nullptr;
+    };
+    std::vector<InterfaceEntry> interfaceMap;
+    int64 lastActivityTick = 0;
+    EditorRect editorRect;
+    int32 lastMixerStamp = 0;
+    int32 bypassTag = -1;
+    int32 undoMode = -1;
+    int32 ioMode = kNoIoMode;
+    bool idleRegistered = false;
+    // An editor request held back by the catalogue (one reference), or null.
+    PluxDeferredRequest* editorRequest = nullptr;
+    // The catalogue counts the instance this device made.
+    bool instanceCounted = false;
+
+    // --- state save and restore: members of the stored state ---
+    FAttributes* keptUnloadAttributes = nullptr;
+    FAttributes* configuration = nullptr;
+    FAttributes* otherSetting = nullptr;
+    // --- end of the state members ---
+};

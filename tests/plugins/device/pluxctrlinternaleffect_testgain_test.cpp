@@ -1,0 +1,423 @@
+// The plug-in controller device over the test plug-in module: instantiation of both classes, the
+// registry's creator, failures, release, clones and the ports made from the event busses.
+#include "sequencer/plugins/device/pluxctrlinternaleffect.h"
+
+#include "sequencer/audio/graph/operators/pluxopeffect.h"
+#include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/foundation/modules/fmodule.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/plugins/device/pluxmidiports.h"
+#include "sequencer/plugins/device/pluxparamvalue.h"
+#include "sequencer/plugins/device/pluxunitnode.h"
+#include "sequencer/plugins/host/pluxaudiocomponent.h"
+#include "sequencer/plugins/host/pluxeditcontroller.h"
+#include "sequencer/plugins/host/plx3connectionproxy.h"
+#include "sequencer/ui/values/uvalue.h"
+#include "tests/plugins/testplugin/testplugin.h"
+#include "tests/support/plugins/fedeffect.h"
+#include "tests/support/plugins/hostedplugin.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class TestGainDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registry = new FComponentRegistry;
+        ASSERT_TRUE(hostedplugin::addModule(*registry, SEQ_TEST_PLUGIN_FILE));
+        // The same module file, loaded once more for its test hooks (one copy in the process).
+        module = hostedplugin::loadModule(SEQ_TEST_PLUGIN_FILE);
+        ASSERT_NE(module->getFactory(true), nullptr);
+        liveObjects = reinterpret_cast<testplugin::LiveObjectsHook>(
+            module->getProcAddress(testplugin::kLiveObjectsHook));
+        failHook = reinterpret_cast<testplugin::FailHook>(module->getProcAddress(testplugin::kFailHook));
+        ASSERT_TRUE(liveObjects && failHook);
+        liveBefore = liveObjects();
+    }
+    void TearDown() override {
+        if (failHook) failHook("initialize", false);
+        registry->unloadAll();
+        delete registry;
+        if (liveObjects) {
+            EXPECT_EQ(liveObjects(), liveBefore) << "every object of the module was released";
+        }
+        if (module) {
+            module->setKeepLoaded(false);
+            module->release();
+        }
+    }
+
+    FComponentDescription* describe(const TUID& cid) { return registry->findComponent(FUID(cid)); }
+
+    PluxCtrlInternalEffect* makeDevice() {
+        auto* device = new PluxCtrlInternalEffect;
+        device->setComponentRegistry(registry);
+        return device;
+    }
+
+    PluxCtrlInternalEffect* loaded(const TUID& cid) {
+        PluxCtrlInternalEffect* device = makeDevice();
+        EXPECT_TRUE(device->instantiateClass(describe(cid), nullptr));
+        return device;
+    }
+
+    FComponentRegistry* registry = nullptr;
+    FModule* module = nullptr;
+    int32 liveBefore = 0;
+    testplugin::LiveObjectsHook liveObjects = nullptr;
+    testplugin::FailHook failHook = nullptr;
+};
+
+} // namespace
+
+TEST_F(TestGainDevice, testGainBecomesTheDeviceTestGainWithItsTreeAndItsMidiInput) {
+    PluxCtrlInternalEffect* device = loaded(testplugin::kProcessorClass);
+    EXPECT_TRUE(String(device->getTitle()) == u"Test Gain");
+    EXPECT_EQ(device->getClassID(), FUID(testplugin::kProcessorClass));
+    ASSERT_NE(device->getProcessor(), nullptr);
+    ASSERT_NE(device->getEditController(), nullptr);
+    EXPECT_FALSE(device->getEditController()->isShared());
+    ASSERT_TRUE(device->hasParameterTree());
+    EXPECT_EQ(device->getRootUnit()->countParams(), 4);
+    EXPECT_EQ(device->getParameterCount(), 4);
+
+    ASSERT_EQ(device->countInputs("midi"), 1);
+    PPort* port = device->getInput(0, "midi");
+    ASSERT_TRUE(port->isTypeOf("PluxMidiInput", true));
+    auto* input = static_cast<PluxMidiInput*>(port);
+    EXPECT_TRUE(input->getName() == "Input 1");
+    EXPECT_TRUE(input->getTitle() == u"Test Gain - Event In") << "the bus has a name";
+    EXPECT_EQ(input->getChannelCount(), 16);
+    EXPECT_TRUE(input->isOn());
+    EXPECT_EQ(input->getBoundController(), device->getEditController());
+    EXPECT_NE(device->getStateFlags() & PluxCtrlInternalEffect::kStateMidiInputs, 0u);
+
+    // The halves talk through the two proxies; the controller calls back through the handler.
+    ASSERT_NE(device->getProcessorProxy(), nullptr);
+    ASSERT_NE(device->getControllerProxy(), nullptr);
+    EXPECT_TRUE(device->getProcessorProxy()->isConnected());
+    EXPECT_TRUE(device->getControllerProxy()->isConnected());
+    ASSERT_NE(device->getEngineOperator(), nullptr);
+    EXPECT_EQ(device->getEngineOperator()->getBlockDevice(), static_cast<IPluxBlockDevice*>(device));
+    EXPECT_EQ(device->getAudioConnectedValue()->getValue(), 1);
+
+    // Without a name: the class id's text and the count of instances of the class.
+    char8 idText[33] = {};
+    FUID(testplugin::kProcessorClass).toString(idText);
+    EXPECT_TRUE(String(device->getName()).startsWith(String(idText))) << device->getName();
+    device->release();
+}
+
+TEST_F(TestGainDevice, instantiatingTheLoadedClassAgainChangesNothing) {
+    PluxCtrlInternalEffect* device = loaded(testplugin::kProcessorClass);
+    PluxAudioComponent* processor = device->getProcessor();
+    PluxEditController* controller = device->getEditController();
+    EXPECT_TRUE(device->instantiateClass(describe(testplugin::kProcessorClass), "other"));
+    EXPECT_EQ(device->getProcessor(), processor);
+    EXPECT_EQ(device->getEditController(), controller);
+    EXPECT_EQ(device->countInputs("midi"), 1);
+    device->release();
+}
+
+// The single class's processor object is its own controller: one shared holder, no second
+// instance, no proxies, and its parameters through the host.
+TEST_F(TestGainDevice, theSingleClassShowsItsParametersThroughOneSharedController) {
+    PluxCtrlInternalEffect* separate = loaded(testplugin::kProcessorClass);
+    const int32 liveWithSeparate = liveObjects();
+    PluxCtrlInternalEffect* single = loaded(testplugin::kSingleClass);
+    ASSERT_NE(single->getEditController(), nullptr);
+    EXPECT_TRUE(single->getEditController()->isShared());
+    EXPECT_EQ(liveObjects() - liveWithSeparate, 2) << "the object and the controller part inside it";
+    EXPECT_EQ(single->getParameterCount(), separate->getParameterCount());
+    ASSERT_TRUE(single->hasParameterTree());
+    EXPECT_EQ(single->getRootUnit()->countParams(), separate->getRootUnit()->countParams());
+    EXPECT_NE(single->findParameterNode(PluxCtrlEffect::tagOfParameter(testplugin::kGainId)), nullptr);
+    EXPECT_EQ(single->getProcessorProxy(), nullptr);
+    single->release();
+    separate->release();
+}
+
+TEST_F(TestGainDevice, theRegistryMakesADeviceForEveryPluginObjectOfTheCategory) {
+    ASSERT_TRUE(PluxCtrlInternalEffect::registerClass());
+    FUnknown* made = registry->createInstance(nullptr, FUID(testplugin::kProcessorClass));
+    PluxCtrlInternalEffect::unregisterCreator();
+    ASSERT_NE(made, nullptr);
+    CmObject* object = castToCmObject(made);
+    ASSERT_TRUE(object && object->isTypeOf("PluxCtrlInternalEffect"));
+    auto* device = static_cast<PluxCtrlInternalEffect*>(object);
+    ASSERT_NE(device->getProcessor(), nullptr);
+    EXPECT_EQ(device->getAudioConnectedValue()->getValue(), 0) << "not audible before the operator";
+    device->setComponentRegistry(registry);
+    ASSERT_TRUE(device->instantiateExistingProcessor(PluxCtrlInternalEffect::kNoIoMode));
+    EXPECT_TRUE(String(device->getTitle()) == u"Test Gain");
+    EXPECT_EQ(device->countInputs("midi"), 1);
+    EXPECT_EQ(device->getAudioConnectedValue()->getValue(), 1);
+    device->release();
+    // After the creator is gone the registry hands out plain plug-in objects again.
+    FUnknown* plain = registry->createInstance(nullptr, FUID(testplugin::kProcessorClass));
+    ASSERT_NE(plain, nullptr);
+    CmObject* plainObject = castToCmObject(plain);
+    EXPECT_FALSE(plainObject && plainObject->isTypeOf("PluxCtrlInternalEffect"));
+    plain->release();
+}
+
+TEST_F(TestGainDevice, aFailedInstantiationLeavesTheDeviceEmpty) {
+    struct Case {
+        const char* what;
+        bool failInitialize;
+        bool registered;
+    };
+    const Case cases[] = {
+        {"the plug-in refuses to initialise", true, true},
+        {"the class is not registered", false, false},
+    };
+    for (const Case& c : cases) {
+        failHook("initialize", c.failInitialize);
+        PluxCtrlInternalEffect* device = makeDevice();
+        FUID unknownId(0x01020304, 5, 6, 7);
+        FComponentDescription* description = describe(testplugin::kProcessorClass);
+        auto* stranger = new FComponentDescription("Audio Module Class", u"Nobody", 0, nullptr, &unknownId);
+        EXPECT_FALSE(device->instantiateClass(c.registered ? description : stranger, nullptr)) << c.what;
+        EXPECT_EQ(device->getProcessor(), nullptr) << c.what;
+        EXPECT_EQ(device->getEditController(), nullptr) << c.what;
+        EXPECT_FALSE(device->getClassID().isValid()) << c.what;
+        EXPECT_EQ(device->countInputs(), 0) << c.what;
+        stranger->release();
+        device->release();
+        failHook("initialize", false);
+        EXPECT_EQ(liveObjects(), liveBefore) << c.what;
+    }
+}
+
+TEST_F(TestGainDevice, releasingThePluginLetsGoOfEveryObjectAndPort) {
+    PluxCtrlInternalEffect* device = loaded(testplugin::kProcessorClass);
+    EXPECT_GT(liveObjects(), 0);
+    EXPECT_TRUE(device->releasePlugin());
+    EXPECT_EQ(liveObjects(), liveBefore);
+    EXPECT_EQ(device->getProcessor(), nullptr);
+    EXPECT_EQ(device->getEditController(), nullptr);
+    EXPECT_EQ(device->getProcessorProxy(), nullptr);
+    EXPECT_EQ(device->countInputs(), 0);
+    EXPECT_EQ(device->countChildren(), 0);
+    EXPECT_FALSE(device->getClassID().isValid());
+    // And the class loads again into the same device.
+    EXPECT_TRUE(device->instantiateClass(describe(testplugin::kProcessorClass), nullptr));
+    EXPECT_EQ(device->countInputs("midi"), 1);
+    device->release();
+    EXPECT_EQ(liveObjects(), liveBefore);
+}
+
+// A copy holds the same plug-in objects with references of its own: its end releases nothing its
+// original still uses, and the original keeps its connection and its handler.
+TEST_F(TestGainDevice, aCopyNeverReleasesWhatItsOriginalStillUses) {
+    PluxCtrlInternalEffect* device = loaded(testplugin::kProcessorClass);
+    const int32 live = liveObjects();
+    auto* copy = static_cast<PluxCtrlInternalEffect*>(device->clone());
+    EXPECT_EQ(copy->getEditController(), device->getEditController());
+    ASSERT_NE(copy->getProcessor(), nullptr);
+    EXPECT_EQ(copy->getProcessor()->getPlugObject(), device->getProcessor()->getPlugObject());
+    copy->release();
+    EXPECT_EQ(liveObjects(), live);
+    EXPECT_TRUE(device->getProcessorProxy()->isConnected());
+    EXPECT_EQ(device->getEngineOperator()->getBlockDevice(), static_cast<IPluxBlockDevice*>(device));
+    // The plug-in's edits still reach the original through its handler.
+    auto* handler = PlugInstance::queryObject<IPluxComponentHandler>(static_cast<FObject*>(device));
+    ASSERT_NE(handler, nullptr);
+    const double quarter = 0.25;
+    ASSERT_TRUE(device->getEditController()->setNormalizedValue(testplugin::kGainId, float(quarter)));
+    handler->beginEdit(testplugin::kGainId);
+    handler->performEdit(testplugin::kGainId, quarter);
+    handler->endEdit(testplugin::kGainId);
+    handler->release();
+    PluxParamValue* gain = device->findParameterNode(PluxCtrlEffect::tagOfParameter(testplugin::kGainId));
+    ASSERT_NE(gain, nullptr);
+    EXPECT_NEAR(gain->getNormalizedValue(), quarter, 1e-6);
+    device->release();
+    EXPECT_EQ(liveObjects(), liveBefore);
+}
+
+TEST_F(TestGainDevice, midiPortsAreNamedByNumberAndTitledAfterTheDeviceAndTheirBus) {
+    PluxCtrlInternalEffect* device = loaded(testplugin::kProcessorClass);
+    struct Case {
+        int32 index;
+        int32 count;
+        const char16* busName;
+        const char8* inputName;
+        const char8* outputName;
+        const char16* title;
+    };
+    const Case cases[] = {
+        {0, 1, u"", "Input 1", "Output 1", u"Test Gain"},
+        {0, 2, u"", "Input 1", "Output 1", u"Test Gain - 1"},
+        {1, 2, u"", "Input 2", "Output 2", u"Test Gain - 2"},
+        {0, 1, u"Keys", "Input 1", "Output 1", u"Test Gain - Keys"},
+        {2, 3, u"Pads", "Input 3", "Output 3", u"Test Gain - Pads"},
+    };
+    for (const Case& c : cases) {
+        PluxMidiInput* input = device->makeMidiInputPort(c.index, c.count, false, String(c.busName), 16);
+        EXPECT_TRUE(input->getName() == c.inputName) << c.inputName;
+        EXPECT_TRUE(input->getTitle() == c.title) << c.inputName;
+        EXPECT_TRUE(input->hasInstrumentMarker()) << "an effect's port";
+        EXPECT_EQ(input->getBusIndex(), c.index);
+        input->release();
+        PluxMidiOutput* output = device->makeMidiOutputPort(c.index, c.count, String(c.busName), 16);
+        EXPECT_TRUE(output->getName() == c.outputName) << c.outputName;
+        EXPECT_TRUE(output->getTitle() == c.title) << c.outputName;
+        EXPECT_TRUE(output->isType("midi"));
+        output->release();
+    }
+    device->release();
+}
+
+TEST_F(TestGainDevice, anAudioBusIsNamedByThePluginButTheOnlyOutputAfterTheDevice) {
+    PluxCtrlInternalEffect* device = loaded(testplugin::kProcessorClass);
+    String name;
+    ASSERT_TRUE(device->getAudioBusName(true, 0, name));
+    EXPECT_TRUE(name == u"Test Gain");
+    ASSERT_TRUE(device->getAudioBusName(false, 0, name));
+    EXPECT_TRUE(name == u"Stereo In");
+    EXPECT_FALSE(device->getAudioBusName(false, 1, name)) << "no second input bus";
+    device->release();
+    PluxCtrlInternalEffect* empty = makeDevice();
+    EXPECT_FALSE(empty->getAudioBusName(true, 0, name));
+    empty->release();
+}
+
+namespace {
+
+// The device with an operator fed from the test's buffers.
+class FedDevice : public PluxCtrlInternalEffect {
+public:
+    static constexpr int32 kBlock = 256;
+
+protected:
+    PluxOpEffect* makeEngineOperator() override { return new fedeffect::FedEffect(kBlock, 48000.); }
+};
+
+} // namespace
+
+// An edit of "Gain" in the UI reaches the processor with the next block of the device's own
+// operator: a sine at -6 dB comes out at half its amplitude.
+TEST_F(TestGainDevice, aSineThroughTheDevicesOperatorFollowsTheGainEditedInTheUi) {
+    auto* device = new FedDevice;
+    device->setComponentRegistry(registry);
+    ASSERT_TRUE(device->instantiateClass(describe(testplugin::kProcessorClass), nullptr));
+    auto* effect = static_cast<fedeffect::FedEffect*>(device->getEngineOperator());
+    ASSERT_NE(effect, nullptr);
+    ASSERT_NE(effect->getProcessor(), nullptr) << "the operator runs the device's processor";
+    ASSERT_TRUE(fedeffect::makeStereo(*device->getProcessor()));
+    ASSERT_TRUE(effect->connectBuffers());
+    effect->setActive(true);
+    effect->startProcessing();
+    float left[FedDevice::kBlock], right[FedDevice::kBlock];
+    for (int32 s = 0; s < FedDevice::kBlock; s++)
+        right[s] = left[s] = float(0.8 * std::sin(2. * M_PI * 1000. * s / 48000.));
+    effect->feed(left, right);
+
+    PluxParamValue* gain = device->findParameterNode(PluxCtrlEffect::tagOfParameter(testplugin::kGainId));
+    ASSERT_NE(gain, nullptr);
+    struct Case {
+        double db;
+        float factor;
+    };
+    for (const Case& c : {Case{-6.0206, 0.5f}, Case{0., 1.f}, Case{-20., 0.1f}}) {
+        gain->setNormalized(float(testplugin::gainToNormalized(c.db)));
+        gain->valueEdited();
+        ASSERT_TRUE(effect->process());
+        const float* out = effect->getOutputBuffers(0)[0];
+        for (int32 s = testplugin::kRampSamples; s < FedDevice::kBlock; s++)
+            ASSERT_NEAR(out[s], c.factor * left[s], 1e-3f) << c.db << " dB at " << s;
+    }
+    effect->stopProcessing();
+    effect->setActive(false);
+    device->release();
+}
+
+TEST_F(TestGainDevice, aStoredProcessorStateIsTakenAndSelectsTheProgram) {
+    PluxCtrlInternalEffect* device = loaded(testplugin::kProcessorClass);
+    auto* state = new FMemoryStream;
+    ASSERT_TRUE(device->getProcessor()->getState(state));
+    auto* empty = new FMemoryStream;
+    EXPECT_FALSE(device->setProcessorStateFromStream(empty, 1)) << "no bytes";
+    EXPECT_FALSE(device->setProcessorStateFromStream(nullptr, 1));
+    state->seek(0, FStreamer::kSeekEnd, nullptr);
+    EXPECT_TRUE(device->setProcessorStateFromStream(state, 2)) << "rewound before it is given";
+    UValue* program = device->getRootUnit()->getProgramValue();
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->getValue(), 2);
+    state->release();
+    empty->release();
+    device->release();
+}
+
+TEST_F(TestGainDevice, switchingAnAudioBusAnnouncesItAndKeepsProcessing) {
+    PluxCtrlInternalEffect* device = loaded(testplugin::kProcessorClass);
+    device->setProcessingActive(true);
+    EXPECT_TRUE(device->activateAudioBus(false, 0, false));
+    EXPECT_TRUE(device->activateAudioBus(false, 0, true));
+    EXPECT_TRUE(device->isProcessingActive());
+    device->release();
+}
+
+TEST_F(TestGainDevice, theCapabilityQueryFollowsTheCatalogueEntryOfTheClass) {
+    auto* plugInfos = new PluxPlugInfoManager(registry);
+    PluxCtrlInternalEffect* device = makeDevice();
+    device->setCatalogue(plugInfos);
+    EXPECT_TRUE(device->queryCapability()) << "no entry for the class";
+    ASSERT_TRUE(device->instantiateClass(describe(testplugin::kProcessorClass), nullptr));
+    PluxPlugInfo* entry =
+        plugInfos->updatePlugInfoFromProcessor(device->getProcessor()->getProcessor(), device->getClassID());
+    ASSERT_NE(entry, nullptr) << "the processor was measured";
+    struct Case {
+        uint32 flags;
+        bool answer;
+    };
+    const Case cases[] = {
+        {0, true},
+        {PluxPlugInfo::kUserPrefetchOff, false},
+        {PluxPlugInfo::kNotPrefetchable | PluxPlugInfo::kUserPrefetchOff, true},
+    };
+    for (const Case& c : cases) {
+        entry->flags = c.flags;
+        EXPECT_EQ(device->queryCapability(), c.answer) << c.flags;
+    }
+    device->release();
+    plugInfos->release();
+}
+
+namespace {
+
+// A device whose stored form can reload it, counting the reloads.
+class ReloadingDevice : public PluxCtrlInternalEffect {
+public:
+    bool reloadPlugin() override {
+        ++reloads;
+        return true;
+    }
+    int32 reloads = 0;
+};
+
+} // namespace
+
+TEST_F(TestGainDevice, aReloadRequestIsCarriedOutByTheNextIdleStep) {
+    auto* device = new ReloadingDevice;
+    device->setComponentRegistry(registry);
+    ASSERT_TRUE(device->instantiateClass(describe(testplugin::kProcessorClass), nullptr));
+    EXPECT_EQ(device->restartComponent(PluxCtrlInternalEffect::kReloadComponent), kResultOk);
+    EXPECT_EQ(device->reloads, 0) << "not at once";
+    device->idle();
+    EXPECT_EQ(device->reloads, 1);
+    EXPECT_FALSE(device->isReloadRequested());
+    device->idle();
+    EXPECT_EQ(device->reloads, 1) << "once per request";
+    device->release();
+
+    PluxCtrlInternalEffect* plain = loaded(testplugin::kProcessorClass);
+    plain->restartComponent(PluxCtrlInternalEffect::kReloadComponent);
+    plain->idle();
+    EXPECT_TRUE(plain->isReloadRequested()) << "kept while nothing can reload";
+    plain->release();
+}
