@@ -19,19 +19,9 @@ class GainChannelsDummy : public GainChannels {
 protected:
     void SetUp() override {
         GainChannels::SetUp();
-        useProductSetups();
-        savedPanLaw = PLUXFaderCurve::getPanLaw();
-        PLUXFaderCurve::setPanLaw(kZeroDbPanLaw);
-        setMultitrackDeviceSide(&preRecord);
-        // 2 in, 2 out, 48 kHz, at the clock's pace; a 1 kHz sine on both inputs.
-        startDevice("in=2,out=2,rate=48000,block=256,speed=1,periods=1024,signal=sine(1000)");
+        startDummy();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(mixer->activate());
-        input = static_cast<PLUXInputChannel*>(mixer->getInputChannel(0));
-        output = static_cast<PLUXOutputChannel*>(mixer->getOutputChannel(0));
-        ASSERT_TRUE(input && output);
-        input->notifyRecorderBus();
-        addGainChannels(48000., 256);
+        addGainChannels();
     }
     void TearDown() override {
         removeGainChannels();

@@ -86,15 +86,12 @@ protected:
         ASSERT_STREQ(device->getName(), "JACK");
         mixer = new PLUXMixerDevice;
         root = PluxProcessRoot::instance();
-        ASSERT_TRUE(mixer->activate());
-        input = static_cast<PLUXInputChannel*>(mixer->getInputChannel(0));
-        output = static_cast<PLUXOutputChannel*>(mixer->getOutputChannel(0));
-        ASSERT_TRUE(input && output);
-        input->notifyRecorderBus();
+        startMixer();
+        if (HasFatalFailure()) return;
         feeder = std::make_unique<SineClient>();
         ASSERT_TRUE(feeder->open());
         for (int32 k = 0; k < 2; ++k) ASSERT_TRUE(feeder->connect(k, "capture_" + std::to_string(k + 1)));
-        addGainChannels(48000., 256);
+        addGainChannels();
     }
     void TearDown() override {
         removeGainChannels();
