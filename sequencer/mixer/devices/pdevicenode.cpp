@@ -27,6 +27,7 @@ constexpr TUID kNodeClassIdB = makeTUID(0xAB9705CD, 0x467B4D7A, 0x946C8860, 0xC5
 PDeviceNode::DeviceListenerHook deviceListenerHook = nullptr;
 PDeviceNode::PurgeUndoHook purgeUndoHook = nullptr;
 PDeviceNode::ActionFlagHook actionFlagHook = nullptr;
+PDeviceNode::EditorOpener* editorOpener = nullptr;
 
 constexpr int32 kActionRecording = 0x2;
 
@@ -657,6 +658,21 @@ void PDeviceNode::setDeviceListenerHook(DeviceListenerHook hook) {
 void PDeviceNode::setUndoHooks(PurgeUndoHook purge, ActionFlagHook setActionFlag) {
     purgeUndoHook = purge;
     actionFlagHook = setActionFlag;
+}
+
+void PDeviceNode::setEditorOpener(EditorOpener* opener) {
+    editorOpener = opener;
+}
+
+PDeviceNode::EditorOpener* PDeviceNode::getEditorOpener() {
+    return editorOpener;
+}
+
+FObject* PDeviceNode::openEditor(PDeviceNode* node, bool show) {
+    if (!node || !editorOpener) return nullptr;
+    FObject* view = node->createView(0);
+    if (!view) return nullptr;
+    return editorOpener->openEditorWindow(node, view, show);
 }
 
 //------------------------------------------------------------------------------------------------

@@ -102,6 +102,11 @@ public:
     virtual const char16* getTitle();
     virtual int32 countClassIds();
     virtual CmUID* getClassId(int32 index);
+    // Reserved hooks that no class replaces; they keep their places and base answers.
+    virtual int32 reservedCountHook() { return 0; }
+    virtual int32 reservedIndexHook() { return -1; }
+    virtual bool reservedTestHook() { return false; }
+    virtual int32 reservedCodeHook() { return -1; }
 
     // Parameters (answered from the class's table through getParameterInfo).
     virtual bool getParameterTitle(int32 tag, String& out);
@@ -110,10 +115,16 @@ public:
     virtual bool getParameterName(int32 tag, String& out);
     virtual bool isParameterAutomatable(int32 tag);
     virtual bool getAutomatableParameterTag(int32 index, int32& tag);
+    // Reserved hooks (no replacement).
+    virtual bool reservedParameterTestHook() { return false; }
+    virtual bool reservedParameterCheckHook() { return false; }
     // The table's value; else 4014 answers readEnable and 4013 writeEnable; else null.
     virtual UValue* getParameterValue(int32 tag);
     virtual void setParameterValue(int32 tag, int32 value);
     virtual int32 getParameterInt(int32 tag);
+    // Hook answering null; the built-in processor controllers answer their processor's object
+    // for a tag.
+    virtual FObject* getProcessorParameter(int32 /*tag*/) { return nullptr; }
     // "volume" (1025, automation roots only), "pan" (1026, 1032), "mute" (1027), "automation"
     // (4013, 4014); null otherwise.
     virtual const char8* getParameterIdName(int32 tag);
@@ -126,11 +137,15 @@ public:
     // 0x800000); every other edit goes to onValueEdited.
     virtual void handleValueEdit(UValue* value, double time);
     virtual bool onValueEdited(UValue* value, double time);
+    // Reserved hook (no replacement).
+    virtual void reservedEditHook() {}
     // Sets the value silently; true (and the value's change notification sent) when its text
     // changed. False for a missing, disabled or edited value.
     virtual bool setParameterNormalizedQuiet(int32 tag, double normalized);
     virtual double normalizedToPlain(int32 /*tag*/, double normalized) { return normalized; }
     virtual double plainToNormalized(int32 /*tag*/, double plain) { return plain; }
+    // Reserved hook (no replacement).
+    virtual bool reservedConversionHook() { return false; }
 
     // Automation switches: writing pulls reading on, reading off pulls writing off; children
     // follow, except automation roots when stopAtRoots is set.
@@ -152,22 +167,46 @@ public:
     // Defined in pdevicenodepersistence.cpp.
     virtual bool storeSnapshot(FAttributes* attributes, PDeviceSnapshotFilter* filter, int32 flags);
     virtual bool applySnapshot(FAttributes* attributes);
+    // Reserved hooks (no replacement).
+    virtual bool reservedSnapshotHook() { return true; }
+    virtual bool reservedSnapshotCheckHook() { return true; }
     virtual PPresetChoiceValue* getPresetChoiceValue();
 
     // Hooks: a channel slot answers its plug-in controller, a processor controller its unit.
     virtual bool hasParameterNode() { return false; }
     virtual PDeviceNode* getParameterNode(bool /*create*/) { return nullptr; }
+    // Reserved hooks (no replacement).
+    virtual bool reservedNodeTestHook() { return false; }
+    virtual bool reservedNodeCheckHook() { return false; }
+    virtual int32 reservedNodeCountHook() { return 0; }
+    virtual int32 reservedNodeQueryHook(int32& out) {
+        out = 0;
+        return 0;
+    }
+    virtual int32 reservedNodeCodeHook() { return 0; }
     // The parent's answer (null without one); a device answers its setup component for id 100.
     virtual FObject* createView(int32 viewId);
+    // Two set/get pairs of objects the mixer channels keep; nothing is kept here.
+    virtual void setChannelObjectA(FObject* /*object*/) {}
+    virtual FObject* getChannelObjectA() { return nullptr; }
+    virtual void setChannelObjectB(FObject* /*object*/) {}
+    virtual FObject* getChannelObjectB() { return nullptr; }
     // Hooks for channels and slots: settings of a kind, the call after a project was activated.
     virtual bool loadSettings(FAttributes* /*attributes*/, int32 /*kind*/) { return false; }
     virtual void projectActivated() {}
+    // Hooks for the audio, group and effect channels.
+    virtual void audioChannelHookA() {}
+    virtual void audioChannelHookB() {}
+    virtual int32 audioChannelQueryHook() { return 0; }
     // Hooks for the engine channels.
     virtual bool restoreFromArchive(CmArchive& /*archive*/, int32 /*kind*/) { return false; }
     virtual bool resolveParameter(int32 /*id*/, int32& /*tag*/, PDeviceNode*& /*node*/) { return false; }
     virtual bool resolvePannerParameter(int32 /*id*/, int32& /*tag*/, PDeviceNode*& /*node*/) {
         return false;
     }
+    // Hooks for the audio channels and the built-in processor controllers.
+    virtual void processingHook() {}
+    virtual bool processingQueryHook() { return false; }
     // kind 1: the frozen flag 0x40 (posted 1024, observer told); kind 0: the write switch is
     // locked off while on. Children follow for every kind.
     virtual void setFreezeLock(bool on, int32 kind);
@@ -253,6 +292,24 @@ public:
     using PurgeUndoHook = void (*)(PDeviceNode* node);
     using ActionFlagHook = void (*)(PDeviceNode* node, int32 mask, bool on);
     static void setUndoHooks(PurgeUndoHook purge, ActionFlagHook setActionFlag);
+
+    // The window side's part of opening a node's editor: it receives the view the node made
+    // (createView(0), with the reference it was handed out with) and answers the window that
+    // shows it, or null when the view cannot be shown (it sits in something that is not a
+    // window). Shows the window when show is set. The window is not the caller's to release.
+    class EditorOpener {
+    public:
+        virtual FObject* openEditorWindow(PDeviceNode* node, FObject* view, bool show) = 0;
+
+    protected:
+        ~EditorOpener() = default;
+    };
+    // Not owned; null restores the default of opening nothing.
+    static void setEditorOpener(EditorOpener* opener);
+    static EditorOpener* getEditorOpener();
+    // Opens the node's editor window: null without a node, without a view of id 0, or without an
+    // installed opener. The model and the mixer call this; they never make a window themselves.
+    static FObject* openEditor(PDeviceNode* node, bool show);
 
 protected:
     // Applies the preset the preset choice value now selects. Defined in

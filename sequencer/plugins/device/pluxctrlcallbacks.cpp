@@ -24,12 +24,15 @@
 
 namespace {
 
-// The editor request the catalogue may hold back while a project is read.
+// The editor request the catalogue may hold back while a project is read. The device keeps it
+// while it waits and forgets it when it goes (the request holds no reference on the device).
 class OpenEditorRequest : public PluxDeferredRequest {
 public:
-    explicit OpenEditorRequest(PluxCtrlInternalEffect* device) : device(device) { device->addRef(); }
-    ~OpenEditorRequest() override { device->release(); }
-    void perform() override { device->openEditorRequest(); }
+    explicit OpenEditorRequest(PluxCtrlInternalEffect* device) : device(device) {}
+    void perform() override {
+        if (PluxCtrlInternalEffect* target = device) target->editorRequestPerformed(this);
+    }
+    void forgetDevice() { device = nullptr; }
 
 private:
     PluxCtrlInternalEffect* device;
@@ -139,13 +142,32 @@ tresult PluxCtrlInternalEffect::setDirty(bool state) {
 
 tresult PluxCtrlInternalEffect::requestOpenEditor(const char8* name) {
     if (!name || std::strcmp(name, kEditorViewName) != 0) return kNotImplemented;
-    auto* request = new OpenEditorRequest(this);
-    if (PluxPlugInfoManager* plugInfos = catalogue())
-        plugInfos->performOrDefer(request);
-    else
-        request->perform();
+    PluxPlugInfoManager* plugInfos = catalogue();
+    if (!plugInfos) {
+        openEditorRequest();
+        return kResultOk;
+    }
+    if (!editorRequest) editorRequest = new OpenEditorRequest(this);
+    // The catalogue performs it at once or when the project has been read.
+    PluxDeferredRequest* request = editorRequest;
+    request->addRef();
+    plugInfos->performOrDefer(request);
     request->release();
     return kResultOk;
+}
+
+void PluxCtrlInternalEffect::editorRequestPerformed(PluxDeferredRequest* request) {
+    if (request != editorRequest) return;
+    editorRequest = nullptr;
+    openEditorRequest();
+    request->release();
+}
+
+void PluxCtrlInternalEffect::dropEditorRequest() {
+    if (!editorRequest) return;
+    static_cast<OpenEditorRequest*>(editorRequest)->forgetDevice();
+    editorRequest->release();
+    editorRequest = nullptr;
 }
 
 tresult PluxCtrlInternalEffect::openEditorRequest() {

@@ -22,7 +22,9 @@ class IPluxProgramListData;
 class PluxEditController;
 class PluxParamValue;
 class PluxUnitNode;
+class UStringValue;
 class UValue;
+class IPluxPlugView;
 
 // The flat parameter list of a controller device: the values below its root unit, numbered depth
 // first.
@@ -60,18 +62,6 @@ public:
     // The translated title of the root unit.
     static constexpr const char8* kRootUnitTitle = "Root";
 
-    // The device's switches: on, editor open, generic editor in place of the plug-in's own.
-    static constexpr int32 kOnTag = 4098;
-    static constexpr const char8* kOnName = "on";
-    static constexpr int32 kEditTag = 4101;
-    static constexpr const char8* kEditName = "edit";
-    static constexpr int32 kGenericEditorTag = 4111;
-    static constexpr const char8* kGenericEditorName = "genericEditor";
-    // The skin template of the editor window's header.
-    static constexpr const char8* kHeaderTemplateName = "PLUXFxHeader";
-    // Announced around a change of the on state.
-    enum OnChange : int32 { kChangeOnBefore = 1029, kChangeOnAfter = 1030 };
-
     // Bits of the plug-in flag word.
     enum PluginFlags : int32 {
         kOlderFormat = 0x1, // a plug-in of the older format: its own text conversions
@@ -88,11 +78,8 @@ public:
     // Also the flat parameter list.
     tresult queryInterface(const TUID& iid, void** obj) override;
     // An edit of one of its plug-in values made in the UI: the edit controller takes the value
-    // and the value is queued for the processor. An edit of a switch acts on it. Other senders as
-    // the base does.
+    // and the value is queued for the processor. Other senders as the base does.
     void notify(CmObject* sender, int32 message) override;
-    // The reaction to an edit of "on", "edit" or "genericEditor"; false for other senders.
-    bool switchEdited(CmObject* sender, int32 message);
 
     // Whether a tag names a plug-in parameter (compared unsigned, so -1 is one).
     static bool isPluginTag(int32 tag) {
@@ -182,30 +169,12 @@ public:
     bool isProcessingActive() const { return processingActive != 0; }
     void setProcessingActive(bool on) { processingActive = on ? 1 : 0; }
 
+    // The capability query the catalogue's per-class flags answer for a hosted plug-in; true
+    // here.
+    virtual bool queryCapability() { return true; }
+
     bool isAutomationEnabled() const { return automationEnabled; }
     void setAutomationEnabled(bool on) { automationEnabled = on; }
-
-    // The three switch values ("on", "edit", "genericEditor"), owned by the device.
-    UValue* getOnValue() const { return onValue; }
-    UValue* getEditValue() const { return editValue; }
-    UValue* getGenericEditorValue() const { return genericEditorValue; }
-    // The switch table: "on", "edit", "genericEditor".
-    int64 getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) override;
-    bool isOn() const { return onState; }
-    // A change sets "on", announces 1029, stores the state (also the processing-active byte),
-    // tells the plug-in through onStateChanged and announces 1030.
-    void setOn(bool on);
-    bool isGenericEditorAllowed() const { return genericEditorAllowed; }
-    void setGenericEditorAllowed(bool on) { genericEditorAllowed = on; }
-    // Switches "edit" off and closes the device's editor window; true when one was closed.
-    virtual bool closeEditor();
-    // The header template of the editor window.
-    virtual const char8* getHeaderTemplateName() const { return kHeaderTemplateName; }
-    // Opens (show) or closes the device's editor window through the window side's opener; false
-    // when no window resulted or none was open.
-    virtual bool showEditorWindow(bool show);
-    // Whether the device's editor window is open.
-    virtual bool isEditorWindowOpen();
 
     // The edit protocol of the plug-in's callbacks (answer 0 whatever happens).
     tresult beginEdit(Plux::ParamID id) override;
@@ -222,11 +191,6 @@ public:
 
     // The values touched while automation was written, in order.
     const std::vector<PluxParamValue*>& getTouchedValues() const { return touchedValues; }
-    // The on state reached the plug-in side; nothing here.
-    virtual void onStateChanged(bool on) { (void)on; }
-    // Sets "edit" plainly: the window is not opened or closed by it.
-    void moveEditValue(bool on);
-
     // The transport's state; 0 here (no transport is reached yet).
     virtual int32 getTransportState() { return 0; }
     // Registers the device's transport listener (when the first value is touched); nothing here.
@@ -291,6 +255,140 @@ public:
     // Not owned; null removes it. Main thread while the engine does not process the device.
     void setAutomationSource(IAutomationSource* source) { automationSource = source; }
 
+    // --- editor window ------------------------------------------------------------------------
+    // The device's switches, its parameter table in this order, and its named values.
+    static constexpr int32 kTagOn = 4098;
+    static constexpr int32 kTagEdit = 4101;
+    static constexpr int32 kTagGenericEditor = 4111;
+    static constexpr const char8* kOnName = "on";
+    static constexpr const char8* kEditName = "edit";
+    static constexpr const char8* kGenericEditorName = "genericEditor";
+    static constexpr const char8* kEffectNameValue = "effectName";
+    // The skin template of the header above the editor in its window.
+    static constexpr const char8* kHeaderTemplate = "PLUXFxHeader";
+    // The name the plug-in's own editor view is asked for.
+    static constexpr const char8* kEditorViewName = "editor";
+    // The message that sets the title later, when the application is not active, and its text.
+    static constexpr const char8* kUpdateTitleMessage = "UpdateTitle";
+    static constexpr const char8* kTitleAttribute = "title";
+    // Editor kinds (createEditorView): 0 toggles "edit"; 1 the window with the header; bits of
+    // the others: no header, a thin bar instead of it, the plug-in's own editor only.
+    enum EditorKind : int32 {
+        kEditorToggle = 0,
+        kEditorWindow = 1,
+        kEditorNoHeader = 0x08,
+        kEditorThinHeader = 0x10,
+        kEditorOwnOnly = 0x20,
+    };
+    // Window states: a document window, a panel (stays above), the saved state.
+    enum EditorWindowState : int32 { kStateDocument = 1, kStatePanel = 2, kStateSaved = 4 };
+
+    // The window side of the editor windows, installed by the program (not owned; main thread).
+    class IEditorWindows {
+    public:
+        // The device's window, brought to the front when it has one, else built and opened
+        // (kind, userState and show as openEditorWindow); null when none resulted.
+        virtual FObject* openEditorWindow(PluxCtrlEffect* device, const String& title, int32 kind,
+                                          int32 userState, bool show) = 0;
+        // Closes the window now.
+        virtual void closeEditorWindow(PluxCtrlEffect* device, FObject* window) = 0;
+        virtual void setEditorWindowTitle(FObject* window, const String& title) = 0;
+        // The window's position and state (kStateDocument or kStatePanel).
+        virtual void getEditorWindowPlace(FObject* window, int32& x, int32& y, int32& state) = 0;
+        virtual void moveEditorWindow(FObject* window, int32 x, int32 y) = 0;
+
+    protected:
+        ~IEditorWindows() = default;
+    };
+    static void setEditorWindows(IEditorWindows* windows);
+    static IEditorWindows* getEditorWindows();
+
+    int64 getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) override;
+    // "Before Close", "MsgWindowized", "Before Open" of the editor window and "UpdateTitle";
+    // others as the device does.
+    int32 handleMessage(FMessage* message) override;
+    // View 0 toggles "edit" and answers the device's window (null when none); others as the
+    // device does.
+    FObject* createView(int32 viewId) override;
+
+    UValue* getOnValue() const { return onValue.value; }
+    UValue* getEditValue() const { return editValue.value; }
+    UValue* getGenericEditorValue() const { return genericEditorValue.value; }
+    UStringValue* getEffectNameValue() const;
+    // The header template's name; subclasses may name another.
+    virtual const char8* getHeaderTemplate() const { return kHeaderTemplate; }
+
+    // Opens the editor window (see IEditorWindows); "edit" follows the answer.
+    FObject* openEditorWindow(const String& title, int32 kind, int32 userState, bool show);
+    // Sets "edit" off and closes the window; true when there was one.
+    bool closeEditor();
+    // The open editor window, null without one; the window side sets and clears it (not owned).
+    FObject* getEditorWindow() const { return editorWindow; }
+    void setEditorWindow(FObject* window) { editorWindow = window; }
+    // The plug-in's own editor view, the caller's reference; null without one.
+    IPluxPlugView* createPluginEditorView();
+
+    // The text before the name in window titles; setting it retitles the window and the MIDI
+    // ports (each "text", or "text - n" when there are several of a direction) and puts the
+    // device's title into "effectName".
+    void setWindowTitlePrefix(const String& prefix);
+    const String& getWindowTitlePrefix() const { return titlePrefix; }
+    // prefix + " - " (with a prefix) + the device's title + " (No Audio)" (audio not connected).
+    String makeWindowTitle();
+    // Whether the plug-in's audio is connected; true here.
+    virtual bool isAudioConnected() { return true; }
+
+    // When it changes: "on", change 1029, the state; change 1030 after.
+    void setOn(bool on);
+    bool isOn() const { return onState; }
+    static constexpr int32 kOnChanging = 1029;
+    static constexpr int32 kOnChanged = 1030;
+    bool isGenericEditorAllowed() const { return genericEditorAllowed; }
+    void setGenericEditorAllowed(bool allowed) { genericEditorAllowed = allowed; }
+    // Where a re-opened window is placed; x -1: nowhere in particular.
+    void getSavedWindowPosition(int32& x, int32& y) const {
+        x = savedX;
+        y = savedY;
+    }
+    void setSavedWindowPosition(int32 x, int32 y) {
+        savedX = x;
+        savedY = y;
+    }
+
+private:
+    // The reaction to the device's own switches; false for another sender.
+    bool onEditorSwitch(CmObject* sender, int32 message);
+    // Re-opens the window with the other editor at the same place and in the same state.
+    void swapEditor();
+    UValue* makeSwitch(int32 tag);
+    static UValue* makeName();
+
+    // A value the device makes with itself and lets go after it: it is unbound first, so a view
+    // that still holds it never reaches the device.
+    struct HeldValue {
+        explicit HeldValue(UValue* made) : value(made) {}
+        HeldValue(const HeldValue&) = delete;
+        HeldValue& operator=(const HeldValue&) = delete;
+        ~HeldValue();
+        UValue* value;
+    };
+    static UValue* onMember(PDeviceNode& node);
+    static UValue* editMember(PDeviceNode& node);
+    static UValue* genericEditorMember(PDeviceNode& node);
+
+    HeldValue onValue{makeSwitch(kTagOn)};
+    HeldValue editValue{makeSwitch(kTagEdit)};
+    HeldValue genericEditorValue{makeSwitch(kTagGenericEditor)};
+    HeldValue effectName{makeName()};
+    FObject* editorWindow = nullptr;
+    String titlePrefix;
+    int32 savedX = -1;
+    int32 savedY = -1;
+    bool genericEditorAllowed = true;
+    bool onState = false;
+    bool swapping = false;
+    // --- end of editor window -----------------------------------------------------------------
+
 private:
     class FlatListPart : public IPluxFlatParameterList {
     public:
@@ -326,11 +424,6 @@ private:
     FUID classId;
     int32 kindCode = kKindEffect;
     uint8 processingActive = 0;
-    bool onState = false;
-    bool genericEditorAllowed = true;
-    UValue* onValue;
-    UValue* editValue;
-    UValue* genericEditorValue;
 
     PluxParameterChanges inputChanges;
     PluxParameterChanges outputChanges;

@@ -10,16 +10,20 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/devices/pdeviceeditstep.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/ports/pportregistry.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/plugins/device/pluxmidiports.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/device/pluxunitnode.h"
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
+#include "sequencer/plugins/host/pluxblockprocessor.h"
 #include "sequencer/plugins/host/pluxcomponenthandler.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/host/plx3connectionproxy.h"
+#include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
@@ -130,8 +134,8 @@ PluxCtrlInternalEffect::PluxCtrlInternalEffect() : PluxCtrlInternalEffect(nullpt
 }
 
 PluxCtrlInternalEffect::PluxCtrlInternalEffect(const PluxCtrlInternalEffect& other)
-    : PluxCtrlEffect(other), componentRegistry(other.componentRegistry), processor(other.processor),
-      engineOperator(other.engineOperator), processorProxy(other.processorProxy),
+    : PluxCtrlEffect(other), componentRegistry(other.componentRegistry), ownCatalogue(other.ownCatalogue),
+      processor(other.processor), engineOperator(other.engineOperator), processorProxy(other.processorProxy),
       controllerProxy(other.controllerProxy), componentHandler(new PluxComponentHandler(this)),
       valueContainer(other.valueContainer), midiActivityValue(new UValue), sideChainValue(new UValue),
       audioConnectedValue(new UValue), lastActivityTick(other.lastActivityTick), editorRect(other.editorRect),
@@ -151,6 +155,7 @@ PluxCtrlInternalEffect::PluxCtrlInternalEffect(const PluxCtrlInternalEffect& oth
 }
 
 PluxCtrlInternalEffect::~PluxCtrlInternalEffect() {
+    dropEditorRequest();
     releasePlugin();
     releaseEngineOperator();
     releaseInterfaceMap();
@@ -171,7 +176,7 @@ FComponentRegistry& PluxCtrlInternalEffect::getComponentRegistry() const {
 }
 
 PluxPlugInfoManager* PluxCtrlInternalEffect::catalogue() const {
-    return PluxPlugInfoManager::instance();
+    return ownCatalogue ? ownCatalogue : PluxPlugInfoManager::instance();
 }
 
 UStringValue* PluxCtrlInternalEffect::getProgramNameValue() {
@@ -233,10 +238,23 @@ int32 PluxCtrlInternalEffect::handleMessage(FMessage* message) {
     return PluxCtrlEffect::handleMessage(message);
 }
 
+bool PluxCtrlInternalEffect::isAudioConnected() {
+    return audioConnectedValue->getValue() > 0;
+}
+
 void PluxCtrlInternalEffect::idle() {
     idleParameters();
     for (PLX3ConnectionProxy* proxy : {processorProxy, controllerProxy})
         if (proxy) proxy->deliverQueued();
+    if (!isReloadRequested()) return;
+    const bool editorWasOpen = getEditValue()->getValue() > 0;
+    if (!reloadPlugin()) return;
+    setStateFlag(kStateReloadRequested, false);
+    if (editorWasOpen) openEditorRequest();
+}
+
+bool PluxCtrlInternalEffect::reloadPlugin() {
+    return false;
 }
 
 void PluxCtrlInternalEffect::registerIdle(bool on) {
@@ -579,7 +597,16 @@ PluxOpEffect* PluxCtrlInternalEffect::makeEngineOperator() {
     return new PluxOpEffect;
 }
 
-void PluxCtrlInternalEffect::attachOperatorProcessor(PluxOpEffect*, PluxAudioComponent*) {}
+void PluxCtrlInternalEffect::attachOperatorProcessor(PluxOpEffect* effect, PluxAudioComponent* holder) {
+    if (!effect) return;
+    if (!holder) {
+        effect->setProcessor(nullptr);
+        return;
+    }
+    auto* side = new PluxBlockProcessor(holder);
+    effect->setProcessor(side);
+    side->release();
+}
 
 bool PluxCtrlInternalEffect::createEngineOperator() {
     if (!engineOperator) {
@@ -681,6 +708,37 @@ IPluxPlugView* PluxCtrlInternalEffect::createEditorView(const char8* request) {
     return view;
 }
 
+bool PluxCtrlInternalEffect::settingsMatchClass(FAttributes*) {
+    return false;
+}
+
+bool PluxCtrlInternalEffect::addStandardEditItems(UMenu* menu) {
+    if (!menu) return false;
+    String deviceTitle(getTitle());
+    deviceTitle.toWideString();
+    auto add = [&](const char8* name, const char16* format) {
+        String title;
+        title.printf(format, deviceTitle.text16());
+        return menu->insertCommandItem(kEditCategory, name, title.text16());
+    };
+    add(GCommand::kCopyName, kCopyPresetTitle);
+    if (UMenuItem* paste = add(GCommand::kPasteName, kPastePresetTitle)) {
+        MixerClipboard* clipboard = MixerClipboard::instance();
+        CmObject* content = clipboard ? clipboard->getContent() : nullptr;
+        const bool matches = clipboard && clipboard->getKind() == MixerClipboard::kPluginSettings &&
+                             content && content->isTypeOf("FAttributes", true) &&
+                             settingsMatchClass(static_cast<FAttributes*>(content));
+        paste->setEnabled(matches);
+    }
+    menu->insertCommandItem(kEditCategory, kResetCommand, kResetPresetTitle);
+    menu->addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr);
+    UValue* toggle = valueContainer.findValueByTag(kABToggleTag);
+    const bool onB = toggle && toggle->getValue() != 0;
+    menu->insertCommandItem(kEditCategory, kToggleABCommand, onB ? kToggleToATitle : kToggleToBTitle);
+    menu->insertCommandItem(kEditCategory, kCopyABCommand, onB ? kCopyBToATitle : kCopyAToBTitle);
+    return true;
+}
+
 int32 PluxCtrlInternalEffect::getParameterCount() {
     PluxEditController* controller = getEditController();
     return controller ? controller->getParameterCount() : 0;
@@ -699,6 +757,15 @@ bool PluxCtrlInternalEffect::activateAudioBus(bool output, int32 index, bool sta
 
 bool PluxCtrlInternalEffect::supportsBuiltInPanner() const {
     return processor && processor->supportsBuiltInPanner();
+}
+
+bool PluxCtrlInternalEffect::queryCapability() {
+    PluxEditController* controller = getEditController();
+    if (controller && controller->offersOffline()) return true;
+    PluxPlugInfoManager* plugInfos = catalogue();
+    PluxPlugInfo* entry = plugInfos ? plugInfos->findPlugInfo(getClassID()) : nullptr;
+    if (!entry || entry->hasFlag(PluxPlugInfo::kNotPrefetchable)) return true;
+    return !entry->hasFlag(PluxPlugInfo::kUserPrefetchOff);
 }
 
 tresult PluxCtrlInternalEffect::setUndoMode(int32 mode) {

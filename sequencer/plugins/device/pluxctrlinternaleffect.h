@@ -38,6 +38,7 @@ class PluxMidiInput;
 class PluxMidiOutput;
 class PluxOpEffect;
 class PLX3ConnectionProxy;
+class UMenu;
 class UStringValue;
 class UValueProxy;
 
@@ -93,6 +94,14 @@ public:
     static constexpr const char8* kToggleABCommand = "Toggle A/B Setting";
     static constexpr const char8* kCopyABCommand = "Copy A<->B Setting";
     static constexpr const char8* kResetCommand = "Reset to Default";
+    // The titles of the standard edit entries.
+    static constexpr const char16* kCopyPresetTitle = u"Copy %s Preset";
+    static constexpr const char16* kPastePresetTitle = u"Paste %s Preset";
+    static constexpr const char16* kResetPresetTitle = u"Reset to Default Preset";
+    static constexpr const char16* kToggleToATitle = u"Toggle to A";
+    static constexpr const char16* kToggleToBTitle = u"Toggle to B";
+    static constexpr const char16* kCopyBToATitle = u"Copy B to A";
+    static constexpr const char16* kCopyAToBTitle = u"Copy A to B";
     // The device's own values.
     static constexpr int32 kMidiActivityTag = 4103;
     static constexpr const char8* kMidiActivityName = "inputMidiSignal";
@@ -119,8 +128,6 @@ public:
     // The formats of the MIDI port names and titles.
     static constexpr const char8* kMidiInputNameFormat = "Input %d";
     static constexpr const char8* kMidiOutputNameFormat = "Output %d";
-    // The view a plug-in is asked for as its editor.
-    static constexpr const char8* kEditorViewName = "editor";
     // The view attribute that tells whether a plug-in's view may be resized.
     static constexpr const char8* kCanResizeAttribute = "CanResize";
     // The program list id of a plug-in of the older generation.
@@ -183,6 +190,9 @@ public:
     // The registry the device creates processor and controller from; null: the process-wide one.
     void setComponentRegistry(FComponentRegistry* registry) { componentRegistry = registry; }
     FComponentRegistry& getComponentRegistry() const;
+    // The plug-in catalogue the device counts its instance in and reads class entries from;
+    // null: the process-wide one.
+    void setCatalogue(PluxPlugInfoManager* plugInfos) { ownCatalogue = plugInfos; }
 
     //--------------------------------------------------------------------------------------------
     // Instantiation (main thread; the engine is suspended around it)
@@ -220,6 +230,13 @@ public:
     // Gives the bytes to the processor as its state, then selects the program; false without a
     // processor, without bytes or when the processor refuses.
     bool setProcessorStateFromStream(IPluxStream* stream, int32 programIndex);
+    // Appends the preset and A/B entries of the "Edit" commands (the device's title in their
+    // titles) to a menu; false for a null menu. "Paste" is enabled only while the mixer's
+    // clipboard holds plug-in settings of this device's class.
+    bool addStandardEditItems(UMenu* menu);
+    // Whether stored plug-in settings belong to this device's class; false here (the stored form
+    // knows its class id key).
+    virtual bool settingsMatchClass(FAttributes* settings);
     // The plug-in's editor view (one reference for the caller), brought to or taking the stored
     // editor size; null without an edit controller or a view.
     IPluxPlugView* createEditorView(const char8* request = kEditorViewName);
@@ -234,6 +251,10 @@ public:
     bool hasParameterTree() { return getRootUnit() != nullptr; }
     bool activateAudioBus(bool output, int32 index, bool state);
     bool supportsBuiltInPanner() const;
+    // True when the edit controller offers the offline interface, without a catalogue or an entry
+    // of the class, or when the entry carries kNotPrefetchable; else whether it lacks
+    // kUserPrefetchOff.
+    bool queryCapability() override;
     tresult setUndoMode(int32 mode);
     // One reference for the caller, or null.
     IUndoPackage* createUndoPackage();
@@ -248,15 +269,23 @@ public:
     tresult notifyProgramListChange(Plux::ProgramListID listId, int32 programIndex) override;
     // Switches the editor-open value on when it is off.
     tresult openEditorRequest();
+    // The catalogue performs the request the device keeps waiting.
+    void editorRequestPerformed(PluxDeferredRequest* request);
     // Reads titles and/or values of every parameter from the edit controller again; changed
     // values go through the edit protocol as the plug-in's own edits.
     void refreshParameters(bool titlesChanged, bool valuesChanged);
     // The values touched while automation was written end their edits and reach the automation
     // owner at the transport's start position; the list is emptied. True.
     bool flushTouchedValues(double startPosition);
+    // Whether the engine operator exists (the "audioConnected" value).
+    bool isAudioConnected() override;
     // The idle step: the output-parameter reader, the marked values, the queued messages of both
-    // proxies. Main thread.
+    // proxies; then a reload the plug-in asked for (the editor opened again when it was open).
+    // Main thread.
     void idle();
+    // Unloads and reloads the plug-in keeping its state; false (the request stays) until the
+    // stored form provides it.
+    virtual bool reloadPlugin();
 
     // IPluxDelegateReceiver: adds the entry unless one with that id exists (a reference kept).
     void attachGlobalDelegate(const FUID& delegateId, FUnknown* delegate) override;
@@ -295,8 +324,8 @@ public:
 protected:
     // The operator the device runs its processor with; a plain effect operator here.
     virtual PluxOpEffect* makeEngineOperator();
-    // Binds the processor to the operator (null unbinds); nothing here while the operator has
-    // no processor side.
+    // Binds the processor to the operator through the processor side of the holder (null
+    // unbinds). Main thread, engine suspended.
     virtual void attachOperatorProcessor(PluxOpEffect* effect, PluxAudioComponent* holder);
 
 private:
@@ -351,6 +380,7 @@ private:
     void unbindMidiInputs();
     // The MIDI ports take their titles from the bus names again.
     void retitleMidiPorts();
+    void dropEditorRequest();
     void removePorts();
     PluxPlugInfoManager* catalogue() const;
     // The state flag of a wrapped plug-in of the older format.
@@ -361,6 +391,7 @@ private:
     HandlerPart handlerPart{this};
     HostPart hostPart{this};
     FComponentRegistry* componentRegistry = nullptr;
+    PluxPlugInfoManager* ownCatalogue = nullptr;
     PluxAudioComponent* processor = nullptr;
     PluxOpEffect* engineOperator = nullptr;
     PLX3ConnectionProxy* processorProxy = nullptr;
@@ -389,6 +420,8 @@ private:
     int32 undoMode = -1;
     int32 ioMode = kNoIoMode;
     bool idleRegistered = false;
+    // An editor request held back by the catalogue (one reference), or null.
+    PluxDeferredRequest* editorRequest = nullptr;
     // The catalogue counts the instance this device made.
     bool instanceCounted = false;
 

@@ -28,7 +28,7 @@ void PluxCtrlEffect::setStateFlag(uint32 flag, bool on) {
 }
 
 void PluxCtrlEffect::notify(CmObject* sender, int32 message) {
-    if (switchEdited(sender, message)) return;
+    if (sender && onEditorSwitch(sender, message)) return;
     if (message == UValue::kChanged && sender && sender->isTypeOf("PluxParamValue", true)) {
         auto* value = static_cast<PluxParamValue*>(sender);
         if (value->getOwner() == this && isPluginTag(value->getTag())) {

@@ -156,7 +156,10 @@ PluxParamValue* PluxUnitNode::findParam(int32 tag) {
     const int32 i = indexOfTag(tag);
     if (i < 0) return nullptr;
     PluxParamValue* value = params[static_cast<size_t>(i)];
-    if (owner) value->setController(owner, tag, false);
+    // Written only when it differs: the audio thread reads the value's tag (its parameter id)
+    // while the UI looks values up.
+    if (owner && (value->getController() != owner || value->getTag() != tag))
+        value->setController(owner, tag, false);
     return value;
 }
 

@@ -837,3 +837,76 @@ TEST_F(DeviceNodeTest, ATreeCopySharesTheRoot) {
 }
 
 } // namespace
+
+namespace {
+
+// A node whose editor view (id 0) is a plain object handed out with a reference.
+class ViewNode : public TestNode {
+public:
+    FOBJECT_TYPE(ViewNode, TestNode)
+    using TestNode::TestNode;
+    FObject* createView(int32 viewId) override {
+        if (viewId != 0 || !makesView) return nullptr;
+        return new FObject;
+    }
+    bool makesView = true;
+};
+
+// The window side as the mixer sees it: records what it is asked and answers its window.
+class RecordingOpener : public PDeviceNode::EditorOpener {
+public:
+    FObject* openEditorWindow(PDeviceNode* node, FObject* view, bool show) override {
+        calls.push_back({node, show});
+        view->release();
+        return &window;
+    }
+    struct Call {
+        PDeviceNode* node;
+        bool show;
+    };
+    std::vector<Call> calls;
+    FObject window;
+};
+
+TEST_F(DeviceNodeTest, OpeningAnEditorHandsTheNodesViewToTheInstalledOpener) {
+    auto* device = new ViewNode("Device");
+    auto* child = new TestNode("Part", device); // no view of its own: the device's is used
+    auto* silent = new ViewNode("Silent");
+    silent->makesView = false;
+    RecordingOpener opener;
+
+    struct Case {
+        const char* what;
+        bool installed;
+        PDeviceNode* node;
+        bool show;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"no opener installed", false, device, true, false},
+        {"no node", true, nullptr, true, false},
+        {"no view", true, silent, true, false},
+        {"the device's own view, shown", true, device, true, true},
+        {"the device's own view, hidden", true, device, false, true},
+        {"a part asks its device", true, child, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        opener.calls.clear();
+        PDeviceNode::setEditorOpener(c.installed ? &opener : nullptr);
+        FObject* window = PDeviceNode::openEditor(c.node, c.show);
+        EXPECT_EQ(window, c.opens ? &opener.window : nullptr);
+        ASSERT_EQ(opener.calls.size(), c.opens ? 1u : 0u);
+        if (c.opens) {
+            EXPECT_EQ(opener.calls[0].node, c.node);
+            EXPECT_EQ(opener.calls[0].show, c.show);
+        }
+    }
+    PDeviceNode::setEditorOpener(nullptr);
+    silent->release();
+    device->removeChild(child);
+    child->release();
+    device->release();
+}
+
+} // namespace

@@ -5,16 +5,21 @@
 #include "sequencer/audio/graph/operators/pluxopeffect.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/modules/fmodule.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/plugins/device/pluxmidiports.h"
+#include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/device/pluxunitnode.h"
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/host/plx3connectionproxy.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "tests/plugins/testplugin/testplugin.h"
+#include "tests/support/plugins/fedeffect.h"
 #include "tests/support/plugins/hostedplugin.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -279,4 +284,140 @@ TEST_F(TestGainDevice, anAudioBusIsNamedByThePluginButTheOnlyOutputAfterTheDevic
     PluxCtrlInternalEffect* empty = makeDevice();
     EXPECT_FALSE(empty->getAudioBusName(true, 0, name));
     empty->release();
+}
+
+namespace {
+
+// The device with an operator fed from the test's buffers.
+class FedDevice : public PluxCtrlInternalEffect {
+public:
+    static constexpr int32 kBlock = 256;
+
+protected:
+    PluxOpEffect* makeEngineOperator() override { return new fedeffect::FedEffect(kBlock, 48000.); }
+};
+
+} // namespace
+
+// An edit of "Gain" in the UI reaches the processor with the next block of the device's own
+// operator: a sine at -6 dB comes out at half its amplitude.
+TEST_F(TestGainDevice, aSineThroughTheDevicesOperatorFollowsTheGainEditedInTheUi) {
+    auto* device = new FedDevice;
+    device->setComponentRegistry(registry);
+    ASSERT_TRUE(device->instantiateClass(describe(testplugin::kProcessorClass), nullptr));
+    auto* effect = static_cast<fedeffect::FedEffect*>(device->getEngineOperator());
+    ASSERT_NE(effect, nullptr);
+    ASSERT_NE(effect->getProcessor(), nullptr) << "the operator runs the device's processor";
+    ASSERT_TRUE(fedeffect::makeStereo(*device->getProcessor()));
+    ASSERT_TRUE(effect->connectBuffers());
+    effect->setActive(true);
+    effect->startProcessing();
+    float left[FedDevice::kBlock], right[FedDevice::kBlock];
+    for (int32 s = 0; s < FedDevice::kBlock; s++)
+        right[s] = left[s] = float(0.8 * std::sin(2. * M_PI * 1000. * s / 48000.));
+    effect->feed(left, right);
+
+    PluxParamValue* gain = device->findParameterNode(PluxCtrlEffect::tagOfParameter(testplugin::kGainId));
+    ASSERT_NE(gain, nullptr);
+    struct Case {
+        double db;
+        float factor;
+    };
+    for (const Case& c : {Case{-6.0206, 0.5f}, Case{0., 1.f}, Case{-20., 0.1f}}) {
+        gain->setNormalized(float(testplugin::gainToNormalized(c.db)));
+        gain->valueEdited();
+        ASSERT_TRUE(effect->process());
+        const float* out = effect->getOutputBuffers(0)[0];
+        for (int32 s = testplugin::kRampSamples; s < FedDevice::kBlock; s++)
+            ASSERT_NEAR(out[s], c.factor * left[s], 1e-3f) << c.db << " dB at " << s;
+    }
+    effect->stopProcessing();
+    effect->setActive(false);
+    device->release();
+}
+
+TEST_F(TestGainDevice, aStoredProcessorStateIsTakenAndSelectsTheProgram) {
+    PluxCtrlInternalEffect* device = loaded(testplugin::kProcessorClass);
+    auto* state = new FMemoryStream;
+    ASSERT_TRUE(device->getProcessor()->getState(state));
+    auto* empty = new FMemoryStream;
+    EXPECT_FALSE(device->setProcessorStateFromStream(empty, 1)) << "no bytes";
+    EXPECT_FALSE(device->setProcessorStateFromStream(nullptr, 1));
+    state->seek(0, FStreamer::kSeekEnd, nullptr);
+    EXPECT_TRUE(device->setProcessorStateFromStream(state, 2)) << "rewound before it is given";
+    UValue* program = device->getRootUnit()->getProgramValue();
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->getValue(), 2);
+    state->release();
+    empty->release();
+    device->release();
+}
+
+TEST_F(TestGainDevice, switchingAnAudioBusAnnouncesItAndKeepsProcessing) {
+    PluxCtrlInternalEffect* device = loaded(testplugin::kProcessorClass);
+    device->setProcessingActive(true);
+    EXPECT_TRUE(device->activateAudioBus(false, 0, false));
+    EXPECT_TRUE(device->activateAudioBus(false, 0, true));
+    EXPECT_TRUE(device->isProcessingActive());
+    device->release();
+}
+
+TEST_F(TestGainDevice, theCapabilityQueryFollowsTheCatalogueEntryOfTheClass) {
+    auto* plugInfos = new PluxPlugInfoManager(registry);
+    PluxCtrlInternalEffect* device = makeDevice();
+    device->setCatalogue(plugInfos);
+    EXPECT_TRUE(device->queryCapability()) << "no entry for the class";
+    ASSERT_TRUE(device->instantiateClass(describe(testplugin::kProcessorClass), nullptr));
+    PluxPlugInfo* entry =
+        plugInfos->updatePlugInfoFromProcessor(device->getProcessor()->getProcessor(), device->getClassID());
+    ASSERT_NE(entry, nullptr) << "the processor was measured";
+    struct Case {
+        uint32 flags;
+        bool answer;
+    };
+    const Case cases[] = {
+        {0, true},
+        {PluxPlugInfo::kUserPrefetchOff, false},
+        {PluxPlugInfo::kNotPrefetchable | PluxPlugInfo::kUserPrefetchOff, true},
+    };
+    for (const Case& c : cases) {
+        entry->flags = c.flags;
+        EXPECT_EQ(device->queryCapability(), c.answer) << c.flags;
+    }
+    device->release();
+    plugInfos->release();
+}
+
+namespace {
+
+// A device whose stored form can reload it, counting the reloads.
+class ReloadingDevice : public PluxCtrlInternalEffect {
+public:
+    bool reloadPlugin() override {
+        ++reloads;
+        return true;
+    }
+    int32 reloads = 0;
+};
+
+} // namespace
+
+TEST_F(TestGainDevice, aReloadRequestIsCarriedOutByTheNextIdleStep) {
+    auto* device = new ReloadingDevice;
+    device->setComponentRegistry(registry);
+    ASSERT_TRUE(device->instantiateClass(describe(testplugin::kProcessorClass), nullptr));
+    EXPECT_EQ(device->restartComponent(PluxCtrlInternalEffect::kReloadComponent), kResultOk);
+    EXPECT_EQ(device->reloads, 0) << "not at once";
+    device->idle();
+    EXPECT_EQ(device->reloads, 1);
+    EXPECT_FALSE(device->isReloadRequested());
+    device->idle();
+    EXPECT_EQ(device->reloads, 1) << "once per request";
+    device->release();
+
+    PluxCtrlInternalEffect* plain = loaded(testplugin::kProcessorClass);
+    plain->restartComponent(PluxCtrlInternalEffect::kReloadComponent);
+    plain->idle();
+    EXPECT_TRUE(plain->isReloadRequested()) << "kept while nothing can reload";
+    plain->release();
 }

@@ -9,6 +9,7 @@
 #include "sequencer/plugins/sdk/parameter.h"
 #include "sequencer/plugins/sdk/programlist.h"
 #include "sequencer/ui/localization/ftranslator.h"
+#include "tests/support/plugins/recordingautomation.h"
 #include "tests/support/plugins/treedevice.h"
 
 #include <gtest/gtest.h>
@@ -176,30 +177,6 @@ TEST(PluxParameterTree, offersItsValuesAsAFlatList) {
     EXPECT_EQ(list->getFlatParameter(2), nullptr);
     list->release();
 }
-
-// The automation owner of a device, recording what it is handed.
-class RecordingAutomation : public IDeviceAutomation {
-public:
-    tresult queryInterface(const TUID&, void** obj) override {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 addRef() override { return 1; }
-    uint32 release() override { return 1; }
-    void nodeAdded(PDeviceNode*) override {}
-    void nodeRemoved(PDeviceNode*) override {}
-    void writeEnabledChanged(bool) override {}
-    void readEnabledChanged(bool) override {}
-    bool isReading() override { return false; }
-    bool isWriting() override { return true; }
-    bool isDisabled() override { return false; }
-    void setDisabled(bool) override {}
-    bool recordValue(double, PDeviceNode*, UValue* value) override {
-        recorded.push_back(value->getTag());
-        return true;
-    }
-    std::vector<int32> recorded;
-};
 
 TEST(PluxParameterTree, editsOfThePluginReachTheValuesAndTheProcessor) {
     TreeDevice tree({}, {{0, 0, kAuto, 0}, {1, 0, 0, 0}});

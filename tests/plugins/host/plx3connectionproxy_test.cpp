@@ -4,6 +4,7 @@
 #include "sequencer/plugins/host/pluxmessage.h"
 #include "tests/support/allocationcount.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -177,6 +178,37 @@ TEST(PLX3ConnectionProxy, manySendersAtOnceLoseNothingThatWasAccepted) {
     delivered += pair.proxy->deliverQueued();
     EXPECT_EQ(delivered, accepted.load());
     EXPECT_EQ(uint32(delivered) + pair.proxy->countDropped(), uint32(kSenders * kEach));
+}
+
+// A disconnect while other threads go on sending: what they sent before it is given back
+// undelivered, nothing reaches the peer after it, and every message ends with only its sender's
+// reference (none kept, none released twice).
+TEST(PLX3ConnectionProxy, aDisconnectWhileOthersSendCancelsWhatTheyQueued) {
+    Pair pair;
+    constexpr int32 kSenders = 3;
+    std::atomic<bool> stop{false};
+    std::atomic<int32> sent{0};
+    std::vector<PluxMessage*> messages;
+    for (int32 s = 0; s < kSenders; s++) messages.push_back(new PluxMessage("m"));
+    std::vector<std::thread> senders;
+    for (int32 s = 0; s < kSenders; s++)
+        senders.emplace_back([&, s] {
+            while (!stop.load(std::memory_order_acquire))
+                if (pair.proxy->notify(messages[s]) == kResultOk) sent++;
+        });
+    while (sent.load() < 1000) pair.proxy->deliverQueued();
+    ASSERT_EQ(pair.proxy->disconnect(pair.controller), kResultOk);
+    const size_t atDisconnect = pair.controller->received.size();
+    for (int32 i = 0; i < 100; i++) pair.proxy->deliverQueued();
+    stop.store(true, std::memory_order_release);
+    for (std::thread& sender : senders) sender.join();
+    pair.proxy->deliverQueued();
+    EXPECT_EQ(pair.controller->received.size(), atDisconnect) << "delivered after the disconnect";
+    EXPECT_GT(atDisconnect, 0u);
+    for (PluxMessage* message : messages) {
+        EXPECT_EQ(message->getRefCount(), 1);
+        message->release();
+    }
 }
 
 TEST(PLX3ConnectionProxy, connectRulesAndPassThroughQueries) {

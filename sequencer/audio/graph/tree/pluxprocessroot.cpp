@@ -154,10 +154,14 @@ int32 PluxProcessRoot::onAudioBlockFrames(int64 systemTime, int64 driverPosition
     if (timer) timer->advance(systemTime, driverPosition, size);
     const int64 start = LoadMeter::begin();
     if (restartPending.load(std::memory_order_acquire)) {
+        // The notification walks the units' children: it counts as inside the block, so that a
+        // unit's halt waits for it (process sets the flag again and clears it).
+        inProcess.store(true);
         restartNotify();
         process();
         restartPending.store(false, std::memory_order_release);
     } else if (stopRequested.load()) {
+        inProcess.store(true);
         stopNotify();
         process();
         restartPending.store(true, std::memory_order_release);

@@ -154,6 +154,17 @@ bool PluxProcessUnit::isSettled() {
     return true;
 }
 
+void PluxProcessUnit::restartNotify() {
+    // Sequentially consistent with halt's store, as the block road's read in beginBlock.
+    if (haltRequested.load()) return;
+    PluxProcessNode::restartNotify();
+}
+
+void PluxProcessUnit::stopNotify() {
+    if (haltRequested.load()) return;
+    PluxProcessNode::stopNotify();
+}
+
 bool PluxProcessUnit::halt() {
     // Sequentially consistent with the block road's read in beginBlock and the root's
     // inProcess: once this store is seen as done and the root is outside a block, no later

@@ -65,6 +65,11 @@ public:
     void startProcessing() override;
     // Nothing when stopped; while active passes the call on; then stopped.
     void stopProcessing() override;
+    // Passed on unless a halt was asked for: the main thread may be changing the unit's children
+    // then (the root counts the walk as inside the block, so a halt asked for earlier waits for
+    // it, and one asked for during it is seen here).
+    void restartNotify() override;
+    void stopNotify() override;
 
     // --- virtual operations added by the unit, in slot order ---
 

@@ -1,0 +1,213 @@
+// The controller device's part in its editor window, against a recording window side: "edit"
+// opens and closes the window once, a disabled "edit" opens nothing, the swap to the other editor
+// re-opens the window at the same place and in the same state, a window that closes by itself
+// is forgotten, and titles carry the prefix and the name.
+#include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/plugins/device/pluxctrleffect.h"
+#include "sequencer/ui/values/ustringvalue.h"
+#include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/window/core/windowmessages.h"
+#include "tests/support/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The window side: one plain object per window, a log of what it was asked.
+class RecordingWindows : public PluxCtrlEffect::IEditorWindows {
+public:
+    FObject* openEditorWindow(PluxCtrlEffect* device, const String& title, int32 kind, int32 userState,
+                              bool show) override {
+        if (FObject* open = device->getEditorWindow()) {
+            log.push_back("front");
+            return open;
+        }
+        int32 x = -1, y = -1;
+        device->getSavedWindowPosition(x, y);
+        log.push_back("open kind " + std::to_string(kind) + " state " + std::to_string(userState) +
+                      (show ? " shown" : "") + " at " + std::to_string(x) + "," + std::to_string(y) +
+                      (title.isEmpty() ? "" : " " + text8(title)));
+        FObject* window = new UValue; // any object stands for a window here
+        windows.push_back(window);
+        device->setEditorWindow(window);
+        return window;
+    }
+    void closeEditorWindow(PluxCtrlEffect*, FObject*) override { log.push_back("close"); }
+    void setEditorWindowTitle(FObject*, const String& title) override {
+        log.push_back("title " + text8(title));
+    }
+    void getEditorWindowPlace(FObject*, int32& x, int32& y, int32& state) override {
+        x = 40;
+        y = 70;
+        state = PluxCtrlEffect::kStatePanel;
+    }
+    void moveEditorWindow(FObject*, int32 x, int32 y) override {
+        log.push_back("move " + std::to_string(x) + "," + std::to_string(y));
+    }
+    ~RecordingWindows() {
+        for (FObject* window : windows) window->release();
+    }
+    std::vector<std::string> log;
+    std::vector<FObject*> windows;
+};
+
+class EditorStateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UpdateHandler::instance(true);
+        PluxCtrlEffect::setEditorWindows(&windows);
+        device = new PluxCtrlEffect("fx", u"Test Gain");
+    }
+    void TearDown() override {
+        device->release();
+        PluxCtrlEffect::setEditorWindows(nullptr);
+        UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    }
+    // A switch edited as a control edits it.
+    static void edit(UValue* value, int32 state) {
+        value->setValue(state);
+        value->valueEdited();
+    }
+    RecordingWindows windows;
+    PluxCtrlEffect* device = nullptr;
+};
+
+TEST_F(EditorStateTest, TheSwitchesAreTheDevicesParametersInOrderAndFoundByName) {
+    struct Case {
+        const char8* name;
+        int32 tag;
+        UValue* (PluxCtrlEffect::*value)() const;
+    };
+    const Case cases[] = {
+        {PluxCtrlEffect::kOnName, PluxCtrlEffect::kTagOn, &PluxCtrlEffect::getOnValue},
+        {PluxCtrlEffect::kEditName, PluxCtrlEffect::kTagEdit, &PluxCtrlEffect::getEditValue},
+        {PluxCtrlEffect::kGenericEditorName, PluxCtrlEffect::kTagGenericEditor,
+         &PluxCtrlEffect::getGenericEditorValue},
+    };
+    ASSERT_EQ(device->countParameters(), 3);
+    for (int32 i = 0; i < 3; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(device->getParameterInfo(kParamTagAt, i, nullptr), c.tag);
+        UValue* value = (device->*c.value)();
+        EXPECT_EQ(device->findValue(c.name), value);
+        EXPECT_EQ(device->getParameterValue(c.tag), value);
+        EXPECT_EQ(value->getController(), device) << "bound to the device under its tag";
+        EXPECT_EQ(value->getTag(), c.tag);
+    }
+    EXPECT_EQ(device->findValue(PluxCtrlEffect::kEffectNameValue), device->getEffectNameValue());
+}
+
+TEST_F(EditorStateTest, EditOpensTheWindowOnceAndClosesIt) {
+    struct Step {
+        const char* what;
+        int32 edit;
+        bool open;
+        std::vector<std::string> log;
+    };
+    const Step steps[] = {
+        {"on", 1, true, {"open kind 1 state 4 shown at -1,-1"}},
+        {"on again", 1, true, {"front"}},
+        {"off", 0, false, {"close"}},
+        {"off again", 0, false, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        windows.log.clear();
+        edit(device->getEditValue(), step.edit);
+        EXPECT_EQ(windows.log, step.log);
+        EXPECT_EQ(device->getEditorWindow() != nullptr, step.open);
+        EXPECT_EQ(device->getEditValue()->getValue(), step.open ? 1 : 0);
+    }
+}
+
+TEST_F(EditorStateTest, ViewZeroTogglesTheEditorAndADisabledEditOpensNothing) {
+    FObject* window = device->createView(PluxCtrlEffect::kEditorToggle);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window, device->getEditorWindow());
+    EXPECT_EQ(device->getEditValue()->getValue(), 1);
+    window->release();
+    EXPECT_EQ(device->createView(PluxCtrlEffect::kEditorToggle), nullptr);
+    EXPECT_EQ(device->getEditValue()->getValue(), 0);
+    EXPECT_EQ(windows.log, (std::vector<std::string>{"open kind 1 state 4 shown at -1,-1", "close"}));
+
+    windows.log.clear();
+    device->getEditValue()->plugSetEnabled(false);
+    EXPECT_EQ(
+        device->openEditorWindow(String(), PluxCtrlEffect::kEditorWindow, PluxCtrlEffect::kStateSaved, true),
+        nullptr);
+    EXPECT_EQ(device->getEditValue()->getValue(), 0);
+    EXPECT_TRUE(windows.log.empty());
+}
+
+TEST_F(EditorStateTest, TheSwapReopensAtTheSamePlaceInTheSameStateOnlyWhileOpen) {
+    edit(device->getGenericEditorValue(), 1);
+    EXPECT_TRUE(windows.log.empty()) << "no window, nothing to swap";
+
+    edit(device->getEditValue(), 1);
+    windows.log.clear();
+    edit(device->getGenericEditorValue(), 0);
+    EXPECT_EQ(windows.log, (std::vector<std::string>{"close", "open kind 1 state 2 shown at 40,70"}));
+    EXPECT_EQ(device->getEditValue()->getValue(), 1);
+    int32 x = 0, y = 0;
+    device->getSavedWindowPosition(x, y);
+    EXPECT_EQ(x, -1) << "the place is used once";
+
+    windows.log.clear();
+    device->setGenericEditorAllowed(false);
+    edit(device->getGenericEditorValue(), 1);
+    EXPECT_TRUE(windows.log.empty());
+}
+
+TEST_F(EditorStateTest, AWindowThatClosesByItselfIsForgottenAndAPlaceIsAppliedBeforeOpening) {
+    edit(device->getEditValue(), 1);
+    FObject* window = device->getEditorWindow();
+    ASSERT_NE(window, nullptr);
+    windows.log.clear();
+
+    FMessage beforeOpen(WindowMessage::kBeforeOpen);
+    beforeOpen.setObject(WindowMessage::kWindowAttribute, static_cast<CmObject*>(window), 0);
+    device->handleMessage(&beforeOpen);
+    EXPECT_TRUE(windows.log.empty()) << "no place saved";
+    device->setSavedWindowPosition(12, 34);
+    device->handleMessage(&beforeOpen);
+    EXPECT_EQ(windows.log, (std::vector<std::string>{"move 12,34"}));
+
+    windows.log.clear();
+    FMessage beforeClose(WindowMessage::kBeforeClose);
+    device->handleMessage(&beforeClose);
+    EXPECT_EQ(device->getEditorWindow(), nullptr);
+    EXPECT_EQ(device->getEditValue()->getValue(), 0);
+    EXPECT_TRUE(windows.log.empty()) << "not closed a second time";
+}
+
+TEST_F(EditorStateTest, TitlesCarryThePrefixAndTheNameReachesEffectName) {
+    struct Case {
+        const char* prefix;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"", "Test Gain"},
+        {"Vocals", "Vocals - Test Gain"},
+    };
+    edit(device->getEditValue(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        windows.log.clear();
+        device->setWindowTitlePrefix(String(c.prefix));
+        EXPECT_EQ(text8(device->makeWindowTitle()), c.title);
+        EXPECT_EQ(windows.log, (std::vector<std::string>{"title " + c.title}));
+        EXPECT_EQ(text8(device->getEffectNameValue()->getString()), "Test Gain");
+    }
+    FMessage update(PluxCtrlEffect::kUpdateTitleMessage);
+    update.setString(PluxCtrlEffect::kTitleAttribute, String("Bus"));
+    device->handleMessage(&update);
+    EXPECT_EQ(text8(device->getWindowTitlePrefix()), "Bus");
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+// The plug-in host demo: the program's own main function over a small application whose one
+// window, "Plug-in Host", holds the effect menu of an insert slot (`PluxEffectTypeValue`, kind 0)
+// as an option menu. The plug-in classes come from the "PLX3" folder beside the program, which the
+// program's start-up scans as it does for the product (the test plug-in module is copied there).
+// The window cases (plughost_x11wm_test.cpp) start it as a child process, drive it with xdotool
+// and read what it reports, as lines on standard output flushed at once:
+//   "window opened" / "window failed"; "window closed" (closing it quits)
+//   "option <x> <y> <width> <height>"   the option menu in window coordinates
+//   "menu <title> [<icon>]" / "menu <submenu> > <title> [<icon>]"
+//                                       the effect menu, entry by entry ("-" a separator), with
+//                                       the skin bitmap of an entry's icon; "menu end" after it
+//   "ready"                             everything above was reported
+//   "chosen <value> <text>"             the value after each change
+//   "exit"
+#include "sequencer/base/strings/fstring.h"
+#include "sequencer/plugins/catalog/pluxeffecttypevalue.h"
+#include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/window/application/gapplication.h"
+#include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/popups/uoptionmenu.h"
+#include "sequencer/ui/window/windows/uwindow.h"
+#include "sequencer/win/applicationentry.h"
+#include "sequencer/win/urect.h"
+#include "sequencer/win/window/mswindow.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+void report(const std::string& line) {
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+void reportMenuEntries(const UMenu& menu, const std::string& prefix) {
+    for (int32 i = 0; i < menu.countItems(); ++i) {
+        UMenuItem* item = menu.getItem(i);
+        if (!item) continue;
+        const std::string title = item->isSeparator() ? "-" : item->getTitle().text8();
+        if (const UMenu* sub = UMenu::subMenuOf(item); sub && sub != &menu) {
+            reportMenuEntries(*sub, prefix + title + " > ");
+            continue;
+        }
+        std::string line = "menu " + prefix + title;
+        if (!item->getIcon().isEmpty()) line += std::string(" [") + item->getIcon().text8() + "]";
+        report(line);
+    }
+}
+
+// The effect value: reports each change.
+class ReportedEffectType : public PluxEffectTypeValue {
+public:
+    void notifyChanged(int32 message) override {
+        PluxEffectTypeValue::notifyChanged(message);
+        String text;
+        toString(text);
+        report("chosen " + std::to_string(getValue()) + " " + text.text8());
+    }
+};
+
+// The window: closing it quits the program.
+class HostWindow : public UWindow {
+public:
+    HostWindow()
+        : UWindow(URect(FRect(100, 100, 520, 340)), kStyleFramed | kStyleMinimizeCaption, u"Plug-in Host") {}
+    int32 getWindowType() const override { return kDocument; }
+    CmObject* clone() const override { return nullptr; }
+    void close() override {
+        report("window closed");
+        if (UController* controller = UController::instance()) controller->postQuit();
+        UWindow::close();
+    }
+};
+
+class PlugHostApplication : public GApplication {
+public:
+    PlugHostApplication() : GApplication(1, u"Plug-in Host") {}
+
+    void started() override {
+        auto* effect = new ReportedEffectType;
+        effect->setKind(PluxEffectTypeValue::kEffects);
+        effect->rebuildMenu();
+        auto* window = new HostWindow;
+        auto* option =
+            new UOptionMenu(URect(FRect(20, 20, 300, 42)), UOptionMenu::kFramed, effect, nullptr, 0);
+        window->addSubView(option);
+        // The control holds the value from now on.
+        effect->release();
+        // An open window holds itself (its close releases it); one that cannot open goes at once.
+        const bool opened = window->open();
+        report(opened ? "window opened" : "window failed");
+        if (!opened) {
+            window->release();
+            return;
+        }
+        UPoint origin(0, 0);
+        option->clientToWindow(origin);
+        report("option " + std::to_string(origin.x) + " " + std::to_string(origin.y) + " " +
+               std::to_string(option->getClientWidth()) + " " + std::to_string(option->getClientHeight()));
+        if (UMenu* menu = effect->getMenu()) reportMenuEntries(*menu, "");
+        report("menu end");
+        report("ready");
+    }
+};
+
+} // namespace
+
+int applicationEntry() {
+    auto* application = new PlugHostApplication;
+    application->run();
+    application->release();
+    report("exit");
+    return 0;
+}

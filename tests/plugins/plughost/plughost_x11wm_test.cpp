@@ -1,0 +1,159 @@
+// The plug-in host demo on screen, under a window manager: the effect menu of an insert lists
+// "No Effect", a separator, "Dynamics" > "Stereo" > "Test Gain" with the icon of the current
+// plug-in format, and "Test Gain Single"; no built-in processor class appears. A click on the
+// option menu pops the menu up (pictures in <build>/test-artefacts/plugins/), Escape leaves the
+// value alone, and choosing an entry through the keys sets the value to that class.
+#include "tests/support/x11/programsession.h"
+
+#include <X11/Xlib.h>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+struct OptionArea {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+class PlugHostSession : public programtest::ProgramSession {
+protected:
+    PlugHostSession() : ProgramSession("plughost") {}
+
+    void start() {
+        startProgram(SEQ_PLUGHOST_PATH, "Plug-in Host");
+        if (HasFatalFailure()) return;
+        for (const std::string& line : linesStartingWith("option ")) {
+            std::istringstream in(line.substr(7));
+            in >> option.x >> option.y >> option.width >> option.height;
+        }
+        ASSERT_GT(option.width, 0) << "no option menu reported";
+        // Let the first exposure pass.
+        usleep(300000);
+    }
+    void shot(const char* name) { screenshotIn(std::string(SEQ_PLUGINS_ARTEFACTS_DIR), name, true); }
+
+    // The menu as the program reported it, "menu " taken off; up to "menu end".
+    std::vector<std::string> reportedMenu() {
+        std::vector<std::string> entries;
+        for (const std::string& line : linesStartingWith("menu ")) {
+            if (line == "menu end") break;
+            entries.push_back(line.substr(5));
+        }
+        return entries;
+    }
+
+    // The "chosen" lines reported so far, the program's output read for a moment first.
+    std::vector<std::string> chosenLines() {
+        std::vector<std::string> found;
+        for (const std::string& line : program->allLines(100))
+            if (line.rfind("chosen ", 0) == 0) found.push_back(line);
+        return found;
+    }
+
+    // The mapped override-redirect windows below the root: the popups shown.
+    int countShownPopups() {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        int shown = 0;
+        if (!XQueryTree(tester, DefaultRootWindow(tester), &root, &parent, &children, &count)) return 0;
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(tester, children[i], &attributes) &&
+                attributes.map_state == IsViewable && attributes.override_redirect)
+                ++shown;
+        }
+        if (children) XFree(children);
+        return shown;
+    }
+    // The root-window rectangles of the popups shown, in stacking order (the topmost last).
+    std::vector<XWindowAttributes> shownPopups() {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        std::vector<XWindowAttributes> shown;
+        if (!XQueryTree(tester, DefaultRootWindow(tester), &root, &parent, &children, &count)) return shown;
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(tester, children[i], &attributes) &&
+                attributes.map_state == IsViewable && attributes.override_redirect)
+                shown.push_back(attributes);
+        }
+        if (children) XFree(children);
+        return shown;
+    }
+    bool waitForPopups(int count) {
+        for (int i = 0; i < 150; ++i) {
+            if (countShownPopups() == count) return true;
+            usleep(20000);
+        }
+        return false;
+    }
+    void clickOption() {
+        moveInWindow(window, option.x + option.width / 2, option.y + option.height / 2);
+        xdotool({"click", "1"});
+    }
+
+    OptionArea option;
+};
+
+TEST_F(PlugHostSession, theEffectMenuListsThePluginClassesAndNoBuiltInProcessor) {
+    start();
+    if (HasFatalFailure()) return;
+    const std::vector<std::string> expected = {
+        "No Effect",
+        "-",
+        "Dynamics > Stereo > Test Gain [bmPlugTypeSDK3Native]",
+        "Test Gain Single [bmPlugTypeSDK3Native]",
+    };
+    EXPECT_EQ(reportedMenu(), expected);
+    shot("plughost-window");
+
+    const int before = countShownPopups();
+    clickOption();
+    ASSERT_TRUE(waitForPopups(before + 1)) << "the menu did not pop up";
+    usleep(200000);
+    shot("plughost-effect-menu");
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(waitForPopups(before)) << "Escape did not close the menu";
+    usleep(200000);
+    // The value is announced as the menu opens; Escape leaves it at none.
+    for (const std::string& line : chosenLines()) EXPECT_EQ(line, "chosen 0 No Effect");
+
+    // Through the submenus by the keys: "Dynamics", its "Stereo", then "Test Gain" chosen.
+    clickOption();
+    ASSERT_TRUE(waitForPopups(before + 1)) << "the menu did not pop up again";
+    for (const char* key : {"Down", "Right", "Down", "Right", "Down"}) {
+        xdotool({"key", key});
+        usleep(200000);
+    }
+    const std::vector<XWindowAttributes> popups = shownPopups();
+    ASSERT_GT(static_cast<int>(popups.size()), before) << "the submenus closed";
+    shot("plughost-effect-submenus");
+    // The innermost submenu holds "Test Gain" alone: a click on it chooses it.
+    const XWindowAttributes& inner = popups.back();
+    xdotool(
+        {"mousemove", std::to_string(inner.x + inner.width / 2), std::to_string(inner.y + inner.height / 2)});
+    usleep(200000);
+    xdotool({"click", "1"});
+    EXPECT_TRUE(waitForPopups(before)) << "choosing did not close the menus";
+    // The value is the class's registry ordinal + 1; its text the class's name.
+    std::vector<std::string> chosen;
+    for (int i = 0; i < 20 && (chosen.empty() || chosen.back() == "chosen 0 No Effect"); ++i)
+        chosen = chosenLines();
+    ASSERT_FALSE(chosen.empty());
+    const std::string last = chosen.back();
+    EXPECT_EQ(last.substr(last.find(' ', 7) + 1), "Test Gain") << last;
+    EXPECT_NE(last.rfind("chosen 0 ", 0), 0u) << last;
+
+    // Closing the window quits the program ("exit").
+    closeAndWait();
+}
+
+} // namespace
