@@ -6,6 +6,7 @@
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/pmixerdevice.h"
+#include "sequencer/mixer/slots/pmixergroup.h"
 #include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
@@ -112,9 +113,18 @@ PMixerChannel::PMixerChannel(const PMixerChannel& other)
     mixerIndexValue->plugSetEnabled(other.mixerIndexValue->getValue() > 0);
     selected->setValue(other.selected->getValue());
     remoted->setFlag(UValue::kFlag4000, false);
+    // The copy names the same group without being listed by it.
+    setLinkGroup(other.linkGroup);
+    linkGroupName = other.linkGroupName;
 }
 
 PMixerChannel::~PMixerChannel() {
+    // Leaves the group, so that the group never lists a channel that is gone.
+    if (PMixerGroup* group = linkGroup) {
+        group->addRef();
+        if (!group->removeMember(this)) setLinkGroup(nullptr);
+        group->release();
+    }
     for (UValue* value : {static_cast<UValue*>(mixerIndexValue), static_cast<UValue*>(automationDiff),
                           selected, remoted, static_cast<UValue*>(usedInGroup)}) {
         value->setController(nullptr, value->getTag(), false);
@@ -163,6 +173,18 @@ void PMixerChannel::setMixerIndex(int32 index) {
 PMixerDevice* PMixerChannel::getMixerDevice() {
     PDeviceNode* device = getDevice();
     return device && device->isTypeOf("PMixerDevice", true) ? static_cast<PMixerDevice*>(device) : nullptr;
+}
+
+void PMixerChannel::setLinkGroup(PMixerGroup* group) {
+    if (group == linkGroup) return;
+    PMixerGroup* previous = linkGroup;
+    linkGroup = group;
+    if (group) group->addRef();
+    if (previous) previous->release();
+}
+
+void PMixerChannel::setLinkGroupName(const char16* name) {
+    linkGroupName.assign(name);
 }
 
 //------------------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@ class ASlot;
 class ASlotFolder;
 class PMixerChannel;
 class PMixerDevice;
+class PMixerGroup;
 class UIntValue;
 class UValue;
 class UValueProxy;
@@ -131,11 +132,29 @@ public:
 
     UIntValue* getMixerIndexValue() { return mixerIndexValue; }
 
+    //--------------------------------------------------------------------------------------------
+    // Link group
+
+    // The group the channel belongs to, or null (no reference added). Set by the group when the
+    // channel joins or leaves it (`PMixerGroup::addMember`, `removeMember`); the channel holds a
+    // reference on it.
+    PMixerGroup* getLinkGroup() const { return linkGroup; }
+    void setLinkGroup(PMixerGroup* group);
+    const String& getLinkGroupName() const { return linkGroupName; }
+    void setLinkGroupName(const char16* name);
+
 private:
+    friend class PMixerGroup;
+    // The group is going away with the channel still listed: the pointer is dropped, the
+    // reference was never the group's last.
+    void clearLinkGroupReference() { linkGroup = nullptr; }
+
     int32 mixerIndex = 0;
     UIntValue* mixerIndexValue;
     UValueProxy* automationDiff;
     UValue* selected;
     UValue* remoted;
     UIntValue* usedInGroup;
+    PMixerGroup* linkGroup = nullptr;
+    String linkGroupName;
 };
