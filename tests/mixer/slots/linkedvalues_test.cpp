@@ -12,6 +12,7 @@
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/ui/values/ivaluechangehandler.h"
 #include "sequencer/ui/values/ufloatvalue.h"
+#include "tests/mixer/slots/linkedchannel.h"
 #include "tests/mixer/slots/slottesting.h"
 #include "tests/support/ui/headlessmainloop.h"
 
@@ -23,106 +24,7 @@
 
 namespace {
 
-constexpr int32 kSendLevelTag = 4100;
-constexpr const char8* kSendNodeName = "Sends";
-
-// Sets up a value the way the channels' parameter tables do: owned by node under tag, following
-// channel links, bracketed edits for continuous controls.
-void bind(UValue* value, PDeviceNode* node, int32 tag, bool bracketed) {
-    value->setController(node, tag, false);
-    value->setFlag(UValue::kFlag4000, true);
-    value->setBracketedEdits(bracketed);
-}
-
-// Counts the edits its values report to it, by tag (each should arrive once per change).
-class EditCounter {
-public:
-    void count(CmObject* sender, int32 message) {
-        if (UValue* value = UValue::cast(sender); value && message == UValue::kChanged)
-            ++edits[value->getTag()];
-    }
-    std::map<int32, int32> edits;
-};
-
-// The send node below a channel, with a level named "sends".
-class SendNode : public PDeviceNode {
-public:
-    SendNode() : PDeviceNode(kSendNodeName, nullptr, nullptr), level(new UFloatValue(0.f, 1.f)) {
-        bind(level, this, kSendLevelTag, true);
-    }
-    ~SendNode() override {
-        level->setController(nullptr, 0, false);
-        level->release();
-    }
-    UValue* getParameterValue(int32 tag) override {
-        return tag == kSendLevelTag ? level : PDeviceNode::getParameterValue(tag);
-    }
-    const char8* getParameterIdName(int32 tag) override {
-        return tag == kSendLevelTag ? PMixerGroup::kSends : PDeviceNode::getParameterIdName(tag);
-    }
-    void notify(CmObject* sender, int32 message) override {
-        counter.count(sender, message);
-        PDeviceNode::notify(sender, message);
-    }
-
-    UFloatValue* level;
-    EditCounter counter;
-};
-
-class LinkedChannel : public PMixerChannel {
-public:
-    explicit LinkedChannel(int32 index)
-        : PMixerChannel("Channel", nullptr, nullptr, index), volume(new PLUXVolumeValue),
-          pan(new UFloatValue(0.f, 1.f)), mute(new UValue), solo(new UValue), send(new SendNode) {
-        bind(volume, this, kTagVolume, true);
-        bind(pan, this, kTagPan, true);
-        bind(mute, this, kTagMute, false);
-        bind(solo, this, kTagSolo, false);
-        addChild(send);
-    }
-    ~LinkedChannel() override {
-        for (UValue* value : {static_cast<UValue*>(volume), static_cast<UValue*>(pan), mute, solo}) {
-            value->setController(nullptr, 0, false);
-            value->release();
-        }
-    }
-    CmObject* clone() const override { return nullptr; }
-    bool applyMute(bool muted) override { return muted; }
-    UValue* getParameterValue(int32 tag) override {
-        switch (tag) {
-        case kTagVolume:
-            return volume;
-        case kTagPan:
-            return pan;
-        case kTagMute:
-            return mute;
-        case kTagSolo:
-            return solo;
-        default:
-            return PMixerChannel::getParameterValue(tag);
-        }
-    }
-    // The panner's surround mode names its pan "surround" as well.
-    bool hasParameterIdName(const char8* name, int32 tag) override {
-        if (surround && tag == kTagPan && std::strcmp(name, "surround") == 0) return true;
-        return PMixerChannel::hasParameterIdName(name, tag);
-    }
-    void notify(CmObject* sender, int32 message) override {
-        counter.count(sender, message);
-        PMixerChannel::notify(sender, message);
-    }
-
-    double decibels() const { return volume->getDecibels(); }
-    void setDecibels(double db) { volume->setNormalized(float(volume->positionOfDecibels(db))); }
-
-    PLUXVolumeValue* volume;
-    UFloatValue* pan;
-    UValue* mute;
-    UValue* solo;
-    SendNode* send;
-    EditCounter counter;
-    bool surround = false;
-};
+using namespace linkedchannel;
 
 class LinkedValuesTest : public SlotTest {
 protected:
