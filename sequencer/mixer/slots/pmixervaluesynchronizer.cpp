@@ -1,8 +1,11 @@
 #include "sequencer/mixer/slots/pmixervaluesynchronizer.h"
 
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/foundation/modules/fcomponentdescription.h"
+#include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/mixer/devices/pdevicenode.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/slots/pmixerchannel.h"
@@ -24,6 +27,8 @@ bool synchronizerShutDown = false;
 
 const OneTimeProcedure synchronizerShutDownProcedure(false, &PMixerValueSynchronizer::shutDown,
                                                      "PMixerValueSynchronizer", 50);
+const OneTimeProcedure linkControllerStartUp(true, &PChannelLinkController::registerComponent,
+                                             "PChannelLinkModeController", 100);
 
 // This program's value kinds: 1 the on/off base value, 2 the numeric values (integer and float),
 // 3 the lists; only numeric values carry normalized positions of their own.
@@ -553,4 +558,87 @@ bool PMixerValueSynchronizer::onKeyUp(char16 /*key*/, int32 code, int32 modifier
     savedLinkMode = kLinkSuspended;
     setLinkMode(mode);
     return true;
+}
+
+//------------------------------------------------------------------------------------------------
+// The channel-link controller
+
+CMOBJECT_REGISTER(PChannelLinkController, UValueContainer, 0)
+
+namespace {
+
+FUnknown* makeLinkController(FObject*, FComponentDescription*) {
+    return static_cast<FObject*>(new PChannelLinkController);
+}
+
+} // namespace
+
+bool PChannelLinkController::registerComponent() {
+    FComponentRegistry::instance().registerCompiledIn(
+        kComponentCategory, kComponentName, FComponentDescription::kManyInstances, &makeLinkController);
+    return true;
+}
+
+PChannelLinkController::PChannelLinkController() : synchronizer(PMixerValueSynchronizer::instance()) {
+    addBoolValue(this, kTagSuspend, kSuspendName);
+    addBoolValue(this, kTagAdHoc, kAdHocName);
+    addBoolValue(this, kTagAbsolute, kAbsoluteName);
+    if (synchronizer) {
+        synchronizer->addRef();
+        synchronizer->addDependent(this);
+    }
+    refresh();
+}
+
+PChannelLinkController::~PChannelLinkController() {
+    if (synchronizer) {
+        synchronizer->removeDependent(this);
+        synchronizer->release();
+    }
+}
+
+void PChannelLinkController::refresh() {
+    if (!synchronizer) return;
+    const int32 mode = synchronizer->getLinkMode();
+    findValueByTag(kTagSuspend)->setValue(mode == PMixerValueSynchronizer::kLinkSuspended ? 1 : 0);
+    findValueByTag(kTagAdHoc)->setValue(mode == PMixerValueSynchronizer::kLinkSelected ? 1 : 0);
+    findValueByTag(kTagAbsolute)->setValue(synchronizer->isRelative() ? 0 : 1);
+}
+
+void PChannelLinkController::update(FUnknown* changed, int32 message) {
+    if (synchronizer && message == PMixerValueSynchronizer::kLinkChanged &&
+        changed == static_cast<FUnknown*>(static_cast<FObject*>(synchronizer)))
+        refresh();
+    UValueContainer::update(changed, message);
+}
+
+void PChannelLinkController::notify(CmObject* sender, int32 message) {
+    UValue* value = UValue::cast(sender);
+    if (!synchronizer || !value || message != UValue::kChanged) {
+        UValueContainer::notify(sender, message);
+        return;
+    }
+    const bool on = value->getValue() != value->getMin();
+    const bool adHoc = findValueByTag(kTagAdHoc)->getValue() != 0;
+    switch (value->getTag()) {
+    case kTagAbsolute:
+        synchronizer->setRelative(!on);
+        break;
+    case kTagAdHoc:
+        synchronizer->changeLinkMode(on ? PMixerValueSynchronizer::kLinkSelected
+                                        : PMixerValueSynchronizer::kLinkGroups);
+        break;
+    case kTagSuspend:
+        if (on)
+            synchronizer->changeLinkMode(PMixerValueSynchronizer::kLinkSuspended);
+        else
+            synchronizer->changeLinkMode(adHoc ? PMixerValueSynchronizer::kLinkSelected
+                                               : PMixerValueSynchronizer::kLinkGroups);
+        break;
+    default:
+        UValueContainer::notify(sender, message);
+        return;
+    }
+    // A switch the synchroniser did not follow (no change) shows its state again.
+    refresh();
 }

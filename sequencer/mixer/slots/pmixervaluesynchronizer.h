@@ -27,12 +27,18 @@
 // handler calls). Changes of the mode and of relative are told to the dependents as change 1 at
 // once (the channel-link controller shows them).
 //
+// `PChannelLinkController` shows the link mode to skins: the controller component "channel-link"
+// (category "IController", registered by the start-up procedure "PChannelLinkModeController")
+// with the switches "suspend" (mode 0), "ad-hoc" (mode 2) and "absolute" (not relative), which
+// follow the synchroniser and set it when the user switches them.
+//
 // Made on first use and released by the shut-down procedure "PMixerValueSynchronizer" (after
 // which `instance` answers null). Main thread only.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/mixer/studio/istudio.h"
+#include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/ivaluechangehandler.h"
 
 #include <memory>
@@ -183,4 +189,37 @@ private:
     // What the synchroniser registered with, so that it removes itself from exactly those.
     IMainLoop* idleLoop = nullptr;
     PStudio* listenedStudio = nullptr;
+};
+
+class PChannelLinkController : public UValueContainer {
+public:
+    CMOBJECT_CLASS(PChannelLinkController, UValueContainer)
+
+    // The component's category and name, and its switches' tags and names.
+    static constexpr const char8* kComponentCategory = "IController";
+    static constexpr const char8* kComponentName = "channel-link";
+    enum Tag : int32 { kTagSuspend = 0, kTagAdHoc = 1, kTagAbsolute = 2 };
+    static constexpr const char8* kSuspendName = "suspend";
+    static constexpr const char8* kAdHocName = "ad-hoc";
+    static constexpr const char8* kAbsoluteName = "absolute";
+
+    // Over the process-wide synchroniser (none after the shut-down step: the switches then show
+    // and change nothing).
+    PChannelLinkController();
+    PChannelLinkController(const PChannelLinkController&) = delete;
+    PChannelLinkController& operator=(const PChannelLinkController&) = delete;
+    ~PChannelLinkController() override;
+
+    CmObject* clone() const override { return nullptr; }
+    // The synchroniser's change 1: the switches show its state.
+    void update(FUnknown* changed, int32 message) override;
+    // The user switched one of the switches.
+    void notify(CmObject* sender, int32 message) override;
+    // The start-up procedure: registers the component. True.
+    static bool registerComponent();
+
+private:
+    void refresh();
+
+    PMixerValueSynchronizer* synchronizer;
 };

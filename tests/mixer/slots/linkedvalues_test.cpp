@@ -2,7 +2,9 @@
 // carried by the value synchroniser to the channels linked with it, through the value-edit
 // stream, with the studio started. Four channels of one mixer, each with a fader (in decibels),
 // a pan, a mute and a send node below it; a link group or the selection says which follow.
+#include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "sequencer/mixer/slots/pmixerdevice.h"
@@ -415,6 +417,56 @@ TEST_F(LinkedValuesTest, keysDoNothingWhileAnEditIsBeingLinked) {
     EXPECT_FALSE(synchronizer()->onKeyDown(0, PMixerValueSynchronizer::kAltKeyCode, IMainLoop::kAlt));
     EXPECT_EQ(synchronizer()->getLinkMode(), PMixerValueSynchronizer::kLinkSelected);
     ch(0).volume->endEdit(true);
+}
+
+} // namespace
+
+namespace {
+
+// The channel-link controller: its switches show the synchroniser's state and set it.
+TEST_F(LinkedValuesTest, theChannelLinkSwitchesShowAndSetTheMode) {
+    // The application runs the start-up procedure; the test runs what it runs.
+    ASSERT_EQ(countProcedures(true, "PChannelLinkModeController", 100), 1);
+    ASSERT_EQ(countProcedures(false, "PMixerValueSynchronizer", 50), 1);
+    ASSERT_TRUE(PChannelLinkController::registerComponent());
+    FUnknown* made = FComponentRegistry::instance().createInstance(PChannelLinkController::kComponentCategory,
+                                                                   PChannelLinkController::kComponentName);
+    auto* controller = static_cast<PChannelLinkController*>(castToCmObject(made));
+    ASSERT_NE(controller, nullptr) << "registered by its start-up procedure";
+    UValue* suspend = controller->findValue(PChannelLinkController::kSuspendName);
+    UValue* adHoc = controller->findValue(PChannelLinkController::kAdHocName);
+    UValue* absolute = controller->findValue(PChannelLinkController::kAbsoluteName);
+    auto shown = [&] {
+        return std::vector<int32>{suspend->getValue(), adHoc->getValue(), absolute->getValue()};
+    };
+
+    struct Case {
+        const char* what;
+        UValue* const* switched; // null: the mode set directly
+        int32 to;
+        int32 modeAfter;
+        bool relativeAfter;
+        std::vector<int32> shownAfter;
+    } cases[] = {
+        {"the mode set elsewhere shows", nullptr, PMixerValueSynchronizer::kLinkSelected, 2, true, {0, 1, 0}},
+        {"suspend on", &suspend, 1, 0, true, {1, 0, 0}},
+        {"suspend off: ad hoc showed off while suspended, so groups link", &suspend, 0, 1, true, {0, 0, 0}},
+        {"ad hoc on", &adHoc, 1, 2, true, {0, 1, 0}},
+        {"ad hoc off links groups", &adHoc, 0, 1, true, {0, 0, 0}},
+        {"absolute on", &absolute, 1, 1, false, {0, 0, 1}},
+        {"absolute off", &absolute, 0, 1, true, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.switched)
+            (*c.switched)->setValueWith(c.to, true);
+        else
+            ASSERT_TRUE(PMixerValueSynchronizer::setLinkMode(c.to));
+        EXPECT_EQ(synchronizer()->getLinkMode(), c.modeAfter);
+        EXPECT_EQ(synchronizer()->isRelative(), c.relativeAfter);
+        EXPECT_EQ(shown(), c.shownAfter);
+    }
+    controller->release();
 }
 
 } // namespace
