@@ -61,6 +61,15 @@ PMixerDevice::~PMixerDevice() {
     }
 }
 
+tresult PMixerDevice::queryInterface(const TUID& iid, void** obj) {
+    if (iid == IChannelSelectionMode::iid) {
+        addRef();
+        *obj = static_cast<IChannelSelectionMode*>(&selectionModePart);
+        return kResultOk;
+    }
+    return PDevice::queryInterface(iid, obj);
+}
+
 UValue* PMixerDevice::getParameterValue(int32 tag) {
     UValue* value = nullptr;
     switch (tag) {

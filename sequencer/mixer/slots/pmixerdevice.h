@@ -58,6 +58,8 @@ public:
     ~PMixerDevice() override;
 
     CmObject* clone() const override { return new PMixerDevice(*this); }
+    // `IChannelSelectionMode` (the channels' pending selection mode), then the device's.
+    tresult queryInterface(const TUID& iid, void** obj) override;
     // 4000 the selected channel, 8192 to 8194 the command switches, bound to the device.
     UValue* getParameterValue(int32 tag) override;
     bool removeChild(FNode* child) override;
@@ -115,6 +117,23 @@ private:
     void bindValues();
     void selectFromValue();
 
+    class SelectionModePart : public IChannelSelectionMode {
+    public:
+        explicit SelectionModePart(PMixerDevice* owner) : owner(owner) {}
+        tresult queryInterface(const TUID& iid, void** obj) override {
+            return owner->queryInterface(iid, obj);
+        }
+        uint32 addRef() override { return owner->addRef(); }
+        uint32 release() override { return owner->release(); }
+        void setSelectionMode(int32 mode) override { PMixerChannel::setSelectionMode(mode); }
+        int32 getSelectionMode() override { return PMixerChannel::getSelectionMode(); }
+        void resetSelectionMode() override { PMixerChannel::resetSelectionMode(); }
+
+    private:
+        PMixerDevice* owner;
+    };
+
+    SelectionModePart selectionModePart{this};
     PDeviceChannelValue* selectedChannel;
     UValue* copyValue;
     UValue* pasteValue;

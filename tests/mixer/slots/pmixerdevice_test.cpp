@@ -111,6 +111,20 @@ TEST_F(MixerModelTest, theSelectedValueFollowsTheChannels) {
     EXPECT_EQ(selection(), (std::vector<int32>{2}));
 }
 
+TEST_F(MixerModelTest, theMixerSharesTheChannelsPendingSelectionMode) {
+    IChannelSelectionMode* mode = nullptr;
+    ASSERT_EQ(mixer->queryInterface(IChannelSelectionMode::iid, reinterpret_cast<void**>(&mode)), kResultOk);
+    mode->setSelectionMode(PMixerChannel::kToggle);
+    EXPECT_EQ(PMixerChannel::getSelectionMode(), PMixerChannel::kToggle);
+    auto channels = add({0, 1}, PMixerDevice::kOrdered);
+    PMixerChannel::setChannelSelected(channels[0], true, false);
+    // The next selection with mode 0 takes the pending mode (toggle) and puts it back to 1.
+    PMixerChannel::selectChannel(channels[1], true, PMixerChannel::kPendingMode, nullptr);
+    EXPECT_EQ(selection(), (std::vector<int32>{0, 1}));
+    EXPECT_EQ(mode->getSelectionMode(), PMixerChannel::kExclusive);
+    mode->release();
+}
+
 TEST_F(MixerModelTest, anEmptyMixerHasMaximumZero) {
     EXPECT_EQ(mixer->getValue("selected")->getMax(), 0);
     EXPECT_NE(mixer->getValue("soloDisplay"), nullptr);
