@@ -187,11 +187,10 @@ tresult PMixerValueSynchronizer::onValueChanged(UValue* value) {
     PStudio* studio = PStudio::instance();
     if (!studio || (studio->getState() & kStudioReady) == 0 || (studio->getState() & kStudioResetting) != 0)
         return kResultOk;
-    // A studio made after linking was switched on is listened to from its first linked edit.
-    if (listenedStudio != studio) {
-        listenedStudio = nullptr;
-        listenToStudio(true);
-    }
+    // Listened to from the first edit on (a studio made after linking was switched on, or one
+    // made where an earlier one was, is not listened to yet; a listener is added once).
+    studio->addListener(&studioListener);
+    listenedStudio = studio;
     if (!value->plugIsEnabled()) return kResultOk;
     PDeviceNode* node = PDeviceNode::cast(value->getController());
     if (!node || !value->hasFlag(UValue::kFlag4000)) return kResultOk;
@@ -502,7 +501,34 @@ void PMixerValueSynchronizer::listenToStudio(bool on) {
 }
 
 void PMixerValueSynchronizer::onNodeChanged(PDeviceNode* node, int32 kind) {
-    if ((kind == kNodeDestroyed || kind == kNodeRemoved) && !drivenNodes.empty()) removeDriven(node);
+    if (kind != kNodeDestroyed && kind != kNodeRemoved) return;
+    if (!drivenNodes.empty()) removeDriven(node);
+    if (kind == kNodeDestroyed) forgetValuesOf(node);
+}
+
+void PMixerValueSynchronizer::forgetValuesOf(const PDeviceNode* node) {
+    // The sets hold their values, which would outlive the node and still name it as controller:
+    // a gesture whose master goes ends for its followers, a follower that goes leaves its set.
+    BusyScope scope(busy);
+    const std::vector<SetPointer> sets = activeSets;
+    for (const SetPointer& set : sets) {
+        if (set->entries[0].value->getController() == node) {
+            for (size_t i = 1; i < set->entries.size(); ++i) {
+                UValue* follower = set->entries[i].value;
+                removeDriven(PDeviceNode::cast(follower->getController()));
+                if (follower->isEditing()) follower->endEdit(true);
+            }
+            activeSets.erase(std::remove(activeSets.begin(), activeSets.end(), set), activeSets.end());
+            continue;
+        }
+        auto& entries = set->entries;
+        for (size_t i = entries.size() - 1; i >= 1; --i) {
+            if (entries[i].value->getController() != node) continue;
+            if (entries[i].scale) entries[i].scale->release();
+            entries[i].value->release();
+            entries.erase(entries.begin() + std::ptrdiff_t(i));
+        }
+    }
 }
 
 tresult PMixerValueSynchronizer::StudioListenerPart::queryInterface(const TUID& iid, void** obj) {

@@ -166,6 +166,7 @@ private:
     Entry* findFollower(const UValue* value);
     void beginGroupEdit();
 
+    void forgetValuesOf(const PDeviceNode* node);
     void addDriven(PDeviceNode* node);
     void removeDriven(const PDeviceNode* node);
     void clearDriven();

@@ -18,6 +18,7 @@
 #include "tests/mixer/slots/slottesting.h"
 #include "tests/support/ui/headlessmainloop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -467,6 +468,78 @@ TEST_F(LinkedValuesTest, theChannelLinkSwitchesShowAndSetTheMode) {
         EXPECT_EQ(shown(), c.shownAfter);
     }
     controller->release();
+}
+
+} // namespace
+
+namespace {
+
+// A value that tells when it would report an edit to a node that is gone (and then reports
+// nothing, so that the case stays defined).
+std::vector<const void*> goneNodes;
+int32 reportsToGoneNodes = 0;
+
+class WatchedLevel : public UFloatValue {
+public:
+    void valueEdited() override {
+        if (std::find(goneNodes.begin(), goneNodes.end(), getController()) != goneNodes.end()) {
+            ++reportsToGoneNodes;
+            return;
+        }
+        UFloatValue::valueEdited();
+    }
+};
+
+// A node whose value outlives it when someone else holds the value: the node lets go of it
+// without unbinding it, as table-owned values are let go.
+class GoingNode : public PDeviceNode {
+public:
+    GoingNode() : PDeviceNode("Going", nullptr, nullptr), level(new WatchedLevel) {
+        linkedchannel::bind(level, this, kSendLevelTag, true);
+    }
+    ~GoingNode() override {
+        goneNodes.push_back(this);
+        level->release();
+    }
+    UValue* getParameterValue(int32 tag) override {
+        return tag == kSendLevelTag ? level : PDeviceNode::getParameterValue(tag);
+    }
+    WatchedLevel* level;
+};
+
+TEST_F(LinkedValuesTest, aFollowerWhoseNodeGoesMidGestureLeavesTheGesture) {
+    ASSERT_TRUE(PMixerValueSynchronizer::setLinkMode(PMixerValueSynchronizer::kLinkSelected));
+    select({0, 1, 2});
+    // Nodes of earlier cases went at addresses new nodes may take.
+    goneNodes.clear();
+    std::vector<GoingNode*> nodes;
+    for (int32 i = 0; i < 3; ++i) {
+        nodes.push_back(new GoingNode);
+        ch(i).addChild(nodes.back());
+    }
+    WatchedLevel* master = nodes[0]->level;
+    master->beginEdit();
+    master->plugSetNormalizedWith(0.5f, true);
+    ASSERT_EQ(nodes[2]->level->plugGetNormalized(), 0.5f);
+
+    // Channel 1's node goes while the gesture lasts.
+    ch(1).removeChild(nodes[1]);
+    nodes[1]->release();
+    reportsToGoneNodes = 0;
+    master->plugSetNormalizedWith(0.7f, true);
+    master->endEdit(true);
+    EXPECT_EQ(reportsToGoneNodes, 0) << "nothing reported to the node that went";
+    EXPECT_EQ(nodes[2]->level->plugGetNormalized(), 0.7f) << "the others go on following";
+    EXPECT_EQ(synchronizer()->countActiveSets(), 0);
+
+    // The master's node going ends the gesture for its followers.
+    master->beginEdit();
+    master->plugSetNormalizedWith(0.2f, true);
+    ASSERT_TRUE(nodes[2]->level->isEditing());
+    ch(0).removeChild(nodes[0]);
+    nodes[0]->release();
+    EXPECT_EQ(synchronizer()->countActiveSets(), 0);
+    EXPECT_FALSE(nodes[2]->level->isEditing());
 }
 
 } // namespace
