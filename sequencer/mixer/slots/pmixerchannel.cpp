@@ -9,6 +9,7 @@
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/pmixerdevice.h"
 #include "sequencer/mixer/slots/pmixergroup.h"
+#include "sequencer/mixer/studio/psolomanager.h"
 #include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
@@ -349,6 +350,13 @@ bool PMixerChannel::isSelected() const {
 }
 
 int32 PMixerChannel::getEditMode(int32 tag, int32 modifiers) {
+    if (tag == kTagSolo) {
+        // A click with Control solos exclusively; the manager takes the mode for the solo change.
+        PSoloManager* manager = PSoloManager::instance();
+        if (!manager) return tag;
+        manager->setSoloMode((modifiers & kControl) ? PSoloManager::kExclusive : PSoloManager::kNormal);
+        return manager->getSoloMode();
+    }
     if (tag != IMixerChannel::kSelectionTag) return tag;
     const int32 mode = (modifiers & kShift) ? kRange : ((modifiers & kControl) ? kToggle : kExclusive);
     pendingSelectionMode = mode;
@@ -431,6 +439,16 @@ IController* PMixerChannel::controllerOf(CmObject* object) {
     void* controller = nullptr;
     if (object->queryInterface(IController::iid, &controller) != kResultOk) return nullptr;
     return static_cast<IController*>(controller);
+}
+
+UView* PMixerChannel::createView(const char8* name, UIViewElement* element) {
+    for (CmObject* extension : extensions) {
+        IController* controller = extension ? controllerOf(extension) : nullptr;
+        UView* view = controller ? controller->createView(name, element) : nullptr;
+        if (controller) controller->release();
+        if (view) return view;
+    }
+    return PDeviceNode::createView(name, element);
 }
 
 void PMixerChannel::setExtension(int32 index, CmObject* extension) {

@@ -118,6 +118,10 @@ public:
     // object of this program's classes), else null.
     virtual FObject* getObject(const char8* name);
 
+    // The first view the extensions make, else the device node's.
+    UView* createView(const char8* name, UIViewElement* element) override;
+    using PDeviceNode::createView;
+
     // The controller extensions (a reference held; null removes one) and the track link.
     void setFirstExtension(CmObject* extension);
     void setSecondExtension(CmObject* extension);
@@ -149,7 +153,8 @@ public:
     UValue* getRemotedValue() { return remoted; }
     bool isSelected() const;
     // The mode a click on the parameter with the modifiers means; for "selected" it becomes the
-    // pending selection mode. Other tags answer themselves.
+    // pending selection mode, for solo the solo manager's mode (exclusive with Control). Other
+    // tags answer themselves.
     int32 getEditMode(int32 tag, int32 modifiers);
     static void setSelectionMode(int32 mode);
     static int32 getSelectionMode();

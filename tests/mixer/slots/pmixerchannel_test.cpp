@@ -3,6 +3,7 @@
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/mixer/slots/imixerchannelinterfaces.h"
 #include "sequencer/mixer/slots/pmixerdevice.h"
+#include "sequencer/mixer/studio/psolomanager.h"
 #include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "tests/mixer/slots/slottesting.h"
 
@@ -60,6 +61,15 @@ public:
     FUnknown* lastContext = nullptr;
 };
 
+// An extension that makes the views of one name (a stand-in address: no window code here).
+class ViewMaker : public UValueContainer {
+public:
+    UView* createView(const char8* name, UIViewElement*) override {
+        return std::string(name) == "Strip" ? reinterpret_cast<UView*>(&made) : nullptr;
+    }
+    int made = 0;
+};
+
 using ChannelModelTest = SlotTest;
 
 TEST_F(ChannelModelTest, fillerRowsCompareTheShownRowsWithTheUsedSlots) {
@@ -107,6 +117,13 @@ TEST_F(ChannelModelTest, theChannelAnswersItsInterfaces) {
     EXPECT_EQ(editMode->getEditMode(IMixerChannel::kSelectionTag, PMixerChannel::kShift),
               PMixerChannel::kRange);
     EXPECT_EQ(editMode->getEditMode(1025, PMixerChannel::kShift), 1025) << "other tags answer themselves";
+    PSoloManager* solo = PSoloManager::instance();
+    const int32 soloBefore = solo->getSoloMode();
+    EXPECT_EQ(editMode->getEditMode(PMixerChannel::kTagSolo, PMixerChannel::kControl),
+              PSoloManager::kExclusive);
+    EXPECT_EQ(solo->getSoloMode(), PSoloManager::kExclusive) << "handed to the solo manager";
+    EXPECT_EQ(editMode->getEditMode(PMixerChannel::kTagSolo, PMixerChannel::kShift), PSoloManager::kNormal);
+    solo->setSoloMode(soloBefore);
 
     IChannelSelectionMode* selection = nullptr;
     ASSERT_EQ(channel->queryInterface(IChannelSelectionMode::iid, reinterpret_cast<void**>(&selection)),
@@ -191,6 +208,12 @@ TEST_F(ChannelModelTest, extensionsAreAskedBeforeTheChannelsOwnNames) {
     EXPECT_EQ(channel->getValue("usedInGroup"), channel->getValue("usedInGroup"));
     channel->setFirstExtension(nullptr);
     EXPECT_EQ(channel->getValue("mixerIndex"), channel->getMixerIndexValue());
+
+    auto* maker = new ViewMaker;
+    channel->setSecondExtension(maker);
+    maker->release();
+    EXPECT_EQ(channel->createView("Strip", nullptr), reinterpret_cast<UView*>(&maker->made));
+    EXPECT_EQ(channel->createView("Other", nullptr), nullptr) << "the device node makes none here";
 
     auto* track = new UValueContainer;
     channel->setTrackLink(track);
