@@ -145,6 +145,11 @@ PMixerValueSynchronizer::PMixerValueSynchronizer() {
     changeLinkMode(kLinkGroups);
 }
 
+PMixerValueSynchronizer::PMixerValueSynchronizer(const PMixerValueSynchronizer& other)
+    : CmObject(other), linkMode(other.linkMode), relative(other.relative), savedLinkMode(other.savedLinkMode),
+      busy(other.busy), activeSets(other.activeSets), drivenNodes(other.drivenNodes),
+      idleCount(other.idleCount) {}
+
 PMixerValueSynchronizer::~PMixerValueSynchronizer() {
     listenToIdle(false);
     listenToStudio(false);

@@ -74,7 +74,6 @@ public:
     // The shut-down procedure: linking off, handlers removed, the synchroniser released. True.
     static bool shutDown();
 
-    PMixerValueSynchronizer(const PMixerValueSynchronizer&) = delete;
     PMixerValueSynchronizer& operator=(const PMixerValueSynchronizer&) = delete;
 
     int32 getLinkMode() const { return linkMode; }
@@ -95,7 +94,9 @@ public:
     // "Idle" (forgets the driven nodes after kIdleStepsToForget quiet steps) and
     // kFinishGroupEditMessage (closes the group edit; answered as not handled).
     int32 handleMessage(FMessage* message) override;
-    CmObject* clone() const override { return nullptr; }
+    // The same mode, relative, saved mode and busy flag, the same sets and driven nodes and idle
+    // count; registered nowhere (the one synchroniser stays the one that hears the edits).
+    CmObject* clone() const override { return new PMixerValueSynchronizer(*this); }
 
     // The channels linked to channel in the current mode (without channel itself, each once).
     // With node and value, a link group counts only when it includes the value's category.
@@ -152,6 +153,7 @@ private:
     };
 
     PMixerValueSynchronizer();
+    PMixerValueSynchronizer(const PMixerValueSynchronizer& other);
     ~PMixerValueSynchronizer() override;
 
     void handleEdit(PDeviceNode* node, UValue* value);

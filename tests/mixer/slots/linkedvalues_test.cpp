@@ -543,3 +543,25 @@ TEST_F(LinkedValuesTest, aFollowerWhoseNodeGoesMidGestureLeavesTheGesture) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LinkedValuesTest, aCloneCopiesTheStateAndListensToNothing) {
+    ASSERT_TRUE(PMixerValueSynchronizer::setLinkMode(PMixerValueSynchronizer::kLinkSelected));
+    synchronizer()->setRelative(false);
+    select({0, 1});
+    dragFader(0, {-3.0}, true);
+    const int32 handlers = countValueChangeHandlers();
+    auto* copy = static_cast<PMixerValueSynchronizer*>(synchronizer()->clone());
+    EXPECT_EQ(copy->getLinkMode(), PMixerValueSynchronizer::kLinkSelected);
+    EXPECT_FALSE(copy->isRelative());
+    EXPECT_EQ(copy->countActiveSets(), 1) << "the same gesture, shared";
+    EXPECT_TRUE(copy->isDriven(&ch(1)));
+    EXPECT_EQ(countValueChangeHandlers(), handlers);
+    copy->release();
+    ch(0).volume->endEdit(true);
+    EXPECT_EQ(synchronizer()->countActiveSets(), 0);
+    EXPECT_EQ(countValueChangeHandlers(), handlers) << "the copy went without taking the handler";
+}
+
+} // namespace
