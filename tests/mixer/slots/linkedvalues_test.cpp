@@ -565,3 +565,51 @@ TEST_F(LinkedValuesTest, aCloneCopiesTheStateAndListensToNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LinkedValuesTest, aLinkedEditIsOneGroupEditUntilItsPostedEnd) {
+    ASSERT_TRUE(PMixerValueSynchronizer::setLinkMode(PMixerValueSynchronizer::kLinkSelected));
+    select({0, 1, 2});
+    FMessenger* messenger = FMessenger::instance();
+    messenger->dispatchMessages();
+    ASSERT_FALSE(isGroupEditActive());
+    ch(0).mute->setValueWith(1, true);
+    EXPECT_TRUE(isGroupEditActive()) << "the followers' changes are stamped as one edit";
+    EXPECT_TRUE(messenger->isMessagePending(static_cast<FObject*>(synchronizer()),
+                                            PMixerValueSynchronizer::kFinishGroupEditMessage));
+    // A second linked edit before the message came renews the group edit, without nesting.
+    ch(0).mute->setValueWith(0, true);
+    messenger->dispatchMessages();
+    EXPECT_FALSE(isGroupEditActive()) << "one end closes it";
+}
+
+TEST_F(LinkedValuesTest, disabledUnflaggedAndListValuesAreNotLinked) {
+    ASSERT_TRUE(PMixerValueSynchronizer::setLinkMode(PMixerValueSynchronizer::kLinkSelected));
+    select({0, 1});
+    struct Case {
+        const char* what;
+        void (*prepare)(UValue* value);
+    } cases[] = {
+        {"disabled", [](UValue* value) { value->plugSetEnabled(false); }},
+        {"not following channel links", [](UValue* value) { value->setFlag(UValue::kFlag4000, false); }},
+        {"a list", [](UValue* value) { value->setKind(3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ch(0).mute->setValue(0);
+        ch(1).mute->setValue(0);
+        const uint32 flags = ch(0).mute->getFlags();
+        c.prepare(ch(0).mute);
+        ch(0).mute->setValueWith(1, true);
+        EXPECT_EQ(ch(1).mute->getValue(), 0);
+        ch(0).mute->setKind(int32(flags & UValue::kValueKindMask));
+        ch(0).mute->setFlag(UValue::kFlag4000, true);
+        ch(0).mute->plugSetEnabled(true);
+    }
+    ch(0).mute->setValueWith(0, true);
+    ch(0).mute->setValueWith(1, true);
+    EXPECT_EQ(ch(1).mute->getValue(), 1) << "and linked again as before";
+}
+
+} // namespace
