@@ -1,6 +1,8 @@
 #include "sequencer/mixer/slots/pmixerdevice.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/studio/psolomanager.h"
 
@@ -59,6 +61,15 @@ PMixerDevice::~PMixerDevice() {
     }
 }
 
+tresult PMixerDevice::queryInterface(const TUID& iid, void** obj) {
+    if (iid == IChannelSelectionMode::iid) {
+        addRef();
+        *obj = static_cast<IChannelSelectionMode*>(&selectionModePart);
+        return kResultOk;
+    }
+    return PDevice::queryInterface(iid, obj);
+}
+
 UValue* PMixerDevice::getParameterValue(int32 tag) {
     UValue* value = nullptr;
     switch (tag) {
@@ -90,15 +101,26 @@ void PMixerDevice::notify(CmObject* sender, int32 message) {
     UValue* value = UValue::cast(sender);
     if (!value) return;
     if (value->getTag() == kTagSelected) {
-        selectFromValue();
+        // Selected when the message is delivered, over the list the channels are shown in.
+        if (FMessenger* messenger = FMessenger::instance())
+            messenger->postMessage(static_cast<FObject*>(this), new FMessage(kSyncSelectionMessage));
         return;
     }
     PDevice::notify(sender, message);
 }
 
+int32 PMixerDevice::handleMessage(FMessage* message) {
+    if (message && message->isMessage(kSyncSelectionMessage)) {
+        selectFromValue();
+        return 1;
+    }
+    return PDevice::handleMessage(message);
+}
+
 void PMixerDevice::selectFromValue() {
+    // Exclusive over the default list (the track mixer's); without one over this mixer's channels.
     PMixerChannel::selectChannel(getChannel(selectedChannel->getValue()), true, PMixerChannel::kExclusive,
-                                 this);
+                                 nullptr);
 }
 
 void PMixerDevice::onChangeDelivered(int32 message) {

@@ -1,5 +1,6 @@
 // The mixer model: channel order, the selected-channel value in both directions, the selection
 // modes of a click, and the channel's values by tag and name.
+#include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/slots/pmixerdevice.h"
 #include "sequencer/model/project/imixerchannel.h"
@@ -99,9 +100,29 @@ TEST_F(MixerModelTest, theSelectedValueFollowsTheChannels) {
     deliver();
     EXPECT_EQ(selected->getValue(), 0) << "no selection clamps to the lowest index";
 
-    // A control that sets the value selects exactly that channel.
+    // A control that sets the value selects exactly that channel, when the posted message
+    // arrives.
+    PMixerChannel::setChannelSelected(channels[1], true, false);
     selected->setValueWith(2, true);
+    EXPECT_EQ(selection(), (std::vector<int32>{1})) << "selected when the message is delivered";
+    EXPECT_TRUE(FMessenger::instance()->isMessagePending(static_cast<FObject*>(mixer),
+                                                         PMixerDevice::kSyncSelectionMessage));
+    FMessenger::instance()->dispatchMessages();
     EXPECT_EQ(selection(), (std::vector<int32>{2}));
+}
+
+TEST_F(MixerModelTest, theMixerSharesTheChannelsPendingSelectionMode) {
+    IChannelSelectionMode* mode = nullptr;
+    ASSERT_EQ(mixer->queryInterface(IChannelSelectionMode::iid, reinterpret_cast<void**>(&mode)), kResultOk);
+    mode->setSelectionMode(PMixerChannel::kToggle);
+    EXPECT_EQ(PMixerChannel::getSelectionMode(), PMixerChannel::kToggle);
+    auto channels = add({0, 1}, PMixerDevice::kOrdered);
+    PMixerChannel::setChannelSelected(channels[0], true, false);
+    // The next selection with mode 0 takes the pending mode (toggle) and puts it back to 1.
+    PMixerChannel::selectChannel(channels[1], true, PMixerChannel::kPendingMode, nullptr);
+    EXPECT_EQ(selection(), (std::vector<int32>{0, 1}));
+    EXPECT_EQ(mode->getSelectionMode(), PMixerChannel::kExclusive);
+    mode->release();
 }
 
 TEST_F(MixerModelTest, anEmptyMixerHasMaximumZero) {
