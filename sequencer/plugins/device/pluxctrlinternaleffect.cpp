@@ -2,6 +2,7 @@
 
 #include "sequencer/audio/graph/operators/pluxopeffect.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
+#include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/cmdelegatingunknown.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
@@ -606,6 +607,19 @@ void PluxCtrlInternalEffect::attachOperatorProcessor(PluxOpEffect* effect, PluxA
     auto* side = new PluxBlockProcessor(holder);
     effect->setProcessor(side);
     side->release();
+    effect->setFlag(PluxOpEffect::kSingleFlush, holder->supportsOptionalFeature());
+}
+
+void PluxCtrlInternalEffect::applyProcessorArrangements(bool inputsToo) {
+    if (!engineOperator || !processor) return;
+    ASpeakerArrangement arrangement;
+    if (inputsToo)
+        for (int32 i = 0; i < processor->getBusCount(Plux::kAudio, Plux::kInput); ++i)
+            if (processor->getInputArrangement(i, arrangement))
+                engineOperator->setInputArrangement(i, arrangement);
+    for (int32 i = 0; i < processor->getBusCount(Plux::kAudio, Plux::kOutput); ++i)
+        if (processor->getOutputArrangement(i, arrangement))
+            engineOperator->setOutputArrangement(i, arrangement);
 }
 
 bool PluxCtrlInternalEffect::createEngineOperator() {
@@ -619,6 +633,7 @@ bool PluxCtrlInternalEffect::createEngineOperator() {
     if (!engineOperator) return true;
     EngineChange engine;
     attachOperatorProcessor(engineOperator, processor);
+    applyProcessorArrangements(!isInstrument());
     engineOperator->setBlockDevice(this);
     engineOperator->setName(String(getTitle()));
     return true;

@@ -377,6 +377,8 @@ private:
     void releaseEngineOperator();
     void releaseInterfaceMap();
     void unbindMidiInputs();
+    // The operator takes the processor's audio bus arrangements (the inputs only when asked).
+    void applyProcessorArrangements(bool inputsToo);
     // The MIDI ports take their titles from the bus names again.
     void retitleMidiPorts();
     void dropEditorRequest();

@@ -309,6 +309,9 @@ TEST_F(TestGainDevice, aSineThroughTheDevicesOperatorFollowsTheGainEditedInTheUi
     ASSERT_NE(effect, nullptr);
     ASSERT_NE(effect->getProcessor(), nullptr) << "the operator runs the device's processor";
     ASSERT_TRUE(fedeffect::makeStereo(*device->getProcessor()));
+    // The device gave the operator the plug-in's busses: the tables are made again for them, as
+    // the engine does after a change of the graph.
+    effect->setRingSize(1);
     ASSERT_TRUE(effect->connectBuffers());
     effect->setActive(true);
     effect->startProcessing();
