@@ -33,6 +33,7 @@ class IPluxPlugView;
 class IUndoPackage;
 class PluxAudioComponent;
 class PluxComponentHandler;
+class PluxCtrlState;
 class PluxMidiInput;
 class PluxMidiOutput;
 class PluxOpEffect;
@@ -427,8 +428,29 @@ private:
     bool instanceCounted = false;
 
     // --- state save and restore: members of the stored state ---
-    FAttributes* keptUnloadAttributes = nullptr;
-    FAttributes* configuration = nullptr;
-    FAttributes* otherSetting = nullptr;
+    // The plug-in's stored state (pluxctrlstate.h) is kept by a link of the device's own, made on
+    // first use; definitions in pluxctrlinternalstate.cpp.
+public:
+    // The stored form; the restore is a load (mode 0).
+    bool storeAttributes(FAttributes& attributes) override;
+    bool restoreAttributes(FAttributes& attributes) override;
+    // Modes 1 to 3 copy settings between slots (the side-chain inputs stay as they are).
+    virtual bool restoreWithMode(FAttributes& attributes, int32 mode);
+    // Keeps the complete state and the ports and releases the plug-in / loads it again.
+    virtual bool unload();
+    virtual bool reload();
+    bool isLoaded() const { return processor != nullptr; }
+    PluxCtrlState& getPluginState();
+
+private:
+    class StateLink;
+    struct StateHolder {
+        StateHolder() = default;
+        StateHolder(const StateHolder&) = delete;
+        StateHolder& operator=(const StateHolder&) = delete;
+        ~StateHolder();
+        StateLink* link = nullptr;
+    };
+    StateHolder stateHolder;
     // --- end of the state members ---
 };
