@@ -255,7 +255,10 @@ void PluxCtrlInternalEffect::idle() {
 }
 
 bool PluxCtrlInternalEffect::reloadPlugin() {
-    return false;
+    if (!processor) return false;
+    unload();
+    reload();
+    return true;
 }
 
 void PluxCtrlInternalEffect::registerIdle(bool on) {

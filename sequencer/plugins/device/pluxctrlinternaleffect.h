@@ -283,8 +283,8 @@ public:
     // proxies; then a reload the plug-in asked for (the editor opened again when it was open).
     // Main thread.
     void idle();
-    // Unloads and reloads the plug-in keeping its state; false (the request stays) until the
-    // stored form provides it.
+    // Unloads and reloads the plug-in keeping its state; false (the request stays) without a
+    // loaded plug-in.
     virtual bool reloadPlugin();
 
     // IPluxDelegateReceiver: adds the entry unless one with that id exists (a reference kept).

@@ -418,9 +418,16 @@ TEST_F(TestGainDevice, aReloadRequestIsCarriedOutByTheNextIdleStep) {
     EXPECT_EQ(device->reloads, 1) << "once per request";
     device->release();
 
+    // The device's own reload is the stored form's unload and reload; the request is used up.
     PluxCtrlInternalEffect* plain = loaded(testplugin::kProcessorClass);
     plain->restartComponent(PluxCtrlInternalEffect::kReloadComponent);
     plain->idle();
-    EXPECT_TRUE(plain->isReloadRequested()) << "kept while nothing can reload";
+    EXPECT_FALSE(plain->isReloadRequested());
     plain->release();
+
+    PluxCtrlInternalEffect* empty = makeDevice();
+    empty->restartComponent(PluxCtrlInternalEffect::kReloadComponent);
+    empty->idle();
+    EXPECT_TRUE(empty->isReloadRequested()) << "kept while nothing is loaded";
+    empty->release();
 }
