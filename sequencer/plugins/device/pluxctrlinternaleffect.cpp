@@ -239,6 +239,12 @@ int32 PluxCtrlInternalEffect::handleMessage(FMessage* message) {
     return PluxCtrlEffect::handleMessage(message);
 }
 
+void PluxCtrlInternalEffect::queueValue(UValue* value, int32 ignored) {
+    PluxCtrlEffect::queueValue(value, ignored);
+    if (engineOperator && ownsPluginSide() && !engineOperator->isFlushPending())
+        engineOperator->requestFlush();
+}
+
 bool PluxCtrlInternalEffect::isAudioConnected() {
     return audioConnectedValue->getValue() > 0;
 }
@@ -298,7 +304,8 @@ bool PluxCtrlInternalEffect::instantiate(FComponentDescription* description, con
                                          PluxAudioComponent* existing, int32 mode) {
     if (!description && existing) description = existing->getClassDescription();
     if (!description) return false;
-    if (getClassID().isValid() && getClassID() == description->getClassID()) return true;
+    // Loaded already; a class id without a processor (left by a state) loads it.
+    if (processor && getClassID().isValid() && getClassID() == description->getClassID()) return true;
 
     PlugInfoDeferScope batch;
     EngineChange engine;

@@ -187,6 +187,10 @@ public:
     // The device's own two values before the effect controller's.
     int64 getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) override;
 
+    // A value handed to the processor also asks the operator for a parameter-only flush when none
+    // is pending, so that a plug-in in a block its channel does not process still gets it.
+    void queueValue(UValue* value, int32 ignored) override;
+
     // The registry the device creates processor and controller from; null: the process-wide one.
     void setComponentRegistry(FComponentRegistry* registry) { componentRegistry = registry; }
     FComponentRegistry& getComponentRegistry() const;

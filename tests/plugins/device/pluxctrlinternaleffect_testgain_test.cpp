@@ -111,6 +111,16 @@ TEST_F(TestGainDevice, testGainBecomesTheDeviceTestGainWithItsTreeAndItsMidiInpu
     device->release();
 }
 
+// A class id left without a processor (a state restored it) is no loaded plug-in: the class loads.
+TEST_F(TestGainDevice, aClassIdWithoutAProcessorDoesNotCountAsLoaded) {
+    PluxCtrlInternalEffect* device = makeDevice();
+    device->setClassID(FUID(testplugin::kProcessorClass));
+    ASSERT_TRUE(device->instantiateClass(describe(testplugin::kProcessorClass), nullptr));
+    EXPECT_NE(device->getProcessor(), nullptr);
+    EXPECT_TRUE(device->hasParameterTree());
+    device->release();
+}
+
 TEST_F(TestGainDevice, instantiatingTheLoadedClassAgainChangesNothing) {
     PluxCtrlInternalEffect* device = loaded(testplugin::kProcessorClass);
     PluxAudioComponent* processor = device->getProcessor();
@@ -329,6 +339,7 @@ TEST_F(TestGainDevice, aSineThroughTheDevicesOperatorFollowsTheGainEditedInTheUi
     for (const Case& c : {Case{-6.0206, 0.5f}, Case{0., 1.f}, Case{-20., 0.1f}}) {
         gain->setNormalized(float(testplugin::gainToNormalized(c.db)));
         gain->valueEdited();
+        EXPECT_TRUE(effect->isFlushPending()) << "a silent channel's plug-in gets the edit too";
         ASSERT_TRUE(effect->process());
         const float* out = effect->getOutputBuffers(0)[0];
         for (int32 s = testplugin::kRampSamples; s < FedDevice::kBlock; s++)
