@@ -211,8 +211,9 @@ FObject* PluxEditorWindows::openEditorWindow(PluxCtrlEffect* device, const Strin
     device->getEffectNameValue()->setString(device->getTitle());
     view->setName(text.text16());
 
+    // The window takes over the view's reference.
     UWindow* window = UWindow::openView(view, state, false, show);
-    view->release();
+    if (!window) view->release();
     device->setEditorWindow(window);
     device->getEditValue()->setValue(window ? 1 : 0);
     return window;
@@ -287,7 +288,7 @@ FObject* PluxEditorWindows::openEditorWindow(PDeviceNode*, FObject* object, bool
     }
     base->setPosition(UPoint(100, 100));
     UWindow* window = UWindow::openView(base, UBaseView::kFloatingWindow, false, show);
-    base->release();
+    if (!window) base->release();
     return window;
 }
 

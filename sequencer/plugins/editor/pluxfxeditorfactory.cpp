@@ -137,12 +137,13 @@ UWindow* PLUXFXEditorFactory::openWindow(FAttributes& state, FObject*) {
             device->setEditorWindow(window);
         }
     } else if (!window) {
-        window = UWindow::cast(
-            device->openEditorWindow(String(), PluxCtrlEffect::kEditorWindow, userState, false));
+        // Opened first: the stored place is the frame's, which an unopened window would give
+        // its client area.
+        window =
+            UWindow::cast(device->openEditorWindow(String(), PluxCtrlEffect::kEditorWindow, userState, true));
     }
     if (!window) return nullptr;
-    window->restoreAttributes(state);
-    window->setStateFlags(UWindow::kStateRestored, true);
-    window->open();
+    // The window's own attributes, marked restored, then shown.
+    restoreWindowState(window, state);
     return window;
 }

@@ -178,8 +178,15 @@ TEST_F(EditorStateTest, AWindowThatClosesByItselfIsForgottenAndAPlaceIsAppliedBe
     device->handleMessage(&beforeOpen);
     EXPECT_EQ(windows.log, (std::vector<std::string>{"move 12,34"}));
 
+    FMessage oldWindowCloses(WindowMessage::kBeforeClose);
+    UValue replaced;
+    oldWindowCloses.setObject(WindowMessage::kWindowAttribute, &replaced, 0);
+    device->handleMessage(&oldWindowCloses);
+    EXPECT_EQ(device->getEditorWindow(), window) << "a window already replaced leaves the open one alone";
+
     windows.log.clear();
     FMessage beforeClose(WindowMessage::kBeforeClose);
+    beforeClose.setObject(WindowMessage::kWindowAttribute, static_cast<CmObject*>(window), 0);
     device->handleMessage(&beforeClose);
     EXPECT_EQ(device->getEditorWindow(), nullptr);
     EXPECT_EQ(device->getEditValue()->getValue(), 0);
