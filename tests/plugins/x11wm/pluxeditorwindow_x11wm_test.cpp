@@ -13,6 +13,7 @@
 #include "tests/win/x11/typedwindow.h"
 
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/devices/pdevicenode.h"
 #include "sequencer/plugins/device/pluxctrleffect.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
@@ -25,6 +26,8 @@
 #include "sequencer/ui/controls/buttons/utextswitch.h"
 #include "sequencer/ui/controls/displays/uvaluedisplay.h"
 #include "sequencer/ui/controls/menus/uvalueoptionmenu.h"
+#include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/views/ucontextmenu.h"
 #include "sequencer/ui/window/application/uwindowmanager.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/plugview/uplugview.h"
@@ -258,6 +261,50 @@ TEST_F(PluxEditorWindowOnX, theMixersOpenEditorTogglesTheDevicesWindow) {
     EXPECT_EQ(PDeviceNode::openEditor(device, true), nullptr) << "the second call closes it";
     EXPECT_EQ(device->getEditorWindow(), nullptr);
     EXPECT_EQ(device->getEditValue()->getValue(), 0);
+}
+
+TEST_F(PluxEditorWindowOnX, theContextMenuSwitchesToTheOtherEditorWhileTheSwitchAllowsIt) {
+    UWindow* window = openEditor();
+    ASSERT_NE(window, nullptr);
+    UView* editor = PluxEditorWindows::findPlugView(window);
+    ASSERT_NE(editor, nullptr);
+    struct Step {
+        const char* what;
+        bool allowed;
+        const char16* entry; // null: none offered
+    };
+    const Step steps[] = {
+        {"own editor", true, u"Switch to Generic Editor"},
+        {"generic editor not allowed", false, nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        device->setGenericEditorAllowed(step.allowed);
+        UMenu* menu = buildContextMenu(editor, nullptr, nullptr);
+        ASSERT_NE(menu, nullptr);
+        UMenuItem* item = menu->findItemByTag(PlugTopBaseView::kSwitchEditorTag);
+        EXPECT_EQ(item != nullptr, step.entry != nullptr);
+        if (item && step.entry) {
+            EXPECT_EQ(text8(item->getTitle()), text8(step.entry));
+        }
+        menu->release();
+    }
+    device->setGenericEditorAllowed(true);
+
+    FMessage select(UMenuItem::kSelectMessage);
+    select.setInt(UMenuItem::kTagAttribute, PlugTopBaseView::kSwitchEditorTag);
+    PluxEditorWindows::findPlugView(window)->getParent()->handleMessage(&select);
+    EXPECT_EQ(device->getGenericEditorValue()->getValue(), 1);
+    UWindow* generic = editorWindow();
+    ASSERT_NE(generic, nullptr);
+    EXPECT_NE(generic, window) << "the generic editor came in a window of its own";
+    waitShown(generic);
+    UMenu* menu = buildContextMenu(PluxEditorWindows::findPlugView(generic), nullptr, nullptr);
+    ASSERT_NE(menu, nullptr);
+    UMenuItem* item = menu->findItemByTag(PlugTopBaseView::kSwitchEditorTag);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(text8(item->getTitle()), "Switch to Plug-in Editor");
+    menu->release();
 }
 
 TEST_F(PluxEditorWindowOnX, closingAndReopeningKeepsTheSizeAndThePlace) {
