@@ -24,7 +24,7 @@ namespace {
 
 bool alwaysOnTop = false;
 
-int32 intAttribute(const UView* view, const char8* name) {
+int32 editorViewAttribute(const UView* view, const char8* name) {
     FStringIDAttribute* cell = findAttributeValue(view->getAttributeList(), name);
     return cell ? static_cast<int32>(cell->getInt()) : 0;
 }
@@ -149,7 +149,7 @@ PlugTopBaseView* PluxEditorWindows::createEditorView(PluxCtrlEffect* device, int
         style = kGenericEditorStyle;
     }
     if (!editor) return nullptr;
-    if (intAttribute(editor, UPlugView::kCanResize) > 0) style |= UWindow::kSizable;
+    if (editorViewAttribute(editor, UPlugView::kCanResize) > 0) style |= UWindow::kSizable;
 
     FRect size = editor->getFrameRect().rect;
     if (size.getWidth() <= 0 || size.getHeight() <= 0)
@@ -167,7 +167,7 @@ PlugTopBaseView* PluxEditorWindows::createEditorView(PluxCtrlEffect* device, int
     }
     editor->setSize(URect(FRect(0, headerHeight, size.getWidth(), headerHeight + size.getHeight())), false);
     editor->setAttach(UView::kAttachAll);
-    const bool isGeneric = intAttribute(editor, kGenericAttribute) > 0;
+    const bool isGeneric = editorViewAttribute(editor, kGenericAttribute) > 0;
     URect limits;
     if (editor->isTypeOf("UBaseView", true)) limits = static_cast<UBaseView*>(editor)->getSizeLimits();
     view->addSubView(editor);
