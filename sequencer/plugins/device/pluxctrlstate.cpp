@@ -90,6 +90,9 @@ PluxCtrlState::PluxCtrlState(IPluxStateDevice& device, FComponentRegistry* regis
     : device(device), registry(registry ? registry : &FComponentRegistry::instance()) {}
 
 PluxCtrlState::~PluxCtrlState() {
+    // A device that goes while unloaded no longer holds an unloaded instance of its class. The
+    // device is being destroyed: only the state's own record of the class is used.
+    countUnloaded(false);
     for (FAttributes* tree : {keptUnload, configuration, otherSetting})
         if (tree) tree->release();
     dropRefused();
@@ -224,20 +227,37 @@ bool PluxCtrlState::restore(FAttributes& tree, int32 mode) {
         kept->release();
         return true;
     }
+    // A plug-in state replaces an unloaded one: the device would otherwise keep the unloaded
+    // class id without a processor, and the instantiation of that class would answer at once
+    // without loading anything.
+    if (device.isUnloadedFlagSet() && tree.contains(kPluginUID)) {
+        leaveUnloaded();
+        device.setUnloadedFlag(false);
+        device.releasePlugin();
+    }
     device.setUnloadedFlag(false);
     fullRestore(tree, mode);
     return true;
 }
 
+void PluxCtrlState::leaveUnloaded() {
+    countUnloaded(false);
+    if (!keptUnload) return;
+    keptUnload->release();
+    keptUnload = nullptr;
+}
+
 void PluxCtrlState::restoreUnloaded(FAttributes& kept) {
-    device.setUnloadedFlag(true);
+    // The stored ports replace the ones the device has: its plug-in goes with its ports (a
+    // release with the unloaded flag clear), and an unloaded state it held goes with its count.
+    // Kept, they would stand beside the stored ones as a second set.
+    kept.addRef();
+    leaveUnloaded();
+    device.setUnloadedFlag(false);
     device.releasePlugin();
+    device.setUnloadedFlag(true);
     dropRefused();
-    if (keptUnload != &kept) {
-        kept.addRef();
-        if (keptUnload) keptUnload->release();
-        keptUnload = &kept;
-    }
+    keptUnload = &kept;
     kept.rewindLists();
     auto* uid = new CmUID;
     if (kept.restoreObject(kPluginUID, uid)) device.setStateClassID(*uid);
@@ -274,7 +294,7 @@ void PluxCtrlState::restoreUnloaded(FAttributes& kept) {
     device.setEngineArrangements(inputs, outputs);
     inputs->release();
     outputs->release();
-    countUnloaded(1);
+    countUnloaded(true);
 }
 
 bool PluxCtrlState::restoreClass(FAttributes& tree, bool& instrument) {
@@ -487,14 +507,20 @@ void PluxCtrlState::reportRefused(const String& pluginName) {
 //------------------------------------------------------------------------------------------------
 // Unload and reload
 
-void PluxCtrlState::countUnloaded(int32 delta) {
+void PluxCtrlState::countUnloaded(bool counted) {
+    if (counted == unloadedCounted) return;
     PluxPlugInfoManager* catalogue = PluxPlugInfoManager::instance();
-    FComponentDescription* description = registry->findComponent(device.getStateClassID());
-    if (!catalogue || !description) return;
-    if (delta > 0)
+    if (counted) {
+        unloadedClass = device.getStateClassID();
+        FComponentDescription* description = registry->findComponent(unloadedClass);
+        if (!catalogue || !description) return;
         catalogue->addUnloadedInstance(description);
-    else
-        catalogue->removeUnloadedInstance(description);
+        unloadedCounted = true;
+        return;
+    }
+    unloadedCounted = false;
+    if (FComponentDescription* description = registry->findComponent(unloadedClass))
+        if (catalogue) catalogue->removeUnloadedInstance(description);
 }
 
 bool PluxCtrlState::unload() {
@@ -506,7 +532,7 @@ bool PluxCtrlState::unload() {
     keptUnload->setInt(kIsInstrument, (device.getStateKindCode() & kInstrumentKinds) ? 1 : 0);
     keptUnload->convertObjectsForArchive();
     device.setUnloadedFlag(true);
-    countUnloaded(1);
+    countUnloaded(true);
     device.releasePlugin();
     return true;
 }
@@ -515,19 +541,13 @@ bool PluxCtrlState::reload() {
     if (device.isUnloadedFlagSet() && keptUnload) {
         FAttributes* kept = keptUnload;
         keptUnload = nullptr;
-        // The release clears the class id; the catalogue's count is of the kept class.
-        auto* uid = new CmUID;
-        kept->restoreObject(kPluginUID, uid);
-        const FUID cid(uid->getTUID());
-        uid->release();
         device.releasePlugin();
         kept->rewindLists();
         dropRefused();
         fullRestore(*kept, kRestoreLoad);
         kept->release();
-        if (FComponentDescription* description = registry->findComponent(cid))
-            if (PluxPlugInfoManager* catalogue = PluxPlugInfoManager::instance())
-                catalogue->removeUnloadedInstance(description);
+        // The count is of the kept class, recorded when it was counted.
+        countUnloaded(false);
         device.bindMidiInputs();
     }
     device.setUnloadedFlag(false);

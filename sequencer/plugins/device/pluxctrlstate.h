@@ -203,12 +203,16 @@ private:
     void restorePlaceholderLayout(FAttributes& tree, bool instrument);
     void restoreStreams(FAttributes& tree);
     void restoreUnloaded(FAttributes& kept);
+    // Lets an unloaded state go: the kept tree and its unloaded count in the catalogue.
+    void leaveUnloaded();
     void storeBusses(FAttributes& tree);
     void storeStreams(FAttributes& tree);
     void keepRefused(FMemoryStream*& kept, FMemoryStream* stream);
     void dropRefused();
     void reportRefused(const String& pluginName);
-    void countUnloaded(int32 delta);
+    // Counts (or no longer counts) one unloaded instance of the class in the catalogue; at most
+    // one per device, and the uncount is of the class that was counted.
+    void countUnloaded(bool counted);
 
     IPluxStateDevice& device;
     FComponentRegistry* registry;
@@ -219,4 +223,7 @@ private:
     FMemoryStream* refusedComponent = nullptr;
     FMemoryStream* refusedController = nullptr;
     bool refusalReported = false;
+    // The class this device counts as an unloaded instance in the catalogue.
+    FUID unloadedClass;
+    bool unloadedCounted = false;
 };

@@ -6,9 +6,11 @@
 
 #include "sequencer/foundation/archives/fbasestorage.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/plugins/catalog/pluxeffecttypevalue.h"
+#include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/plugins/device/pluxctrlstate.h"
 #include "sequencer/plugins/device/pluxmidiports.h"
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
@@ -152,4 +154,62 @@ TEST_F(TestGainDeviceState, unloadsAndReloadsKeepingItsMidiPort) {
               deviceStreamBytes(*before, PluxCtrlState::kAudioComponent));
     for (FAttributes* tree : {before, stored, after}) tree->release();
     device->release();
+}
+
+// A state restored into a device that already holds a plug-in or an unloaded state replaces
+// what the device had: one set of MIDI ports, the stored plug-in loaded, one unloaded instance
+// counted in the catalogue at most, and none once the device is loaded again or gone.
+TEST_F(TestGainDeviceState, aRestoreReplacesWhatTheDeviceHeld) {
+    PluxCtrlInternalEffect* source = loadedAt(0.25);
+    auto* full = new FAttributes;
+    source->storeAttributes(*full);
+    full->convertObjectsForArchive();
+    ASSERT_TRUE(source->unload());
+    auto* unloadedTree = new FAttributes;
+    source->storeAttributes(*unloadedTree);
+    source->release();
+    FComponentDescription* gain = withModule->findComponent(FUID(testplugin::kProcessorClass));
+    PluxPlugInfoManager* catalogue = PluxPlugInfoManager::instance();
+    ASSERT_EQ(catalogue->countCreatedUnloadedInstances(gain), 0) << "the source's count goes with it";
+
+    enum Step { kLoaded, kUnloaded, kFull, kReload };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        bool unloaded;
+        int32 unloadedCount;
+    };
+    const Case cases[] = {
+        {"an unloaded state into a loaded device", {kLoaded, kUnloaded}, true, 1},
+        {"... and loaded again", {kLoaded, kUnloaded, kReload}, false, 0},
+        {"an unloaded state twice", {kUnloaded, kUnloaded}, true, 1},
+        {"a plug-in state into an unloaded device", {kUnloaded, kFull}, false, 0},
+        {"an unloaded state into a device that was loaded again", {kUnloaded, kReload, kUnloaded}, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PluxCtrlInternalEffect* device = c.steps.front() == kLoaded ? loadedAt(0.5) : makeDevice(withModule);
+        for (Step step : c.steps) {
+            if (step == kUnloaded || step == kFull) {
+                FAttributes* tree = step == kUnloaded ? unloadedTree : full;
+                tree->rewindLists();
+                ASSERT_TRUE(device->restoreAttributes(*tree));
+            } else if (step == kReload) {
+                ASSERT_TRUE(device->reload());
+            }
+        }
+        EXPECT_EQ(device->isUnloaded(), c.unloaded);
+        EXPECT_EQ(device->isLoaded(), !c.unloaded);
+        EXPECT_EQ(device->countInputs(PluxMidiInput::kPortType), 1) << "one set of ports";
+        EXPECT_EQ(catalogue->countCreatedUnloadedInstances(gain), c.unloadedCount);
+        EXPECT_FALSE(device->getPluginState().hasRefusedState());
+        if (!c.unloaded) {
+            ASSERT_NE(device->getEditController(), nullptr);
+            EXPECT_FLOAT_EQ(device->getEditController()->getNormalizedValue(testplugin::kGainId), 0.25f);
+        }
+        device->release();
+        EXPECT_EQ(catalogue->countCreatedUnloadedInstances(gain), 0) << "nothing counted once it is gone";
+    }
+    full->release();
+    unloadedTree->release();
 }
