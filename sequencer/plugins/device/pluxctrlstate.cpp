@@ -111,13 +111,22 @@ bool PluxCtrlState::store(FAttributes& tree) {
         tree.setObject(kUnloadAttributes, keptUnload, true);
         return true;
     }
-    const FUID cid = device.getStateClassID();
+    // A plug-in loaded since then replaces the stored one that could not be loaded.
+    if (device.getStateProcessor()) {
+        unloadableClass = FUID();
+        unloadableName = String();
+    }
+    const FUID cid = storedClass();
     if (cid.isValid()) {
         auto* uid = new CmUID(cid.getTUID());
         tree.storeObject(kPluginUID, uid);
         uid->release();
     }
-    tree.setString(kPluginName, device.getStateTitle());
+    // Refused bytes are of the plug-in that refused them, never of one loaded since.
+    if (hasRefusedState() && refusedClass != cid) dropRefused();
+    const bool standIn = !device.getStateClassID().isValid() && unloadableClass.isValid();
+    tree.setString(kPluginName,
+                   standIn && !unloadableName.isEmpty() ? unloadableName : device.getStateTitle());
     storeBusses(tree);
     storeStreams(tree);
     int32 rect[4] = {0, 0, 0, 0};
@@ -350,6 +359,11 @@ bool PluxCtrlState::restoreClass(FAttributes& tree, bool& instrument) {
             description = registry->findComponent(cid);
         }
     }
+    // A stored plug-in that could not be loaded (its module refused to start it) is written
+    // again by the next store, so that the project keeps it.
+    unloadableClass = device.getStateProcessor() ? FUID() : cid;
+    unloadableName = String();
+    if (unloadableClass.isValid()) tree.getString(kPluginName, unloadableName);
     if (!device.isMissingFlagSet() && description)
         device.setMissingFlag(PluxPlaceholder::isMissingClass(description));
     instrument = description && description->subCategories.contains(ConstString("Instrument"));
@@ -477,6 +491,12 @@ void PluxCtrlState::fullRestore(FAttributes& tree, int32 mode) {
 void PluxCtrlState::keepRefused(FMemoryStream*& kept, FMemoryStream* stream) {
     if (kept) kept->release();
     kept = copyOf(*stream);
+    refusedClass = storedClass();
+}
+
+FUID PluxCtrlState::storedClass() {
+    const FUID cid = device.getStateClassID();
+    return cid.isValid() || device.getStateProcessor() ? cid : unloadableClass;
 }
 
 void PluxCtrlState::dropRefused() {

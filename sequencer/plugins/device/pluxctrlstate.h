@@ -208,6 +208,9 @@ private:
     void storeBusses(FAttributes& tree);
     void storeStreams(FAttributes& tree);
     void keepRefused(FMemoryStream*& kept, FMemoryStream* stream);
+    // The class the stored form names: the device's, or while it holds none, the stored one it
+    // could not load.
+    FUID storedClass();
     void dropRefused();
     void reportRefused(const String& pluginName);
     // Counts (or no longer counts) one unloaded instance of the class in the catalogue; at most
@@ -223,6 +226,12 @@ private:
     FMemoryStream* refusedComponent = nullptr;
     FMemoryStream* refusedController = nullptr;
     bool refusalReported = false;
+    // The class whose stored bytes were refused.
+    FUID refusedClass;
+    // A stored plug-in the device could not load (its class registered, its instantiation
+    // refused), and its stored name: written again while the device holds no plug-in.
+    FUID unloadableClass;
+    String unloadableName;
     // The class this device counts as an unloaded instance in the catalogue.
     FUID unloadedClass;
     bool unloadedCounted = false;

@@ -213,3 +213,90 @@ TEST_F(TestGainDeviceState, aRestoreReplacesWhatTheDeviceHeld) {
     full->release();
     unloadedTree->release();
 }
+
+namespace {
+
+// A stored "Test Gain" whose component bytes the plug-in refuses (they are not its state).
+FAttributes* refusedProject(FAttributes& project) {
+    auto* tree = new FAttributes(project);
+    auto* foreign = new FMemoryStream;
+    const char8 bytes[] = "not a state of the test gain";
+    foreign->writeRaw(bytes, sizeof bytes);
+    foreign->rewind();
+    tree->setObject(PluxCtrlState::kAudioComponent, foreign, true);
+    tree->convertObjectsForArchive();
+    return tree;
+}
+
+} // namespace
+
+// Refused bytes belong to the plug-in that refused them: once the device holds another plug-in,
+// the store writes that plug-in's own state, not the other's bytes.
+TEST_F(TestGainDeviceState, refusedBytesAreNotWrittenForAnotherPlugin) {
+    PluxCtrlInternalEffect* original = loadedAt(0.5);
+    auto* project = new FAttributes;
+    original->storeAttributes(*project);
+    original->release();
+    FAttributes* refused = refusedProject(*project);
+    const std::vector<uint8> refusedBytes = deviceStreamBytes(*refused, PluxCtrlState::kAudioComponent);
+
+    PluxCtrlInternalEffect* device = makeDevice(withModule);
+    ASSERT_TRUE(device->restoreAttributes(*refused));
+    ASSERT_TRUE(device->getPluginState().hasRefusedState());
+    auto* kept = new FAttributes;
+    device->storeAttributes(*kept);
+    EXPECT_EQ(deviceStreamBytes(*kept, PluxCtrlState::kAudioComponent), refusedBytes)
+        << "kept for its plug-in";
+
+    ASSERT_TRUE(device->instantiateClass(withModule->findComponent(FUID(testplugin::kSingleClass)), nullptr));
+    auto* other = new FAttributes;
+    device->storeAttributes(*other);
+    const std::vector<uint8> written = deviceStreamBytes(*other, PluxCtrlState::kAudioComponent);
+    EXPECT_FALSE(written.empty());
+    EXPECT_NE(written, refusedBytes) << "the other plug-in's own state";
+    EXPECT_FALSE(device->getPluginState().hasRefusedState());
+    for (FAttributes* tree : {project, refused, kept, other}) tree->release();
+    device->release();
+}
+
+// A stored plug-in whose module refuses to start it is saved again with its class, its name and
+// its bytes, and loads from that save with the user's state once the module starts it again.
+TEST_F(TestGainDeviceState, aPluginThatCannotStartIsSavedAgain) {
+    FModule* module = hostedplugin::loadModule(SEQ_TEST_PLUGIN_FILE);
+    ASSERT_NE(module->getFactory(true), nullptr);
+    auto fail = reinterpret_cast<testplugin::FailHook>(module->getProcAddress(testplugin::kFailHook));
+    ASSERT_NE(fail, nullptr);
+
+    PluxCtrlInternalEffect* original = loadedAt(0.5);
+    auto* project = new FAttributes;
+    original->storeAttributes(*project);
+    original->release();
+    project->convertObjectsForArchive();
+    const std::vector<uint8> componentBytes = deviceStreamBytes(*project, PluxCtrlState::kAudioComponent);
+
+    fail("initialize", true);
+    PluxCtrlInternalEffect* failed = makeDevice(withModule);
+    ASSERT_TRUE(failed->restoreAttributes(*project));
+    fail("initialize", false);
+    EXPECT_FALSE(failed->isLoaded());
+    auto* resaved = new FAttributes;
+    failed->storeAttributes(*resaved);
+    failed->release();
+    EXPECT_TRUE(resaved->contains(PluxCtrlState::kPluginUID));
+    String name;
+    resaved->getString(PluxCtrlState::kPluginName, name);
+    EXPECT_EQ(name, String(testplugin::kProcessorName));
+    EXPECT_EQ(deviceStreamBytes(*resaved, PluxCtrlState::kAudioComponent), componentBytes);
+
+    PluxCtrlInternalEffect* back = makeDevice(withModule);
+    resaved->rewindLists();
+    ASSERT_TRUE(back->restoreAttributes(*resaved));
+    ASSERT_TRUE(back->isLoaded());
+    ASSERT_NE(back->getEditController(), nullptr);
+    EXPECT_FLOAT_EQ(back->getEditController()->getNormalizedValue(testplugin::kGainId), 0.5f);
+    back->release();
+    resaved->release();
+    project->release();
+    module->setKeepLoaded(false);
+    module->release();
+}
