@@ -603,10 +603,14 @@ bool PluxCtrlState::exchangeAB() {
     IPluxEditController* controllerInterface = controller ? controller->getController() : nullptr;
     const FUID cid = device.getStateClassID();
     auto* current = new FMemoryStream;
-    // The other setting stays when the current one cannot be written.
-    if (!processor || !processor->getComponent() ||
-        !Plux::PresetArchive::savePreset(current, cid.getTUID(), processor->getComponent(),
-                                         controllerInterface)) {
+    // The other setting stays when the current one cannot be written. While the plug-in runs on
+    // its defaults because it refused the stored bytes, those bytes are the current setting.
+    const bool written =
+        processor && processor->getComponent() &&
+        (refusedComponent ? saveRefusedPreset(*current, controllerInterface)
+                          : Plux::PresetArchive::savePreset(current, cid.getTUID(), processor->getComponent(),
+                                                            controllerInterface));
+    if (!written) {
         current->release();
         return false;
     }
@@ -626,6 +630,9 @@ bool PluxCtrlState::exchangeAB() {
             current->release();
             return false;
         }
+        // The plug-in took the other setting: that is its state now, and the refused bytes
+        // live on as the other setting.
+        dropRefused();
         device.refreshParameters();
         String program;
         if (otherSetting->getString(kCaskProgram, program) && !program.isEmpty())
@@ -639,6 +646,25 @@ bool PluxCtrlState::exchangeAB() {
     if (otherSetting) otherSetting->release();
     otherSetting = next;
     return true;
+}
+
+bool PluxCtrlState::saveRefusedPreset(FMemoryStream& stream, IPluxEditController* controller) {
+    const int64 componentBytes = refusedComponent->getSize();
+    const int64 controllerBytes = refusedController ? refusedController->getSize() : 0;
+    if (componentBytes > INT32_MAX || controllerBytes > INT32_MAX) return false;
+    Plux::PresetArchive archive(&stream);
+    archive.setClassId(device.getStateClassID().getTUID());
+    if (!archive.writeHeader() || !archive.writeChunk(refusedComponent->getData(), int32(componentBytes),
+                                                      Plux::PresetArchive::kComponentState))
+        return false;
+    if (refusedController) {
+        if (!archive.writeChunk(refusedController->getData(), int32(controllerBytes),
+                                Plux::PresetArchive::kControllerState))
+            return false;
+    } else if (controller && !archive.storeControllerState(controller)) {
+        return false;
+    }
+    return archive.writeChunkList();
 }
 
 bool PluxCtrlState::copyAB() {

@@ -32,6 +32,7 @@ class FComponentRegistry;
 class FMemoryStream;
 class PluxAudioComponent;
 class PluxEditController;
+class IPluxEditController;
 
 // What the state needs of its controller device. Borrowed pointers; main thread.
 class IPluxStateDevice {
@@ -208,6 +209,8 @@ private:
     void storeBusses(FAttributes& tree);
     void storeStreams(FAttributes& tree);
     void keepRefused(FMemoryStream*& kept, FMemoryStream* stream);
+    // The refused bytes (and the controller's, refused or its own) as a preset of the plug-in.
+    bool saveRefusedPreset(FMemoryStream& stream, IPluxEditController* controller);
     // The class the stored form names: the device's, or while it holds none, the stored one it
     // could not load.
     FUID storedClass();

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -256,6 +257,42 @@ TEST_F(TestGainDeviceState, refusedBytesAreNotWrittenForAnotherPlugin) {
     EXPECT_NE(written, refusedBytes) << "the other plug-in's own state";
     EXPECT_FALSE(device->getPluginState().hasRefusedState());
     for (FAttributes* tree : {project, refused, kept, other}) tree->release();
+    device->release();
+}
+
+// An A/B exchange while the plug-in runs on its defaults because it refused its stored bytes:
+// the other setting becomes the plug-in's state and is what the next store writes, and the
+// refused bytes become the other setting, so neither is lost.
+TEST_F(TestGainDeviceState, anExchangeAfterARefusalKeepsBothSettings) {
+    PluxCtrlInternalEffect* original = loadedAt(0.25);
+    ASSERT_TRUE(original->getPluginState().exchangeAB()) << "the other setting holds 0.25";
+    auto* project = new FAttributes;
+    original->storeAttributes(*project);
+    original->release();
+    FAttributes* refused = refusedProject(*project);
+    const std::vector<uint8> refusedBytes = deviceStreamBytes(*refused, PluxCtrlState::kAudioComponent);
+
+    PluxCtrlInternalEffect* device = makeDevice(withModule);
+    ASSERT_TRUE(device->restoreAttributes(*refused));
+    ASSERT_TRUE(device->getPluginState().hasRefusedState());
+    ASSERT_TRUE(device->getPluginState().hasOtherSetting());
+    ASSERT_TRUE(device->getPluginState().exchangeAB());
+    EXPECT_FLOAT_EQ(device->getEditController()->getNormalizedValue(testplugin::kGainId), 0.25f);
+    EXPECT_FALSE(device->getPluginState().hasRefusedState());
+
+    auto* saved = new FAttributes;
+    device->storeAttributes(*saved);
+    EXPECT_EQ(deviceStreamBytes(*saved, PluxCtrlState::kAudioComponent), statedevice::testGainState(0.25))
+        << "the setting the plug-in now runs";
+    FAttributes* other = saved->getAttributes(PluxCtrlState::kABSettings);
+    ASSERT_NE(other, nullptr);
+    const std::vector<uint8> preset = deviceStreamBytes(*other, PluxCtrlState::kPreset);
+    EXPECT_NE(std::search(preset.begin(), preset.end(), refusedBytes.begin(), refusedBytes.end()),
+              preset.end())
+        << "the refused bytes are the other setting";
+    EXPECT_FALSE(device->getPluginState().exchangeAB()) << "the plug-in refuses them again";
+    EXPECT_FLOAT_EQ(device->getEditController()->getNormalizedValue(testplugin::kGainId), 0.25f);
+    for (FAttributes* tree : {project, refused, saved}) tree->release();
     device->release();
 }
 
