@@ -1,0 +1,414 @@
+#include "sequencer/mixer/processors/components/builtincomponent.h"
+
+#include "sequencer/mixer/processors/components/processorcomponents.h"
+#include "sequencer/plugins/sdk/pluxtext.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace ProcessorComponents {
+
+namespace {
+
+double componentUnitBounded(double value) {
+    return value < 0. ? 0. : value > 1. ? 1. : value;
+}
+
+// The exponent of the equaliser's frequency taper, for which 1 kHz lies at 0.5.
+const double kEqFrequencyExponent = std::log(0.5) / std::log(49. / 999.);
+
+void stateWordPut(uint8* at, uint32 value) {
+    for (int i = 0; i < 4; i++) at[i] = uint8(value >> (8 * i));
+}
+
+uint32 stateWordGet(const uint8* at) {
+    return uint32(at[0]) | uint32(at[1]) << 8 | uint32(at[2]) << 16 | uint32(at[3]) << 24;
+}
+
+bool stateWriteAll(IPluxStream* stream, const void* data, int32 size) {
+    int32 written = 0;
+    return stream->write(data, size, &written) == kResultOk && written == size;
+}
+
+bool stateReadAll(IPluxStream* stream, void* data, int32 size) {
+    int32 read = 0;
+    return stream->read(data, size, &read) == kResultOk && read == size;
+}
+
+} // namespace
+
+int32 stepCount(const ParameterSpec& spec) {
+    switch (spec.taper) {
+    case Taper::kSwitch:
+        return 1;
+    case Taper::kList:
+        return std::max(spec.itemCount - 1, 1);
+    default:
+        return 0;
+    }
+}
+
+double eqFrequencyToNormalized(double hz) {
+    double c = (hz - kEqFrequencyMinHz) / 19980.;
+    return std::pow(componentUnitBounded(c), kEqFrequencyExponent);
+}
+
+double eqNormalizedToFrequency(double normalized) {
+    return kEqFrequencyMinHz + 19980. * std::pow(componentUnitBounded(normalized), 1. / kEqFrequencyExponent);
+}
+
+double toPlain(const ParameterSpec& spec, double normalized) {
+    double n = componentUnitBounded(normalized);
+    switch (spec.taper) {
+    case Taper::kLinear:
+        return spec.minPlain + n * (spec.maxPlain - spec.minPlain);
+    case Taper::kLogarithmic:
+        return spec.minPlain * std::pow(spec.maxPlain / spec.minPlain, n);
+    case Taper::kEqFrequency:
+        return eqNormalizedToFrequency(n);
+    case Taper::kSwitch:
+    case Taper::kList: {
+        int32 steps = stepCount(spec);
+        return std::floor(n * steps + 0.5);
+    }
+    }
+    return n;
+}
+
+double toNormalized(const ParameterSpec& spec, double plain) {
+    if (!std::isfinite(plain)) return defaultNormalized(spec);
+    switch (spec.taper) {
+    case Taper::kLinear:
+        return componentUnitBounded((plain - spec.minPlain) / (spec.maxPlain - spec.minPlain));
+    case Taper::kLogarithmic:
+        if (plain <= spec.minPlain) return 0.;
+        return componentUnitBounded(std::log(plain / spec.minPlain) /
+                                    std::log(spec.maxPlain / spec.minPlain));
+    case Taper::kEqFrequency:
+        return eqFrequencyToNormalized(plain);
+    case Taper::kSwitch:
+    case Taper::kList: {
+        int32 steps = stepCount(spec);
+        return componentUnitBounded(std::floor(plain + 0.5) / steps);
+    }
+    }
+    return 0.;
+}
+
+double defaultNormalized(const ParameterSpec& spec) {
+    return toNormalized(spec, spec.defaultPlain);
+}
+
+void formatValue(const ParameterSpec& spec, double normalized, Plux::String128 out) {
+    double plain = toPlain(spec, normalized);
+    char text[64];
+    switch (spec.text) {
+    case TextForm::kDecibel:
+        std::snprintf(text, sizeof(text), "%.1f dB", plain);
+        break;
+    case TextForm::kNumber:
+        std::snprintf(text, sizeof(text), "%.1f", plain);
+        break;
+    case TextForm::kMilliseconds:
+        std::snprintf(text, sizeof(text), plain < 100. ? "%.1f ms" : "%.0f ms", plain);
+        break;
+    case TextForm::kHertz:
+        std::snprintf(text, sizeof(text), plain < 100. ? "%.1f" : "%.0f", plain);
+        break;
+    case TextForm::kQ:
+        std::snprintf(text, sizeof(text), "%.2f", plain);
+        break;
+    case TextForm::kSwitch:
+        std::snprintf(text, sizeof(text), "%s", plain > 0.5 ? "On" : "Off");
+        break;
+    case TextForm::kList: {
+        auto step = int32(plain);
+        if (spec.items && step >= 0 && step < spec.itemCount) {
+            Plux::copyText(out, Plux::kString128Units, spec.items[step]);
+            return;
+        }
+        std::snprintf(text, sizeof(text), "%d", step);
+        break;
+    }
+    }
+    Plux::copyAscii(out, Plux::kString128Units, text);
+}
+
+bool parseValue(const ParameterSpec& spec, const char16* text, double& normalized) {
+    if (!text) return false;
+    if (spec.text == TextForm::kList && spec.items) {
+        for (int32 i = 0; i < spec.itemCount; i++) {
+            if (std::u16string_view(text) == std::u16string_view(spec.items[i])) {
+                normalized = toNormalized(spec, i);
+                return true;
+            }
+        }
+    }
+    if (spec.text == TextForm::kSwitch) {
+        std::u16string_view view(text);
+        if (view == u"On" || view == u"Off") {
+            normalized = view == u"On" ? 1. : 0.;
+            return true;
+        }
+    }
+    double plain = 0.;
+    if (!Plux::scanDouble(text, plain) || !std::isfinite(plain)) return false;
+    if (spec.text == TextForm::kHertz) {
+        // A "k" after the number (spaces between allowed) reads as kHz.
+        const char16* at = text;
+        while (*at && !((*at >= u'0' && *at <= u'9') || *at == u'.' || *at == u',')) at++;
+        while (*at && ((*at >= u'0' && *at <= u'9') || *at == u'.' || *at == u',' || *at == u'e' ||
+                       *at == u'E' || *at == u'+' || *at == u'-'))
+            at++;
+        while (*at == u' ') at++;
+        if (*at == u'k' || *at == u'K') plain *= 1000.;
+    }
+    normalized = toNormalized(spec, std::clamp(plain, std::min(spec.minPlain, spec.maxPlain),
+                                               std::max(spec.minPlain, spec.maxPlain)));
+    return true;
+}
+
+bool writeState(IPluxStream* stream, uint32 tag, const double* values, int32 count) {
+    if (!stream || count < 0 || count > kMaxStateValues) return false;
+    uint8 header[12];
+    stateWordPut(header, tag);
+    stateWordPut(header + 4, kStateVersion);
+    stateWordPut(header + 8, uint32(count));
+    if (!stateWriteAll(stream, header, 12)) return false;
+    for (int32 i = 0; i < count; i++) {
+        uint64 bits;
+        std::memcpy(&bits, &values[i], 8);
+        uint8 word[8];
+        stateWordPut(word, uint32(bits));
+        stateWordPut(word + 4, uint32(bits >> 32));
+        if (!stateWriteAll(stream, word, 8)) return false;
+    }
+    return true;
+}
+
+bool readState(IPluxStream* stream, uint32 tag, double* values, int32 count) {
+    if (!stream) return false;
+    uint8 header[12];
+    if (!stateReadAll(stream, header, 12)) return false;
+    if (stateWordGet(header) != tag || stateWordGet(header + 4) != kStateVersion) return false;
+    uint32 stored = stateWordGet(header + 8);
+    if (stored > uint32(kMaxStateValues)) return false;
+    double read[kMaxStateValues];
+    for (uint32 i = 0; i < stored; i++) {
+        uint8 word[8];
+        if (!stateReadAll(stream, word, 8)) return false;
+        uint64 bits = uint64(stateWordGet(word)) | uint64(stateWordGet(word + 4)) << 32;
+        std::memcpy(&read[i], &bits, 8);
+    }
+    for (int32 i = 0; i < count && uint32(i) < stored; i++)
+        if (std::isfinite(read[i])) values[i] = componentUnitBounded(read[i]);
+    return true;
+}
+
+// ---- SpecParameter ---------------------------------------------------------------------------
+
+SpecParameter::SpecParameter(const ParameterSpec& spec)
+    : Plux::Parameter(spec.title, spec.id, spec.units, defaultNormalized(spec), stepCount(spec), spec.flags),
+      spec(spec) {}
+
+void SpecParameter::toString(Plux::ParamValue valueNormalized, Plux::String128 string) const {
+    formatValue(spec, valueNormalized, string);
+}
+
+bool SpecParameter::fromString(const char16* string, Plux::ParamValue& valueNormalized) const {
+    return parseValue(spec, string, valueNormalized);
+}
+
+double SpecParameter::toPlain(Plux::ParamValue valueNormalized) const {
+    return ProcessorComponents::toPlain(spec, valueNormalized);
+}
+
+Plux::ParamValue SpecParameter::toNormalized(double plainValue) const {
+    return ProcessorComponents::toNormalized(spec, plainValue);
+}
+
+// ---- BuiltInController -----------------------------------------------------------------------
+
+BuiltInController::BuiltInController(const ParameterSpec* specs, int32 count, uint32 stateTag)
+    : specs(specs), count(std::min(count, kMaxStateValues)), stateTag(stateTag) {}
+
+tresult BuiltInController::queryInterface(const TUID& iid, void** obj) {
+    PLUX_QUERY(iid, obj, IParameterNameLookup)
+    return EditController::queryInterface(iid, obj);
+}
+
+tresult BuiltInController::initialize(FUnknown* context) {
+    tresult result = EditController::initialize(context);
+    if (result != kResultOk) return result;
+    for (int32 i = 0; i < count; i++) parameters.addParameter(new SpecParameter(specs[i]));
+    return kResultOk;
+}
+
+tresult BuiltInController::setComponentState(IPluxStream* stream) {
+    double values[kMaxStateValues];
+    for (int32 i = 0; i < count; i++) {
+        Plux::Parameter* parameter = parameters.getParameter(specs[i].id);
+        values[i] = parameter ? parameter->getNormalized() : defaultNormalized(specs[i]);
+    }
+    if (!readState(stream, stateTag, values, count)) return kResultFalse;
+    for (int32 i = 0; i < count; i++)
+        if (Plux::Parameter* parameter = parameters.getParameter(specs[i].id))
+            parameter->setNormalized(values[i]);
+    return kResultOk;
+}
+
+tresult BuiltInController::setState(IPluxStream*) {
+    return kResultOk;
+}
+
+tresult BuiltInController::getState(IPluxStream*) {
+    return kResultOk;
+}
+
+tresult BuiltInController::getParameterIdByName(const char8* name, Plux::ParamID* id) {
+    if (!name || !id) return kResultFalse;
+    for (int32 i = 0; i < count; i++) {
+        if (specs[i].name && std::strcmp(specs[i].name, name) == 0) {
+            *id = specs[i].id;
+            return kResultOk;
+        }
+    }
+    return kResultFalse;
+}
+
+// ---- BuiltInProcessor ------------------------------------------------------------------------
+
+BuiltInProcessor::BuiltInProcessor(const ParameterSpec* specs, int32 count, uint32 stateTag,
+                                   const TUID& controllerClass)
+    : specs(specs), count(std::min(count, kMaxStateValues)), stateTag(stateTag) {
+    setControllerClass(controllerClass);
+    for (int32 i = 0; i < this->count; i++) values[i] = defaultNormalized(specs[i]);
+}
+
+tresult BuiltInProcessor::initialize(FUnknown* context) {
+    tresult result = AudioEffect::initialize(context);
+    if (result != kResultOk) return result;
+    addAudioInput(u"Stereo In", 3);
+    addAudioOutput(u"Stereo Out", 3);
+    applyValues(true);
+    return kResultOk;
+}
+
+tresult BuiltInProcessor::setBusArrangements(Plux::SpeakerArrangement* inputs, int32 numIns,
+                                             Plux::SpeakerArrangement* outputs, int32 numOuts) {
+    if (numIns != 1 || numOuts != 1 || !inputs || !outputs || inputs[0] != outputs[0] || inputs[0] == 0)
+        return kResultFalse;
+    int32 channels = std::popcount(inputs[0]);
+    if (channels > kMaxChannels) return kResultFalse;
+    channelCount = channels;
+    return AudioEffect::setBusArrangements(inputs, numIns, outputs, numOuts);
+}
+
+tresult BuiltInProcessor::setupProcessing(Plux::ProcessSetup* setup) {
+    tresult result = AudioEffect::setupProcessing(setup);
+    if (result == kResultOk) applyValues(true);
+    return result;
+}
+
+tresult BuiltInProcessor::setProcessing(bool state) {
+    if (state) {
+        resetProcessing();
+        applyValues(true);
+    }
+    return kResultOk;
+}
+
+tresult BuiltInProcessor::setState(IPluxStream* stream) {
+    double read[kMaxStateValues];
+    std::copy(values, values + count, read);
+    if (!readState(stream, stateTag, read, count)) return kResultFalse;
+    std::copy(read, read + count, values);
+    applyValues(true);
+    return kResultOk;
+}
+
+tresult BuiltInProcessor::getState(IPluxStream* stream) {
+    return writeState(stream, stateTag, values, count) ? kResultOk : kResultFalse;
+}
+
+double BuiltInProcessor::getPlain(Plux::ParamID id) const {
+    return id < Plux::ParamID(count) ? toPlain(specs[id], values[id]) : 0.;
+}
+
+int32 BuiltInProcessor::rampLength(int32 samples) const {
+    auto tenMs = int32(std::lround(getSampleRate() * 0.01));
+    return std::max(1, std::min(tenMs, samples));
+}
+
+tresult BuiltInProcessor::process(Plux::ProcessData* data) {
+    if (!data) return kInvalidArgument;
+    bool moved = false;
+    if (IPluxParameterChanges* changes = data->inputParameterChanges) {
+        int32 queues = changes->getParameterCount();
+        for (int32 i = 0; i < queues; i++) {
+            IPluxParamValueQueue* queue = changes->getParameterData(i);
+            if (!queue) continue;
+            Plux::ParamID id = queue->getParameterId();
+            int32 points = queue->getPointCount();
+            int32 offset = 0;
+            Plux::ParamValue value = 0.;
+            if (id >= Plux::ParamID(count) || points <= 0 ||
+                queue->getPoint(points - 1, &offset, &value) != kResultOk || !std::isfinite(value))
+                continue;
+            values[id] = componentUnitBounded(value);
+            valueArrived(id, values[id]);
+            moved = true;
+        }
+    }
+    if (moved) applyValues(false);
+    if (data->numSamples <= 0 || data->numOutputs < 1 || !data->outputs) return kResultOk;
+    if (data->symbolicSampleSize != Plux::kSample32) return kResultFalse;
+    Plux::AudioBusBuffers& out = data->outputs[0];
+    if (!out.channelBuffers32) return kResultOk;
+    const Plux::AudioBusBuffers* in = data->numInputs > 0 && data->inputs ? &data->inputs[0] : nullptr;
+    int32 channels = std::min(out.numChannels, kMaxChannels);
+    processBlock(in, out, channels, data->numSamples, *data);
+    return kResultOk;
+}
+
+bool BuiltInProcessor::isSilentInput(const Plux::AudioBusBuffers* in, int32 channel) {
+    return !inputChannel(in, channel);
+}
+
+const float* BuiltInProcessor::inputChannel(const Plux::AudioBusBuffers* in, int32 channel) {
+    if (!in || channel >= in->numChannels || !in->channelBuffers32) return nullptr;
+    if (channel < 64 && (in->silenceFlags >> channel) & 1) return nullptr;
+    return in->channelBuffers32[channel];
+}
+
+void BuiltInProcessor::passThrough(const Plux::AudioBusBuffers* in, Plux::AudioBusBuffers& out,
+                                   int32 channels, int32 samples) {
+    uint64 silence = 0;
+    for (int32 c = 0; c < channels; c++) {
+        float* target = out.channelBuffers32[c];
+        if (!target) continue;
+        const float* source = inputChannel(in, c);
+        if (!source) {
+            std::memset(target, 0, size_t(samples) * sizeof(float));
+            silence |= uint64(1) << c;
+        } else if (source != target) {
+            std::memcpy(target, source, size_t(samples) * sizeof(float));
+        }
+    }
+    out.silenceFlags = silence;
+}
+
+void BuiltInProcessor::writeSilence(Plux::AudioBusBuffers& out, int32 channels, int32 samples) {
+    uint64 silence = 0;
+    for (int32 c = 0; c < channels; c++) {
+        if (float* target = out.channelBuffers32[c]) std::memset(target, 0, size_t(samples) * sizeof(float));
+        silence |= uint64(1) << c;
+    }
+    out.silenceFlags = silence;
+}
+
+} // namespace ProcessorComponents
