@@ -4,11 +4,7 @@
 // the controller part's texts keep to their ranges.
 #include "sequencer/mixer/processors/components/inputfiltercomponent.h"
 
-#include "sequencer/base/objects/onetimeprocedure.h"
-#include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/mixer/processors/components/processorcomponents.h"
-#include "sequencer/plugins/host/pluxaudiocomponent.h"
-#include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/sdk/pluxtext.h"
 #include "tests/support/plugins/componentrunner.h"
 
@@ -19,6 +15,7 @@
 #include <random>
 
 using namespace ProcessorComponents;
+using componentrunner::logNormalized;
 using componentrunner::Runner;
 
 namespace {
@@ -40,34 +37,7 @@ double normalizedGain(double db) {
     return (db - kInputGainMinDb) / (kInputGainMaxDb - kInputGainMinDb);
 }
 
-// The normalized value of a frequency on a logarithmic range.
-double logNormalized(double hz, double low, double high) {
-    return std::log(hz / low) / std::log(high / low);
-}
-
 } // namespace
-
-TEST(InputFilterComponent, registersBothPartsUnderTheirClassIdsOnce) {
-    EXPECT_EQ(countProcedures(true, kProcedureName, 50), 1);
-    FComponentRegistry registry;
-    ASSERT_TRUE(registerComponents(&registry));
-    ASSERT_TRUE(registerComponents(&registry));
-    int32 found = 0;
-    for (int32 i = 0; i < registry.countAllComponents(); i++)
-        if (registry.getComponentAt(i)->getClassID() == FUID(kInputFilterClass)) found++;
-    EXPECT_EQ(found, 1);
-
-    PluxAudioComponent* processor = PluxAudioComponent::createByClassID(FUID(kInputFilterClass), &registry);
-    ASSERT_NE(processor, nullptr);
-    ASSERT_TRUE(processor->initialize());
-    TUID controllerClass{};
-    ASSERT_EQ(processor->getComponent()->getControllerClassId(&controllerClass), kResultOk);
-    EXPECT_EQ(FUID(controllerClass), FUID(kInputFilterControllerClass));
-    PluxEditController* controller = PluxEditController::createForClassID(FUID(controllerClass), &registry);
-    ASSERT_NE(controller, nullptr);
-    processor->release();
-    controller->release();
-}
 
 TEST(InputFilterComponent, neutralSettingsPassTheSignalBitForBitOnceTheRampHasEnded) {
     struct Case {

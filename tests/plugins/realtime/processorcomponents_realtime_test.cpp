@@ -2,6 +2,7 @@
 // with parameter changes in each of them (every control moved) make no allocation, lock or file
 // call there.
 #include "sequencer/base/threads/frealtimethread.h"
+#include "sequencer/mixer/processors/components/compressorcomponent.h"
 #include "sequencer/mixer/processors/components/inputfiltercomponent.h"
 #include "sequencer/mixer/processors/components/processorcomponents.h"
 #include "tests/mixer/realtime/realtimeinterpose.h"
@@ -37,6 +38,7 @@ struct ComponentCase {
 TEST(ProcessorComponentsRealtime, processMakesNoAllocationLockOrFileCall) {
     const ComponentCase cases[] = {
         {"input filter", [] { return new InputFilterProcessor; }, kInputFilterParamCount},
+        {"compressor", [] { return new CompressorProcessor; }, kCompressorParamCount},
     };
     for (const ComponentCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -106,6 +106,11 @@ public:
     uint64 outputSilence = 0;
 };
 
+// The normalized value of a plain value on a logarithmic range.
+inline double logNormalized(double value, double low, double high) {
+    return std::log(value / low) / std::log(high / low);
+}
+
 // A sine of the frequency and peak amplitude, the same on each channel.
 inline std::vector<std::vector<float>> sine(double frequency, double amplitude, double rate, size_t length,
                                             int32 channels = 2) {

@@ -5,6 +5,7 @@
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/mixer/processors/components/compressorcomponent.h"
 #include "sequencer/mixer/processors/components/inputfiltercomponent.h"
 #include "sequencer/mixer/processors/components/processorcomponents.h"
 #include "sequencer/plugins/catalog/pluxpluginfomanager.h"
@@ -38,6 +39,10 @@ const ComponentClassEntry kClassEntries[] = {
      &createComponentPart<InputFilterProcessor, IPluxComponent>},
     {&kInputFilterControllerClass, kControllerCategory, kInputFilterName,
      &createComponentPart<InputFilterController, IPluxEditController>},
+    {&kCompressorClass, PluxPlugInfoManager::kAudioModuleCategory, kCompressorName,
+     &createComponentPart<CompressorProcessor, IPluxComponent>},
+    {&kCompressorControllerClass, kControllerCategory, kCompressorName,
+     &createComponentPart<CompressorController, IPluxEditController>},
 };
 
 bool registerInProcessRegistry() {
