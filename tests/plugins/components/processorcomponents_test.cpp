@@ -25,6 +25,7 @@ TEST(ProcessorComponents, registerBothPartsUnderTheirClassIdsOnce) {
     } cases[] = {
         {"input filter", &kInputFilterClass, &kInputFilterControllerClass, nullptr},
         {"compressor", &kCompressorClass, &kCompressorControllerClass, kCompThreshold},
+        {"EQ", &kEqClass, &kEqControllerClass, kEqResetAll},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

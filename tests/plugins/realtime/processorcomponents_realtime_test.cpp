@@ -3,6 +3,7 @@
 // call there.
 #include "sequencer/base/threads/frealtimethread.h"
 #include "sequencer/mixer/processors/components/compressorcomponent.h"
+#include "sequencer/mixer/processors/components/eqcomponent.h"
 #include "sequencer/mixer/processors/components/inputfiltercomponent.h"
 #include "sequencer/mixer/processors/components/processorcomponents.h"
 #include "tests/mixer/realtime/realtimeinterpose.h"
@@ -39,6 +40,7 @@ TEST(ProcessorComponentsRealtime, processMakesNoAllocationLockOrFileCall) {
     const ComponentCase cases[] = {
         {"input filter", [] { return new InputFilterProcessor; }, kInputFilterParamCount},
         {"compressor", [] { return new CompressorProcessor; }, kCompressorParamCount},
+        {"EQ", [] { return new EqProcessor; }, kEqParamCount},
     };
     for (const ComponentCase& c : cases) {
         SCOPED_TRACE(c.what);

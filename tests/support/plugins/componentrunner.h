@@ -15,6 +15,36 @@
 
 namespace componentrunner {
 
+// The parameter changes of one block with a queue for every parameter of a component (64), a few
+// points each; adding allocates nothing.
+class BlockChanges : public IPluxParameterChanges {
+public:
+    static constexpr int32 kQueues = 64;
+
+    tresult queryInterface(const TUID&, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return 1; }
+    uint32 release() override { return 1; }
+    int32 getParameterCount() override { return used; }
+    IPluxParamValueQueue* getParameterData(int32 index) override {
+        return index >= 0 && index < used ? &queues[index] : nullptr;
+    }
+    IPluxParamValueQueue* addParameterData(const Plux::ParamID& id, int32* index) override {
+        if (used >= kQueues) return nullptr;
+        queues[used].id = id;
+        queues[used].count = 0;
+        if (index) *index = used;
+        return &queues[used++];
+    }
+    void clear() { used = 0; }
+
+private:
+    fakeplughost::FakeParameterChanges::Queue queues[kQueues];
+    int32 used = 0;
+};
+
 class Runner {
 public:
     // Takes over the caller's reference.
@@ -96,8 +126,8 @@ public:
     int32 channels;
     tresult setLayout = kResultFalse;
     fakeplughost::FakeHostApplication host;
-    fakeplughost::FakeParameterChanges changes;
-    fakeplughost::FakeParameterChanges outputChanges;
+    BlockChanges changes;
+    BlockChanges outputChanges;
     std::vector<std::vector<float>> inputs;
     std::vector<std::vector<float>> outputs;
     // What a block's process data points at, made once so that a block allocates nothing.

@@ -6,6 +6,7 @@
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/mixer/processors/components/compressorcomponent.h"
+#include "sequencer/mixer/processors/components/eqcomponent.h"
 #include "sequencer/mixer/processors/components/inputfiltercomponent.h"
 #include "sequencer/mixer/processors/components/processorcomponents.h"
 #include "sequencer/plugins/catalog/pluxpluginfomanager.h"
@@ -43,6 +44,10 @@ const ComponentClassEntry kClassEntries[] = {
      &createComponentPart<CompressorProcessor, IPluxComponent>},
     {&kCompressorControllerClass, kControllerCategory, kCompressorName,
      &createComponentPart<CompressorController, IPluxEditController>},
+    {&kEqClass, PluxPlugInfoManager::kAudioModuleCategory, kEqName,
+     &createComponentPart<EqProcessor, IPluxComponent>},
+    {&kEqControllerClass, kControllerCategory, kEqName,
+     &createComponentPart<EqController, IPluxEditController>},
 };
 
 bool registerInProcessRegistry() {

@@ -28,9 +28,7 @@ const ParameterSpec kInputFilterSpecs[kInputFilterParamCount] = {
 };
 
 BiquadCoefficients designCut(FilterDesigner& designer, int32 type, double frequency, double sampleRate) {
-    designer.sampleRate = sampleRate;
-    designer.setParameters(type, float(frequency), 0.f, butterworthQPosition());
-    return BiquadCoefficients::from(designer.getNumerator(), designer.getDenominator());
+    return designBiquad(designer, sampleRate, type, frequency, 0., butterworthQPosition());
 }
 
 } // namespace

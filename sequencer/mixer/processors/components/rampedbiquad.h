@@ -8,6 +8,7 @@
 // precision). Realtime: no allocation; one thread.
 #pragma once
 
+#include "sequencer/audio/math/filterdesigner.h"
 #include "sequencer/mixer/processors/components/builtincomponent.h"
 
 #include <cmath>
@@ -28,6 +29,18 @@ struct BiquadCoefficients {
         return {numerator[0], numerator[1], numerator[2], denominator[1], denominator[2]};
     }
 };
+
+// The designer's second-order design of (type, frequency, gain in dB, Q position) at the rate. A
+// rate that differs from the designer's last designs anew even when the band's values do not.
+inline BiquadCoefficients designBiquad(FilterDesigner& designer, double sampleRate, int32 type,
+                                       double frequency, double gainDb, float qPosition) {
+    if (designer.sampleRate != sampleRate) {
+        designer.sampleRate = sampleRate;
+        designer.setType(-1);
+    }
+    designer.setParameters(type, float(frequency), float(gainDb), qPosition);
+    return BiquadCoefficients::from(designer.getNumerator(), designer.getDenominator());
+}
 
 class RampedBiquad {
 public:
