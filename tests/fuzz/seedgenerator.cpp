@@ -118,6 +118,7 @@
 #include "tests/fuzz/altkeysetseeds.h"
 #include "tests/fuzz/pluginuidseeds.h"
 #include "tests/fuzz/pluxpresetarchiveseeds.h"
+#include "tests/fuzz/processorcomponentstateseeds.h"
 #include "tests/fuzz/pluxpresetseeds.h"
 #include "tests/fuzz/presetseeds.h"
 #include "tests/fuzz/stringtableseeds.h"
@@ -2075,6 +2076,7 @@ int main(int argc, char** argv) {
     presetseeds::write(seed);
     pluxpresetseeds::write(seed);
     pluxpresetarchiveseeds::write(seed);
+    processorcomponentstateseeds::write(seed);
     pluginuidseeds::write(seed);
     altkeysetseeds::write(seed);
     stringtableseeds::write(seed);
