@@ -5,7 +5,11 @@
 // the eleven control names.
 #include "sequencer/mixer/processors/components/compressorcomponent.h"
 
+#include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/mixer/processors/components/processorcomponents.h"
+#include "sequencer/plugins/device/pluxctrleffect.h"
+#include "sequencer/plugins/device/pluxparamvalue.h"
+#include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/sdk/pluxtext.h"
 #include "tests/support/plugins/componentrunner.h"
 
@@ -299,4 +303,47 @@ TEST(CompressorComponent, theControllerPartAnswersTheElevenNames) {
     EXPECT_EQ(controller->getParamNormalized(kResetGainReductionMax), 0.);
     controller->terminate();
     controller->release();
+}
+
+TEST(CompressorComponent, theGainReductionReachesTheControllerDeviceOnItsIdleStep) {
+    FComponentRegistry registry;
+    registerComponents(&registry);
+    PluxEditController* holder =
+        PluxEditController::createForClassID(FUID(kCompressorControllerClass), &registry);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_TRUE(holder->initialize());
+    auto* device = new PluxCtrlEffect("comp", u"Channel Compressor");
+    device->setEditController(holder);
+    ASSERT_EQ(device->buildParameterTree(), int32(kCompressorParamCount));
+
+    Runner run(new CompressorProcessor, kRate, 256);
+    setCompressor(run, -30., 4., 1., 100.);
+    const size_t length = size_t(kRate * 0.5);
+    auto in = componentrunner::sine(1000., std::pow(10., -10. / 20.), kRate, length);
+    std::vector<float> out;
+    for (size_t at = 0; at < length; at += 256) {
+        run.run(in, at, 256);
+        out.insert(out.end(), run.outputs[0].begin(), run.outputs[0].end());
+        // What the block wrote goes to the device as the host hands it over after the block.
+        IPluxParameterChanges* handOver = device->getOutputParameterChanges();
+        for (int32 i = 0; i < run.outputChanges.getParameterCount(); i++) {
+            IPluxParamValueQueue* queue = run.outputChanges.getParameterData(i);
+            int32 offset = 0;
+            double value = 0.;
+            queue->getPoint(queue->getPointCount() - 1, &offset, &value);
+            handOver->addParameterData(queue->getParameterId(), nullptr)->addPoint(offset, value, nullptr);
+        }
+        device->finishBlock(int64(at), 0, double(at) / kRate, 1. / kRate);
+    }
+    device->idleParameters();
+    const double measured = -componentrunner::levelRatioDb(in[0], out, length / 2);
+    PluxParamValue* reduction = device->findParameterNode(PluxCtrlEffect::kParamTagBase + kGainReduction);
+    ASSERT_NE(reduction, nullptr);
+    EXPECT_NEAR(reduction->getNormalizedValue() * kGainReductionRangeDb, measured, 0.5);
+    PluxParamValue* max = device->findParameterNode(PluxCtrlEffect::kParamTagBase + kGainReductionMax);
+    ASSERT_NE(max, nullptr);
+    EXPECT_NEAR(max->getNormalizedValue() * kGainReductionRangeDb, 15., 0.5);
+    device->releaseParameterTree();
+    device->release();
+    holder->release();
 }
