@@ -72,8 +72,12 @@ void runComponent(benchmark::State& state, const Component& component, bool movi
     const auto samples = int32(state.range(0));
     componentrunner::Runner run(component.make(), kRate, samples);
     component.set(run);
-    const auto in = tone(samples);
-    run.run(in, 0, samples);
+    run.run(tone(samples), 0, samples);
+    // The process call alone, on the runner's buffers (the tone stays in its inputs).
+    float* inputs[2] = {run.inputs[0].data(), run.inputs[1].data()};
+    float* outputs[2] = {run.outputs[0].data(), run.outputs[1].data()};
+    fakeplughost::StereoBlock block(inputs, outputs, samples, &run.changes);
+    block.data.outputParameterChanges = &run.outputChanges;
     int32 n = 0;
     for (auto _ : state) {
         if (moving) {
@@ -82,8 +86,10 @@ void runComponent(benchmark::State& state, const Component& component, bool movi
                 run.change(Plux::ParamID(id), 0.4 + 0.05 * ((n + id) % 4));
             n++;
         }
-        run.run(in, 0, samples);
-        benchmark::DoNotOptimize(run.outputs[0].data());
+        run.outputChanges.clear();
+        run.processor->process(&block.data);
+        run.changes.clear();
+        benchmark::DoNotOptimize(outputs[0]);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * samples);

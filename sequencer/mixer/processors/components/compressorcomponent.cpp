@@ -162,11 +162,14 @@ void CompressorProcessor::processBlock(const Plux::AudioBusBuffers* in, Plux::Au
         }
         const double target = envelopeDb > thresholdDb ? (envelopeDb - thresholdDb) * ratioFactor : 0.;
         fast += (target - fast) * (target > fast ? attackCoefficient : fallCoefficient);
+        // Within a ten-millionth of a dB the smoothing has arrived: the gain then stays put.
+        if (std::fabs(target - fast) < 1e-7) fast = target;
         // A reduction that has all but released is none, so that ratio 1 ends bit-identical.
         if (fast < 1e-12) fast = 0.;
         double reduction = fast;
         if (autoRelease) {
             slow += (target - slow) * (target > slow ? slowChargeCoefficient : releaseCoefficient);
+            if (std::fabs(target - slow) < 1e-7) slow = target;
             if (slow < 1e-12) slow = 0.;
             reduction = std::max(fast, slow);
         }

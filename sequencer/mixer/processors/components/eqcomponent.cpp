@@ -243,14 +243,19 @@ void EqProcessor::processBlock(const Plux::AudioBusBuffers* in, Plux::AudioBusBu
         }
     }
     const int32 ramp = rampLength(samples);
+    // Samples outside, channels inside: the channels' filter recursions overlap.
+    const float* sources[kMaxChannels];
+    float* targets[kMaxChannels];
     for (int32 c = 0; c < channels; c++) {
-        float* target = out.channelBuffers32[c];
-        if (!target) continue;
-        const float* source = inputChannel(in, c);
-        for (int32 s = 0; s < samples; s++) {
-            double x = source ? double(source[s]) : 0.;
+        sources[c] = inputChannel(in, c);
+        targets[c] = out.channelBuffers32[c];
+    }
+    for (int32 s = 0; s < samples; s++) {
+        for (int32 c = 0; c < channels; c++) {
+            if (!targets[c]) continue;
+            double x = sources[c] ? double(sources[c][s]) : 0.;
             for (int32 i = 0; i < activeCount; i++) x = active[i]->tick(c, x, s, ramp);
-            target[s] = float(x);
+            targets[c][s] = float(x);
         }
     }
     out.silenceFlags = 0;

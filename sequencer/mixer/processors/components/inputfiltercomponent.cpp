@@ -96,20 +96,25 @@ void InputFilterProcessor::processBlock(const Plux::AudioBusBuffers* in, Plux::A
     const bool low = !lowCut.isBypassed();
     const bool high = !highCut.isBypassed();
     uint64 silence = 0;
+    // Samples outside, channels inside: the channels' filter recursions overlap.
+    const float* sources[kMaxChannels];
+    float* targets[kMaxChannels];
     for (int32 c = 0; c < channels; c++) {
-        float* target = out.channelBuffers32[c];
-        const float* source = inputChannel(in, c);
-        if (!target) continue;
-        for (int32 s = 0; s < samples; s++) {
-            double g = gainMoves && s < ramp
-                           ? currentGain + (targetGain - currentGain) * (double(s + 1) / ramp)
-                           : targetGain;
-            double x = source ? double(source[s]) * g : 0.;
+        sources[c] = inputChannel(in, c);
+        targets[c] = out.channelBuffers32[c];
+        if (!sources[c] && !low && !high) silence |= uint64(1) << c;
+    }
+    for (int32 s = 0; s < samples; s++) {
+        const double g = gainMoves && s < ramp
+                             ? currentGain + (targetGain - currentGain) * (double(s + 1) / ramp)
+                             : targetGain;
+        for (int32 c = 0; c < channels; c++) {
+            if (!targets[c]) continue;
+            double x = sources[c] ? double(sources[c][s]) * g : 0.;
             if (low) x = lowCut.tick(c, x, s, ramp);
             if (high) x = highCut.tick(c, x, s, ramp);
-            target[s] = float(x);
+            targets[c][s] = float(x);
         }
-        if (!source && !low && !high) silence |= uint64(1) << c;
     }
     out.silenceFlags = silence;
     currentGain = targetGain;
