@@ -205,7 +205,9 @@ TEST(CompressorComponent, theReductionAndItsMaximumGoOutAsOutputParameters) {
         ASSERT_EQ(lastOutput(run, kGainReductionMax), -1.) << "the maximum moved before its reset";
     }
     EXPECT_LT(shown * kGainReductionRangeDb, 0.01);
+    // Pressed and released within one block: the reset still counts.
     run.change(kResetGainReductionMax, 1.);
+    run.change(kResetGainReductionMax, 0., 64);
     run.run(quiet, 0, 256);
     EXPECT_NEAR(lastOutput(run, kGainReductionMax), shown, 1e-3);
 }

@@ -319,21 +319,26 @@ TEST(EqComponent, theControllerPartAnswersTheTwentySevenNamesInTableOrder) {
 }
 
 TEST(EqComponent, resetAllIsMomentaryAndResetsEveryControlButTheBypass) {
-    // The processor: a band on, then the reset; the block after it is the input again.
-    Runner run(new EqProcessor, 48000., 256);
-    setBand(run, {0, 1, 12., 0.5, 200.});
-    auto in = eqNoise(256 * 3);
-    run.run(in, 0, 256);
-    run.change(kEqResetAllId, 1.);
-    run.run(in, 256, 256);
-    run.run(in, 512, 256);
-    EXPECT_EQ(std::memcmp(run.outputs[0].data(), in[0].data() + 512, 256 * sizeof(float)), 0);
-    auto* state = new fakeplughost::FakeStream;
-    ASSERT_EQ(run.processor->getState(state), kResultOk);
-    double resetValue = 1.;
-    std::memcpy(&resetValue, state->bytes.data() + 12 + 8 * kEqResetAllId, 8);
-    EXPECT_EQ(resetValue, 0.);
-    state->release();
+    // The processor: a band on, then the reset; the block after it is the input again. A press
+    // released within the same block counts too.
+    for (bool released : {false, true}) {
+        SCOPED_TRACE(released ? "pressed and released in one block" : "pressed");
+        Runner run(new EqProcessor, 48000., 256);
+        setBand(run, {0, 1, 12., 0.5, 200.});
+        auto in = eqNoise(256 * 3);
+        run.run(in, 0, 256);
+        run.change(kEqResetAllId, 1.);
+        if (released) run.change(kEqResetAllId, 0., 100);
+        run.run(in, 256, 256);
+        run.run(in, 512, 256);
+        EXPECT_EQ(std::memcmp(run.outputs[0].data(), in[0].data() + 512, 256 * sizeof(float)), 0);
+        auto* state = new fakeplughost::FakeStream;
+        ASSERT_EQ(run.processor->getState(state), kResultOk);
+        double resetValue = 1.;
+        std::memcpy(&resetValue, state->bytes.data() + 12 + 8 * kEqResetAllId, 8);
+        EXPECT_EQ(resetValue, 0.);
+        state->release();
+    }
 
     // The controller part: each control that moved is told as an edit, the switch returns to 0.
     fakeplughost::FakeHostApplication host;

@@ -359,8 +359,14 @@ tresult BuiltInProcessor::process(Plux::ProcessData* data) {
             if (id >= Plux::ParamID(count) || points <= 0 ||
                 queue->getPoint(points - 1, &offset, &value) != kResultOk || !std::isfinite(value))
                 continue;
+            double largest = value;
+            for (int32 k = 0; k + 1 < points; k++) {
+                Plux::ParamValue earlier = 0.;
+                if (queue->getPoint(k, &offset, &earlier) == kResultOk && earlier > largest)
+                    largest = earlier;
+            }
             values[id] = componentUnitBounded(value);
-            valueArrived(id, values[id]);
+            valueArrived(id, values[id], largest);
             moved = true;
         }
     }

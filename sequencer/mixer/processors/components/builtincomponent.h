@@ -153,8 +153,9 @@ protected:
                               int32 samples, Plux::ProcessData& data) = 0;
     // The processing's history is forgotten (processing starts, or a state arrived).
     virtual void resetProcessing() = 0;
-    // A value arrived in this block's changes; a derived processor may act on momentary ones.
-    virtual void valueArrived(Plux::ParamID, double) {}
+    // A value arrived in this block's changes (its last point, and the largest of its points, so
+    // that a momentary switch pressed and released within one block still counts).
+    virtual void valueArrived(Plux::ParamID, double /*last*/, double /*largest*/) {}
 
     static bool isSilentInput(const Plux::AudioBusBuffers* in, int32 channel);
     // The input samples of a channel, null for silence.

@@ -95,8 +95,8 @@ void CompressorProcessor::resetProcessing() {
     currentMakeUpDb = targetMakeUpDb;
 }
 
-void CompressorProcessor::valueArrived(Plux::ParamID id, double value) {
-    if (id == kResetGainReductionMax && value > 0.5) {
+void CompressorProcessor::valueArrived(Plux::ParamID id, double, double largest) {
+    if (id == kResetGainReductionMax && largest > 0.5) {
         maxReduction = 0.;
         values[kResetGainReductionMax] = 0.;
     }

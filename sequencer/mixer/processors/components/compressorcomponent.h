@@ -34,7 +34,7 @@ protected:
     void processBlock(const Plux::AudioBusBuffers* in, Plux::AudioBusBuffers& out, int32 channels,
                       int32 samples, Plux::ProcessData& data) override;
     void resetProcessing() override;
-    void valueArrived(Plux::ParamID id, double value) override;
+    void valueArrived(Plux::ParamID id, double last, double largest) override;
 
 private:
     void reportOutputs(Plux::ProcessData& data, int32 samples, double blockPeak);

@@ -187,8 +187,8 @@ EqProcessor::EqProcessor() : BuiltInProcessor(eqSpecs(), kEqParamCount, kEqState
     applyValues(true);
 }
 
-void EqProcessor::valueArrived(Plux::ParamID id, double value) {
-    if (id == kEqResetAllId && value > 0.5) resetArrived = true;
+void EqProcessor::valueArrived(Plux::ParamID id, double, double largest) {
+    if (id == kEqResetAllId && largest > 0.5) resetArrived = true;
 }
 
 void EqProcessor::applyValues(bool immediate) {

@@ -44,7 +44,7 @@ protected:
     void processBlock(const Plux::AudioBusBuffers* in, Plux::AudioBusBuffers& out, int32 channels,
                       int32 samples, Plux::ProcessData& data) override;
     void resetProcessing() override;
-    void valueArrived(Plux::ParamID id, double value) override;
+    void valueArrived(Plux::ParamID id, double last, double largest) override;
 
 private:
     FilterDesigner designs[kEqBands] = {{2, 2}, {2, 2}, {2, 2}, {2, 2}};
