@@ -41,12 +41,12 @@ bool stateReadAll(IPluxStream* stream, void* data, int32 size) {
 
 } // namespace
 
-int32 stepCount(const ParameterSpec& spec) {
-    switch (spec.taper) {
+int32 stepCount(const ParameterDescription& row) {
+    switch (row.taper) {
     case Taper::kSwitch:
         return 1;
     case Taper::kList:
-        return std::max(spec.itemCount - 1, 1);
+        return std::max(row.itemCount - 1, 1);
     default:
         return 0;
     }
@@ -61,52 +61,51 @@ double eqNormalizedToFrequency(double normalized) {
     return kEqFrequencyMinHz + 19980. * std::pow(componentUnitBounded(normalized), 1. / kEqFrequencyExponent);
 }
 
-double toPlain(const ParameterSpec& spec, double normalized) {
+double toPlain(const ParameterDescription& row, double normalized) {
     double n = componentUnitBounded(normalized);
-    switch (spec.taper) {
+    switch (row.taper) {
     case Taper::kLinear:
-        return spec.minPlain + n * (spec.maxPlain - spec.minPlain);
+        return row.minPlain + n * (row.maxPlain - row.minPlain);
     case Taper::kLogarithmic:
-        return spec.minPlain * std::pow(spec.maxPlain / spec.minPlain, n);
+        return row.minPlain * std::pow(row.maxPlain / row.minPlain, n);
     case Taper::kEqFrequency:
         return eqNormalizedToFrequency(n);
     case Taper::kSwitch:
     case Taper::kList: {
-        int32 steps = stepCount(spec);
+        int32 steps = stepCount(row);
         return std::floor(n * steps + 0.5);
     }
     }
     return n;
 }
 
-double toNormalized(const ParameterSpec& spec, double plain) {
-    if (!std::isfinite(plain)) return defaultNormalized(spec);
-    switch (spec.taper) {
+double toNormalized(const ParameterDescription& row, double plain) {
+    if (!std::isfinite(plain)) return defaultNormalized(row);
+    switch (row.taper) {
     case Taper::kLinear:
-        return componentUnitBounded((plain - spec.minPlain) / (spec.maxPlain - spec.minPlain));
+        return componentUnitBounded((plain - row.minPlain) / (row.maxPlain - row.minPlain));
     case Taper::kLogarithmic:
-        if (plain <= spec.minPlain) return 0.;
-        return componentUnitBounded(std::log(plain / spec.minPlain) /
-                                    std::log(spec.maxPlain / spec.minPlain));
+        if (plain <= row.minPlain) return 0.;
+        return componentUnitBounded(std::log(plain / row.minPlain) / std::log(row.maxPlain / row.minPlain));
     case Taper::kEqFrequency:
         return eqFrequencyToNormalized(plain);
     case Taper::kSwitch:
     case Taper::kList: {
-        int32 steps = stepCount(spec);
+        int32 steps = stepCount(row);
         return componentUnitBounded(std::floor(plain + 0.5) / steps);
     }
     }
     return 0.;
 }
 
-double defaultNormalized(const ParameterSpec& spec) {
-    return toNormalized(spec, spec.defaultPlain);
+double defaultNormalized(const ParameterDescription& row) {
+    return toNormalized(row, row.defaultPlain);
 }
 
-void formatValue(const ParameterSpec& spec, double normalized, Plux::String128 out) {
-    double plain = toPlain(spec, normalized);
+void formatValue(const ParameterDescription& row, double normalized, Plux::String128 out) {
+    double plain = toPlain(row, normalized);
     char text[64];
-    switch (spec.text) {
+    switch (row.text) {
     case TextForm::kDecibel:
         std::snprintf(text, sizeof(text), "%.1f dB", plain);
         break;
@@ -127,8 +126,8 @@ void formatValue(const ParameterSpec& spec, double normalized, Plux::String128 o
         break;
     case TextForm::kList: {
         auto step = int32(plain);
-        if (spec.items && step >= 0 && step < spec.itemCount) {
-            Plux::copyText(out, Plux::kString128Units, spec.items[step]);
+        if (row.items && step >= 0 && step < row.itemCount) {
+            Plux::copyText(out, Plux::kString128Units, row.items[step]);
             return;
         }
         std::snprintf(text, sizeof(text), "%d", step);
@@ -138,17 +137,17 @@ void formatValue(const ParameterSpec& spec, double normalized, Plux::String128 o
     Plux::copyAscii(out, Plux::kString128Units, text);
 }
 
-bool parseValue(const ParameterSpec& spec, const char16* text, double& normalized) {
+bool parseValue(const ParameterDescription& row, const char16* text, double& normalized) {
     if (!text) return false;
-    if (spec.text == TextForm::kList && spec.items) {
-        for (int32 i = 0; i < spec.itemCount; i++) {
-            if (std::u16string_view(text) == std::u16string_view(spec.items[i])) {
-                normalized = toNormalized(spec, i);
+    if (row.text == TextForm::kList && row.items) {
+        for (int32 i = 0; i < row.itemCount; i++) {
+            if (std::u16string_view(text) == std::u16string_view(row.items[i])) {
+                normalized = toNormalized(row, i);
                 return true;
             }
         }
     }
-    if (spec.text == TextForm::kSwitch) {
+    if (row.text == TextForm::kSwitch) {
         std::u16string_view view(text);
         if (view == u"On" || view == u"Off") {
             normalized = view == u"On" ? 1. : 0.;
@@ -157,7 +156,7 @@ bool parseValue(const ParameterSpec& spec, const char16* text, double& normalize
     }
     double plain = 0.;
     if (!Plux::scanDouble(text, plain) || !std::isfinite(plain)) return false;
-    if (spec.text == TextForm::kHertz) {
+    if (row.text == TextForm::kHertz) {
         // A "k" after the number (spaces between allowed) reads as kHz.
         const char16* at = text;
         while (*at && !((*at >= u'0' && *at <= u'9') || *at == u'.' || *at == u',')) at++;
@@ -167,8 +166,8 @@ bool parseValue(const ParameterSpec& spec, const char16* text, double& normalize
         while (*at == u' ') at++;
         if (*at == u'k' || *at == u'K') plain *= 1000.;
     }
-    normalized = toNormalized(spec, std::clamp(plain, std::min(spec.minPlain, spec.maxPlain),
-                                               std::max(spec.minPlain, spec.maxPlain)));
+    normalized = toNormalized(
+        row, std::clamp(plain, std::min(row.minPlain, row.maxPlain), std::max(row.minPlain, row.maxPlain)));
     return true;
 }
 
@@ -209,32 +208,32 @@ bool readState(IPluxStream* stream, uint32 tag, double* values, int32 count) {
     return true;
 }
 
-// ---- SpecParameter ---------------------------------------------------------------------------
+// ---- DescribedParameter ---------------------------------------------------------------------------
 
-SpecParameter::SpecParameter(const ParameterSpec& spec)
-    : Plux::Parameter(spec.title, spec.id, spec.units, defaultNormalized(spec), stepCount(spec), spec.flags),
-      spec(spec) {}
+DescribedParameter::DescribedParameter(const ParameterDescription& row)
+    : Plux::Parameter(row.title, row.id, row.units, defaultNormalized(row), stepCount(row), row.flags),
+      row(row) {}
 
-void SpecParameter::toString(Plux::ParamValue valueNormalized, Plux::String128 string) const {
-    formatValue(spec, valueNormalized, string);
+void DescribedParameter::toString(Plux::ParamValue valueNormalized, Plux::String128 string) const {
+    formatValue(row, valueNormalized, string);
 }
 
-bool SpecParameter::fromString(const char16* string, Plux::ParamValue& valueNormalized) const {
-    return parseValue(spec, string, valueNormalized);
+bool DescribedParameter::fromString(const char16* string, Plux::ParamValue& valueNormalized) const {
+    return parseValue(row, string, valueNormalized);
 }
 
-double SpecParameter::toPlain(Plux::ParamValue valueNormalized) const {
-    return ProcessorComponents::toPlain(spec, valueNormalized);
+double DescribedParameter::toPlain(Plux::ParamValue valueNormalized) const {
+    return ProcessorComponents::toPlain(row, valueNormalized);
 }
 
-Plux::ParamValue SpecParameter::toNormalized(double plainValue) const {
-    return ProcessorComponents::toNormalized(spec, plainValue);
+Plux::ParamValue DescribedParameter::toNormalized(double plainValue) const {
+    return ProcessorComponents::toNormalized(row, plainValue);
 }
 
 // ---- BuiltInController -----------------------------------------------------------------------
 
-BuiltInController::BuiltInController(const ParameterSpec* specs, int32 count, uint32 stateTag)
-    : specs(specs), count(std::min(count, kMaxStateValues)), stateTag(stateTag) {}
+BuiltInController::BuiltInController(const ParameterDescription* descriptions, int32 count, uint32 stateTag)
+    : descriptions(descriptions), count(std::min(count, kMaxStateValues)), stateTag(stateTag) {}
 
 tresult BuiltInController::queryInterface(const TUID& iid, void** obj) {
     PLUX_QUERY(iid, obj, IParameterNameLookup)
@@ -244,19 +243,19 @@ tresult BuiltInController::queryInterface(const TUID& iid, void** obj) {
 tresult BuiltInController::initialize(FUnknown* context) {
     tresult result = EditController::initialize(context);
     if (result != kResultOk) return result;
-    for (int32 i = 0; i < count; i++) parameters.addParameter(new SpecParameter(specs[i]));
+    for (int32 i = 0; i < count; i++) parameters.addParameter(new DescribedParameter(descriptions[i]));
     return kResultOk;
 }
 
 tresult BuiltInController::setComponentState(IPluxStream* stream) {
     double values[kMaxStateValues];
     for (int32 i = 0; i < count; i++) {
-        Plux::Parameter* parameter = parameters.getParameter(specs[i].id);
-        values[i] = parameter ? parameter->getNormalized() : defaultNormalized(specs[i]);
+        Plux::Parameter* parameter = parameters.getParameter(descriptions[i].id);
+        values[i] = parameter ? parameter->getNormalized() : defaultNormalized(descriptions[i]);
     }
     if (!readState(stream, stateTag, values, count)) return kResultFalse;
     for (int32 i = 0; i < count; i++)
-        if (Plux::Parameter* parameter = parameters.getParameter(specs[i].id))
+        if (Plux::Parameter* parameter = parameters.getParameter(descriptions[i].id))
             parameter->setNormalized(values[i]);
     return kResultOk;
 }
@@ -272,8 +271,8 @@ tresult BuiltInController::getState(IPluxStream*) {
 tresult BuiltInController::getParameterIdByName(const char8* name, Plux::ParamID* id) {
     if (!name || !id) return kResultFalse;
     for (int32 i = 0; i < count; i++) {
-        if (specs[i].name && std::strcmp(specs[i].name, name) == 0) {
-            *id = specs[i].id;
+        if (descriptions[i].name && std::strcmp(descriptions[i].name, name) == 0) {
+            *id = descriptions[i].id;
             return kResultOk;
         }
     }
@@ -282,11 +281,11 @@ tresult BuiltInController::getParameterIdByName(const char8* name, Plux::ParamID
 
 // ---- BuiltInProcessor ------------------------------------------------------------------------
 
-BuiltInProcessor::BuiltInProcessor(const ParameterSpec* specs, int32 count, uint32 stateTag,
+BuiltInProcessor::BuiltInProcessor(const ParameterDescription* descriptions, int32 count, uint32 stateTag,
                                    const TUID& controllerClass)
-    : specs(specs), count(std::min(count, kMaxStateValues)), stateTag(stateTag) {
+    : descriptions(descriptions), count(std::min(count, kMaxStateValues)), stateTag(stateTag) {
     setControllerClass(controllerClass);
-    for (int32 i = 0; i < this->count; i++) values[i] = defaultNormalized(specs[i]);
+    for (int32 i = 0; i < this->count; i++) values[i] = defaultNormalized(descriptions[i]);
 }
 
 tresult BuiltInProcessor::initialize(FUnknown* context) {
@@ -336,7 +335,7 @@ tresult BuiltInProcessor::getState(IPluxStream* stream) {
 }
 
 double BuiltInProcessor::getPlain(Plux::ParamID id) const {
-    return id < Plux::ParamID(count) ? toPlain(specs[id], values[id]) : 0.;
+    return id < Plux::ParamID(count) ? toPlain(descriptions[id], values[id]) : 0.;
 }
 
 int32 BuiltInProcessor::rampLength(int32 samples) const {

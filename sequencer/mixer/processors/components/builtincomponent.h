@@ -37,7 +37,7 @@ enum class TextForm : int32 {
     kList,         // the step's text
 };
 
-struct ParameterSpec {
+struct ParameterDescription {
     Plux::ParamID id;
     // The control name the lookup answers; null for none.
     const char8* name;
@@ -59,15 +59,15 @@ inline constexpr int32 kMaxChannels = 64;
 inline constexpr int32 kMaxStateValues = 256;
 inline constexpr uint32 kStateVersion = 1;
 
-int32 stepCount(const ParameterSpec& spec);
-double toPlain(const ParameterSpec& spec, double normalized);
-double toNormalized(const ParameterSpec& spec, double plain);
-double defaultNormalized(const ParameterSpec& spec);
+int32 stepCount(const ParameterDescription& row);
+double toPlain(const ParameterDescription& row, double normalized);
+double toNormalized(const ParameterDescription& row, double plain);
+double defaultNormalized(const ParameterDescription& row);
 // The text of a normalized value.
-void formatValue(const ParameterSpec& spec, double normalized, Plux::String128 out);
+void formatValue(const ParameterDescription& row, double normalized, Plux::String128 out);
 // The normalized value of a text (bounded to the range); false when it holds no number (or no
 // list entry) or the number is not finite.
-bool parseValue(const ParameterSpec& spec, const char16* text, double& normalized);
+bool parseValue(const ParameterDescription& row, const char16* text, double& normalized);
 
 double eqFrequencyToNormalized(double hz);
 double eqNormalizedToFrequency(double normalized);
@@ -76,21 +76,21 @@ bool writeState(IPluxStream* stream, uint32 tag, const double* values, int32 cou
 bool readState(IPluxStream* stream, uint32 tag, double* values, int32 count);
 
 // A parameter of the controller part, converting as its description says.
-class SpecParameter : public Plux::Parameter {
+class DescribedParameter : public Plux::Parameter {
 public:
-    PLUX_OBJECT_TYPE("SpecParameter", Plux::Parameter)
+    PLUX_OBJECT_TYPE("DescribedParameter", Plux::Parameter)
 
-    explicit SpecParameter(const ParameterSpec& spec);
+    explicit DescribedParameter(const ParameterDescription& row);
 
     void toString(Plux::ParamValue valueNormalized, Plux::String128 string) const override;
     bool fromString(const char16* string, Plux::ParamValue& valueNormalized) const override;
     double toPlain(Plux::ParamValue valueNormalized) const override;
     Plux::ParamValue toNormalized(double plainValue) const override;
 
-    const ParameterSpec& getSpec() const { return spec; }
+    const ParameterDescription& getDescription() const { return row; }
 
 private:
-    const ParameterSpec& spec;
+    const ParameterDescription& row;
 };
 
 // The controller part: one parameter per description, the state of the processor read into
@@ -101,7 +101,7 @@ public:
     PLUX_REFCOUNT
     tresult queryInterface(const TUID& iid, void** obj) override;
 
-    BuiltInController(const ParameterSpec* specs, int32 count, uint32 stateTag);
+    BuiltInController(const ParameterDescription* descriptions, int32 count, uint32 stateTag);
 
     tresult initialize(FUnknown* context) override;
     // The processor's state: every value set without telling the handler.
@@ -113,7 +113,7 @@ public:
     tresult getParameterIdByName(const char8* name, Plux::ParamID* id) override;
 
 protected:
-    const ParameterSpec* specs;
+    const ParameterDescription* descriptions;
     int32 count;
     uint32 stateTag;
 };
@@ -126,7 +126,8 @@ class BuiltInProcessor : public Plux::AudioEffect {
 public:
     PLUX_OBJECT_TYPE("BuiltInProcessor", Plux::AudioEffect)
 
-    BuiltInProcessor(const ParameterSpec* specs, int32 count, uint32 stateTag, const TUID& controllerClass);
+    BuiltInProcessor(const ParameterDescription* descriptions, int32 count, uint32 stateTag,
+                     const TUID& controllerClass);
 
     tresult initialize(FUnknown* context) override;
     // One input and one output bus of the same layout, at most 64 channels.
@@ -166,7 +167,7 @@ protected:
     // Every output channel zero and flagged silent.
     static void writeSilence(Plux::AudioBusBuffers& out, int32 channels, int32 samples);
 
-    const ParameterSpec* specs;
+    const ParameterDescription* descriptions;
     int32 count;
     uint32 stateTag;
     double values[kMaxStateValues] = {};

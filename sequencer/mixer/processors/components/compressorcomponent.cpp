@@ -16,7 +16,7 @@ constexpr double kDetectorFloor = 1e-9;
 // Output values move by less than this (normalized) are not sent again.
 constexpr double kOutputStep = 0.0001;
 
-const ParameterSpec kCompressorSpecs[kCompressorParamCount] = {
+const ParameterDescription kCompressorDescriptions[kCompressorParamCount] = {
     {kThreshold, kCompThreshold, u"Threshold", u"dB", Taper::kLinear, TextForm::kDecibel, kThresholdMinDb,
      kThresholdMaxDb, -20., kCompAutomate},
     {kRatio, kCompRatio, u"Ratio", nullptr, Taper::kLinear, TextForm::kNumber, kRatioMin, kRatioMax, 2.,
@@ -52,12 +52,12 @@ void addOutputPoint(IPluxParameterChanges* changes, Plux::ParamID id, int32 offs
 
 } // namespace
 
-const ParameterSpec* compressorSpecs() {
-    return kCompressorSpecs;
+const ParameterDescription* compressorDescriptions() {
+    return kCompressorDescriptions;
 }
 
 CompressorProcessor::CompressorProcessor()
-    : BuiltInProcessor(kCompressorSpecs, kCompressorParamCount, kCompressorStateTag,
+    : BuiltInProcessor(kCompressorDescriptions, kCompressorParamCount, kCompressorStateTag,
                        kCompressorControllerClass) {
     applyValues(true);
 }
@@ -225,7 +225,7 @@ void CompressorProcessor::reportOutputs(Plux::ProcessData& data, int32 samples, 
 }
 
 CompressorController::CompressorController()
-    : BuiltInController(kCompressorSpecs, kCompressorParamCount, kCompressorStateTag) {}
+    : BuiltInController(kCompressorDescriptions, kCompressorParamCount, kCompressorStateTag) {}
 
 tresult CompressorController::setParamNormalized(Plux::ParamID id, Plux::ParamValue value) {
     if (id == kResetGainReductionMax && value > 0.5) {

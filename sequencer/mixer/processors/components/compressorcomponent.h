@@ -18,7 +18,7 @@
 namespace ProcessorComponents {
 
 // The descriptions of the compressor's parameters, in id order.
-const ParameterSpec* compressorSpecs();
+const ParameterDescription* compressorDescriptions();
 
 class CompressorProcessor : public BuiltInProcessor {
 public:

@@ -50,7 +50,7 @@ const char16* const kInverseTitles[kEqBands] = {u"Band 1 Inverse", u"Band 2 Inve
 // The table, made once: the band names come from their formats.
 struct EqTable {
     char names[kEqInverseAllId][24] = {};
-    ParameterSpec specs[kEqParamCount] = {};
+    ParameterDescription descriptions[kEqParamCount] = {};
 
     EqTable() {
         const char8* formats[6] = {kEqBandOnFormat,        kEqBandTypeFormat, kEqBandGainFormat,
@@ -59,61 +59,72 @@ struct EqTable {
             for (int32 b = 0; b < kEqBands; b++)
                 std::snprintf(names[group * kEqBands + b], sizeof(names[0]), formats[group], b + 1);
         for (int32 b = 0; b < kEqBands; b++) {
-            specs[kEqBandOn + b] = {Plux::ParamID(kEqBandOn + b),
-                                    names[kEqBandOn + b],
-                                    kOnTitles[b],
-                                    nullptr,
-                                    Taper::kSwitch,
-                                    TextForm::kSwitch,
-                                    0.,
-                                    1.,
-                                    0.,
-                                    kEqAutomate};
-            specs[kEqBandType + b] = {Plux::ParamID(kEqBandType + b),
-                                      names[kEqBandType + b],
-                                      kTypeTitles[b],
-                                      nullptr,
-                                      Taper::kList,
-                                      TextForm::kList,
-                                      0.,
-                                      double(kBandTypeCounts[b] - 1),
-                                      0.,
-                                      kEqAutomate | Plux::ParameterInfo::kIsList,
-                                      kBandTypeTexts[b],
-                                      kBandTypeCounts[b]};
-            specs[kEqBandGain + b] = {Plux::ParamID(kEqBandGain + b),
-                                      names[kEqBandGain + b],
-                                      kGainTitles[b],
-                                      u"dB",
-                                      Taper::kLinear,
-                                      TextForm::kDecibel,
-                                      -kEqGainRangeDb,
-                                      kEqGainRangeDb,
-                                      0.,
-                                      kEqAutomate};
-            specs[kEqBandFrequency + b] = {Plux::ParamID(kEqBandFrequency + b),
-                                           names[kEqBandFrequency + b],
-                                           kFrequencyTitles[b],
-                                           u"Hz",
-                                           Taper::kEqFrequency,
-                                           TextForm::kHertz,
-                                           kEqFrequencyMinHz,
-                                           kEqFrequencyMaxHz,
-                                           kBandDefaultHz[b],
+            descriptions[kEqBandOn + b] = {Plux::ParamID(kEqBandOn + b),
+                                           names[kEqBandOn + b],
+                                           kOnTitles[b],
+                                           nullptr,
+                                           Taper::kSwitch,
+                                           TextForm::kSwitch,
+                                           0.,
+                                           1.,
+                                           0.,
                                            kEqAutomate};
-            specs[kEqBandQ + b] = {Plux::ParamID(kEqBandQ + b),
-                                   names[kEqBandQ + b],
-                                   kQTitles[b],
-                                   nullptr,
-                                   Taper::kLinear,
-                                   TextForm::kQ,
-                                   0.3,
-                                   12.,
-                                   kDefaultQ,
-                                   kEqAutomate};
-            specs[kEqBandInverse + b] = {Plux::ParamID(kEqBandInverse + b),
-                                         names[kEqBandInverse + b],
-                                         kInverseTitles[b],
+            descriptions[kEqBandType + b] = {Plux::ParamID(kEqBandType + b),
+                                             names[kEqBandType + b],
+                                             kTypeTitles[b],
+                                             nullptr,
+                                             Taper::kList,
+                                             TextForm::kList,
+                                             0.,
+                                             double(kBandTypeCounts[b] - 1),
+                                             0.,
+                                             kEqAutomate | Plux::ParameterInfo::kIsList,
+                                             kBandTypeTexts[b],
+                                             kBandTypeCounts[b]};
+            descriptions[kEqBandGain + b] = {Plux::ParamID(kEqBandGain + b),
+                                             names[kEqBandGain + b],
+                                             kGainTitles[b],
+                                             u"dB",
+                                             Taper::kLinear,
+                                             TextForm::kDecibel,
+                                             -kEqGainRangeDb,
+                                             kEqGainRangeDb,
+                                             0.,
+                                             kEqAutomate};
+            descriptions[kEqBandFrequency + b] = {Plux::ParamID(kEqBandFrequency + b),
+                                                  names[kEqBandFrequency + b],
+                                                  kFrequencyTitles[b],
+                                                  u"Hz",
+                                                  Taper::kEqFrequency,
+                                                  TextForm::kHertz,
+                                                  kEqFrequencyMinHz,
+                                                  kEqFrequencyMaxHz,
+                                                  kBandDefaultHz[b],
+                                                  kEqAutomate};
+            descriptions[kEqBandQ + b] = {Plux::ParamID(kEqBandQ + b),
+                                          names[kEqBandQ + b],
+                                          kQTitles[b],
+                                          nullptr,
+                                          Taper::kLinear,
+                                          TextForm::kQ,
+                                          0.3,
+                                          12.,
+                                          kDefaultQ,
+                                          kEqAutomate};
+            descriptions[kEqBandInverse + b] = {Plux::ParamID(kEqBandInverse + b),
+                                                names[kEqBandInverse + b],
+                                                kInverseTitles[b],
+                                                nullptr,
+                                                Taper::kSwitch,
+                                                TextForm::kSwitch,
+                                                0.,
+                                                1.,
+                                                0.,
+                                                kEqAutomate};
+        }
+        descriptions[kEqInverseAllId] = {kEqInverseAllId,
+                                         kEqInverseAll,
+                                         u"Invert All",
                                          nullptr,
                                          Taper::kSwitch,
                                          TextForm::kSwitch,
@@ -121,30 +132,19 @@ struct EqTable {
                                          1.,
                                          0.,
                                          kEqAutomate};
-        }
-        specs[kEqInverseAllId] = {kEqInverseAllId,
-                                  kEqInverseAll,
-                                  u"Invert All",
-                                  nullptr,
-                                  Taper::kSwitch,
-                                  TextForm::kSwitch,
-                                  0.,
-                                  1.,
-                                  0.,
-                                  kEqAutomate};
-        specs[kEqEnableSpectrumId] = {kEqEnableSpectrumId,
-                                      kEqEnableSpectrum,
-                                      u"Spectrum",
-                                      nullptr,
-                                      Taper::kSwitch,
-                                      TextForm::kSwitch,
-                                      0.,
-                                      1.,
-                                      0.,
-                                      0};
-        specs[kEqResetAllId] = {kEqResetAllId,     kEqResetAll, u"Reset All", nullptr, Taper::kSwitch,
-                                TextForm::kSwitch, 0.,          1.,           0.,      0};
-        specs[kEqBypass] = {
+        descriptions[kEqEnableSpectrumId] = {kEqEnableSpectrumId,
+                                             kEqEnableSpectrum,
+                                             u"Spectrum",
+                                             nullptr,
+                                             Taper::kSwitch,
+                                             TextForm::kSwitch,
+                                             0.,
+                                             1.,
+                                             0.,
+                                             0};
+        descriptions[kEqResetAllId] = {kEqResetAllId,     kEqResetAll, u"Reset All", nullptr, Taper::kSwitch,
+                                       TextForm::kSwitch, 0.,          1.,           0.,      0};
+        descriptions[kEqBypass] = {
             kEqBypass,         nullptr, u"Bypass", nullptr, Taper::kSwitch,
             TextForm::kSwitch, 0.,      1.,        0.,      kEqAutomate | Plux::ParameterInfo::kIsBypass};
     }
@@ -157,8 +157,8 @@ const EqTable& eqTable() {
 
 } // namespace
 
-const ParameterSpec* eqSpecs() {
-    return eqTable().specs;
+const ParameterDescription* eqDescriptions() {
+    return eqTable().descriptions;
 }
 
 int32 eqFilterKind(int32 band, int32 typeValue) {
@@ -183,7 +183,8 @@ double eqDesignFrequency(double hz, double sampleRate) {
     return shown > sampleRate * 0.5 ? sampleRate * 0.5 : shown;
 }
 
-EqProcessor::EqProcessor() : BuiltInProcessor(eqSpecs(), kEqParamCount, kEqStateTag, kEqControllerClass) {
+EqProcessor::EqProcessor()
+    : BuiltInProcessor(eqDescriptions(), kEqParamCount, kEqStateTag, kEqControllerClass) {
     applyValues(true);
 }
 
@@ -195,7 +196,7 @@ void EqProcessor::applyValues(bool immediate) {
     if (resetArrived) {
         // Every control but the bypass to its default, the momentary switch included.
         for (int32 i = 0; i < int32(kEqParamCount); i++)
-            if (i != kEqBypass) values[i] = defaultNormalized(specs[i]);
+            if (i != kEqBypass) values[i] = defaultNormalized(descriptions[i]);
         resetArrived = false;
     }
     bypassed = values[kEqBypass] > 0.5;
@@ -262,18 +263,18 @@ void EqProcessor::processBlock(const Plux::AudioBusBuffers* in, Plux::AudioBusBu
     for (RampedBiquad& band : bands) band.finishBlock();
 }
 
-EqController::EqController() : BuiltInController(eqSpecs(), kEqParamCount, kEqStateTag) {}
+EqController::EqController() : BuiltInController(eqDescriptions(), kEqParamCount, kEqStateTag) {}
 
 tresult EqController::setParamNormalized(Plux::ParamID id, Plux::ParamValue value) {
     if (id != kEqResetAllId || !(value > 0.5)) return BuiltInController::setParamNormalized(id, value);
     for (int32 i = 0; i < count; i++) {
-        if (specs[i].id == kEqBypass || specs[i].id == kEqResetAllId) continue;
-        Plux::Parameter* parameter = getParameterObject(specs[i].id);
-        const double reset = defaultNormalized(specs[i]);
+        if (descriptions[i].id == kEqBypass || descriptions[i].id == kEqResetAllId) continue;
+        Plux::Parameter* parameter = getParameterObject(descriptions[i].id);
+        const double reset = defaultNormalized(descriptions[i]);
         if (!parameter || !parameter->setNormalized(reset)) continue;
-        beginEdit(specs[i].id);
-        performEdit(specs[i].id, reset);
-        endEdit(specs[i].id);
+        beginEdit(descriptions[i].id);
+        performEdit(descriptions[i].id, reset);
+        endEdit(descriptions[i].id);
     }
     if (Plux::Parameter* reset = getParameterObject(kEqResetAllId)) reset->setNormalized(0.);
     return kResultOk;

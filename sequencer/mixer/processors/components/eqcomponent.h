@@ -19,7 +19,7 @@
 namespace ProcessorComponents {
 
 // The descriptions of the EQ's parameters, in id order.
-const ParameterSpec* eqSpecs();
+const ParameterDescription* eqDescriptions();
 
 // The designer's filter kind of band (0..3) with the type value; 0 outside the band's types.
 int32 eqFilterKind(int32 band, int32 typeValue);

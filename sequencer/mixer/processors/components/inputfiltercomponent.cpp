@@ -12,7 +12,7 @@ namespace {
 constexpr uint32 kInputFilterStateTag = 0x74734649; // "IFst"
 constexpr int32 kFilterAutomate = Plux::ParameterInfo::kCanAutomate;
 
-const ParameterSpec kInputFilterSpecs[kInputFilterParamCount] = {
+const ParameterDescription kInputFilterDescriptions[kInputFilterParamCount] = {
     {kInputGain, nullptr, u"Input Gain", u"dB", Taper::kLinear, TextForm::kDecibel, kInputGainMinDb,
      kInputGainMaxDb, 0., kFilterAutomate},
     {kInputPhase, nullptr, u"Phase", nullptr, Taper::kSwitch, TextForm::kSwitch, 0., 1., 0., kFilterAutomate},
@@ -33,8 +33,8 @@ BiquadCoefficients designCut(FilterDesigner& designer, int32 type, double freque
 
 } // namespace
 
-const ParameterSpec* inputFilterSpecs() {
-    return kInputFilterSpecs;
+const ParameterDescription* inputFilterDescriptions() {
+    return kInputFilterDescriptions;
 }
 
 float butterworthQPosition() {
@@ -45,7 +45,7 @@ float butterworthQPosition() {
 }
 
 InputFilterProcessor::InputFilterProcessor()
-    : BuiltInProcessor(kInputFilterSpecs, kInputFilterParamCount, kInputFilterStateTag,
+    : BuiltInProcessor(kInputFilterDescriptions, kInputFilterParamCount, kInputFilterStateTag,
                        kInputFilterControllerClass) {
     applyValues(true);
 }
@@ -123,6 +123,6 @@ void InputFilterProcessor::processBlock(const Plux::AudioBusBuffers* in, Plux::A
 }
 
 InputFilterController::InputFilterController()
-    : BuiltInController(kInputFilterSpecs, kInputFilterParamCount, kInputFilterStateTag) {}
+    : BuiltInController(kInputFilterDescriptions, kInputFilterParamCount, kInputFilterStateTag) {}
 
 } // namespace ProcessorComponents

@@ -15,7 +15,7 @@
 namespace ProcessorComponents {
 
 // The descriptions of the input filter's parameters, in id order.
-const ParameterSpec* inputFilterSpecs();
+const ParameterDescription* inputFilterDescriptions();
 // The designer's Q position of a Butterworth pole pair (Q = 1/sqrt 2) for its cut types.
 float butterworthQPosition();
 
