@@ -119,6 +119,7 @@
 #include "tests/fuzz/pluginuidseeds.h"
 #include "tests/fuzz/pluxctrlstateseeds.h"
 #include "tests/fuzz/pluxpresetarchiveseeds.h"
+#include "tests/fuzz/processorcomponentstateseeds.h"
 #include "tests/fuzz/pluxpresetseeds.h"
 #include "tests/fuzz/presetseeds.h"
 #include "tests/fuzz/stringtableseeds.h"
@@ -2078,6 +2079,7 @@ int main(int argc, char** argv) {
     pluxpresetseeds::write(seed);
     pluxpresetarchiveseeds::write(seed);
     pluxctrlstateseeds::write(seed);
+    processorcomponentstateseeds::write(seed);
     pluginuidseeds::write(seed);
     altkeysetseeds::write(seed);
     stringtableseeds::write(seed);
