@@ -117,6 +117,7 @@
 #include "tests/fuzz/keytextseeds.h"
 #include "tests/fuzz/altkeysetseeds.h"
 #include "tests/fuzz/pluginuidseeds.h"
+#include "tests/fuzz/pannerstateseeds.h"
 #include "tests/fuzz/pluxpresetarchiveseeds.h"
 #include "tests/fuzz/pluxpresetseeds.h"
 #include "tests/fuzz/presetseeds.h"
@@ -2075,6 +2076,7 @@ int main(int argc, char** argv) {
     presetseeds::write(seed);
     pluxpresetseeds::write(seed);
     pluxpresetarchiveseeds::write(seed);
+    pannerstateseeds::write(seed);
     pluginuidseeds::write(seed);
     altkeysetseeds::write(seed);
     stringtableseeds::write(seed);
