@@ -454,7 +454,7 @@ tresult StandardPanner::process(ProcessData* data) {
         out.silenceFlags = in.silenceFlags != 0 ? in.silenceFlags
                            : silent             ? StandardPannerIds::kSilentFlags
                                                 : 0;
-        if (outs[0] != ins[0] || silent) {
+        if (outs[0] != ins[0]) {
             if (silent || (in.silenceFlags & 1))
                 zeroFill(outs[0], n);
             else
