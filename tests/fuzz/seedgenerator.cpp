@@ -118,6 +118,7 @@
 #include "tests/fuzz/altkeysetseeds.h"
 #include "tests/fuzz/pluginuidseeds.h"
 #include "tests/fuzz/pluxctrlstateseeds.h"
+#include "tests/fuzz/pannerstateseeds.h"
 #include "tests/fuzz/pluxpresetarchiveseeds.h"
 #include "tests/fuzz/processorcomponentstateseeds.h"
 #include "tests/fuzz/pluxpresetseeds.h"
@@ -2080,6 +2081,7 @@ int main(int argc, char** argv) {
     pluxpresetarchiveseeds::write(seed);
     pluxctrlstateseeds::write(seed);
     processorcomponentstateseeds::write(seed);
+    pannerstateseeds::write(seed);
     pluginuidseeds::write(seed);
     altkeysetseeds::write(seed);
     stringtableseeds::write(seed);
