@@ -5,6 +5,7 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/devices/pdevicenode.h"
 #include "sequencer/mixer/slots/phostpresets.h"
+#include "sequencer/ui/presets/ffilepresetlist.h"
 #include "sequencer/ui/presets/fpresetlist.h"
 #include "tests/mixer/slots/slottesting.h"
 
@@ -251,6 +252,40 @@ TEST_F(HostPresetsTest, theStoredFormsRoundTripAndAVersionAbove100IsRefused) {
     ASSERT_TRUE(back.load(reader));
     EXPECT_EQ(std::string(back.getBankName().text8()), "Bank");
     EXPECT_EQ(back.getStorageType(), 7);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HostPresetsTest, aCloneSharesTheListWithAReferenceOfItsOwn) {
+    mirror();
+    bank->setStorageType(5);
+    auto* copy = static_cast<PHostPresets*>(bank->clone());
+    EXPECT_EQ(std::string(copy->getBankName().text8()), "Bank");
+    EXPECT_EQ(copy->getStorageType(), 5);
+    EXPECT_EQ(copy->getPresetList(), list);
+    EXPECT_EQ(copy->countPresets(), 2);
+    EXPECT_EQ(copy->countSubBanks(), 0) << "the copy mirrors no folders of its own";
+    copy->release();
+    EXPECT_EQ(bank->countPresets(), 2) << "the original keeps its list";
+    EXPECT_EQ(bank->getTotalPresetCount(), 3);
+}
+
+// A folder list counts its holders: a clone that gave back a reference it never took would free
+// the list under the bank it was copied from.
+TEST_F(HostPresetsTest, aCloneHoldsTheFolderListItGivesBack) {
+    auto* folderList = new FFilePresetList;
+    auto* owner = new PHostPresets;
+    owner->setPresetList(folderList);
+    EXPECT_EQ(folderList->getRefCount(), 2);
+    CmObject* copy = owner->clone();
+    EXPECT_EQ(folderList->getRefCount(), 3);
+    copy->release();
+    EXPECT_EQ(folderList->getRefCount(), 2);
+    owner->release();
+    EXPECT_EQ(folderList->getRefCount(), 1);
+    folderList->release();
 }
 
 } // namespace
