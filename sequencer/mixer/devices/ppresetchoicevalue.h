@@ -3,10 +3,9 @@
 //
 // The concrete banks (and the presets they keep, which store and apply the node's snapshot)
 // belong to the mixer model and plug-in hosting above this layer; here are the bank's tree, its
-// flat numbering and the operations a node relies on. `PDeviceNode::getPresetBank` answers null until a class replaces
-// it. The area that owns the banks may also install a maker so that nodes get its own kind of
-// choice value (with a menu of the bank's presets, say); without one the plain value below is
-// made.
+// flat numbering and the operations a node relies on. `PDeviceNode::getPresetBank` answers null until a class
+// replaces it. The area that owns the banks may also install a maker so that nodes get its own kind of choice
+// value (with a menu of the bank's presets, say); without one the plain value below is made.
 //
 // A choice value holds a reference on its bank and none on its node (the node owns the value
 // and is its controller). Main thread only, as the nodes.
@@ -84,7 +83,9 @@ public:
     virtual bool beforeRecall(int32 /*index*/, PDeviceNode* /*node*/, CmObject* /*data*/) { return true; }
     virtual bool afterRecall(int32 /*index*/, PDeviceNode* /*node*/, CmObject* /*data*/) { return true; }
     virtual bool storePreset(CmObject* /*object*/, const char16* /*text*/) { return false; }
-    virtual bool replacePreset(int32 /*index*/, CmObject* /*object*/, const char16* /*text*/) { return false; }
+    virtual bool replacePreset(int32 /*index*/, CmObject* /*object*/, const char16* /*text*/) {
+        return false;
+    }
     virtual bool removePreset(int32 /*index*/) { return false; }
     // False for no or an empty collection; otherwise each member that is an `FAttributes` found by
     // indexOfPreset is removed, and the answer is the AND of those removals.

@@ -70,17 +70,20 @@ TEST_F(PresetBankTest, presetsAreNumberedDepthFirstAcrossTheSubBanks) {
         int32 local;
         int32 flat;
     };
-    const Flat flats[] = {{root, 0, 0}, {root, 2, 2}, {root, 3, -1}, {first, 0, 3}, {first, 1, 4}, {first, 2, -1},
-                          {second, 0, 5}, {second, 3, 8}, {second, -1, -1}, {inner, 0, 9}, {inner, 1, -1}};
-    for (const Flat& f : flats) EXPECT_EQ(f.bank->getFlatIndex(f.local), f.flat) << f.bank->getName() << " " << f.local;
+    const Flat flats[] = {{root, 0, 0},     {root, 2, 2},   {root, 3, -1},  {first, 0, 3},
+                          {first, 1, 4},    {first, 2, -1}, {second, 0, 5}, {second, 3, 8},
+                          {second, -1, -1}, {inner, 0, 9},  {inner, 1, -1}};
+    for (const Flat& f : flats)
+        EXPECT_EQ(f.bank->getFlatIndex(f.local), f.flat) << f.bank->getName() << " " << f.local;
 
     struct Located {
         int32 flat;
         CountingBank* bank; // null: beyond the tree
         int32 local;
     };
-    const Located located[] = {{0, root, 0},   {2, root, 2},    {3, first, 0},     {4, first, 1},   {5, second, 0},
-                               {8, second, 3}, {9, inner, 0},   {10, nullptr, -1}, {-1, nullptr, -1}};
+    const Located located[] = {{0, root, 0},  {2, root, 2},      {3, first, 0},
+                               {4, first, 1}, {5, second, 0},    {8, second, 3},
+                               {9, inner, 0}, {10, nullptr, -1}, {-1, nullptr, -1}};
     for (const Located& l : located) {
         int32 local = 42;
         EXPECT_EQ(root->locatePreset(l.flat, local), l.bank) << "flat " << l.flat;
