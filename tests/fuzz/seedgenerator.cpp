@@ -135,6 +135,7 @@
 #include "tests/fuzz/toolconfigurationseeds.h"
 #include "tests/fuzz/virtualgroupseeds.h"
 #include "tests/fuzz/mixergroupseeds.h"
+#include "tests/fuzz/hostpresetsseeds.h"
 #include "tests/fuzz/windowstateseeds.h"
 #include "tests/fuzz/workspaceseeds.h"
 #include "tests/mixer/engine/busarrangementrecord.h"
@@ -2088,6 +2089,7 @@ int main(int argc, char** argv) {
     tipexseeds::write(seed);
     virtualgroupseeds::write(seed);
     mixergroupseeds::write(seed);
+    hostpresetsseeds::write(seed);
     busSeeds();
     deviceBusSeeds();
     patcherSeeds();

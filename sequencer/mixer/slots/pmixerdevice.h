@@ -108,9 +108,14 @@ public:
     // indicators; else the device node's lookup.
     virtual UValue* getValue(const char8* name);
 
-    // Channel links come with the link groups.
-    bool linkChannels() { return false; }
-    bool unlinkChannels() { return false; }
+    // The mixer window's "Link Channels": the selected channels (two or more) leave their groups
+    // and form a new link group ("Link 1", "Link 2", ...: the first name no listed group has) with
+    // the default includes, listed in the process-wide list. A group that keeps fewer than two
+    // members is dissolved. False with fewer than two selected channels (nothing changes).
+    bool linkChannels();
+    // "Unlink Channels": the selected channels leave their groups, and a group left with fewer
+    // than two members is dissolved. False when no selected channel was linked.
+    bool unlinkChannels();
 
 private:
     // Makes the device the controller of its values.

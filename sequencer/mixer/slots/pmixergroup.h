@@ -12,8 +12,8 @@
 // A record without includes restores the default ones. At most kMaxIncludes categories are read.
 //
 // The process-wide list of groups (`addGroup` ...) holds a reference on each; `releaseAllGroups`
-// empties it (the shut-down procedure "PMixerGroup" does so at exit). Nothing in this product
-// forms groups yet: the mixer's link commands do nothing, so only tests fill the list.
+// empties it (the shut-down procedure "PMixerGroup" does so at exit). The mixer's "Link Channels"
+// and "Unlink Channels" (`PMixerDevice::linkChannels`) form and dissolve groups.
 //
 // Main thread only.
 #pragma once
