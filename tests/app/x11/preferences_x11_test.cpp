@@ -123,8 +123,9 @@ TEST_F(LivePreferences, OpensAt550By350ShowsAClickedPageAndReopensOnItAfterARest
     // The page's first control stands where PLUX's first control does; on "Transport" (the next
     // row) that is the check box of the switch, its box at the left.
     const MappedView first = program.findViews(kPluxControl).front();
-    ASSERT_TRUE(clickAt(tree.left + 60, lastRowY + kPrefsRowHeight, &error)) << error;
-    ASSERT_TRUE(waitUntil([&] { return !shows(kPluxControl); }, 15000)) << "the next row shows no other page";
+    // "Transport" is the row below PLUX and its "Plug-ins" page.
+    ASSERT_TRUE(clickAt(tree.left + 60, lastRowY + 2 * kPrefsRowHeight, &error)) << error;
+    ASSERT_TRUE(waitUntil([&] { return !shows(kPluxControl); }, 15000)) << "the row shows no other page";
     ASSERT_TRUE(clickAt(first.left + 7, first.top + first.height / 2, &error)) << error;
     usleep(300000);
     EXPECT_FALSE(screenshot(dialog, "prefs-transport", &error, artefactsFolder("ui/prefs")).empty()) << error;
