@@ -1,0 +1,236 @@
+// The insert slot's plug-in workflow without the plug-in host: a fake host (`IInsertDevices`) makes
+// plain devices for the classes of a registry of the test, so that the failure paths, the
+// disabled states and the frozen slot's release and restore show on their own.
+#include "sequencer/base/objects/alerthook.h"
+#include "sequencer/base/objects/fuid.h"
+#include "sequencer/foundation/modules/fcomponentdescription.h"
+#include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/mixer/devices/pdevice.h"
+#include "sequencer/mixer/slots/iinsertdevices.h"
+#include "tests/mixer/slots/slottesting.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr TUID kFakeClass = makeTUID(0x5E1A7C01, 0x11112222, 0x33334444, 0x55556666);
+constexpr TUID kSingletonClass = makeTUID(0x5E1A7C02, 0x11112222, 0x33334444, 0x55556666);
+constexpr TUID kUnknownClass = makeTUID(0x5E1A7C03, 0x11112222, 0x33334444, 0x55556666);
+
+// What the registry's creator makes: no device, so the slot asks the host for one.
+FUnknown* makePlainObject(FObject*, FComponentDescription*) {
+    return static_cast<FObject*>(new FObject);
+}
+
+class FakeInsertDevices : public IInsertDevices {
+public:
+    bool instantiateMade(PDevice*, FComponentRegistry&, int32) override { return false; }
+    PDevice* createForClass(FComponentRegistry&, const FUID&, int32 ioMode) override {
+        ++created;
+        lastIoMode = ioMode;
+        return new PDevice("Fake", u"Fake Effect");
+    }
+    void refreshChannelState(PDevice*, int32 channels) override { lastChannels = channels; }
+    bool holdsInstance(PDevice*) override { return instance; }
+    PluxOperator* getEngineOperator(PDevice*) override { return nullptr; }
+    bool loadDefaultPreset(PDevice*) override {
+        ++presetsLoaded;
+        return false;
+    }
+    bool isMissing(PDevice*) override { return missing; }
+    bool releaseInstance(PDevice*) override {
+        ++released;
+        return true;
+    }
+    bool restoreInstance(PDevice*) override {
+        ++restored;
+        return true;
+    }
+
+    bool instance = true;
+    bool missing = false;
+    int32 created = 0;
+    int32 presetsLoaded = 0;
+    int32 released = 0;
+    int32 restored = 0;
+    int32 lastIoMode = 0;
+    int32 lastChannels = 0;
+};
+
+int32 questions = 0;
+int32 answerKeep(const char16*, int32, const char16*, const char16*, const char16*) {
+    ++questions;
+    return 2;
+}
+
+class PluginSlotWorkflow : public SlotTest {
+protected:
+    void SetUp() override {
+        SlotTest::SetUp();
+        const FUID fake(kFakeClass);
+        const FUID singleton(kSingletonClass);
+        ASSERT_TRUE(registry.registerCompiledIn(APluginSlot::kPluginCategory, "Fake Effect",
+                                                FComponentDescription::kManyInstances, &makePlainObject,
+                                                &fake));
+        ASSERT_TRUE(registry.registerCompiledIn(APluginSlot::kPluginCategory, "No Instances", 0,
+                                                &makePlainObject, &singleton));
+        previous = IInsertDevices::install(&host);
+        APluginSlot::setComponentRegistry(&registry);
+        previousAlert = setAlertHook(&answerKeep);
+        questions = 0;
+        slot = new APluginSlot(0);
+    }
+    void TearDown() override {
+        slot->release();
+        setAlertHook(previousAlert);
+        APluginSlot::setComponentRegistry(nullptr);
+        IInsertDevices::install(previous);
+        SlotTest::TearDown();
+    }
+    int32 numberOf(const TUID& cid) {
+        FComponentDescription* description = registry.findComponent(FUID(cid));
+        return description ? description->getNumber() + 1 : -1;
+    }
+    PDevice* load(const TUID& cid) { return slot->loadPlugin(FUID(cid), true, false, false); }
+
+    FComponentRegistry registry;
+    FakeInsertDevices host;
+    IInsertDevices* previous = nullptr;
+    AlertHook previousAlert = nullptr;
+    APluginSlot* slot = nullptr;
+};
+
+TEST_F(PluginSlotWorkflow, aLoadedClassIsSwitchedOnNumberedAndGivenItsDefaultPreset) {
+    PDevice* device = load(kFakeClass);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(slot->getSlotDevice(), device);
+    EXPECT_EQ(slot->getEffectIndex(), numberOf(kFakeClass));
+    EXPECT_EQ(slot->getEffectTypeValue()->getValue(), numberOf(kFakeClass));
+    EXPECT_TRUE(slot->isOn());
+    EXPECT_EQ(host.presetsLoaded, 1);
+    EXPECT_EQ(host.lastIoMode, IInsertDevices::kNoIoMode);
+    EXPECT_EQ(host.lastChannels, 2);
+    EXPECT_EQ(slot->getTempDisabledValue()->getValue(), 0);
+}
+
+// Each way a load cannot give a plug-in: the answer is null and "effectType" shows what the slot
+// holds afterwards.
+TEST_F(PluginSlotWorkflow, aLoadThatCannotGiveAPluginLeavesTheMenuAtWhatTheSlotHolds) {
+    enum Before { kEmpty, kLoaded, kFrozen, kFrozenMissing };
+    const struct {
+        const char* what;
+        Before before;
+        TUID cid;
+        bool instance;
+        bool keepsDevice;
+    } cases[] = {
+        {"a class that allows no instance, over a plug-in", kLoaded, kSingletonClass, true, true},
+        {"a class the registry does not hold, over a plug-in", kLoaded, kUnknownClass, true, false},
+        {"a device without an instance, into an empty slot", kEmpty, kFakeClass, false, false},
+        {"a device without an instance, over a plug-in", kLoaded, kFakeClass, false, false},
+        {"a frozen slot with its plug-in present", kFrozen, kFakeClass, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        slot->reset();
+        host.instance = true;
+        host.missing = false;
+        PDevice* before = nullptr;
+        if (c.before != kEmpty) {
+            before = load(kFakeClass);
+            ASSERT_NE(before, nullptr);
+        }
+        if (c.before == kFrozen) slot->setFrozen(true, false, false);
+        const int32 heldNumber = slot->getEffectIndex();
+        host.instance = c.instance;
+        EXPECT_EQ(slot->loadPlugin(FUID(c.cid), true, false, false), nullptr);
+        if (c.keepsDevice) {
+            EXPECT_EQ(slot->getSlotDevice(), before);
+            EXPECT_EQ(slot->getEffectTypeValue()->getValue(), heldNumber);
+        } else {
+            EXPECT_EQ(slot->getSlotDevice(), nullptr);
+            EXPECT_EQ(slot->getEffectTypeValue()->getValue(), 0);
+            EXPECT_EQ(slot->getHasDeviceValue()->getValue(), 0);
+        }
+        if (c.before == kFrozen) slot->setFrozen(false, false, false);
+    }
+    EXPECT_EQ(questions, 0) << "nothing had changes to ask about";
+}
+
+// A frozen slot whose plug-in is missing takes a new plug-in; the question is not needed for a
+// device without changes.
+TEST_F(PluginSlotWorkflow, aFrozenSlotWithAMissingPluginTakesANewOne) {
+    host.missing = true;
+    ASSERT_NE(load(kFakeClass), nullptr);
+    slot->setFrozen(true, false, false);
+    host.missing = false;
+    PDevice* replaced = load(kFakeClass);
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_EQ(slot->getSlotDevice(), replaced);
+    EXPECT_FALSE(slot->hasSlotFlag(ASlot::kFlag20));
+}
+
+// The disabled states: the slot is unusable while its plug-in is missing, it is frozen or it is
+// temporarily disabled; "bypass" is disabled while the plug-in is missing whatever else holds.
+TEST_F(PluginSlotWorkflow, missingFrozenAndTemporarilyDisabledSlotsAreNotUsable) {
+    enum State { kUsable, kMissing, kFrozen, kDisabled };
+    const struct {
+        const char* what;
+        State state;
+        bool usable;
+    } cases[] = {
+        {"usable", kUsable, true},
+        {"missing", kMissing, false},
+        {"frozen", kFrozen, false},
+        {"temporarily disabled", kDisabled, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        slot->reset();
+        host.missing = c.state == kMissing;
+        ASSERT_NE(load(kFakeClass), nullptr);
+        if (c.state == kFrozen) slot->setFrozen(true, false, false);
+        if (c.state == kDisabled) slot->setTemporarilyDisabled(true);
+        EXPECT_EQ(slot->getTempDisabledValue()->getValue(), c.usable ? 0 : 1);
+        EXPECT_EQ(slot->getOnValue()->plugIsEnabled(), c.usable);
+        EXPECT_EQ(slot->getEditValue()->plugIsEnabled(), c.usable);
+        EXPECT_EQ(slot->getBypassValue()->plugIsEnabled(), c.usable);
+        EXPECT_EQ(slot->getEffectTypeValue()->plugIsEnabled(), c.usable);
+        EXPECT_EQ(slot->isTemporarilyDisabled(), c.state == kDisabled);
+        EXPECT_EQ(slot->isFrozen(), c.state == kFrozen);
+        if (c.state == kFrozen) slot->setFrozen(false, false, false);
+        if (c.state == kDisabled) slot->setTemporarilyDisabled(false);
+        EXPECT_EQ(slot->getTempDisabledValue()->getValue(), c.state == kMissing ? 1 : 0);
+    }
+}
+
+// Freezing with released resources lets the host release the instance, unfreezing makes it again;
+// "on" comes back only when it was on at freezing time.
+TEST_F(PluginSlotWorkflow, freezingReleasesTheInstanceAndUnfreezingRestoresItAndTheOnState) {
+    for (const bool wasOn : {true, false}) {
+        SCOPED_TRACE(wasOn ? "on when frozen" : "off when frozen");
+        slot->reset();
+        host.released = host.restored = 0;
+        ASSERT_NE(load(kFakeClass), nullptr);
+        slot->getOnValue()->setValueWith(wasOn ? 1 : 0, true);
+        slot->setFrozen(true, true, false);
+        EXPECT_EQ(slot->getOnValue()->getValue(), 0);
+        EXPECT_EQ(host.released, 1);
+        EXPECT_TRUE(slot->hasSlotFlag(ASlot::kFlag100));
+        slot->setFrozen(false, false, false);
+        EXPECT_EQ(host.restored, 1);
+        EXPECT_FALSE(slot->hasSlotFlag(ASlot::kFlag100));
+        EXPECT_EQ(slot->isOn(), wasOn);
+    }
+}
+
+// Without the plug-in host nothing can be finished: the slot stays empty.
+TEST_F(PluginSlotWorkflow, withoutThePluginHostNothingIsLoaded) {
+    IInsertDevices::install(nullptr);
+    EXPECT_EQ(load(kFakeClass), nullptr);
+    EXPECT_EQ(slot->getSlotDevice(), nullptr);
+    EXPECT_EQ(slot->getEffectTypeValue()->getValue(), 0);
+    IInsertDevices::install(&host);
+}
+
+} // namespace
