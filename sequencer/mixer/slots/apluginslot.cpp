@@ -6,6 +6,7 @@
 #include "sequencer/base/objects/fuid.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/mixer/devices/pdevice.h"
@@ -13,6 +14,7 @@
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/iinsertdevices.h"
+#include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
 
 CMOBJECT_REGISTER(APluginSlot, ASlot, 0)
@@ -117,7 +119,7 @@ UValue* APluginSlot::getEffectTypeValue() {
 
 APluginSlot::APluginSlot(int32 index)
     : on(new UValue), edit(new UValue), bypass(new UValue), inputSignal(new UValue), tempDisabled(new UValue),
-      effectType(new UIntValue(0, kMaxEffectType)) {
+      resizePatcher(new UValue), openPatcher(new UValue), effectType(new UIntValue(0, kMaxEffectType)) {
     setKind(kKindInsert);
     setIndex(index);
     setOperator(new PluxOpPatcher);
@@ -130,7 +132,8 @@ APluginSlot::APluginSlot(int32 index)
 
 APluginSlot::APluginSlot(const APluginSlot& other)
     : ASlot(other), on(new UValue), edit(new UValue), bypass(new UValue), inputSignal(new UValue),
-      tempDisabled(new UValue), effectType(new UIntValue(0, kMaxEffectType)) {
+      tempDisabled(new UValue), resizePatcher(new UValue), openPatcher(new UValue),
+      effectType(new UIntValue(0, kMaxEffectType)) {
     on->setValue(other.on->getValue());
     bypass->setValue(other.bypass->getValue());
     tempDisabled->setValue(other.tempDisabled->getValue());
@@ -190,24 +193,38 @@ void APluginSlot::onEffectTypeChanged() {
 
 APluginSlot::~APluginSlot() {
     setEffectOperator(nullptr);
-    for (UValue* value : {on, edit, bypass, inputSignal, tempDisabled, static_cast<UValue*>(effectType)}) {
+    for (UValue* value : {on, edit, bypass, inputSignal, tempDisabled, resizePatcher, openPatcher,
+                          static_cast<UValue*>(effectType)}) {
         value->setController(nullptr, value->getTag(), false);
         value->release();
     }
 }
 
 int64 APluginSlot::getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) {
+    static FTranslatedString onTitle = {u"On", nullptr};
+    static FTranslatedString editTitle = {u"Edit", nullptr};
+    static FTranslatedString bypassTitle = {u"Bypass", nullptr};
+    static FTranslatedString effectTypeTitle = {u"Effect Type", nullptr};
+    static FTranslatedString resizePatcherTitle = {u"Resize Channel", nullptr};
+    static FTranslatedString inputSignalTitle = {u"Input MIDI Signal", nullptr};
+    static FTranslatedString tempDisabledTitle = {u"Temporary Disabled", nullptr};
+    static FTranslatedString openPatcherTitle = {u"Open Patcher", nullptr};
     static const PParameterEntry entries[] = {
-        {kTagOn, &parameterMember<APluginSlot, &APluginSlot::on>, kOnName, nullptr, nullptr, false, true},
-        {kTagEdit, &parameterMember<APluginSlot, &APluginSlot::edit>, "edit", nullptr, nullptr, false, false},
+        {kTagOn, &parameterMember<APluginSlot, &APluginSlot::on>, kOnName, &onTitle, nullptr, false, true},
+        {kTagEdit, &parameterMember<APluginSlot, &APluginSlot::edit>, kEditName, &editTitle, nullptr, false,
+         false},
         {kTagBypass, &parameterMember<APluginSlot, &APluginSlot::bypass>, PDeviceParameterName::kBypass,
-         nullptr, nullptr, false, true},
-        {kTagEffectType, &parameterMember<APluginSlot, &APluginSlot::effectType>, "effectType", nullptr,
-         nullptr, false, false},
-        {kTagInputSignal, &parameterMember<APluginSlot, &APluginSlot::inputSignal>, "inputSignal", nullptr,
-         nullptr, false, false},
-        {kTagTempDisabled, &parameterMember<APluginSlot, &APluginSlot::tempDisabled>, "tempDisabled", nullptr,
-         nullptr, false, false},
+         &bypassTitle, nullptr, false, true},
+        {kTagEffectType, &parameterMember<APluginSlot, &APluginSlot::effectType>, kEffectTypeName,
+         &effectTypeTitle, nullptr, false, false},
+        {kTagResizePatcher, &parameterMember<APluginSlot, &APluginSlot::resizePatcher>, kResizePatcherName,
+         &resizePatcherTitle, nullptr, false, false},
+        {kTagInputSignal, &parameterMember<APluginSlot, &APluginSlot::inputSignal>, kInputSignalName,
+         &inputSignalTitle, nullptr, false, false},
+        {kTagTempDisabled, &parameterMember<APluginSlot, &APluginSlot::tempDisabled>, kTempDisabledName,
+         &tempDisabledTitle, nullptr, false, false},
+        {kTagOpenPatcher, &parameterMember<APluginSlot, &APluginSlot::openPatcher>, kOpenPatcherName,
+         &openPatcherTitle, nullptr, false, false},
     };
     static const PParameterTable table{entries, int32(sizeof(entries) / sizeof(entries[0]))};
     return queryParameterTable(table, *this, request, tagOrIndex, name);
@@ -349,6 +366,18 @@ PDevice* APluginSlot::loadPlugin(const FUID& classId, bool activate, bool openEd
 int32 APluginSlot::channelCount() {
     // The channel's arrangement comes with the channel context; stereo until then.
     return 2;
+}
+
+UValue* APluginSlot::getValue(const char8* name) {
+    if (UValue* value = ASlot::getValue(name)) return value;
+    // A name the slot does not know is the device's.
+    PDevice* device = getSlotDevice();
+    IController* controller = device ? device->getController() : nullptr;
+    return controller && name ? controller->findValue(name) : nullptr;
+}
+
+const char8* APluginSlot::getAutomationCategory() const {
+    return kAutomationCategory;
 }
 
 void APluginSlot::setDevice(PDevice* newDevice, bool destroyPrevious) {

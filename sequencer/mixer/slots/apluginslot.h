@@ -34,7 +34,18 @@ public:
         kTagInputSignal = 4103,
         kTagTempDisabled = 4104,
         kTagEffectType = 4125,
+        kTagResizePatcher = 4126,
+        kTagOpenPatcher = 4127,
     };
+    // The names of the slot's values.
+    static constexpr const char8* kEditName = "edit";
+    static constexpr const char8* kEffectTypeName = "effectType";
+    static constexpr const char8* kResizePatcherName = "resizePatcher";
+    static constexpr const char8* kInputSignalName = "inputSignal";
+    static constexpr const char8* kTempDisabledName = "tempDisabled";
+    static constexpr const char8* kOpenPatcherName = "openPatcher";
+    // The automation category of the slot's parameters.
+    static constexpr const char8* kAutomationCategory = "inserts";
     // Change messages of the slot.
     enum Message : int32 {
         kPluginLoaded = 1006,
@@ -58,6 +69,8 @@ public:
     ~APluginSlot() override;
 
     CmObject* clone() const override { return new APluginSlot(*this); }
+    // The slot's parameter table (none automatable): on, edit, bypass, effectType, resizePatcher,
+    // inputSignal, tempDisabled, openPatcher, with their titles.
     int64 getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) override;
     // "on" ≠ 0, and not while the device is being removed.
     bool isActive() override;
@@ -75,6 +88,10 @@ public:
     // The plug-in's number in the registry's category (1 + its catalogue number), 0 when none.
     int32 getEffectIndex() const { return effectIndex; }
     UValue* getEffectTypeValue();
+    // The slot's names, then the device's.
+    UValue* getValue(const char8* name) override;
+    // "inserts".
+    const char8* getAutomationCategory() const;
     UValue* getBypassValue() { return bypass; }
     UValue* getEditValue() { return edit; }
     UValue* getTempDisabledValue() { return tempDisabled; }
@@ -151,6 +168,10 @@ private:
     UValue* bypass;
     UValue* inputSignal;
     UValue* tempDisabled;
+    // Published for the patcher views; the slot does not react to it.
+    UValue* resizePatcher;
+    // The trigger of the patcher editor, which the window side shows; the slot keeps its value.
+    UValue* openPatcher;
     UIntValue* effectType;
     PluxOperator* effectOperator = nullptr;
     int32 effectIndex = 0;

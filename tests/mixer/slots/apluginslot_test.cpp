@@ -3,13 +3,20 @@
 // disabled states and the frozen slot's release and restore show on their own.
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/fuid.h"
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/devices/pdevice.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/slots/iinsertdevices.h"
 #include "tests/mixer/slots/slottesting.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -231,6 +238,107 @@ TEST_F(PluginSlotWorkflow, withoutThePluginHostNothingIsLoaded) {
     EXPECT_EQ(slot->getSlotDevice(), nullptr);
     EXPECT_EQ(slot->getEffectTypeValue()->getValue(), 0);
     IInsertDevices::install(&host);
+}
+
+} // namespace
+
+namespace {
+
+// The slot's parameter table: tag, name and title in the table's order; the label is the title;
+// nothing is automatable, even with automation allowed.
+TEST(PluginSlotParameters, theTableNamesAndTitlesEveryValueAndNoneIsAutomatable) {
+    const struct {
+        int32 tag;
+        const char* name;
+        const char16_t* title;
+    } rows[] = {
+        {4098, "on", u"On"},
+        {4101, "edit", u"Edit"},
+        {4102, "bypass", u"Bypass"},
+        {4125, "effectType", u"Effect Type"},
+        {4126, "resizePatcher", u"Resize Channel"},
+        {4103, "inputSignal", u"Input MIDI Signal"},
+        {4104, "tempDisabled", u"Temporary Disabled"},
+        {4127, "openPatcher", u"Open Patcher"},
+    };
+    auto* slot = new APluginSlot(0);
+    ASSERT_EQ(slot->getParameterInfo(kParamCount, 0, nullptr), int64(std::size(rows)));
+    for (int32 i = 0; i < int32(std::size(rows)); ++i) {
+        const auto& row = rows[i];
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(slot->getParameterInfo(kParamTagAt, i, nullptr), row.tag);
+        const auto* name =
+            reinterpret_cast<const char8*>(slot->getParameterInfo(kParamName, row.tag, nullptr));
+        ASSERT_NE(name, nullptr);
+        EXPECT_STREQ(name, row.name);
+        const auto* title =
+            reinterpret_cast<const char16*>(slot->getParameterInfo(kParamTitle, row.tag, nullptr));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(std::u16string(title), std::u16string(row.title));
+        const auto* label =
+            reinterpret_cast<const char16*>(slot->getParameterInfo(kParamLabel, row.tag, nullptr));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(std::u16string(label), std::u16string(row.title));
+        EXPECT_NE(slot->getParameterInfo(kParamValue, row.tag, nullptr), 0) << "no value under the tag";
+        EXPECT_FALSE(slot->isParameterAutomatable(row.tag));
+    }
+    EXPECT_STREQ(slot->getAutomationCategory(), "inserts");
+    slot->release();
+}
+
+// A device whose controller answers the program questions, and a name of its own.
+class ProgramDevice : public PDevice {
+public:
+    ProgramDevice() : PDevice("Programs", u"Programs") {}
+    bool checkCondition(const char8* name) override {
+        asked.push_back(name ? name : "");
+        return true;
+    }
+    std::vector<std::string> asked;
+};
+
+TEST(PluginSlotLookups, programQuestionsGoToTheDeviceAndFreezeIsAlwaysFalse) {
+    const struct {
+        const char* name;
+        bool withDevice;
+        bool answer;
+    } cases[] = {
+        {"multiProgram", true, true},     {"hasProgram", true, true}, {"multiProgram", false, false},
+        {"hasProgram", false, false},     {"freeze", true, false},    {"hasOperator", true, false},
+        {"unknownQuestion", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.withDevice ? " with a device" : " without a device"));
+        auto* slot = new APluginSlot(0);
+        auto* device = c.withDevice ? new ProgramDevice : nullptr;
+        if (device) slot->setDevice(device, true);
+        EXPECT_EQ(slot->getBool(c.name), c.answer);
+        slot->release();
+    }
+}
+
+// The preset-load flag is set while the binary load runs and cleared after it, whatever it answers.
+class LoadingSlot : public ASlot {
+public:
+    bool load(CmArchive&) override {
+        flagDuringLoad = hasSlotFlag(kFlagPresetLoad);
+        return answer;
+    }
+    bool answer = true;
+    bool flagDuringLoad = false;
+};
+
+TEST(SlotPresetLoad, thePresetLoadFlagCoversTheLoadOnly) {
+    for (const bool answer : {true, false}) {
+        auto* slot = new LoadingSlot;
+        slot->answer = answer;
+        FMemoryStream stream;
+        CmBinaryArchive archive(&stream, false);
+        EXPECT_EQ(slot->loadPreset(archive), answer);
+        EXPECT_TRUE(slot->flagDuringLoad);
+        EXPECT_FALSE(slot->hasSlotFlag(ASlot::kFlagPresetLoad));
+        slot->release();
+    }
 }
 
 } // namespace
