@@ -5,15 +5,22 @@
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/fuid.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/mixer/devices/pdevice.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/iinsertdevices.h"
+#include "sequencer/ui/preferences/gpluxpreferences.h"
+#include "sequencer/ui/preferences/gpreference.h"
+#include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
 
@@ -30,6 +37,41 @@ FComponentRegistry* slotRegistry = nullptr;
 bool warnDiscardEffect = true;
 bool openEditorAfterLoading = true;
 IInsertDevices* insertDevices = nullptr;
+
+// The device parameter the slot's "edit" switches (its editor window).
+constexpr const char8* kDeviceEditTag = "[Tag:4101]";
+
+FTranslatedString kWarnDiscardTitle = {u"Warn Before Removing Modified Effects", nullptr};
+FTranslatedString kOpenEditorTitle = {u"Open Effect Editor After Loading it", nullptr};
+
+// The slot's two preferences on the "PLUX" / "Plug-ins" page, when the preference manager exists.
+bool registerSlotPreferences() {
+    GPreferenceManager* manager = GPreferenceManager::instance();
+    if (!manager) return true;
+    const struct {
+        const char8* key;
+        FTranslatedString* title;
+        bool* variable;
+    } rows[] = {
+        {APluginSlot::kWarnDiscardEffectKey, &kWarnDiscardTitle, &warnDiscardEffect},
+        {APluginSlot::kOpenEditorKey, &kOpenEditorTitle, &openEditorAfterLoading},
+    };
+    for (const auto& row : rows) {
+        if (FDefaultPool* pool = FDefaultPool::instance())
+            if (FDefaults* group = pool->getDefaults(kPluxPreferenceSection, 0, true);
+                group && !group->contains(row.key))
+                group->setInt(row.key, 1);
+        auto* preference = new GPrefBoolValue(FTranslatedString::get(*row.title), row.variable);
+        preference->setSettingsKey(kPluxPreferenceSection, row.key);
+        GPreferencePath path(kPluxPreferencePage);
+        path.add(u"Plug-ins");
+        manager->addPreference(preference, path, row.key);
+    }
+    return true;
+}
+
+const OneTimeProcedure slotPreferencesProcedure(true, &registerSlotPreferences,
+                                                APluginSlot::kPreferenceProcedure, 50);
 
 // Keeps value edits from being reported for the scope, restoring the earlier state.
 class EditReportPause {
@@ -152,6 +194,14 @@ void APluginSlot::notify(CmObject* sender, int32 message) {
         }
         if (sender == on) {
             onActiveChanged();
+            return;
+        }
+        if (sender == edit) {
+            // The device's editor follows the slot's switch.
+            if (PDevice* device = getSlotDevice())
+                if (UValue* deviceEdit = device->findValue(kDeviceEditTag);
+                    deviceEdit && deviceEdit->getValue() != edit->getValue())
+                    deviceEdit->setValueWith(edit->getValue(), true);
             return;
         }
         if (sender == effectType) {
@@ -353,6 +403,7 @@ PDevice* APluginSlot::loadPlugin(const FUID& classId, bool activate, bool openEd
     updateEnablement();
     host->refreshChannelState(device, channelCount());
     notifyChanged(kPluginLoaded);
+    updateChannelContext();
     if (activate && on->getValue() == 0) on->setValueWith(1, true);
     if (!hasSlotFlag(kFlag10)) {
         host->loadDefaultPreset(device);
@@ -361,6 +412,52 @@ PDevice* APluginSlot::loadPlugin(const FUID& classId, bool activate, bool openEd
     if (openEditorAfterLoading && (editorWasOpen || openEditor)) edit->setValueWith(1, true);
     notifyChanged(UValue::kChanged);
     return device;
+}
+
+int32 APluginSlot::channelContextCode(int32 channelKind) {
+    switch (channelKind) {
+    case 1:
+        return 3;
+    case 2:
+    case 6:
+        return 4;
+    case 3:
+    case 4:
+        return 6;
+    case 5:
+        return 5;
+    case 7:
+    case 10:
+        return 1;
+    case 8:
+        return 2;
+    case 9:
+        return 10;
+    case 12:
+        return 12;
+    case 14:
+        return 9;
+    case 15:
+        return 11;
+    case 16:
+        return 13;
+    default:
+        return kNoChannelContext;
+    }
+}
+
+void APluginSlot::updateChannelContext() {
+    PDevice* device = getSlotDevice();
+    IInsertDevices* host = IInsertDevices::instance();
+    if (!device || !host) return;
+    FNode* node = getParent();
+    while (node && !node->isTypeOf("PLUXChannel", true)) node = node->getParent();
+    if (!node) return;
+    const int32 code = channelContextCode(static_cast<PLUXChannel*>(node)->getKind());
+    if (code == kNoChannelContext) return;
+    ASlotFolder* rack = getFolder();
+    const bool postFader = rack && getIndex() >= rack->getPreFaderCount();
+    host->setChannelContext(device, code, postFader);
 }
 
 int32 APluginSlot::channelCount() {

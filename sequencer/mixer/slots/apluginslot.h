@@ -62,6 +62,10 @@ public:
     // The preferences the slot follows (section "PLUX").
     static constexpr const char8* kWarnDiscardEffectKey = "WarnDiscardEffect";
     static constexpr const char8* kOpenEditorKey = "OpenEditorAfterInstanciate";
+    // The one-time procedure that registers them.
+    static constexpr const char8* kPreferenceProcedure = "APluginSlot";
+    // What channelContextCode answers for a channel kind that has no context.
+    static constexpr int32 kNoChannelContext = -1;
 
     explicit APluginSlot(int32 index = 0);
     // Values and flags; no device, operator or effect operator.
@@ -97,6 +101,11 @@ public:
     UValue* getTempDisabledValue() { return tempDisabled; }
     // Called after a plug-in was chosen through "effectType"; nothing here.
     virtual void onPluginLoaded() {}
+    // Tells the device where it sits: the context code of the nearest channel's kind and whether
+    // the slot is at or after the rack's first post-fader slot. Nothing outside a channel.
+    virtual void updateChannelContext();
+    // The context code of a channel kind, kNoChannelContext for kinds without one.
+    static int32 channelContextCode(int32 channelKind);
 
     // The registry the slot loads classes from; null: the process-wide one (tests set theirs).
     static void setComponentRegistry(FComponentRegistry* registry);

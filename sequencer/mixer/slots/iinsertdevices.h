@@ -33,6 +33,8 @@ public:
     // The device's plug-in and engine operator take the channel's arrangement on their main
     // busses (channels: the channel's count), as after a load or a move into another channel.
     virtual void refreshChannelState(PDevice* device, int32 channels) = 0;
+    // Where the device sits: the context code of its channel and whether it is post-fader.
+    virtual void setChannelContext(PDevice* device, int32 code, bool postFader) = 0;
     // Whether the device holds a plug-in instance.
     virtual bool holdsInstance(PDevice* device) = 0;
     // The operator the engine runs the device's plug-in with, or null.

@@ -81,6 +81,8 @@ void PluxInsertDevices::refreshChannelState(PDevice* device, int32 channels) {
     effect->setOutputArrangement(0, output);
 }
 
+void PluxInsertDevices::setChannelContext(PDevice* /*device*/, int32 /*code*/, bool /*postFader*/) {}
+
 bool PluxInsertDevices::holdsInstance(PDevice* device) {
     PluxCtrlInternalEffect* plugin = asControllerDevice(device);
     return plugin && plugin->getProcessor() != nullptr;

@@ -21,6 +21,8 @@ public:
     // Both main busses of the plug-in take the arrangement and are switched on; the operator's
     // main busses take what the plug-in accepted (its own arrangement when it refused).
     void refreshChannelState(PDevice* device, int32 channels) override;
+    // The controller device keeps no channel context yet: nothing.
+    void setChannelContext(PDevice* device, int32 code, bool postFader) override;
     bool holdsInstance(PDevice* device) override;
     PluxOperator* getEngineOperator(PDevice* device) override;
     // No default preset file is read yet: false.

@@ -38,6 +38,7 @@ public:
         return new PDevice("Fake", u"Fake Effect");
     }
     void refreshChannelState(PDevice*, int32 channels) override { lastChannels = channels; }
+    void setChannelContext(PDevice*, int32, bool) override {}
     bool holdsInstance(PDevice*) override { return instance; }
     PluxOperator* getEngineOperator(PDevice*) override { return nullptr; }
     bool loadDefaultPreset(PDevice*) override {
@@ -339,6 +340,40 @@ TEST(SlotPresetLoad, thePresetLoadFlagCoversTheLoadOnly) {
         EXPECT_FALSE(slot->hasSlotFlag(ASlot::kFlagPresetLoad));
         slot->release();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The context code each channel kind gives a device in its inserts.
+TEST(PluginSlotChannelContext, everyChannelKindMapsToItsContextCode) {
+    const struct {
+        int32 kind;
+        int32 code;
+    } rows[] = {
+        {1, 3},
+        {2, 4},
+        {6, 4},
+        {3, 6},
+        {4, 6},
+        {5, 5},
+        {7, 1},
+        {10, 1},
+        {8, 2},
+        {9, 10},
+        {12, 12},
+        {14, 9},
+        {15, 11},
+        {16, 13},
+        {0, APluginSlot::kNoChannelContext},
+        {11, APluginSlot::kNoChannelContext},
+        {13, APluginSlot::kNoChannelContext},
+        {17, APluginSlot::kNoChannelContext},
+        {-1, APluginSlot::kNoChannelContext},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(APluginSlot::channelContextCode(row.kind), row.code) << "kind " << row.kind;
 }
 
 } // namespace

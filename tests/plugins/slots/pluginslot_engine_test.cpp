@@ -10,6 +10,7 @@
 #include "sequencer/plugins/slots/pluxinsertdevices.h"
 #include "tests/mixer/engine/sinktap.h"
 #include "tests/plugins/engine/gainchannels.h"
+#include "tests/support/plugins/countingwindows.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,8 @@ protected:
         previousDevices = IInsertDevices::install(&PluxInsertDevices::install());
         APluginSlot::setComponentRegistry(&registry);
         previousAlert = setAlertHook(&answerAlert);
+        previousWindows = PluxCtrlEffect::getEditorWindows();
+        PluxCtrlEffect::setEditorWindows(&windows);
         ChannelSetup audio = *PLUXChannel::getInstalledChannelSetup(PLUXChannel::kKindAudio);
         audio.insertCount = 1;
         PLUXChannel::installChannelSetup(PLUXChannel::kKindAudio, audio);
@@ -67,6 +70,7 @@ protected:
         if (channel && mixer) mixer->removeChannel(channel);
         if (root) settled();
         setAlertHook(previousAlert);
+        PluxCtrlEffect::setEditorWindows(previousWindows);
         APluginSlot::setComponentRegistry(nullptr);
         IInsertDevices::install(previousDevices);
         PluxCtrlInternalEffect::unregisterCreator();
@@ -133,6 +137,8 @@ protected:
     SinkTap sink{kBlock};
     IInsertDevices* previousDevices = nullptr;
     AlertHook previousAlert = nullptr;
+    CountingWindows windows;
+    PluxCtrlEffect::IEditorWindows* previousWindows = nullptr;
 };
 
 TEST_F(PluginSlotEngine, aChosenEffectIsLoadedSwitchedOnHeardBypassedAndRemoved) {
@@ -150,6 +156,14 @@ TEST_F(PluginSlotEngine, aChosenEffectIsLoadedSwitchedOnHeardBypassedAndRemoved)
     EXPECT_EQ(slot->getHasDeviceValue()->getValue(), 1);
     EXPECT_TRUE(slot->isOn()) << "the loaded plug-in is not switched on";
     EXPECT_EQ(slot->getEffectOperator(), device->getEngineOperator());
+    // The preference opens the editor of a plug-in the user chose: the device's switch follows.
+    EXPECT_EQ(slot->getEditValue()->getValue(), 1);
+    UValue* deviceEdit = device->findValue("[Tag:4101]");
+    ASSERT_NE(deviceEdit, nullptr);
+    EXPECT_EQ(deviceEdit->getValue(), 1) << "the device's editor does not follow the slot";
+    EXPECT_EQ(windows.opened, 1);
+    slot->getEditValue()->setValueWith(0, true);
+    EXPECT_EQ(deviceEdit->getValue(), 0);
     EXPECT_GE(load.suspended, 1);
     EXPECT_EQ(load.pending, load.suspended) << "a suspension without its resume";
 
