@@ -361,7 +361,7 @@ PDevice* APluginSlot::loadPlugin(const FUID& classId, bool activate, bool openEd
         }
         editorWasOpen = edit->getValue() != 0;
         removeDevice();
-        notifyChanged(UValue::kChanged);
+        notifyChangedLater(kChangedLater);
     }
     if (!classId.isValid() || !description) {
         effectIndex = 0;
@@ -410,8 +410,27 @@ PDevice* APluginSlot::loadPlugin(const FUID& classId, bool activate, bool openEd
         setModified();
     }
     if (openEditorAfterLoading && (editorWasOpen || openEditor)) edit->setValueWith(1, true);
-    notifyChanged(UValue::kChanged);
+    notifyChangedLater(kChangedLater);
     return device;
+}
+
+void APluginSlot::insertDevice(PDevice* device) {
+    if (!device) return;
+    InsertChange change;
+    EditReportPause pause;
+    setDevice(device, true);
+    IInsertDevices* host = IInsertDevices::instance();
+    FUID classId;
+    FComponentDescription* description =
+        host && host->getClassId(device, classId) ? getComponentRegistry().findComponent(classId) : nullptr;
+    effectIndex = description ? description->getNumber() + 1 : 0;
+    restoreEffectType();
+    setSlotFlag(kFlag20, host && host->isMissing(device));
+    updateEnablement();
+    if (host) host->refreshChannelState(device, channelCount());
+    notifyChanged(kPluginLoaded);
+    updateChannelContext();
+    device->notifyChangedLater(kDeviceInserted);
 }
 
 int32 APluginSlot::channelContextCode(int32 channelKind) {
@@ -489,6 +508,7 @@ bool APluginSlot::restorePluginState(CmArchive& /*archive*/) {
 PDevice* APluginSlot::takeDevice() {
     PDevice* taken = getSlotDevice();
     if (taken) {
+        InsertChange change;
         setSlotFlag(kFlagRemovingDevice, true);
         notifyChanged(kBeforeDeviceRemoved);
         setDevice(nullptr, false);

@@ -53,6 +53,10 @@ public:
         kAfterDeviceRemoved = 1008,
         kActiveChanged = 1009, // "on" or "bypass" changed: the engine takes the new state
     };
+    // The deferred change after a load or removal, and the one a device inserted into the slot
+    // receives.
+    static constexpr int32 kChangedLater = 1;
+    static constexpr int32 kDeviceInserted = 1023;
     // The component category whose classes "effectType" numbers.
     static constexpr const char8* kPluginCategory = "Audio Module Class";
     // The question before a plug-in with changes is replaced, and its buttons.
@@ -119,6 +123,9 @@ public:
     bool restorePluginState(CmArchive& archive);
     // Takes the device out without destroying it; the caller gets its reference.
     PDevice* takeDevice();
+    // Puts a taken device into the slot (taking over the caller's reference): numbered from its
+    // class, announced to the channel (1006) and told 1023 later. One engine suspension.
+    void insertDevice(PDevice* device);
 
     UValue* getOnValue() { return on; }
     bool isOn() const;

@@ -35,6 +35,8 @@ public:
     virtual void refreshChannelState(PDevice* device, int32 channels) = 0;
     // Where the device sits: the context code of its channel and whether it is post-fader.
     virtual void setChannelContext(PDevice* device, int32 code, bool postFader) = 0;
+    // The class id of the device's plug-in; false when it has none.
+    virtual bool getClassId(PDevice* device, FUID& classId) = 0;
     // Whether the device holds a plug-in instance.
     virtual bool holdsInstance(PDevice* device) = 0;
     // The operator the engine runs the device's plug-in with, or null.

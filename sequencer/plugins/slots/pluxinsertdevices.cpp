@@ -83,6 +83,13 @@ void PluxInsertDevices::refreshChannelState(PDevice* device, int32 channels) {
 
 void PluxInsertDevices::setChannelContext(PDevice* /*device*/, int32 /*code*/, bool /*postFader*/) {}
 
+bool PluxInsertDevices::getClassId(PDevice* device, FUID& classId) {
+    PluxCtrlInternalEffect* plugin = asControllerDevice(device);
+    if (!plugin || !plugin->getClassID().isValid()) return false;
+    classId = plugin->getClassID();
+    return true;
+}
+
 bool PluxInsertDevices::holdsInstance(PDevice* device) {
     PluxCtrlInternalEffect* plugin = asControllerDevice(device);
     return plugin && plugin->getProcessor() != nullptr;

@@ -23,6 +23,7 @@ public:
     void refreshChannelState(PDevice* device, int32 channels) override;
     // The controller device keeps no channel context yet: nothing.
     void setChannelContext(PDevice* device, int32 code, bool postFader) override;
+    bool getClassId(PDevice* device, FUID& classId) override;
     bool holdsInstance(PDevice* device) override;
     PluxOperator* getEngineOperator(PDevice* device) override;
     // No default preset file is read yet: false.

@@ -39,6 +39,10 @@ public:
     }
     void refreshChannelState(PDevice*, int32 channels) override { lastChannels = channels; }
     void setChannelContext(PDevice*, int32, bool) override {}
+    bool getClassId(PDevice*, FUID& classId) override {
+        classId = FUID(kFakeClass);
+        return true;
+    }
     bool holdsInstance(PDevice*) override { return instance; }
     PluxOperator* getEngineOperator(PDevice*) override { return nullptr; }
     bool loadDefaultPreset(PDevice*) override {
@@ -230,6 +234,28 @@ TEST_F(PluginSlotWorkflow, freezingReleasesTheInstanceAndUnfreezingRestoresItAnd
         EXPECT_FALSE(slot->hasSlotFlag(ASlot::kFlag100));
         EXPECT_EQ(slot->isOn(), wasOn);
     }
+}
+
+// A device taken out of one slot and put into another keeps living, and the new slot numbers it
+// from its class and announces it to its channel.
+TEST_F(PluginSlotWorkflow, aTakenDeviceMovesIntoAnotherSlot) {
+    PDevice* device = load(kFakeClass);
+    ASSERT_NE(device, nullptr);
+    auto* other = new APluginSlot(1);
+    {
+        MessageLog heard(other);
+        PDevice* taken = slot->takeDevice();
+        EXPECT_EQ(taken, device);
+        EXPECT_EQ(slot->getSlotDevice(), nullptr);
+        EXPECT_EQ(slot->getEffectTypeValue()->getValue(), 0);
+        other->insertDevice(taken);
+        EXPECT_EQ(other->getSlotDevice(), device);
+        EXPECT_EQ(other->getEffectIndex(), numberOf(kFakeClass));
+        EXPECT_EQ(other->getEffectTypeValue()->getValue(), numberOf(kFakeClass));
+        EXPECT_EQ(other->getHasDeviceValue()->getValue(), 1);
+        EXPECT_EQ(heard.count(APluginSlot::kPluginLoaded), 1);
+    }
+    other->release();
 }
 
 // Without the plug-in host nothing can be finished: the slot stays empty.
