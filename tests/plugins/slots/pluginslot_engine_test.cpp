@@ -189,7 +189,9 @@ TEST_F(PluginSlotEngine, aChosenEffectIsLoadedSwitchedOnHeardBypassedAndRemoved)
         EXPECT_NEAR(playedPeak() / dry, step.ratio, 0.005);
     }
 
-    engineChangesOf([&] { choose(0); });
+    const EngineChanges removal = engineChangesOf([&] { choose(0); });
+    EXPECT_GE(removal.suspended, 1);
+    EXPECT_EQ(removal.pending, removal.suspended) << "a suspension without its resume";
     EXPECT_EQ(slot->getSlotDevice(), nullptr);
     EXPECT_EQ(slot->getHasDeviceValue()->getValue(), 0);
     EXPECT_EQ(slot->getEffectIndex(), 0);
