@@ -69,9 +69,9 @@ public:
     int32 lastChannels = 0;
 };
 
-int32 questions = 0;
+int32 keepQuestions = 0;
 int32 answerKeep(const char16*, int32, const char16*, const char16*, const char16*) {
-    ++questions;
+    ++keepQuestions;
     return 2;
 }
 
@@ -89,7 +89,7 @@ protected:
         previous = IInsertDevices::install(&host);
         APluginSlot::setComponentRegistry(&registry);
         previousAlert = setAlertHook(&answerKeep);
-        questions = 0;
+        keepQuestions = 0;
         slot = new APluginSlot(0);
     }
     void TearDown() override {
@@ -166,7 +166,7 @@ TEST_F(PluginSlotWorkflow, aLoadThatCannotGiveAPluginLeavesTheMenuAtWhatTheSlotH
         }
         if (c.before == kFrozen) slot->setFrozen(false, false, false);
     }
-    EXPECT_EQ(questions, 0) << "nothing had changes to ask about";
+    EXPECT_EQ(keepQuestions, 0) << "nothing had changes to ask about";
 }
 
 // A frozen slot whose plug-in is missing takes a new plug-in; the question is not needed for a
@@ -313,7 +313,7 @@ TEST(PluginSlotParameters, theTableNamesAndTitlesEveryValueAndNoneIsAutomatable)
     slot->release();
 }
 
-// A device whose controller answers the program questions, and a name of its own.
+// A device whose controller answers the program keepQuestions, and a name of its own.
 class ProgramDevice : public PDevice {
 public:
     ProgramDevice() : PDevice("Programs", u"Programs") {}

@@ -25,14 +25,14 @@ namespace {
 // long over by then), then the blocks it reads.
 constexpr int64 kSettleBlocks = 16;
 constexpr int64 kMeasureBlocks = 16;
-constexpr int32 kBlock = 256;
+constexpr int32 kSlotBlock = 256;
 
 // The answer the fake question box gives, and the texts it was asked.
 int32 alertAnswer = 0;
-int32 alertsShown = 0;
+int32 slotAlertsShown = 0;
 std::u16string lastAlertText;
 int32 answerAlert(const char16* text, int32, const char16*, const char16*, const char16*) {
-    ++alertsShown;
+    ++slotAlertsShown;
     lastAlertText = text ? std::u16string(text) : std::u16string();
     return alertAnswer;
 }
@@ -134,7 +134,7 @@ protected:
 
     StandInChannel* channel = nullptr;
     APluginSlot* slot = nullptr;
-    SinkTap sink{kBlock};
+    SinkTap sink{kSlotBlock};
     IInsertDevices* previousDevices = nullptr;
     AlertHook previousAlert = nullptr;
     CountingWindows windows;
@@ -237,10 +237,10 @@ TEST_F(PluginSlotEngine, replacingAModifiedPluginAsksKeepOrDiscard) {
             before->clearModified();
         APluginSlot::setWarnDiscardEffect(c.warn);
         alertAnswer = c.answer;
-        alertsShown = 0;
+        slotAlertsShown = 0;
         choose(other);
         APluginSlot::setWarnDiscardEffect(true);
-        EXPECT_EQ(alertsShown, c.asked ? 1 : 0);
+        EXPECT_EQ(slotAlertsShown, c.asked ? 1 : 0);
         if (c.asked) {
             EXPECT_NE(lastAlertText.find(u"Discard all changes to \""), std::u16string::npos);
         }
