@@ -22,7 +22,7 @@ namespace {
 
 constexpr TUID kFakeClass = makeTUID(0x5E1A7C01, 0x11112222, 0x33334444, 0x55556666);
 constexpr TUID kSingletonClass = makeTUID(0x5E1A7C02, 0x11112222, 0x33334444, 0x55556666);
-constexpr TUID kUnknownClass = makeTUID(0x5E1A7C03, 0x11112222, 0x33334444, 0x55556666);
+constexpr TUID kUnregisteredClass = makeTUID(0x5E1A7C03, 0x11112222, 0x33334444, 0x55556666);
 
 // What the registry's creator makes: no device, so the slot asks the host for one.
 FUnknown* makePlainObject(FObject*, FComponentDescription*) {
@@ -137,7 +137,7 @@ TEST_F(PluginSlotWorkflow, aLoadThatCannotGiveAPluginLeavesTheMenuAtWhatTheSlotH
         bool keepsDevice;
     } cases[] = {
         {"a class that allows no instance, over a plug-in", kLoaded, kSingletonClass, true, true},
-        {"a class the registry does not hold, over a plug-in", kLoaded, kUnknownClass, true, false},
+        {"a class the registry does not hold, over a plug-in", kLoaded, kUnregisteredClass, true, false},
         {"a device without an instance, into an empty slot", kEmpty, kFakeClass, false, false},
         {"a device without an instance, over a plug-in", kLoaded, kFakeClass, false, false},
         {"a frozen slot with its plug-in present", kFrozen, kFakeClass, true, true},
