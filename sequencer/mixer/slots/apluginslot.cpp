@@ -414,6 +414,14 @@ PDevice* APluginSlot::loadPlugin(const FUID& classId, bool activate, bool openEd
     return device;
 }
 
+bool APluginSlot::applyDroppedState(FAttributes& attributes) {
+    PDevice* device = getSlotDevice();
+    IInsertDevices* host = IInsertDevices::instance();
+    if (!device || !host || !host->applyDroppedState(device, attributes)) return false;
+    on->notifyChanged(UValue::kChanged);
+    return true;
+}
+
 void APluginSlot::insertDevice(PDevice* device) {
     if (!device) return;
     InsertChange change;

@@ -19,6 +19,7 @@
 #include "sequencer/mixer/slots/aslot.h"
 
 class CmArchive;
+class FAttributes;
 class FComponentRegistry;
 class FUID;
 class UIntValue;
@@ -126,6 +127,9 @@ public:
     // Puts a taken device into the slot (taking over the caller's reference): numbered from its
     // class, announced to the channel (1006) and told 1023 later. One engine suspension.
     void insertDevice(PDevice* device);
+    // The device takes dropped settings as its state; on success "on" is announced again.
+    // False without a device, without the plug-in host or when the device refused them.
+    bool applyDroppedState(FAttributes& attributes);
 
     UValue* getOnValue() { return on; }
     bool isOn() const;

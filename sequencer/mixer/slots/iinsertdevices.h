@@ -8,6 +8,7 @@
 
 #include "sequencer/base/objects/ftypes.h"
 
+class FAttributes;
 class FComponentRegistry;
 class FUID;
 class PDevice;
@@ -37,6 +38,9 @@ public:
     virtual void setChannelContext(PDevice* device, int32 code, bool postFader) = 0;
     // The class id of the device's plug-in; false when it has none.
     virtual bool getClassId(PDevice* device, FUID& classId) = 0;
+    // The device takes dropped settings (copied from another slot) as its state; on success the
+    // device's own switches that the engine reads are announced again. False when it refused.
+    virtual bool applyDroppedState(PDevice* device, FAttributes& attributes) = 0;
     // Whether the device holds a plug-in instance.
     virtual bool holdsInstance(PDevice* device) = 0;
     // The operator the engine runs the device's plug-in with, or null.

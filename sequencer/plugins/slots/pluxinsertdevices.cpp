@@ -8,11 +8,14 @@
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/plugins/device/pluxctrlinternaleffect.h"
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
+#include "sequencer/ui/values/uvalue.h"
 
 namespace {
 
 constexpr uint64 kMonoMask = 0x80000;
 constexpr uint64 kStereoMask = 3;
+// The restore mode of settings copied between slots.
+constexpr int32 kDroppedStateMode = 2;
 
 PluxCtrlInternalEffect* asControllerDevice(PDevice* device) {
     return device && device->isTypeOf("PluxCtrlInternalEffect", true)
@@ -87,6 +90,13 @@ bool PluxInsertDevices::getClassId(PDevice* device, FUID& classId) {
     PluxCtrlInternalEffect* plugin = asControllerDevice(device);
     if (!plugin || !plugin->getClassID().isValid()) return false;
     classId = plugin->getClassID();
+    return true;
+}
+
+bool PluxInsertDevices::applyDroppedState(PDevice* device, FAttributes& attributes) {
+    PluxCtrlInternalEffect* plugin = asControllerDevice(device);
+    if (!plugin || !plugin->restoreWithMode(attributes, kDroppedStateMode)) return false;
+    if (UValue* sideChain = plugin->getSideChainValue()) sideChain->notifyChanged(UValue::kChanged);
     return true;
 }
 

@@ -24,6 +24,9 @@ public:
     // The controller device keeps no channel context yet: nothing.
     void setChannelContext(PDevice* device, int32 code, bool postFader) override;
     bool getClassId(PDevice* device, FUID& classId) override;
+    // The settings restored in mode 2 (the side-chain inputs stay), then the side-chain switch
+    // announced again.
+    bool applyDroppedState(PDevice* device, FAttributes& attributes) override;
     bool holdsInstance(PDevice* device) override;
     PluxOperator* getEngineOperator(PDevice* device) override;
     // No default preset file is read yet: false.

@@ -4,6 +4,7 @@
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/fuid.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
@@ -39,6 +40,10 @@ public:
     }
     void refreshChannelState(PDevice*, int32 channels) override { lastChannels = channels; }
     void setChannelContext(PDevice*, int32, bool) override {}
+    bool applyDroppedState(PDevice*, FAttributes&) override {
+        ++droppedStates;
+        return acceptDropped;
+    }
     bool getClassId(PDevice*, FUID& classId) override {
         classId = FUID(kFakeClass);
         return true;
@@ -61,6 +66,8 @@ public:
 
     bool instance = true;
     bool missing = false;
+    bool acceptDropped = true;
+    int32 droppedStates = 0;
     int32 created = 0;
     int32 presetsLoaded = 0;
     int32 released = 0;
@@ -256,6 +263,24 @@ TEST_F(PluginSlotWorkflow, aTakenDeviceMovesIntoAnotherSlot) {
         EXPECT_EQ(heard.count(APluginSlot::kPluginLoaded), 1);
     }
     other->release();
+}
+
+// Dropped settings go to the device; "on" is announced again only when the device took them.
+TEST_F(PluginSlotWorkflow, droppedSettingsReachTheDeviceAndAnnounceOnWhenTaken) {
+    FAttributes settings;
+    EXPECT_FALSE(slot->applyDroppedState(settings)) << "an empty slot took settings";
+    EXPECT_EQ(host.droppedStates, 0);
+    ASSERT_NE(load(kFakeClass), nullptr);
+    for (const bool accept : {true, false}) {
+        SCOPED_TRACE(accept ? "taken" : "refused");
+        host.acceptDropped = accept;
+        deliver();
+        MessageLog heard(slot->getOnValue());
+        EXPECT_EQ(slot->applyDroppedState(settings), accept);
+        deliver();
+        EXPECT_EQ(heard.count(UValue::kChanged), accept ? 1 : 0);
+    }
+    EXPECT_EQ(host.droppedStates, 2);
 }
 
 // Without the plug-in host nothing can be finished: the slot stays empty.
