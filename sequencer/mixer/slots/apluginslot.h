@@ -3,11 +3,15 @@
 // publishes "on" (tag 4098), "edit" (4101), "bypass" (4102), "inputSignal" (4103),
 // "tempDisabled" (4104) and "effectType" (4125, the chosen plug-in class; 0 none).
 //
-// Plug-in hosting does not exist yet: `loadPlugin` loads nothing and answers null, restoring a
-// plug-in state reads nothing. The slot's effect operator is its device's engine operator, or
-// one that a caller (a test) sets. The suspend switch takes the effect operator out of the
-// running graph under an engine suspension of its own; the process channel reads it when it
-// builds its process lists.
+// Choosing a class in "effectType" (1 + the class's number in the component registry's
+// "Audio Module Class" category) loads it: the old device is removed (after the "Keep" question
+// when it has changes), the registry makes the device for the class, the plug-in host
+// (`IInsertDevices`) finishes it, and the slot switches it on and loads its default preset.
+// Each load, removal, switch and bypass suspends the process root once and schedules exactly
+// one resume; the channel hears the slot's changes 1006, 1007 and 1009 and rebuilds its insert
+// chain. Restoring a plug-in state reads nothing yet. The slot's effect operator is its
+// device's engine operator, or one that a caller (a test) sets. The suspend switch takes the
+// effect operator out of the running graph under an engine suspension of its own.
 //
 // Main thread only.
 #pragma once
@@ -15,6 +19,8 @@
 #include "sequencer/mixer/slots/aslot.h"
 
 class CmArchive;
+class FAttributes;
+class FComponentRegistry;
 class FUID;
 class UIntValue;
 
@@ -29,9 +35,42 @@ public:
         kTagInputSignal = 4103,
         kTagTempDisabled = 4104,
         kTagEffectType = 4125,
+        kTagResizePatcher = 4126,
+        kTagOpenPatcher = 4127,
     };
+    // The names of the slot's values.
+    static constexpr const char8* kEditName = "edit";
+    static constexpr const char8* kEffectTypeName = "effectType";
+    static constexpr const char8* kResizePatcherName = "resizePatcher";
+    static constexpr const char8* kInputSignalName = "inputSignal";
+    static constexpr const char8* kTempDisabledName = "tempDisabled";
+    static constexpr const char8* kOpenPatcherName = "openPatcher";
+    // The automation category of the slot's parameters.
+    static constexpr const char8* kAutomationCategory = "inserts";
     // Change messages of the slot.
-    enum Message : int32 { kPluginLoaded = 1006, kBeforeDeviceRemoved = 1007, kAfterDeviceRemoved = 1008 };
+    enum Message : int32 {
+        kPluginLoaded = 1006,
+        kBeforeDeviceRemoved = 1007,
+        kAfterDeviceRemoved = 1008,
+        kActiveChanged = 1009, // "on" or "bypass" changed: the engine takes the new state
+    };
+    // The deferred change after a load or removal, and the one a device inserted into the slot
+    // receives.
+    static constexpr int32 kChangedLater = 1;
+    static constexpr int32 kDeviceInserted = 1023;
+    // The component category whose classes "effectType" numbers.
+    static constexpr const char8* kPluginCategory = "Audio Module Class";
+    // The question before a plug-in with changes is replaced, and its buttons.
+    static constexpr const char16* kDiscardQuestion = u"Discard all changes to \"%s\"?";
+    static constexpr const char16* kDiscardButton = u"Discard";
+    static constexpr const char16* kKeepButton = u"Keep";
+    // The preferences the slot follows (section "PLUX").
+    static constexpr const char8* kWarnDiscardEffectKey = "WarnDiscardEffect";
+    static constexpr const char8* kOpenEditorKey = "OpenEditorAfterInstanciate";
+    // The one-time procedure that registers them.
+    static constexpr const char8* kPreferenceProcedure = "APluginSlot";
+    // What channelContextCode answers for a channel kind that has no context.
+    static constexpr int32 kNoChannelContext = -1;
 
     explicit APluginSlot(int32 index = 0);
     // Values and flags; no device, operator or effect operator.
@@ -39,6 +78,8 @@ public:
     ~APluginSlot() override;
 
     CmObject* clone() const override { return new APluginSlot(*this); }
+    // The slot's parameter table (none automatable): on, edit, bypass, effectType, resizePatcher,
+    // inputSignal, tempDisabled, openPatcher, with their titles.
     int64 getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) override;
     // "on" ≠ 0, and not while the device is being removed.
     bool isActive() override;
@@ -47,13 +88,48 @@ public:
     // Removes the plug-in and clears the slot's state.
     void reset() override;
 
-    // Loads the plug-in class into the slot and answers its controller; plug-in hosting does
-    // not exist yet, so nothing is loaded and the answer is null.
+    // Loads the plug-in class into the slot and answers its device (borrowed), or null: a class
+    // that allows no instance, the user's "Keep", a frozen slot, a class the registry does not
+    // hold or a plug-in that fails. An invalid class id only removes the old device. With
+    // activate the device is switched on; with openEditor (and the preference) its editor opens;
+    // force replaces a plug-in with changes without asking.
     PDevice* loadPlugin(const FUID& classId, bool activate, bool openEditor, bool force);
+    // The plug-in's number in the registry's category (1 + its catalogue number), 0 when none.
+    int32 getEffectIndex() const { return effectIndex; }
+    UValue* getEffectTypeValue();
+    // The slot's names, then the device's.
+    UValue* getValue(const char8* name) override;
+    // "inserts".
+    const char8* getAutomationCategory() const;
+    UValue* getBypassValue() { return bypass; }
+    UValue* getEditValue() { return edit; }
+    UValue* getTempDisabledValue() { return tempDisabled; }
+    // Called after a plug-in was chosen through "effectType"; nothing here.
+    virtual void onPluginLoaded() {}
+    // Tells the device where it sits: the context code of the nearest channel's kind and whether
+    // the slot is at or after the rack's first post-fader slot. Nothing outside a channel.
+    virtual void updateChannelContext();
+    // The context code of a channel kind, kNoChannelContext for kinds without one.
+    static int32 channelContextCode(int32 channelKind);
+
+    // The registry the slot loads classes from; null: the process-wide one (tests set theirs).
+    static void setComponentRegistry(FComponentRegistry* registry);
+    static FComponentRegistry& getComponentRegistry();
+    // The two preferences, both on by default.
+    static void setWarnDiscardEffect(bool on);
+    static bool getWarnDiscardEffect();
+    static void setOpenEditorAfterLoading(bool on);
+    static bool getOpenEditorAfterLoading();
     // Restores the plug-in's state from a stream; false without a plug-in.
     bool restorePluginState(CmArchive& archive);
     // Takes the device out without destroying it; the caller gets its reference.
     PDevice* takeDevice();
+    // Puts a taken device into the slot (taking over the caller's reference): numbered from its
+    // class, announced to the channel (1006) and told 1023 later. One engine suspension.
+    void insertDevice(PDevice* device);
+    // The device takes dropped settings as its state; on success "on" is announced again.
+    // False without a device, without the plug-in host or when the device refused them.
+    bool applyDroppedState(FAttributes& attributes);
 
     UValue* getOnValue() { return on; }
     bool isOn() const;
@@ -71,12 +147,18 @@ public:
     void setBypass(bool bypassed) override;
     bool isBypassed() override;
     bool isBypassable() override { return isActive(); }
+    // What the engine runs: switched on, not bypassed, not being removed.
+    bool isSlotActive() override { return isActive() && !isBypassed(); }
+    void setDevice(PDevice* newDevice, bool destroyPrevious) override;
     // The device is retitled "<name>: Ins. <n>" (n from 1).
     void setChannelName(const String& name) override;
     void setFrozen(bool frozen, bool releaseResources, bool keepOnState) override;
     bool isFrozen() override { return hasSlotFlag(kFlag40); }
     void setTemporarilyDisabled(bool disabled) override;
     bool isTemporarilyDisabled() override { return hasSlotFlag(kFlag80); }
+    // The device releases its plug-in instance (keeping its state) / makes it again.
+    void releaseFrozenResources() override;
+    void restoreFrozenResources() override;
 
     bool hasEffect() override { return getSlotDevice() != nullptr; }
     IChannelSlot::Kind getGraphKind() const override { return IChannelSlot::kPluginSlot; }
@@ -88,13 +170,32 @@ private:
 
     // "tempDisabled" and the switches follow the missing, frozen and disabled flags.
     void updateEnablement();
+    // The channel count the plug-in's main busses take.
+    int32 channelCount();
+    // The old device out: "on" off, 1007, released, 1008.
+    void removeDevice();
+    // "effectType" back at the loaded plug-in's number.
+    void restoreEffectType();
+    // The user's answer whether the device's changes may go; true to go on.
+    bool mayDiscardChanges();
+    // A change of "effectType" by the user.
+    void onEffectTypeChanged();
+    // "on" or "bypass" changed: the device follows "on" and the engine hears 1009.
+    void onActiveChanged();
 
     UValue* on;
     UValue* edit;
     UValue* bypass;
     UValue* inputSignal;
     UValue* tempDisabled;
+    // Published for the patcher views; the slot does not react to it.
+    UValue* resizePatcher;
+    // The trigger of the patcher editor, which the window side shows; the slot keeps its value.
+    UValue* openPatcher;
     UIntValue* effectType;
     PluxOperator* effectOperator = nullptr;
+    int32 effectIndex = 0;
     bool suspended = false;
+    // Set while the slot changes "effectType" or "on" itself.
+    bool settingValues = false;
 };

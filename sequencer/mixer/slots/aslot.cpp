@@ -7,6 +7,7 @@
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
+#include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/uvalue.h"
 
 #include <cstring>
@@ -83,6 +84,13 @@ PluxOperator* ASlot::getProcessor() const {
     return static_cast<PluxCtrlProcessor*>(device)->getEffectOperator();
 }
 
+bool ASlot::loadPreset(CmArchive& archive) {
+    setSlotFlag(kFlagPresetLoad, true);
+    const bool loaded = load(archive);
+    setSlotFlag(kFlagPresetLoad, false);
+    return loaded;
+}
+
 void ASlot::setAutomationAllowed(bool allowed) {
     setSlotFlag(kFlagAutomationAllowed, allowed);
     setNodeFlag(kNodeNoAutomation, !allowed);
@@ -99,6 +107,10 @@ bool ASlot::getBool(const char8* name) {
     if (!name) return false;
     if (std::strcmp(name, "hasOperator") == 0)
         return getProcessor() != nullptr && !hasSlotFlag(kFlagRemovingDevice);
+    if (std::strcmp(name, "multiProgram") == 0 || std::strcmp(name, "hasProgram") == 0) {
+        IController* controller = device ? device->getController() : nullptr;
+        return controller && controller->checkCondition(name);
+    }
     return false;
 }
 

@@ -21,6 +21,7 @@
 #include "sequencer/mixer/devices/pdevicenode.h"
 
 class ASlotFolder;
+class CmArchive;
 class PDevice;
 class PluxOperator;
 
@@ -92,6 +93,10 @@ public:
     virtual bool isTemporarilyDisabled() { return false; }
     virtual void setAutomationAllowed(bool allowed);
     bool isAutomationAllowed() const { return (slotFlags & kFlagAutomationAllowed) != 0; }
+    // Sends play their automation into the engine here; nothing for the other kinds.
+    virtual void playAutomation(FObject* /*context*/, double /*time*/, int32 /*flags*/) {}
+    // The object's binary load, with the preset-load flag set while it runs; its result.
+    virtual bool loadPreset(CmArchive& archive);
     virtual void releaseFrozenResources() {}
     virtual void restoreFrozenResources() {}
 
@@ -119,7 +124,8 @@ public:
 
     // "hasDevice", else the device node's lookup.
     virtual UValue* getValue(const char8* name);
-    // "hasOperator" (the device has an engine operator and is not being removed); "freeze" false.
+    // "hasOperator" (the device has an engine operator and is not being removed); "freeze" false;
+    // "multiProgram" and "hasProgram" asked of the device's controller (false without a device).
     virtual bool getBool(const char8* name);
     // "fxdevice": the device's controller; null otherwise.
     virtual FUnknown* getObject(const char8* name);

@@ -1,6 +1,7 @@
 // The mixer channel's own interfaces, the filler rows a strip shows beside the used slots, the
 // kernel-command sub-controller and the controller extensions asked before the channel's names.
 #include "sequencer/foundation/messages/fmessenger.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/mixer/slots/imixerchannelinterfaces.h"
 #include "sequencer/mixer/slots/pmixerdevice.h"
 #include "sequencer/mixer/studio/psolomanager.h"

@@ -16,6 +16,7 @@
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "tests/plugins/testplugin/testplugin.h"
+#include "tests/support/plugins/countingwindows.h"
 #include "tests/support/plugins/hostedplugin.h"
 #include "tests/support/plugins/recordingautomation.h"
 
@@ -24,27 +25,6 @@
 #include <thread>
 
 namespace {
-
-// The window side, counting the editor windows it opens.
-class CountingWindows : public PluxCtrlEffect::IEditorWindows {
-public:
-    FObject* openEditorWindow(PluxCtrlEffect* device, const String&, int32, int32, bool) override {
-        if (FObject* open = device->getEditorWindow()) return open;
-        opened++;
-        device->setEditorWindow(&window);
-        return &window;
-    }
-    void closeEditorWindow(PluxCtrlEffect*, FObject*) override {}
-    void setEditorWindowTitle(FObject*, const String&) override {}
-    void getEditorWindowPlace(FObject*, int32& x, int32& y, int32& state) override {
-        x = y = 0;
-        state = PluxCtrlEffect::kStateDocument;
-    }
-    void moveEditorWindow(FObject*, int32, int32) override {}
-
-    int32 opened = 0;
-    UValue window; // any object stands for the window
-};
 
 // The device with a transport that can be set recording.
 class RecordingDevice : public PluxCtrlInternalEffect {

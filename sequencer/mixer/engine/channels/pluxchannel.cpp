@@ -435,6 +435,18 @@ void PLUXChannel::notify(CmObject* sender, int32 message) {
             processChannel->onSlotMessage(slot->getChannelSlot(), message);
         return;
     }
+    // An insert slot loaded, is removing or switched its plug-in: the insert chain follows.
+    if ((message == APluginSlot::kPluginLoaded || message == APluginSlot::kBeforeDeviceRemoved ||
+         message == APluginSlot::kActiveChanged) &&
+        sender && sender->isTypeOf("APluginSlot")) {
+        auto* slot = static_cast<APluginSlot*>(sender);
+        if (processChannel && slot->getFolder() == insertFolder) {
+            processChannel->onSlotMessage(slot->getChannelSlot(), message);
+            if (message == APluginSlot::kPluginLoaded)
+                processChannel->onSlotMessage(slot->getChannelSlot(), APluginSlot::kActiveChanged);
+        }
+        return;
+    }
     // The channel's own values: their reactions (pluxchannelreactions.cpp).
     if (message == UValue::kChanged)
         if (UValue* value = UValue::cast(sender); value && value->getController() == this)
@@ -489,7 +501,7 @@ void PLUXChannel::setSendSlotsProcessChannel(PluxProcessChannel* unit) {
 }
 
 void PLUXChannel::unwatchSendSlots() {
-    for (ASlotFolder* folder : {sendFolder, outputFolder, foldbackFolder}) {
+    for (ASlotFolder* folder : {insertFolder, sendFolder, outputFolder, foldbackFolder}) {
         const int32 count = folder ? folder->countSlots() : 0;
         for (int32 i = 0; i < count; ++i)
             if (ASlot* slot = folder->getSlot(i)) slot->removeDependent(this);
@@ -538,6 +550,8 @@ void PLUXChannel::build(const ChannelSetup& setup) {
         for (int32 i = 0; i < setup.insertCount; ++i) {
             auto* slot = new APluginSlot(i);
             slot->setName(std::to_string(i + 1).c_str());
+            // The channel hears the slot's loads, removals and switches (notify).
+            slot->addDependent(this);
             insertFolder->addChild(slot);
         }
     }

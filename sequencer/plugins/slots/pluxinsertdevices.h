@@ -1,0 +1,37 @@
+// `PluxInsertDevices`: the plug-in host's side of the insert slots (`IInsertDevices`): it finishes
+// the controller device (`PluxCtrlInternalEffect`) that the component registry makes for a
+// plug-in class, makes one when the registry answers something else, and answers the slot's
+// questions about the device. Installed by the one-time procedure "PluxInsertDevices" at
+// start-up; tests install it with `install()`.
+//
+// Main thread only.
+#pragma once
+
+#include "sequencer/mixer/slots/iinsertdevices.h"
+
+class PluxInsertDevices : public IInsertDevices {
+public:
+    static constexpr const char8* kRegistrationProcedure = "PluxInsertDevices";
+
+    // The process-wide host, installed for the slots; answers it.
+    static PluxInsertDevices& install();
+
+    bool instantiateMade(PDevice* made, FComponentRegistry& registry, int32 ioMode) override;
+    PDevice* createForClass(FComponentRegistry& registry, const FUID& classId, int32 ioMode) override;
+    // Both main busses of the plug-in take the arrangement and are switched on; the operator's
+    // main busses take what the plug-in accepted (its own arrangement when it refused).
+    void refreshChannelState(PDevice* device, int32 channels) override;
+    // The controller device keeps no channel context yet: nothing.
+    void setChannelContext(PDevice* device, int32 code, bool postFader) override;
+    bool getClassId(PDevice* device, FUID& classId) override;
+    // The settings restored in mode 2 (the side-chain inputs stay), then the side-chain switch
+    // announced again.
+    bool applyDroppedState(PDevice* device, FAttributes& attributes) override;
+    bool holdsInstance(PDevice* device) override;
+    PluxOperator* getEngineOperator(PDevice* device) override;
+    // No default preset file is read yet: false.
+    bool loadDefaultPreset(PDevice* device) override;
+    bool isMissing(PDevice* device) override;
+    bool releaseInstance(PDevice* device) override;
+    bool restoreInstance(PDevice* device) override;
+};

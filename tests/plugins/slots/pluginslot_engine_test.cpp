@@ -1,0 +1,262 @@
+// An insert slot that loads a plug-in, heard on the dummy device: "Test Gain" from the test module
+// chosen through the slot's "effectType" is made by the component registry's creator, finished
+// by the plug-in host's insert side and switched on; a 1 kHz sine through it at -6 dB plays at
+// half amplitude on "Stereo Out". "bypass" and "on" 0 pass the sine unchanged, choosing no effect
+// removes the plug-in, and each of these changes suspends the engine's root once and schedules
+// one resume, which the next idle pass carries out.
+#include "sequencer/base/objects/alerthook.h"
+#include "sequencer/base/objects/fuid.h"
+#include "sequencer/foundation/modules/fcomponentdescription.h"
+#include "sequencer/plugins/slots/pluxinsertdevices.h"
+#include "tests/mixer/engine/sinktap.h"
+#include "tests/plugins/engine/gainchannels.h"
+#include "tests/support/plugins/countingwindows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace gainchannels;
+
+namespace {
+
+// Blocks the sink plays before the level is read (the gain's ramp and the graph's rebuild are
+// long over by then), then the blocks it reads.
+constexpr int64 kSettleBlocks = 16;
+constexpr int64 kMeasureBlocks = 16;
+constexpr int32 kSlotBlock = 256;
+
+// The answer the fake question box gives, and the texts it was asked.
+int32 alertAnswer = 0;
+int32 slotAlertsShown = 0;
+std::u16string lastAlertText;
+int32 answerAlert(const char16* text, int32, const char16*, const char16*, const char16*) {
+    ++slotAlertsShown;
+    lastAlertText = text ? std::u16string(text) : std::u16string();
+    return alertAnswer;
+}
+
+class PluginSlotEngine : public GainChannels {
+protected:
+    void SetUp() override {
+        GainChannels::SetUp();
+        startDummy();
+        if (HasFatalFailure()) return;
+        FModule::setHostContext(&FHostContext::instance());
+        ASSERT_TRUE(hostedplugin::addModule(registry, SEQ_TEST_PLUGIN_FILE));
+        PluxCtrlInternalEffect::registerClass();
+        previousDevices = IInsertDevices::install(&PluxInsertDevices::install());
+        APluginSlot::setComponentRegistry(&registry);
+        previousAlert = setAlertHook(&answerAlert);
+        previousWindows = PluxCtrlEffect::getEditorWindows();
+        PluxCtrlEffect::setEditorWindows(&windows);
+        ChannelSetup audio = *PLUXChannel::getInstalledChannelSetup(PLUXChannel::kKindAudio);
+        audio.insertCount = 1;
+        PLUXChannel::installChannelSetup(PLUXChannel::kKindAudio, audio);
+        channel = StandInChannel::addTo(*mixer, "Audio 1", 1);
+        ASSERT_NE(channel, nullptr);
+        route(channel, input, output);
+        ASSERT_TRUE(channel->setMonitoring(true));
+        ASlotFolder* rack = channel->getInsertFolder();
+        ASSERT_NE(rack, nullptr);
+        ASSERT_TRUE(rack->getSlot(0) && rack->getSlot(0)->isTypeOf("APluginSlot"));
+        slot = static_cast<APluginSlot*>(rack->getSlot(0));
+        ASSERT_TRUE(settled());
+        sink.attach(dummy()->control(), 0);
+    }
+    void TearDown() override {
+        if (slot) slot->reset();
+        if (channel && mixer) mixer->removeChannel(channel);
+        if (root) settled();
+        setAlertHook(previousAlert);
+        PluxCtrlEffect::setEditorWindows(previousWindows);
+        APluginSlot::setComponentRegistry(nullptr);
+        IInsertDevices::install(previousDevices);
+        PluxCtrlInternalEffect::unregisterCreator();
+        registry.unloadAll();
+        GainChannels::TearDown();
+    }
+
+    int32 effectNumber(const TUID& cid) {
+        FComponentDescription* description = registry.findComponent(FUID(cid));
+        return description ? description->getNumber() + 1 : -1;
+    }
+    // The user picks a class in the slot's effect menu.
+    void choose(int32 number) { slot->getEffectTypeValue()->setValueWith(number, true); }
+
+    // The suspensions and scheduled resumes that one operation leaves behind, before the next
+    // idle pass; then the idle pass, after which the root runs again.
+    struct EngineChanges {
+        int32 suspended = 0;
+        int32 pending = 0;
+    };
+    template <class Operation> EngineChanges engineChangesOf(Operation operation) {
+        deliver();
+        EXPECT_TRUE(settled());
+        const int32 suspendsBefore = root->getSuspendCount();
+        const int32 pendingBefore = root->getPendingResumes();
+        operation();
+        EngineChanges changes{root->getSuspendCount() - suspendsBefore,
+                              root->getPendingResumes() - pendingBefore};
+        expectResumedAfterIdle("the slot's change");
+        return changes;
+    }
+
+    // The sink's peak over a few blocks after the change has settled.
+    float playedPeak() {
+        deliver();
+        if (!settled() || !runBlocks(kSettleBlocks)) return -1.f;
+        sink.skip();
+        if (!runBlocks(kMeasureBlocks)) return -1.f;
+        sink.drain();
+        float peak = 0.f;
+        for (float s : sink.samples) peak = std::max(peak, std::fabs(s));
+        return peak;
+    }
+
+    PluxCtrlInternalEffect* loadedDevice() const {
+        PDevice* device = slot ? slot->getSlotDevice() : nullptr;
+        return device && device->isTypeOf("PluxCtrlInternalEffect", true)
+                   ? static_cast<PluxCtrlInternalEffect*>(device)
+                   : nullptr;
+    }
+    // The plug-in's gain edited as its editor does.
+    void setGainDb(double db) {
+        PluxCtrlInternalEffect* device = loadedDevice();
+        ASSERT_NE(device, nullptr);
+        PluxParamValue* gain = device->findParameterNode(PluxCtrlEffect::tagOfParameter(testplugin::kGainId));
+        ASSERT_NE(gain, nullptr);
+        gain->setNormalized(static_cast<float>(testplugin::gainToNormalized(db)));
+        gain->valueEdited();
+        device->idle();
+    }
+
+    StandInChannel* channel = nullptr;
+    APluginSlot* slot = nullptr;
+    SinkTap sink{kSlotBlock};
+    IInsertDevices* previousDevices = nullptr;
+    AlertHook previousAlert = nullptr;
+    CountingWindows windows;
+    PluxCtrlEffect::IEditorWindows* previousWindows = nullptr;
+};
+
+TEST_F(PluginSlotEngine, aChosenEffectIsLoadedSwitchedOnHeardBypassedAndRemoved) {
+    const float dry = playedPeak();
+    ASSERT_GT(dry, 0.1f) << "the sine does not reach the output";
+
+    const int32 number = effectNumber(testplugin::kProcessorClass);
+    ASSERT_GT(number, 0);
+    const EngineChanges load = engineChangesOf([&] { choose(number); });
+    PluxCtrlInternalEffect* device = loadedDevice();
+    ASSERT_NE(device, nullptr) << "the registry's device is not in the slot";
+    EXPECT_NE(device->getProcessor(), nullptr);
+    EXPECT_EQ(slot->getEffectIndex(), number);
+    EXPECT_EQ(slot->getEffectTypeValue()->getValue(), number);
+    EXPECT_EQ(slot->getHasDeviceValue()->getValue(), 1);
+    EXPECT_TRUE(slot->isOn()) << "the loaded plug-in is not switched on";
+    EXPECT_EQ(slot->getEffectOperator(), device->getEngineOperator());
+    // The preference opens the editor of a plug-in the user chose: the device's switch follows.
+    EXPECT_EQ(slot->getEditValue()->getValue(), 1);
+    UValue* deviceEdit = device->findValue("[Tag:4101]");
+    ASSERT_NE(deviceEdit, nullptr);
+    EXPECT_EQ(deviceEdit->getValue(), 1) << "the device's editor does not follow the slot";
+    EXPECT_EQ(windows.opened, 1);
+    slot->getEditValue()->setValueWith(0, true);
+    EXPECT_EQ(deviceEdit->getValue(), 0);
+    EXPECT_GE(load.suspended, 1);
+    EXPECT_EQ(load.pending, load.suspended) << "a suspension without its resume";
+
+    setGainDb(-6.0206);
+    EXPECT_NEAR(playedPeak() / dry, 0.5, 0.005) << "the insert does not apply the plug-in's gain";
+
+    struct Step {
+        const char* what;
+        UValue* value;
+        int32 to;
+        double ratio;
+    } steps[] = {
+        {"bypassed", slot->getBypassValue(), 1, 1.0},
+        {"bypass off", slot->getBypassValue(), 0, 0.5},
+        {"switched off", slot->getOnValue(), 0, 1.0},
+        {"switched on", slot->getOnValue(), 1, 0.5},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const EngineChanges changes = engineChangesOf([&] { step.value->setValueWith(step.to, true); });
+        EXPECT_EQ(changes.suspended, 1) << "not exactly one suspension";
+        EXPECT_EQ(changes.pending, 1) << "not exactly one resume";
+        EXPECT_NEAR(playedPeak() / dry, step.ratio, 0.005);
+    }
+
+    const EngineChanges removal = engineChangesOf([&] { choose(0); });
+    EXPECT_GE(removal.suspended, 1);
+    EXPECT_EQ(removal.pending, removal.suspended) << "a suspension without its resume";
+    EXPECT_EQ(slot->getSlotDevice(), nullptr);
+    EXPECT_EQ(slot->getHasDeviceValue()->getValue(), 0);
+    EXPECT_EQ(slot->getEffectIndex(), 0);
+    EXPECT_NEAR(playedPeak() / dry, 1.0, 0.005) << "the removed plug-in still plays";
+}
+
+// Replacing a plug-in with changes asks first: "Keep" leaves the plug-in, its device and the
+// menu's class; "Discard" replaces it; a plug-in without changes, or with the warning off, is
+// replaced without a question.
+TEST_F(PluginSlotEngine, replacingAModifiedPluginAsksKeepOrDiscard) {
+    const int32 gain = effectNumber(testplugin::kProcessorClass);
+    const int32 single = effectNumber(testplugin::kSingleClass);
+    ASSERT_GT(gain, 0);
+    ASSERT_GT(single, 0);
+    choose(gain);
+    ASSERT_NE(loadedDevice(), nullptr);
+
+    const struct {
+        const char* what;
+        bool modified;
+        bool warn;
+        int32 answer;
+        bool asked;
+        bool replaced;
+    } cases[] = {
+        {"modified, kept", true, true, 2, true, false},
+        {"modified, discarded", true, true, 1, true, true},
+        {"unmodified", false, true, 2, false, true},
+        {"modified, warning off", true, false, 2, false, true},
+        {"question closed without a choice", true, true, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PDevice* before = slot->getSlotDevice();
+        ASSERT_NE(before, nullptr);
+        // Held, so that a new device cannot take its address.
+        before->addRef();
+        const int32 beforeNumber = slot->getEffectIndex();
+        const int32 other = beforeNumber == gain ? single : gain;
+        if (c.modified)
+            before->setModified();
+        else
+            before->clearModified();
+        APluginSlot::setWarnDiscardEffect(c.warn);
+        alertAnswer = c.answer;
+        slotAlertsShown = 0;
+        choose(other);
+        APluginSlot::setWarnDiscardEffect(true);
+        EXPECT_EQ(slotAlertsShown, c.asked ? 1 : 0);
+        if (c.asked) {
+            EXPECT_NE(lastAlertText.find(u"Discard all changes to \""), std::u16string::npos);
+        }
+        if (c.replaced) {
+            EXPECT_NE(slot->getSlotDevice(), before);
+            EXPECT_EQ(slot->getEffectIndex(), other);
+            EXPECT_EQ(slot->getEffectTypeValue()->getValue(), other);
+        } else {
+            EXPECT_EQ(slot->getSlotDevice(), before);
+            EXPECT_EQ(slot->getEffectIndex(), beforeNumber);
+            EXPECT_EQ(slot->getEffectTypeValue()->getValue(), beforeNumber)
+                << "the menu does not show the kept class";
+        }
+        before->release();
+        ASSERT_TRUE(settled());
+    }
+}
+
+} // namespace
