@@ -390,4 +390,28 @@ TEST_F(PluxEditorWindowOnX, aWindowLayoutReopensTheEditorThroughTheFactory) {
     factory->release();
 }
 
+TEST_F(PluxEditorWindowOnX, aLayoutInAnotherStateReopensTheOpenEditorInThatState) {
+    UWindow* window = openEditor();
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(window->isTypeOf("UPanel", true));
+    UBaseView* content = window->getBaseViewContent();
+    auto* factory = new PLUXFXEditorFactory(root);
+    FAttributes layout;
+    ASSERT_TRUE(factory->storeWindowState(window, layout, nullptr));
+    layout.setInt(PLUXFXEditorFactory::kUserStateKey, PluxCtrlEffect::kStatePanel);
+
+    UWindow* restored = factory->openWindow(layout, nullptr);
+    ASSERT_NE(restored, nullptr);
+    settle(300);
+    EXPECT_TRUE(restored->isTypeOf("UPanel", true));
+    EXPECT_EQ(restored, editorWindow()) << "the device keeps the window its editor went to";
+    EXPECT_EQ(restored->getBaseViewContent(), content) << "the same editor, not a new one";
+    EXPECT_EQ(device->getEditValue()->getValue(), 1) << "the editor is still open";
+    edit(device->getEditValue(), 0);
+    settle(200);
+    EXPECT_EQ(device->getEditorWindow(), nullptr);
+    if (UWindowManager* manager = UWindowManager::instance()) manager->unregisterFactory(factory);
+    factory->release();
+}
+
 } // namespace
