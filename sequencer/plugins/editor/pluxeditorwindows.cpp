@@ -184,6 +184,8 @@ PlugTopBaseView* PluxEditorWindows::createEditorView(PluxCtrlEffect* device, int
     URect limits;
     if (editor->isTypeOf("UBaseView", true)) limits = static_cast<UBaseView*>(editor)->getSizeLimits();
     view->addSubView(editor);
+    // The plug-in's view names the plug-in when it has to tell of a fault of it.
+    if (editor->isTypeOf("UPlugView", true)) static_cast<UPlugView*>(editor)->setPlugInstance(view);
     if (limits.rect.left > 0) {
         FRect l = limits.rect;
         l.top += headerHeight;

@@ -30,6 +30,7 @@
 #include "sequencer/ui/views/ucontextmenu.h"
 #include "sequencer/ui/window/application/uwindowmanager.h"
 #include "sequencer/ui/window/windows/uwindow.h"
+#include "sequencer/win/plugview/iplugininstance.h"
 #include "sequencer/win/plugview/uplugview.h"
 
 #include <X11/Xatom.h>
@@ -412,6 +413,21 @@ TEST_F(PluxEditorWindowOnX, aLayoutInAnotherStateReopensTheOpenEditorInThatState
     EXPECT_EQ(device->getEditorWindow(), nullptr);
     if (UWindowManager* manager = UWindowManager::instance()) manager->unregisterFactory(factory);
     factory->release();
+}
+
+TEST_F(PluxEditorWindowOnX, thePluginsViewNamesThePluginWhenItTellsOfAFault) {
+    UWindow* window = openEditor();
+    ASSERT_NE(window, nullptr);
+    UView* editor = PluxEditorWindows::findPlugView(window);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isTypeOf("UPlugView", true));
+    IPlugInInstance* instance = static_cast<UPlugView*>(editor)->getPlugInstance();
+    ASSERT_NE(instance, nullptr) << "a fault of the plug-in would be told without its name";
+    String name;
+    instance->getPlugInName(name);
+    EXPECT_EQ(text8(name), "Test Gain");
+    edit(device->getEditValue(), 0);
+    settle(200);
 }
 
 } // namespace
