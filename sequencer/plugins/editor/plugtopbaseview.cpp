@@ -33,6 +33,15 @@ UView* PlugTopBaseView::getEditor() const {
     return getSubViewAt(count >= 2 ? 1 : 0);
 }
 
+void PlugTopBaseView::getPlugInName(String& name) const {
+    PluxCtrlEffect* device = deviceOf(getController());
+    const char16* title = device ? device->getTitle() : nullptr;
+    if (title && title[0])
+        name = title;
+    else
+        name = getName();
+}
+
 void PlugTopBaseView::layoutContent() {
     if (layingOut) return;
     layingOut = true;

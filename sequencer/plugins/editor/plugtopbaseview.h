@@ -4,12 +4,15 @@
 // editor's width and the view the size of both; a window sized by the user sizes the editor
 // (it follows all four edges) and the header follows its width. Its context menu offers the
 // other editor ("Switch to Generic Editor" or "Switch to Plug-in Editor", tag 4000) while the
-// device allows the generic editor and its switch is enabled. Main thread only.
+// device allows the generic editor and its switch is enabled. It is also the plug-in instance its
+// plug-in view names in the alert after a fault of the plug-in: it lives as long as that view.
+// Main thread only.
 #pragma once
 
 #include "sequencer/ui/views/ubaseview.h"
+#include "sequencer/win/plugview/iplugininstance.h"
 
-class PlugTopBaseView : public UBaseView {
+class PlugTopBaseView : public UBaseView, public IPlugInInstance {
 public:
     CMOBJECT_CLASS(PlugTopBaseView, UBaseView)
 
@@ -31,6 +34,9 @@ public:
     // "ContextMenu" adds the switch to the other editor; its "MenuSelect" edits "genericEditor".
     int32 handleMessage(FMessage* message) override;
     static constexpr int32 kSwitchEditorTag = 4000;
+
+    // The device's title (the plug-in's name unless the user renamed it), else the view's name.
+    void getPlugInName(String& name) const override;
 
 private:
     bool layingOut = false;

@@ -15,7 +15,9 @@
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/scroll/uscrollview.h"
 #include "sequencer/ui/window/windows/uwindow.h"
+#include "sequencer/win/plugview/ipluginviewold.h"
 #include "sequencer/win/plugview/uplugview.h"
+#include "sequencer/win/plugview/uplugviewobsolete.h"
 #include "sequencer/win/urect.h"
 
 #include <algorithm>
@@ -105,6 +107,20 @@ bool PluxEditorWindows::isAlwaysOnTop() {
 //------------------------------------------------------------------------------------------------
 // Building
 
+UView* PluxEditorWindows::wrapPlugView(IPluxPlugView* plugView) {
+    if (!plugView) return nullptr;
+    // An editor that also speaks the first-generation view protocol is hosted through it: its
+    // view attaches to a bare native window and resizes its host window itself.
+    void* answer = nullptr;
+    if (plugView->queryInterface(IPluginEditorViewOld::iid, &answer) == kResultOk && answer) {
+        plugView->release();
+        return UPlugViewObsolete::create(static_cast<IPluginEditorViewOld*>(answer));
+    }
+    UView* view = UPlugView::create(plugView);
+    if (!view) plugView->release();
+    return view;
+}
+
 UBaseView* PluxEditorWindows::createGenericEditorView(PluxCtrlEffect* device) {
     const std::vector<PluxParamValue*>& values = device->getAllParamValues();
     int32 width = kGenericMinWidth;
@@ -136,10 +152,7 @@ PlugTopBaseView* PluxEditorWindows::createEditorView(PluxCtrlEffect* device, int
     UView* editor = nullptr;
     uint32 style = 0;
     if (!(device->isGenericEditorAllowed() && switchOn(generic))) {
-        if (IPluxPlugView* plugView = device->createPluginEditorView()) {
-            editor = UPlugView::create(plugView);
-            if (!editor) plugView->release();
-        }
+        editor = wrapPlugView(device->createPluginEditorView());
         if (editor) style = kOwnEditorStyle;
     }
     if (!editor && !(kind & PluxCtrlEffect::kEditorOwnOnly)) {
@@ -171,6 +184,8 @@ PlugTopBaseView* PluxEditorWindows::createEditorView(PluxCtrlEffect* device, int
     URect limits;
     if (editor->isTypeOf("UBaseView", true)) limits = static_cast<UBaseView*>(editor)->getSizeLimits();
     view->addSubView(editor);
+    // The plug-in's view names the plug-in when it has to tell of a fault of it.
+    if (editor->isTypeOf("UPlugView", true)) static_cast<UPlugView*>(editor)->setPlugInstance(view);
     if (limits.rect.left > 0) {
         FRect l = limits.rect;
         l.top += headerHeight;

@@ -15,6 +15,7 @@
 #include "sequencer/mixer/devices/pdevicenode.h"
 #include "sequencer/plugins/device/pluxctrleffect.h"
 
+class IPluxPlugView;
 class PlugTopBaseView;
 class UBaseView;
 class UView;
@@ -69,6 +70,10 @@ public:
     // caller's reference.
     UBaseView* createGenericEditorView(PluxCtrlEffect* device);
     // In a window's content, the first `PlugTopBaseView`'s editor; null without one.
+    // The view that hosts a plug-in's editor view, owning the caller's reference (released when
+    // none can host it): the first-generation host view when the editor answers that protocol,
+    // else the current one.
+    static UView* wrapPlugView(IPluxPlugView* plugView);
     static UView* findPlugView(UWindow* window);
     // The device whose editor the window shows; null for another window.
     static PluxCtrlEffect* deviceOfWindow(UWindow* window);

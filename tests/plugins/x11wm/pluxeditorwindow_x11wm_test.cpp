@@ -30,6 +30,7 @@
 #include "sequencer/ui/views/ucontextmenu.h"
 #include "sequencer/ui/window/application/uwindowmanager.h"
 #include "sequencer/ui/window/windows/uwindow.h"
+#include "sequencer/win/plugview/iplugininstance.h"
 #include "sequencer/win/plugview/uplugview.h"
 
 #include <X11/Xatom.h>
@@ -388,6 +389,45 @@ TEST_F(PluxEditorWindowOnX, aWindowLayoutReopensTheEditorThroughTheFactory) {
     EXPECT_EQ(factory->openWindow(unknown, nullptr), nullptr);
     if (UWindowManager* manager = UWindowManager::instance()) manager->unregisterFactory(factory);
     factory->release();
+}
+
+TEST_F(PluxEditorWindowOnX, aLayoutInAnotherStateReopensTheOpenEditorInThatState) {
+    UWindow* window = openEditor();
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(window->isTypeOf("UPanel", true));
+    UBaseView* content = window->getBaseViewContent();
+    auto* factory = new PLUXFXEditorFactory(root);
+    FAttributes layout;
+    ASSERT_TRUE(factory->storeWindowState(window, layout, nullptr));
+    layout.setInt(PLUXFXEditorFactory::kUserStateKey, PluxCtrlEffect::kStatePanel);
+
+    UWindow* restored = factory->openWindow(layout, nullptr);
+    ASSERT_NE(restored, nullptr);
+    settle(300);
+    EXPECT_TRUE(restored->isTypeOf("UPanel", true));
+    EXPECT_EQ(restored, editorWindow()) << "the device keeps the window its editor went to";
+    EXPECT_EQ(restored->getBaseViewContent(), content) << "the same editor, not a new one";
+    EXPECT_EQ(device->getEditValue()->getValue(), 1) << "the editor is still open";
+    edit(device->getEditValue(), 0);
+    settle(200);
+    EXPECT_EQ(device->getEditorWindow(), nullptr);
+    if (UWindowManager* manager = UWindowManager::instance()) manager->unregisterFactory(factory);
+    factory->release();
+}
+
+TEST_F(PluxEditorWindowOnX, thePluginsViewNamesThePluginWhenItTellsOfAFault) {
+    UWindow* window = openEditor();
+    ASSERT_NE(window, nullptr);
+    UView* editor = PluxEditorWindows::findPlugView(window);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isTypeOf("UPlugView", true));
+    IPlugInInstance* instance = static_cast<UPlugView*>(editor)->getPlugInstance();
+    ASSERT_NE(instance, nullptr) << "a fault of the plug-in would be told without its name";
+    String name;
+    instance->getPlugInName(name);
+    EXPECT_EQ(text8(name), "Test Gain");
+    edit(device->getEditValue(), 0);
+    settle(200);
 }
 
 } // namespace
