@@ -65,14 +65,7 @@ tresult PluxCtrlInternalEffect::restartComponent(int32 flags) {
             resumeEngineLater later;
             const bool wasActive = engineOperator->isActive();
             if (wasActive) engineOperator->setActive(false);
-            ASpeakerArrangement arrangement;
-            if (!isInstrument())
-                for (int32 i = 0; i < processor->getBusCount(Plux::kAudio, Plux::kInput); ++i)
-                    if (processor->getInputArrangement(i, arrangement))
-                        engineOperator->setInputArrangement(i, arrangement);
-            for (int32 i = 0; i < processor->getBusCount(Plux::kAudio, Plux::kOutput); ++i)
-                if (processor->getOutputArrangement(i, arrangement))
-                    engineOperator->setOutputArrangement(i, arrangement);
+            applyProcessorArrangements(!isInstrument());
             notifyChanged(kChangeArrangements);
             if (wasActive) engineOperator->setActive(true);
         }

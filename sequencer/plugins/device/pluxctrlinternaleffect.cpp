@@ -2,6 +2,7 @@
 
 #include "sequencer/audio/graph/operators/pluxopeffect.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
+#include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/cmdelegatingunknown.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
@@ -238,6 +239,12 @@ int32 PluxCtrlInternalEffect::handleMessage(FMessage* message) {
     return PluxCtrlEffect::handleMessage(message);
 }
 
+void PluxCtrlInternalEffect::queueValue(UValue* value, int32 ignored) {
+    PluxCtrlEffect::queueValue(value, ignored);
+    if (engineOperator && ownsPluginSide() && !engineOperator->isFlushPending())
+        engineOperator->requestFlush();
+}
+
 bool PluxCtrlInternalEffect::isAudioConnected() {
     return audioConnectedValue->getValue() > 0;
 }
@@ -254,7 +261,10 @@ void PluxCtrlInternalEffect::idle() {
 }
 
 bool PluxCtrlInternalEffect::reloadPlugin() {
-    return false;
+    if (!processor) return false;
+    unload();
+    reload();
+    return true;
 }
 
 void PluxCtrlInternalEffect::registerIdle(bool on) {
@@ -294,7 +304,8 @@ bool PluxCtrlInternalEffect::instantiate(FComponentDescription* description, con
                                          PluxAudioComponent* existing, int32 mode) {
     if (!description && existing) description = existing->getClassDescription();
     if (!description) return false;
-    if (getClassID().isValid() && getClassID() == description->getClassID()) return true;
+    // Loaded already; a class id without a processor (left by a state) loads it.
+    if (processor && getClassID().isValid() && getClassID() == description->getClassID()) return true;
 
     PlugInfoDeferScope batch;
     EngineChange engine;
@@ -606,6 +617,19 @@ void PluxCtrlInternalEffect::attachOperatorProcessor(PluxOpEffect* effect, PluxA
     auto* side = new PluxBlockProcessor(holder);
     effect->setProcessor(side);
     side->release();
+    effect->setFlag(PluxOpEffect::kSingleFlush, holder->supportsOptionalFeature());
+}
+
+void PluxCtrlInternalEffect::applyProcessorArrangements(bool inputsToo) {
+    if (!engineOperator || !processor) return;
+    ASpeakerArrangement arrangement;
+    if (inputsToo)
+        for (int32 i = 0; i < processor->getBusCount(Plux::kAudio, Plux::kInput); ++i)
+            if (processor->getInputArrangement(i, arrangement))
+                engineOperator->setInputArrangement(i, arrangement);
+    for (int32 i = 0; i < processor->getBusCount(Plux::kAudio, Plux::kOutput); ++i)
+        if (processor->getOutputArrangement(i, arrangement))
+            engineOperator->setOutputArrangement(i, arrangement);
 }
 
 bool PluxCtrlInternalEffect::createEngineOperator() {
@@ -619,6 +643,7 @@ bool PluxCtrlInternalEffect::createEngineOperator() {
     if (!engineOperator) return true;
     EngineChange engine;
     attachOperatorProcessor(engineOperator, processor);
+    applyProcessorArrangements(!isInstrument());
     engineOperator->setBlockDevice(this);
     engineOperator->setName(String(getTitle()));
     return true;

@@ -187,6 +187,10 @@ public:
     // The device's own two values before the effect controller's.
     int64 getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) override;
 
+    // A value handed to the processor also asks the operator for a parameter-only flush when none
+    // is pending, so that a plug-in in a block its channel does not process still gets it.
+    void queueValue(UValue* value, int32 ignored) override;
+
     // The registry the device creates processor and controller from; null: the process-wide one.
     void setComponentRegistry(FComponentRegistry* registry) { componentRegistry = registry; }
     FComponentRegistry& getComponentRegistry() const;
@@ -283,8 +287,8 @@ public:
     // proxies; then a reload the plug-in asked for (the editor opened again when it was open).
     // Main thread.
     void idle();
-    // Unloads and reloads the plug-in keeping its state; false (the request stays) until the
-    // stored form provides it.
+    // Unloads and reloads the plug-in keeping its state; false (the request stays) without a
+    // loaded plug-in.
     virtual bool reloadPlugin();
 
     // IPluxDelegateReceiver: adds the entry unless one with that id exists (a reference kept).
@@ -378,6 +382,8 @@ private:
     void releaseEngineOperator();
     void releaseInterfaceMap();
     void unbindMidiInputs();
+    // The operator takes the processor's audio bus arrangements (the inputs only when asked).
+    void applyProcessorArrangements(bool inputsToo);
     // The MIDI ports take their titles from the bus names again.
     void retitleMidiPorts();
     void dropEditorRequest();

@@ -111,6 +111,16 @@ TEST_F(TestGainDevice, testGainBecomesTheDeviceTestGainWithItsTreeAndItsMidiInpu
     device->release();
 }
 
+// A class id left without a processor (a state restored it) is no loaded plug-in: the class loads.
+TEST_F(TestGainDevice, aClassIdWithoutAProcessorDoesNotCountAsLoaded) {
+    PluxCtrlInternalEffect* device = makeDevice();
+    device->setClassID(FUID(testplugin::kProcessorClass));
+    ASSERT_TRUE(device->instantiateClass(describe(testplugin::kProcessorClass), nullptr));
+    EXPECT_NE(device->getProcessor(), nullptr);
+    EXPECT_TRUE(device->hasParameterTree());
+    device->release();
+}
+
 TEST_F(TestGainDevice, instantiatingTheLoadedClassAgainChangesNothing) {
     PluxCtrlInternalEffect* device = loaded(testplugin::kProcessorClass);
     PluxAudioComponent* processor = device->getProcessor();
@@ -309,6 +319,9 @@ TEST_F(TestGainDevice, aSineThroughTheDevicesOperatorFollowsTheGainEditedInTheUi
     ASSERT_NE(effect, nullptr);
     ASSERT_NE(effect->getProcessor(), nullptr) << "the operator runs the device's processor";
     ASSERT_TRUE(fedeffect::makeStereo(*device->getProcessor()));
+    // The device gave the operator the plug-in's busses: the tables are made again for them, as
+    // the engine does after a change of the graph.
+    effect->setRingSize(1);
     ASSERT_TRUE(effect->connectBuffers());
     effect->setActive(true);
     effect->startProcessing();
@@ -326,6 +339,7 @@ TEST_F(TestGainDevice, aSineThroughTheDevicesOperatorFollowsTheGainEditedInTheUi
     for (const Case& c : {Case{-6.0206, 0.5f}, Case{0., 1.f}, Case{-20., 0.1f}}) {
         gain->setNormalized(float(testplugin::gainToNormalized(c.db)));
         gain->valueEdited();
+        EXPECT_TRUE(effect->isFlushPending()) << "a silent channel's plug-in gets the edit too";
         ASSERT_TRUE(effect->process());
         const float* out = effect->getOutputBuffers(0)[0];
         for (int32 s = testplugin::kRampSamples; s < FedDevice::kBlock; s++)
@@ -415,9 +429,16 @@ TEST_F(TestGainDevice, aReloadRequestIsCarriedOutByTheNextIdleStep) {
     EXPECT_EQ(device->reloads, 1) << "once per request";
     device->release();
 
+    // The device's own reload is the stored form's unload and reload; the request is used up.
     PluxCtrlInternalEffect* plain = loaded(testplugin::kProcessorClass);
     plain->restartComponent(PluxCtrlInternalEffect::kReloadComponent);
     plain->idle();
-    EXPECT_TRUE(plain->isReloadRequested()) << "kept while nothing can reload";
+    EXPECT_FALSE(plain->isReloadRequested());
     plain->release();
+
+    PluxCtrlInternalEffect* empty = makeDevice();
+    empty->restartComponent(PluxCtrlInternalEffect::kReloadComponent);
+    empty->idle();
+    EXPECT_TRUE(empty->isReloadRequested()) << "kept while nothing is loaded";
+    empty->release();
 }

@@ -39,6 +39,9 @@ TEST(PluxCtrlInternalEffectRealtime, theDevicesBlocksMakeNoAllocationLockOrFileC
     ASSERT_TRUE(device->instantiateClass(registry.findComponent(FUID(testplugin::kProcessorClass)), nullptr));
     auto* effect = static_cast<fedeffect::FedEffect*>(device->getEngineOperator());
     ASSERT_TRUE(fedeffect::makeStereo(*device->getProcessor()));
+    // The device gave the operator the plug-in's busses: the tables are made again for them, as
+    // the engine does after a change of the graph.
+    effect->setRingSize(1);
     ASSERT_TRUE(effect->connectBuffers());
     effect->setActive(true);
     effect->startProcessing();
