@@ -261,8 +261,8 @@ void PluxCtrlInternalEffect::idle() {
 }
 
 bool PluxCtrlInternalEffect::reloadPlugin() {
-    if (!processor) return false;
-    unload();
+    // A plug-in whose state cannot be kept stays loaded and the request stays.
+    if (!processor || !unload()) return false;
     reload();
     return true;
 }

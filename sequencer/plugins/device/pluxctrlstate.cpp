@@ -109,9 +109,10 @@ bool PluxCtrlState::store(FAttributes& tree) {
         return true;
     }
     const FUID cid = device.getStateClassID();
+    bool named = true;
     if (cid.isValid()) {
         auto* uid = new CmUID(cid.getTUID());
-        tree.storeObject(kPluginUID, uid);
+        named = tree.storeObject(kPluginUID, uid);
         uid->release();
     }
     tree.setString(kPluginName, device.getStateTitle());
@@ -139,7 +140,7 @@ bool PluxCtrlState::store(FAttributes& tree) {
         otherSetting->addRef();
         tree.setObject(kABSettings, otherSetting, true);
     }
-    return true;
+    return named;
 }
 
 void PluxCtrlState::storeBusses(FAttributes& tree) {
@@ -502,9 +503,12 @@ bool PluxCtrlState::unload() {
     if (device.isUnloadedFlagSet() && keptUnload) return true;
     if (!keptUnload) keptUnload = new FAttributes;
     keptUnload->removeAll();
-    store(*keptUnload);
+    // A kept state that does not name the plug-in could never bring it back: it stays loaded.
+    if (!store(*keptUnload) || !keptUnload->convertObjectsForArchive()) {
+        keptUnload->removeAll();
+        return false;
+    }
     keptUnload->setInt(kIsInstrument, (device.getStateKindCode() & kInstrumentKinds) ? 1 : 0);
-    keptUnload->convertObjectsForArchive();
     device.setUnloadedFlag(true);
     countUnloaded(1);
     device.releasePlugin();
@@ -524,6 +528,14 @@ bool PluxCtrlState::reload() {
         kept->rewindLists();
         dropRefused();
         fullRestore(*kept, kRestoreLoad);
+        if (!device.getStateProcessor()) {
+            // Nothing came back: the device stays unloaded and the kept state is not lost.
+            device.releasePlugin();
+            device.setStateClassID(cid);
+            device.setUnloadedFlag(true);
+            keptUnload = kept;
+            return false;
+        }
         kept->release();
         if (FComponentDescription* description = registry->findComponent(cid))
             if (PluxPlugInfoManager* catalogue = PluxPlugInfoManager::instance())
