@@ -118,7 +118,9 @@
 #include "tests/fuzz/altkeysetseeds.h"
 #include "tests/fuzz/pluginuidseeds.h"
 #include "tests/fuzz/pluxctrlstateseeds.h"
+#include "tests/fuzz/pannerstateseeds.h"
 #include "tests/fuzz/pluxpresetarchiveseeds.h"
+#include "tests/fuzz/processorcomponentstateseeds.h"
 #include "tests/fuzz/pluxpresetseeds.h"
 #include "tests/fuzz/presetseeds.h"
 #include "tests/fuzz/stringtableseeds.h"
@@ -132,6 +134,8 @@
 #include "tests/fuzz/tipexseeds.h"
 #include "tests/fuzz/toolconfigurationseeds.h"
 #include "tests/fuzz/virtualgroupseeds.h"
+#include "tests/fuzz/mixergroupseeds.h"
+#include "tests/fuzz/hostpresetsseeds.h"
 #include "tests/fuzz/windowstateseeds.h"
 #include "tests/fuzz/workspaceseeds.h"
 #include "tests/mixer/engine/busarrangementrecord.h"
@@ -2077,11 +2081,15 @@ int main(int argc, char** argv) {
     pluxpresetseeds::write(seed);
     pluxpresetarchiveseeds::write(seed);
     pluxctrlstateseeds::write(seed);
+    processorcomponentstateseeds::write(seed);
+    pannerstateseeds::write(seed);
     pluginuidseeds::write(seed);
     altkeysetseeds::write(seed);
     stringtableseeds::write(seed);
     tipexseeds::write(seed);
     virtualgroupseeds::write(seed);
+    mixergroupseeds::write(seed);
+    hostpresetsseeds::write(seed);
     busSeeds();
     deviceBusSeeds();
     patcherSeeds();

@@ -251,11 +251,17 @@ bool PLUXRecorder::hasPendingStart(IRecordChannel* channel) const {
 }
 
 bool PLUXRecorder::startRecording(double time) {
+    const char16* refusal = nullptr;
     {
         FLockGuard guard(lock);
         aborting.store(kNotAborting, std::memory_order_release);
         abortStopPending.store(false, std::memory_order_release);
-        if (!host || !host->isDiskNearlyFull()) {
+        // Without the preloader thread no take would reach its file.
+        if (streamingRefused.load(std::memory_order_acquire)) {
+            refusal = kDiskWriteErrorText;
+        } else if (host && host->isDiskNearlyFull()) {
+            refusal = kDiskFullText;
+        } else {
             anyRecordChannel([&](IRecordChannel* channel, int32 i) {
                 if (channel->getRecordEnable() <= 0) return false;
                 const int32 flags = channel->getRecordFlags();
@@ -268,7 +274,7 @@ bool PLUXRecorder::startRecording(double time) {
             return true;
         }
     }
-    abortRecording(kDiskFullText, false);
+    abortRecording(refusal, false);
     return false;
 }
 
@@ -712,15 +718,23 @@ bool PLUXRecorder::isProcessingLocked() const {
     return PluxPreloader::instance().isProcessingLocked();
 }
 
-void PLUXRecorder::startStreaming() {
+bool PLUXRecorder::startStreaming() {
     if (streaming) stopStreaming();
-    PluxPreloader::instance().startThreads();
+    PluxPreloader& preloader = PluxPreloader::instance();
+    // Without loaders the preloader works its batches alone; without the preloader thread no
+    // take would reach its file, so record starts are refused until streaming starts again.
+    preloader.startThreads();
+    const bool running = preloader.isRunning();
+    streamingRefused.store(!running, std::memory_order_release);
+    // The listeners are registered all the same: a record start must be heard to be refused.
     getTransport().addRecordListener(recordListener);
     getUI().addIdleListener(this);
     streaming = true;
+    return running;
 }
 
 void PLUXRecorder::stopStreaming() {
+    streamingRefused.store(false, std::memory_order_release);
     PluxPreloader::instance().stopThreads();
     getTransport().removeRecordListener(recordListener);
     getUI().removeIdleListener(this);

@@ -141,7 +141,8 @@ public:
     // --- record requests ---
 
     // Queues a start at time for every record-enabled channel that does not record; refuses (and
-    // aborts with kDiskFullText) when the host says the disk is nearly full. Transport thread.
+    // aborts with kDiskFullText) when the host says the disk is nearly full, and (aborting with
+    // kDiskWriteErrorText) while streaming could not start. Transport thread.
     bool startRecording(double time);
     // Queues a stop at time for every recording channel. True.
     bool stopRecording(double time);
@@ -218,10 +219,15 @@ public:
     // --- streaming: the preloader and loader threads ---
 
     // Starts the loaders and the preloader, registers the record listener and the idle listener.
-    void startStreaming();
+    // False when the preloader thread could not be started: nothing reaches the disk then, and
+    // every record start until the next start of streaming is refused and aborted with
+    // kDiskWriteErrorText (the listeners are registered all the same, so the start is heard).
+    bool startStreaming();
     // Stops the threads (at most 2000 ms each) and unregisters both.
     void stopStreaming();
     bool isStreaming() const { return streaming; }
+    // Streaming was asked for and its preloader thread could not be started.
+    bool isStreamingRefused() const { return streamingRefused.load(std::memory_order_acquire); }
     float getDiskLoad() const;
     bool isDiskOverloaded() const;
     PluxPreloader& getPreloader();
@@ -325,6 +331,7 @@ private:
     std::atomic<bool> abortStopPending{false};
     std::atomic<double> deferredStop{0.0};
     bool streaming = false;
+    std::atomic<bool> streamingRefused{false};
 };
 
 // Holds one count of the counted processing lock for the scope: taken by the constructor and

@@ -108,9 +108,9 @@ private:
 };
 
 // A short-lived package of undo objects for one node, handed to the plug-in as `IUndoPackage`.
-class UndoPackage : public FObject {
+class UndoPackage : public ::FObject {
 public:
-    FOBJECT_TYPE(UndoPackage, FObject)
+    FOBJECT_TYPE(UndoPackage, ::FObject)
 
     explicit UndoPackage(PDeviceNode* node) : node(node) {}
     UndoPackage(const UndoPackage&) = delete;

@@ -3,6 +3,8 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/mixer/devices/pdevicenode.h"
 
 CMOBJECT_REGISTER(PPresetChoiceValue, UValue, 0)
@@ -31,7 +33,7 @@ PPresetChoiceValue::~PPresetChoiceValue() {
 }
 
 int32 PPresetChoiceValue::getMax() const {
-    const int32 count = bank ? bank->countPresets() : 0;
+    const int32 count = bank ? bank->getTotalPresetCount() : 0;
     return count > 0 ? count - 1 : 0;
 }
 
@@ -65,4 +67,126 @@ PPresetChoiceValue* PPresetChoiceValue::make(PDeviceNode* node, PPresetBank* ban
 
 void PPresetChoiceValue::setMaker(Maker maker) {
     installedPresetChoiceMaker = maker;
+}
+
+//------------------------------------------------------------------------------------------------
+// PPresetBank
+
+PPresetBank::PPresetBank(const PPresetBank& other) : FNode(other), name(other.name) {}
+
+PPresetBank* PPresetBank::cast(FNode* node) {
+    return node && node->isTypeOf("PPresetBank", true) ? static_cast<PPresetBank*>(node) : nullptr;
+}
+
+bool PPresetBank::storeAttributes(FAttributes& attributes) {
+    attributes.setString(kNameKey, name.text16());
+    return FNode::storeAttributes(attributes);
+}
+
+bool PPresetBank::restoreAttributes(FAttributes& attributes) {
+    const bool restored = FNode::restoreAttributes(attributes);
+    String stored;
+    if (attributes.getString(kNameKey, stored))
+        name = stored;
+    else
+        name.assign(FNode::getName());
+    return restored;
+}
+
+bool PPresetBank::renameBank(const char16* text) {
+    if (!isEditable()) return false;
+    setName(text);
+    return true;
+}
+
+void PPresetBank::setName(const char16* text) {
+    name.assign(text ? text : u"");
+    FNode::setName(name.text8());
+}
+
+String PPresetBank::getPresetNameOf(FAttributes* data) {
+    const int32 index = indexOfPreset(data);
+    return index >= 0 ? getPresetName(index) : String();
+}
+
+bool PPresetBank::recallPreset(int32 index, PDeviceNode* node) {
+    if (index >= 0 && node)
+        if (PPresetChoiceValue* value = node->getPresetChoiceValue()) value->setValue(getFlatIndex(index));
+    return true;
+}
+
+bool PPresetBank::removePresets(CmContainer* collection) {
+    if (!collection || collection->isEmpty()) return false;
+    bool all = true;
+    for (int32 i = 0; i < collection->count(); ++i) {
+        CmObject* member = collection->at(i);
+        if (!member || !member->isTypeOf("FAttributes", true)) continue;
+        const int32 index = indexOfPreset(static_cast<FAttributes*>(member));
+        if (index >= 0) all = removePreset(index) && all;
+    }
+    return all;
+}
+
+PPresetBank* PPresetBank::getSubBank(int32 index) {
+    return cast(childAt(index));
+}
+
+int32 PPresetBank::getTotalPresetCount() {
+    int32 total = countPresets();
+    for (int32 i = 0; i < countChildren(); ++i)
+        if (PPresetBank* sub = cast(childAt(i))) total += sub->getTotalPresetCount();
+    return total;
+}
+
+int32 PPresetBank::getFlatOffset() {
+    PPresetBank* parentBank = cast(getParent());
+    if (!parentBank) return 0;
+    int32 offset = parentBank->countPresets();
+    for (int32 i = 0; i < parentBank->countChildren(); ++i) {
+        FNode* sibling = parentBank->childAt(i);
+        if (sibling == this) break;
+        if (PPresetBank* bank = cast(sibling)) offset += bank->getTotalPresetCount();
+    }
+    return offset + parentBank->getFlatOffset();
+}
+
+int32 PPresetBank::getFlatIndex(int32 index) {
+    return index >= 0 && index < countPresets() ? index + getFlatOffset() : -1;
+}
+
+PPresetBank* PPresetBank::locatePreset(int32 flatIndex, int32& localIndex) {
+    localIndex = -1;
+    if (flatIndex < 0) return nullptr;
+    PPresetBank* current = this;
+    int32 start = countPresets();
+    int32 rest = flatIndex;
+    while (rest >= start) {
+        PPresetBank* holder = nullptr;
+        for (int32 i = 0; i < current->countChildren(); ++i) {
+            PPresetBank* sub = cast(current->childAt(i));
+            if (!sub) continue;
+            const int32 total = sub->getTotalPresetCount();
+            if (rest < start + total) {
+                holder = sub;
+                break;
+            }
+            start += total;
+        }
+        if (!holder) return nullptr;
+        rest -= start;
+        current = holder;
+        start = holder->countPresets();
+    }
+    localIndex = rest;
+    return current;
+}
+
+void PPresetBank::notifyBankChanged(int32 first, int32 delta) {
+    PPresetBank* root = this;
+    while (PPresetBank* up = cast(root->getParent())) root = up;
+    root->hintFirst = first;
+    root->hintDelta = delta;
+    root->notifyChanged(kBankChanged);
+    root->hintFirst = 0;
+    root->hintDelta = 0;
 }

@@ -2,11 +2,16 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/pmixerdevice.h"
+#include "sequencer/mixer/slots/pmixergroup.h"
+#include "sequencer/mixer/studio/psolomanager.h"
 #include "sequencer/model/project/imixerchannel.h"
+#include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
@@ -112,14 +117,44 @@ PMixerChannel::PMixerChannel(const PMixerChannel& other)
     mixerIndexValue->plugSetEnabled(other.mixerIndexValue->getValue() > 0);
     selected->setValue(other.selected->getValue());
     remoted->setFlag(UValue::kFlag4000, false);
+    // The copy names the same group without being listed by it.
+    setLinkGroup(other.linkGroup);
+    linkGroupName = other.linkGroupName;
 }
 
 PMixerChannel::~PMixerChannel() {
+    if (subController) subController->release();
+    subController = nullptr;
+    setExtension(0, nullptr);
+    setExtension(1, nullptr);
+    setTrackLink(nullptr);
+    // Leaves the group, so that the group never lists a channel that is gone.
+    if (PMixerGroup* group = linkGroup) {
+        group->addRef();
+        if (!group->removeMember(this)) setLinkGroup(nullptr);
+        group->release();
+    }
     for (UValue* value : {static_cast<UValue*>(mixerIndexValue), static_cast<UValue*>(automationDiff),
                           selected, remoted, static_cast<UValue*>(usedInGroup)}) {
         value->setController(nullptr, value->getTag(), false);
         value->release();
     }
+}
+
+tresult PMixerChannel::queryInterface(const TUID& iid, void** obj) {
+    FUnknown* part = nullptr;
+    if (iid == IChannelEditMode::iid)
+        part = &editModePart;
+    else if (iid == ISubControllerHost::iid)
+        part = &subControllerPart;
+    else if (iid == IChannelSelectionMode::iid)
+        part = &selectionModePart;
+    else if (iid == IChannelSlotAccess::iid)
+        part = &slotAccessPart;
+    if (!part) return PDeviceNode::queryInterface(iid, obj);
+    addRef();
+    *obj = part;
+    return kResultOk;
 }
 
 int32 PMixerChannel::compare(const CmObject* other) const {
@@ -165,17 +200,43 @@ PMixerDevice* PMixerChannel::getMixerDevice() {
     return device && device->isTypeOf("PMixerDevice", true) ? static_cast<PMixerDevice*>(device) : nullptr;
 }
 
+void PMixerChannel::setLinkGroup(PMixerGroup* group) {
+    if (group == linkGroup) return;
+    PMixerGroup* previous = linkGroup;
+    linkGroup = group;
+    if (group) group->addRef();
+    if (previous) previous->release();
+}
+
+void PMixerChannel::setLinkGroupName(const char16* name) {
+    linkGroupName.assign(name);
+}
+
 //------------------------------------------------------------------------------------------------
 // Racks and slots
 
-bool PMixerChannel::getSlotRackBool(ASlotFolder* /*rack*/, const char8* name) {
+bool PMixerChannel::getSlotRackBool(ASlotFolder* rack, const char8* name) {
     if (!name) return false;
     if (std::strcmp(name, "hasFreeSlot") == 0 || std::strcmp(name, "hasFreePreSlot") == 0 ||
         std::strcmp(name, "hasFreePostSlot") == 0)
         return true;
-    // "hasFillerPreSlot"/"hasFillerPostSlot" compare the rows the channel's strip shows; no strip
-    // reports its rows yet.
-    return false;
+    const bool pre = startsWith(name, "hasFillerPreSlot");
+    if (!rack || (!pre && !startsWith(name, "hasFillerPostSlot"))) return false;
+    // The rows the channel's strip shows for the rack, against the slots used there.
+    FUnknown* main = getObject("main");
+    IChannelSlotRows* rows = nullptr;
+    if (!main || main->queryInterface(IChannelSlotRows::iid, reinterpret_cast<void**>(&rows)) != kResultOk ||
+        !rows)
+        return false;
+    String key;
+    key.assign(rack->getKind());
+    key.toLower();
+    key.append(pre ? "-pre" : "-post");
+    const int32 shown = rows->countShownRows(key.text8());
+    rows->release();
+    const int32 used = countSlots(rack, pre ? SlotUse::UsedPre : SlotUse::UsedPost);
+    if (shown == used) return false;
+    return shown - used >= firstNumber(name);
 }
 
 ASlot* PMixerChannel::findSlot(ASlotFolder* rack, const char8* name) {
@@ -245,11 +306,18 @@ UValue* PMixerChannel::getValue(const char8* name) {
             return nullptr;
         }
     }
+    for (CmObject* extension : extensions) {
+        IController* controller = extension ? controllerOf(extension) : nullptr;
+        UValue* found = controller ? controller->findValue(name) : nullptr;
+        if (controller) controller->release();
+        if (found) return found;
+    }
     if (std::strcmp(name, IMixerChannel::kMixerIndexName) == 0) return mixerIndexValue;
     if (std::strcmp(name, "automationDiff") == 0) return automationDiff;
     if (std::strcmp(name, "usedInGroup") == 0) return usedInGroup;
-    if (UValue* own = findValue(name)) return own;
-    return propertyProvider ? propertyProvider->getChannelValue(name) : nullptr;
+    if (UValue* provided = propertyProvider ? propertyProvider->getChannelValue(name) : nullptr)
+        return provided;
+    return findValue(name);
 }
 
 bool PMixerChannel::getBool(const char8* name) {
@@ -257,13 +325,15 @@ bool PMixerChannel::getBool(const char8* name) {
     if (std::strcmp(name, kHasSoloName) == 0 || std::strcmp(name, kHasColorName) == 0) return true;
     if (std::strcmp(name, "hasControlRoom") == 0)
         return !EditionStore::isEditionValueOff(EditionKey::kUseControlRoom);
-    if (std::strcmp(name, "hasZIDController") == 0) return false;
+    if (std::strcmp(name, "hasZIDController") == 0) return subController != nullptr;
     if (checkCondition(name)) return true;
     return propertyProvider && propertyProvider->hasChannelCondition(name);
 }
 
 FObject* PMixerChannel::getObject(const char8* name) {
     if (!name) return nullptr;
+    if (std::strcmp(name, "track") == 0) return trackLink;
+    if (std::strcmp(name, "zidcontroller") == 0) return subController;
     if (std::strcmp(name, ASlotFolder::kInsertSlots) == 0 ||
         std::strcmp(name, ASlotFolder::kSendSlots) == 0 ||
         std::strcmp(name, ASlotFolder::kFoldbackSlots) == 0)
@@ -280,6 +350,13 @@ bool PMixerChannel::isSelected() const {
 }
 
 int32 PMixerChannel::getEditMode(int32 tag, int32 modifiers) {
+    if (tag == kTagSolo) {
+        // A click with Control solos exclusively; the manager takes the mode for the solo change.
+        PSoloManager* manager = PSoloManager::instance();
+        if (!manager) return tag;
+        manager->setSoloMode((modifiers & kControl) ? PSoloManager::kExclusive : PSoloManager::kNormal);
+        return manager->getSoloMode();
+    }
     if (tag != IMixerChannel::kSelectionTag) return tag;
     const int32 mode = (modifiers & kShift) ? kRange : ((modifiers & kControl) ? kToggle : kExclusive);
     pendingSelectionMode = mode;
@@ -347,4 +424,88 @@ void PMixerChannel::selectChannel(PMixerChannel* channel, bool state, int32 mode
         PMixerChannel* other = list->channelAt(i);
         if (other && !other->isSelected()) setChannelSelected(other, true, false);
     }
+}
+
+//------------------------------------------------------------------------------------------------
+// Extensions, track link and sub-controller
+
+namespace {
+
+IChannelSubControllerMaker* subControllerMaker = nullptr;
+
+} // namespace
+
+IController* PMixerChannel::controllerOf(CmObject* object) {
+    void* controller = nullptr;
+    if (object->queryInterface(IController::iid, &controller) != kResultOk) return nullptr;
+    return static_cast<IController*>(controller);
+}
+
+UView* PMixerChannel::createView(const char8* name, UIViewElement* element) {
+    for (CmObject* extension : extensions) {
+        IController* controller = extension ? controllerOf(extension) : nullptr;
+        UView* view = controller ? controller->createView(name, element) : nullptr;
+        if (controller) controller->release();
+        if (view) return view;
+    }
+    return PDeviceNode::createView(name, element);
+}
+
+void PMixerChannel::setExtension(int32 index, CmObject* extension) {
+    CmObject*& slot = extensions[index];
+    if (slot == extension) return;
+    CmObject* previous = slot;
+    slot = extension;
+    if (extension) extension->addRef();
+    if (previous) previous->release();
+}
+
+void PMixerChannel::setFirstExtension(CmObject* extension) {
+    setExtension(0, extension);
+}
+
+void PMixerChannel::setSecondExtension(CmObject* extension) {
+    setExtension(1, extension);
+}
+
+void PMixerChannel::setTrackLink(CmObject* link) {
+    if (link == trackLink) return;
+    CmObject* previous = trackLink;
+    trackLink = link;
+    if (link) link->addRef();
+    if (previous) previous->release();
+}
+
+void PMixerChannel::setSubControllerMaker(IChannelSubControllerMaker* maker) {
+    subControllerMaker = maker;
+}
+
+int32 PMixerChannel::openSubController(FUnknown* context) {
+    if (subController || !subControllerMaker) return 1;
+    subController = subControllerMaker->makeSubController(this, context);
+    if (!subController) return 1;
+    announceSubController();
+    return 0;
+}
+
+int32 PMixerChannel::closeSubController() {
+    if (!subController) return 1;
+    CmObject* closing = subController;
+    subController = nullptr;
+    closing->release();
+    announceSubController();
+    return 0;
+}
+
+FUnknown* PMixerChannel::getSubControllerModel() {
+    return subController && subControllerMaker ? subControllerMaker->getModel(subController) : nullptr;
+}
+
+void PMixerChannel::announceSubController() {
+    PDeviceNode* device = getDevice();
+    if (!device) return;
+    device->notifyChangedLater(PMixerDevice::kChannelsChanged);
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->postMessage(static_cast<FObject*>(device), new FMessage(kSubControllerChangedMessage),
+                               true);
 }

@@ -9,19 +9,25 @@
 // click with modifiers sets it, the next selection with mode 0 takes it and puts it back to 1.
 //
 // What a channel's lookups do not know falls back to the application's provider
-// (`IMixerChannelPropertyProvider`, installed with `setPropertyProvider`, not owned).
+// (`IMixerChannelPropertyProvider`, installed with `setPropertyProvider`, not owned). Two
+// controller extensions (objects that answer `IController`) are asked first, and the track link
+// answers "track". The channel answers `IChannelEditMode`, `ISubControllerHost`,
+// `IChannelSelectionMode` and `IChannelSlotAccess` (imixerchannelinterfaces.h).
 //
 // Main thread only.
 #pragma once
 
 #include "sequencer/mixer/devices/pdevicenode.h"
+#include "sequencer/mixer/slots/imixerchannelinterfaces.h"
 #include "sequencer/mixer/slots/imixerchannelpropertyprovider.h"
 #include "sequencer/mixer/studio/psoloclient.h"
 
 class ASlot;
 class ASlotFolder;
+class IController;
 class PMixerChannel;
 class PMixerDevice;
+class PMixerGroup;
 class UIntValue;
 class UValue;
 class UValueProxy;
@@ -64,6 +70,8 @@ public:
     PMixerChannel(const PMixerChannel& other);
     ~PMixerChannel() override;
 
+    // The channel's four interfaces, then the device node's.
+    tresult queryInterface(const TUID& iid, void** obj) override;
     // By mixer index; an object that is no channel compares as equal.
     int32 compare(const CmObject* other) const override;
     // The mixer index value is enabled while the index is above 0.
@@ -98,16 +106,44 @@ public:
     //--------------------------------------------------------------------------------------------
     // Name lookups of the skins
 
-    // A name with ':' (else '/') goes to the object before it; "mixerIndex", "automationDiff",
-    // "usedInGroup"; then the device node's lookup; then the property provider.
+    // A name with ':' (else '/') goes to the object before it; then the two extensions;
+    // "mixerIndex", "automationDiff", "usedInGroup"; then the property provider; then the device
+    // node's lookup.
     virtual UValue* getValue(const char8* name);
-    // "hasSolo", "hasColor" true; "hasControlRoom" the edition switch; "hasZIDController" false
-    // while no sub-controller is open; then the device node's conditions, then the property
-    // provider.
+    // "hasSolo", "hasColor" true; "hasControlRoom" the edition switch; "hasZIDController" while a
+    // sub-controller is open; then the device node's conditions, then the property provider.
     virtual bool getBool(const char8* name);
-    // "insert-slots", "send-slots", "foldback-slots": the rack; otherwise what the property
-    // provider answers (an object of this program's classes), else null.
+    // "track" the track link; "zidcontroller" the open sub-controller; "insert-slots",
+    // "send-slots", "foldback-slots": the rack; otherwise what the property provider answers (an
+    // object of this program's classes), else null.
     virtual FObject* getObject(const char8* name);
+
+    // The first view the extensions make, else the device node's.
+    UView* createView(const char8* name, UIViewElement* element) override;
+    using PDeviceNode::createView;
+
+    // The controller extensions (a reference held; null removes one) and the track link.
+    void setFirstExtension(CmObject* extension);
+    void setSecondExtension(CmObject* extension);
+    CmObject* getFirstExtension() const { return extensions[0]; }
+    CmObject* getSecondExtension() const { return extensions[1]; }
+    void setTrackLink(CmObject* link);
+    CmObject* getTrackLink() const { return trackLink; }
+
+    //--------------------------------------------------------------------------------------------
+    // Sub-controller
+
+    // The maker the window side installs (null removes it; not owned).
+    static void setSubControllerMaker(IChannelSubControllerMaker* maker);
+    // 0 when one was opened (the device hears change 1 and "SubController Changed"), 1 when one
+    // is open already or none could be made.
+    int32 openSubController(FUnknown* context);
+    // 0 when the open one was closed (announced as above), 1 when none was open.
+    int32 closeSubController();
+    FUnknown* getSubControllerModel();
+    CmObject* getSubController() const { return subController; }
+    // Posted to the device (one kept per receiver) when the sub-controller opens or closes.
+    static constexpr const char8* kSubControllerChangedMessage = "SubController Changed";
 
     //--------------------------------------------------------------------------------------------
     // Selection
@@ -117,7 +153,8 @@ public:
     UValue* getRemotedValue() { return remoted; }
     bool isSelected() const;
     // The mode a click on the parameter with the modifiers means; for "selected" it becomes the
-    // pending selection mode. Other tags answer themselves.
+    // pending selection mode, for solo the solo manager's mode (exclusive with Control). Other
+    // tags answer themselves.
     int32 getEditMode(int32 tag, int32 modifiers);
     static void setSelectionMode(int32 mode);
     static int32 getSelectionMode();
@@ -131,11 +168,101 @@ public:
 
     UIntValue* getMixerIndexValue() { return mixerIndexValue; }
 
+    //--------------------------------------------------------------------------------------------
+    // Link group
+
+    // The group the channel belongs to, or null (no reference added). Set by the group when the
+    // channel joins or leaves it (`PMixerGroup::addMember`, `removeMember`); the channel holds a
+    // reference on it.
+    PMixerGroup* getLinkGroup() const { return linkGroup; }
+    void setLinkGroup(PMixerGroup* group);
+    const String& getLinkGroupName() const { return linkGroupName; }
+    void setLinkGroupName(const char16* name);
+
 private:
+    friend class PMixerGroup;
+    void setExtension(int32 index, CmObject* extension);
+    // The extension's controller interface (a reference added), or null.
+    static IController* controllerOf(CmObject* object);
+    void announceSubController();
+
+    class EditModePart : public IChannelEditMode {
+    public:
+        explicit EditModePart(PMixerChannel* owner) : owner(owner) {}
+        tresult queryInterface(const TUID& iid, void** obj) override {
+            return owner->queryInterface(iid, obj);
+        }
+        uint32 addRef() override { return owner->addRef(); }
+        uint32 release() override { return owner->release(); }
+        int32 getEditMode(int32 tag, int32 modifiers) override { return owner->getEditMode(tag, modifiers); }
+
+    private:
+        PMixerChannel* owner;
+    };
+    class SubControllerPart : public ISubControllerHost {
+    public:
+        explicit SubControllerPart(PMixerChannel* owner) : owner(owner) {}
+        tresult queryInterface(const TUID& iid, void** obj) override {
+            return owner->queryInterface(iid, obj);
+        }
+        uint32 addRef() override { return owner->addRef(); }
+        uint32 release() override { return owner->release(); }
+        int32 openSubController(FUnknown* context) override { return owner->openSubController(context); }
+        int32 closeSubController() override { return owner->closeSubController(); }
+        FUnknown* getSubControllerModel() override { return owner->getSubControllerModel(); }
+
+    private:
+        PMixerChannel* owner;
+    };
+    class SelectionModePart : public IChannelSelectionMode {
+    public:
+        explicit SelectionModePart(PMixerChannel* owner) : owner(owner) {}
+        tresult queryInterface(const TUID& iid, void** obj) override {
+            return owner->queryInterface(iid, obj);
+        }
+        uint32 addRef() override { return owner->addRef(); }
+        uint32 release() override { return owner->release(); }
+        void setSelectionMode(int32 mode) override { PMixerChannel::setSelectionMode(mode); }
+        int32 getSelectionMode() override { return PMixerChannel::getSelectionMode(); }
+        void resetSelectionMode() override { PMixerChannel::resetSelectionMode(); }
+
+    private:
+        PMixerChannel* owner;
+    };
+    class SlotAccessPart : public IChannelSlotAccess {
+    public:
+        explicit SlotAccessPart(PMixerChannel* owner) : owner(owner) {}
+        tresult queryInterface(const TUID& iid, void** obj) override {
+            return owner->queryInterface(iid, obj);
+        }
+        uint32 addRef() override { return owner->addRef(); }
+        uint32 release() override { return owner->release(); }
+        ASlotFolder* getSlotRack(const char8* name) override { return owner->getSlotRack(name); }
+        bool getSlotRackBool(ASlotFolder* rack, const char8* name) override {
+            return owner->getSlotRackBool(rack, name);
+        }
+
+    private:
+        PMixerChannel* owner;
+    };
+
+    // The group is going away with the channel still listed: the pointer is dropped, the
+    // reference was never the group's last.
+    void clearLinkGroupReference() { linkGroup = nullptr; }
+
     int32 mixerIndex = 0;
     UIntValue* mixerIndexValue;
     UValueProxy* automationDiff;
     UValue* selected;
     UValue* remoted;
     UIntValue* usedInGroup;
+    PMixerGroup* linkGroup = nullptr;
+    String linkGroupName;
+    CmObject* extensions[2] = {nullptr, nullptr};
+    CmObject* trackLink = nullptr;
+    CmObject* subController = nullptr;
+    EditModePart editModePart{this};
+    SubControllerPart subControllerPart{this};
+    SelectionModePart selectionModePart{this};
+    SlotAccessPart slotAccessPart{this};
 };

@@ -1,10 +1,14 @@
 #include "sequencer/mixer/slots/pmixerdevice.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/mixer/slots/pmixergroup.h"
 #include "sequencer/mixer/studio/psolomanager.h"
 
 #include <cstring>
+#include <vector>
 
 CMOBJECT_REGISTER(PDeviceChannelValue, UIntValue, 0)
 CMOBJECT_REGISTER(PMixerDevice, PDevice, 0)
@@ -59,6 +63,15 @@ PMixerDevice::~PMixerDevice() {
     }
 }
 
+tresult PMixerDevice::queryInterface(const TUID& iid, void** obj) {
+    if (iid == IChannelSelectionMode::iid) {
+        addRef();
+        *obj = static_cast<IChannelSelectionMode*>(&selectionModePart);
+        return kResultOk;
+    }
+    return PDevice::queryInterface(iid, obj);
+}
+
 UValue* PMixerDevice::getParameterValue(int32 tag) {
     UValue* value = nullptr;
     switch (tag) {
@@ -90,15 +103,26 @@ void PMixerDevice::notify(CmObject* sender, int32 message) {
     UValue* value = UValue::cast(sender);
     if (!value) return;
     if (value->getTag() == kTagSelected) {
-        selectFromValue();
+        // Selected when the message is delivered, over the list the channels are shown in.
+        if (FMessenger* messenger = FMessenger::instance())
+            messenger->postMessage(static_cast<FObject*>(this), new FMessage(kSyncSelectionMessage));
         return;
     }
     PDevice::notify(sender, message);
 }
 
+int32 PMixerDevice::handleMessage(FMessage* message) {
+    if (message && message->isMessage(kSyncSelectionMessage)) {
+        selectFromValue();
+        return 1;
+    }
+    return PDevice::handleMessage(message);
+}
+
 void PMixerDevice::selectFromValue() {
+    // Exclusive over the default list (the track mixer's); without one over this mixer's channels.
     PMixerChannel::selectChannel(getChannel(selectedChannel->getValue()), true, PMixerChannel::kExclusive,
-                                 this);
+                                 nullptr);
 }
 
 void PMixerDevice::onChangeDelivered(int32 message) {
@@ -227,4 +251,52 @@ UValue* PMixerDevice::getValue(const char8* name) {
     if (std::strcmp(name, "soloDisplay") == 0) return PSoloManager::instance()->updateSoloIndicator();
     if (std::strcmp(name, "muteDisplay") == 0) return PSoloManager::instance()->updateMuteIndicator();
     return findValue(name);
+}
+
+//------------------------------------------------------------------------------------------------
+// Link groups
+
+namespace {
+
+// Takes the channel out of its group; the group goes from the list when fewer than two members
+// are left, its last member leaving too.
+void leaveGroup(PMixerChannel* channel) {
+    PMixerGroup* group = channel->getLinkGroup();
+    if (!group) return;
+    group->addRef();
+    group->removeMember(channel);
+    if (group->countMembers() < 2) {
+        while (PMixerChannel* member = group->getMember(0)) group->removeMember(member);
+        PMixerGroup::removeGroup(group);
+    }
+    group->release();
+}
+
+String freeGroupName() {
+    for (int32 number = 1;; ++number) {
+        String name;
+        name.printf(u"Link %d", number);
+        if (!PMixerGroup::findGroup(name.text16())) return name;
+    }
+}
+
+} // namespace
+
+bool PMixerDevice::linkChannels() {
+    std::vector<PMixerChannel*> chosen;
+    for (int32 i = 0; PMixerChannel* channel = getSelectedChannel(i); ++i) chosen.push_back(channel);
+    if (chosen.size() < 2) return false;
+    for (PMixerChannel* channel : chosen) leaveGroup(channel);
+    auto* group = new PMixerGroup(freeGroupName().text16());
+    for (PMixerChannel* channel : chosen) group->addMember(channel);
+    PMixerGroup::addGroup(group);
+    return true;
+}
+
+bool PMixerDevice::unlinkChannels() {
+    std::vector<PMixerChannel*> chosen;
+    for (int32 i = 0; PMixerChannel* channel = getSelectedChannel(i); ++i)
+        if (channel->getLinkGroup()) chosen.push_back(channel);
+    for (PMixerChannel* channel : chosen) leaveGroup(channel);
+    return !chosen.empty();
 }

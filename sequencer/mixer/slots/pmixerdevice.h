@@ -49,17 +49,25 @@ public:
     static constexpr int32 kChannelsChanged = 1;
     // The name of the node that holds the channels.
     static constexpr const char8* kChannelsNodeName = "Channels";
+    // Posted to itself when a control set the selected-channel value: the channel at its index
+    // becomes the only selected one when the message is delivered.
+    static constexpr const char8* kSyncSelectionMessage = "SyncSelectionToValue";
 
     explicit PMixerDevice(const char8* name = "Noname Device");
     PMixerDevice(const PMixerDevice& other);
     ~PMixerDevice() override;
 
     CmObject* clone() const override { return new PMixerDevice(*this); }
+    // `IChannelSelectionMode` (the channels' pending selection mode), then the device's.
+    tresult queryInterface(const TUID& iid, void** obj) override;
     // 4000 the selected channel, 8192 to 8194 the command switches, bound to the device.
     UValue* getParameterValue(int32 tag) override;
     bool removeChild(FNode* child) override;
-    // The selected-channel value selects its channel exclusively.
+    // An edit of the selected-channel value posts kSyncSelectionMessage; other values go to the
+    // device's notify, other senders are ignored.
     void notify(CmObject* sender, int32 message) override;
+    // kSyncSelectionMessage selects the channel at the selected-channel value exclusively.
+    int32 handleMessage(FMessage* message) override;
     // After 100: the selected-channel value follows the first selected channel.
     void onChangeDelivered(int32 message) override;
 
@@ -100,15 +108,37 @@ public:
     // indicators; else the device node's lookup.
     virtual UValue* getValue(const char8* name);
 
-    // Channel links come with the link groups.
-    bool linkChannels() { return false; }
-    bool unlinkChannels() { return false; }
+    // The mixer window's "Link Channels": the selected channels (two or more) leave their groups
+    // and form a new link group ("Link 1", "Link 2", ...: the first name no listed group has) with
+    // the default includes, listed in the process-wide list. A group that keeps fewer than two
+    // members is dissolved. False with fewer than two selected channels (nothing changes).
+    bool linkChannels();
+    // "Unlink Channels": the selected channels leave their groups, and a group left with fewer
+    // than two members is dissolved. False when no selected channel was linked.
+    bool unlinkChannels();
 
 private:
     // Makes the device the controller of its values.
     void bindValues();
     void selectFromValue();
 
+    class SelectionModePart : public IChannelSelectionMode {
+    public:
+        explicit SelectionModePart(PMixerDevice* owner) : owner(owner) {}
+        tresult queryInterface(const TUID& iid, void** obj) override {
+            return owner->queryInterface(iid, obj);
+        }
+        uint32 addRef() override { return owner->addRef(); }
+        uint32 release() override { return owner->release(); }
+        void setSelectionMode(int32 mode) override { PMixerChannel::setSelectionMode(mode); }
+        int32 getSelectionMode() override { return PMixerChannel::getSelectionMode(); }
+        void resetSelectionMode() override { PMixerChannel::resetSelectionMode(); }
+
+    private:
+        PMixerDevice* owner;
+    };
+
+    SelectionModePart selectionModePart{this};
     PDeviceChannelValue* selectedChannel;
     UValue* copyValue;
     UValue* pasteValue;

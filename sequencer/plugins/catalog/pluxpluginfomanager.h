@@ -143,6 +143,8 @@ public:
     static constexpr const char8* kProcedureName = "PluxPlugInfoManager";
     // The registry category of plug-in classes.
     static constexpr const char8* kAudioModuleCategory = "Audio Module Class";
+    // The registry category of plug-in edit-controller classes.
+    static constexpr const char8* kControllerCategory = "Component Controller Class";
     // The most input busses of one plug-in asked for their type while measuring.
     static constexpr int32 kMaxMeasuredBusses = 128;
 

@@ -90,6 +90,9 @@ PluxCtrlState::PluxCtrlState(IPluxStateDevice& device, FComponentRegistry* regis
     : device(device), registry(registry ? registry : &FComponentRegistry::instance()) {}
 
 PluxCtrlState::~PluxCtrlState() {
+    // A device that goes while unloaded no longer holds an unloaded instance of its class. The
+    // device is being destroyed: only the state's own record of the class is used.
+    countUnloaded(false);
     for (FAttributes* tree : {keptUnload, configuration, otherSetting})
         if (tree) tree->release();
     dropRefused();
@@ -108,14 +111,23 @@ bool PluxCtrlState::store(FAttributes& tree) {
         tree.setObject(kUnloadAttributes, keptUnload, true);
         return true;
     }
-    const FUID cid = device.getStateClassID();
+    // A plug-in loaded since then replaces the stored one that could not be loaded.
+    if (device.getStateProcessor()) {
+        unloadableClass = FUID();
+        unloadableName = String();
+    }
+    const FUID cid = storedClass();
     bool named = true;
     if (cid.isValid()) {
         auto* uid = new CmUID(cid.getTUID());
         named = tree.storeObject(kPluginUID, uid);
         uid->release();
     }
-    tree.setString(kPluginName, device.getStateTitle());
+    // Refused bytes are of the plug-in that refused them, never of one loaded since.
+    if (hasRefusedState() && refusedClass != cid) dropRefused();
+    const bool standIn = !device.getStateClassID().isValid() && unloadableClass.isValid();
+    tree.setString(kPluginName,
+                   standIn && !unloadableName.isEmpty() ? unloadableName : device.getStateTitle());
     storeBusses(tree);
     storeStreams(tree);
     int32 rect[4] = {0, 0, 0, 0};
@@ -225,20 +237,37 @@ bool PluxCtrlState::restore(FAttributes& tree, int32 mode) {
         kept->release();
         return true;
     }
+    // A plug-in state replaces an unloaded one: the device would otherwise keep the unloaded
+    // class id without a processor, and the instantiation of that class would answer at once
+    // without loading anything.
+    if (device.isUnloadedFlagSet() && tree.contains(kPluginUID)) {
+        leaveUnloaded();
+        device.setUnloadedFlag(false);
+        device.releasePlugin();
+    }
     device.setUnloadedFlag(false);
     fullRestore(tree, mode);
     return true;
 }
 
+void PluxCtrlState::leaveUnloaded() {
+    countUnloaded(false);
+    if (!keptUnload) return;
+    keptUnload->release();
+    keptUnload = nullptr;
+}
+
 void PluxCtrlState::restoreUnloaded(FAttributes& kept) {
-    device.setUnloadedFlag(true);
+    // The stored ports replace the ones the device has: its plug-in goes with its ports (a
+    // release with the unloaded flag clear), and an unloaded state it held goes with its count.
+    // Kept, they would stand beside the stored ones as a second set.
+    kept.addRef();
+    leaveUnloaded();
+    device.setUnloadedFlag(false);
     device.releasePlugin();
+    device.setUnloadedFlag(true);
     dropRefused();
-    if (keptUnload != &kept) {
-        kept.addRef();
-        if (keptUnload) keptUnload->release();
-        keptUnload = &kept;
-    }
+    keptUnload = &kept;
     kept.rewindLists();
     auto* uid = new CmUID;
     if (kept.restoreObject(kPluginUID, uid)) device.setStateClassID(*uid);
@@ -275,7 +304,7 @@ void PluxCtrlState::restoreUnloaded(FAttributes& kept) {
     device.setEngineArrangements(inputs, outputs);
     inputs->release();
     outputs->release();
-    countUnloaded(1);
+    countUnloaded(true);
 }
 
 bool PluxCtrlState::restoreClass(FAttributes& tree, bool& instrument) {
@@ -331,6 +360,11 @@ bool PluxCtrlState::restoreClass(FAttributes& tree, bool& instrument) {
             description = registry->findComponent(cid);
         }
     }
+    // A stored plug-in that could not be loaded (its module refused to start it) is written
+    // again by the next store, so that the project keeps it.
+    unloadableClass = device.getStateProcessor() ? FUID() : cid;
+    unloadableName = String();
+    if (unloadableClass.isValid()) tree.getString(kPluginName, unloadableName);
     if (!device.isMissingFlagSet() && description)
         device.setMissingFlag(PluxPlaceholder::isMissingClass(description));
     instrument = description && description->subCategories.contains(ConstString("Instrument"));
@@ -458,6 +492,12 @@ void PluxCtrlState::fullRestore(FAttributes& tree, int32 mode) {
 void PluxCtrlState::keepRefused(FMemoryStream*& kept, FMemoryStream* stream) {
     if (kept) kept->release();
     kept = copyOf(*stream);
+    refusedClass = storedClass();
+}
+
+FUID PluxCtrlState::storedClass() {
+    const FUID cid = device.getStateClassID();
+    return cid.isValid() || device.getStateProcessor() ? cid : unloadableClass;
 }
 
 void PluxCtrlState::dropRefused() {
@@ -488,14 +528,20 @@ void PluxCtrlState::reportRefused(const String& pluginName) {
 //------------------------------------------------------------------------------------------------
 // Unload and reload
 
-void PluxCtrlState::countUnloaded(int32 delta) {
+void PluxCtrlState::countUnloaded(bool counted) {
+    if (counted == unloadedCounted) return;
     PluxPlugInfoManager* catalogue = PluxPlugInfoManager::instance();
-    FComponentDescription* description = registry->findComponent(device.getStateClassID());
-    if (!catalogue || !description) return;
-    if (delta > 0)
+    if (counted) {
+        unloadedClass = device.getStateClassID();
+        FComponentDescription* description = registry->findComponent(unloadedClass);
+        if (!catalogue || !description) return;
         catalogue->addUnloadedInstance(description);
-    else
-        catalogue->removeUnloadedInstance(description);
+        unloadedCounted = true;
+        return;
+    }
+    unloadedCounted = false;
+    if (FComponentDescription* description = registry->findComponent(unloadedClass))
+        if (catalogue) catalogue->removeUnloadedInstance(description);
 }
 
 bool PluxCtrlState::unload() {
@@ -510,7 +556,7 @@ bool PluxCtrlState::unload() {
     }
     keptUnload->setInt(kIsInstrument, (device.getStateKindCode() & kInstrumentKinds) ? 1 : 0);
     device.setUnloadedFlag(true);
-    countUnloaded(1);
+    countUnloaded(true);
     device.releasePlugin();
     return true;
 }
@@ -519,11 +565,6 @@ bool PluxCtrlState::reload() {
     if (device.isUnloadedFlagSet() && keptUnload) {
         FAttributes* kept = keptUnload;
         keptUnload = nullptr;
-        // The release clears the class id; the catalogue's count is of the kept class.
-        auto* uid = new CmUID;
-        kept->restoreObject(kPluginUID, uid);
-        const FUID cid(uid->getTUID());
-        uid->release();
         device.releasePlugin();
         kept->rewindLists();
         dropRefused();
@@ -531,15 +572,16 @@ bool PluxCtrlState::reload() {
         if (!device.getStateProcessor()) {
             // Nothing came back: the device stays unloaded and the kept state is not lost.
             device.releasePlugin();
-            device.setStateClassID(cid);
+            auto* uid = new CmUID;
+            if (kept->restoreObject(kPluginUID, uid)) device.setStateClassID(*uid);
+            uid->release();
             device.setUnloadedFlag(true);
             keptUnload = kept;
             return false;
         }
         kept->release();
-        if (FComponentDescription* description = registry->findComponent(cid))
-            if (PluxPlugInfoManager* catalogue = PluxPlugInfoManager::instance())
-                catalogue->removeUnloadedInstance(description);
+        // The count is of the kept class, recorded when it was counted.
+        countUnloaded(false);
         device.bindMidiInputs();
     }
     device.setUnloadedFlag(false);
@@ -575,10 +617,14 @@ bool PluxCtrlState::exchangeAB() {
     IPluxEditController* controllerInterface = controller ? controller->getController() : nullptr;
     const FUID cid = device.getStateClassID();
     auto* current = new FMemoryStream;
-    // The other setting stays when the current one cannot be written.
-    if (!processor || !processor->getComponent() ||
-        !Plux::PresetArchive::savePreset(current, cid.getTUID(), processor->getComponent(),
-                                         controllerInterface)) {
+    // The other setting stays when the current one cannot be written. While the plug-in runs on
+    // its defaults because it refused the stored bytes, those bytes are the current setting.
+    const bool written =
+        processor && processor->getComponent() &&
+        (refusedComponent ? saveRefusedPreset(*current, controllerInterface)
+                          : Plux::PresetArchive::savePreset(current, cid.getTUID(), processor->getComponent(),
+                                                            controllerInterface));
+    if (!written) {
         current->release();
         return false;
     }
@@ -598,6 +644,9 @@ bool PluxCtrlState::exchangeAB() {
             current->release();
             return false;
         }
+        // The plug-in took the other setting: that is its state now, and the refused bytes
+        // live on as the other setting.
+        dropRefused();
         device.refreshParameters();
         String program;
         if (otherSetting->getString(kCaskProgram, program) && !program.isEmpty())
@@ -611,6 +660,25 @@ bool PluxCtrlState::exchangeAB() {
     if (otherSetting) otherSetting->release();
     otherSetting = next;
     return true;
+}
+
+bool PluxCtrlState::saveRefusedPreset(FMemoryStream& stream, IPluxEditController* controller) {
+    const int64 componentBytes = refusedComponent->getSize();
+    const int64 controllerBytes = refusedController ? refusedController->getSize() : 0;
+    if (componentBytes > INT32_MAX || controllerBytes > INT32_MAX) return false;
+    Plux::PresetArchive archive(&stream);
+    archive.setClassId(device.getStateClassID().getTUID());
+    if (!archive.writeHeader() || !archive.writeChunk(refusedComponent->getData(), int32(componentBytes),
+                                                      Plux::PresetArchive::kComponentState))
+        return false;
+    if (refusedController) {
+        if (!archive.writeChunk(refusedController->getData(), int32(controllerBytes),
+                                Plux::PresetArchive::kControllerState))
+            return false;
+    } else if (controller && !archive.storeControllerState(controller)) {
+        return false;
+    }
+    return archive.writeChunkList();
 }
 
 bool PluxCtrlState::copyAB() {

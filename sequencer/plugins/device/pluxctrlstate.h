@@ -32,6 +32,7 @@ class FComponentRegistry;
 class FMemoryStream;
 class PluxAudioComponent;
 class PluxEditController;
+class IPluxEditController;
 
 // What the state needs of its controller device. Borrowed pointers; main thread.
 class IPluxStateDevice {
@@ -206,12 +207,21 @@ private:
     void restorePlaceholderLayout(FAttributes& tree, bool instrument);
     void restoreStreams(FAttributes& tree);
     void restoreUnloaded(FAttributes& kept);
+    // Lets an unloaded state go: the kept tree and its unloaded count in the catalogue.
+    void leaveUnloaded();
     void storeBusses(FAttributes& tree);
     void storeStreams(FAttributes& tree);
     void keepRefused(FMemoryStream*& kept, FMemoryStream* stream);
+    // The refused bytes (and the controller's, refused or its own) as a preset of the plug-in.
+    bool saveRefusedPreset(FMemoryStream& stream, IPluxEditController* controller);
+    // The class the stored form names: the device's, or while it holds none, the stored one it
+    // could not load.
+    FUID storedClass();
     void dropRefused();
     void reportRefused(const String& pluginName);
-    void countUnloaded(int32 delta);
+    // Counts (or no longer counts) one unloaded instance of the class in the catalogue; at most
+    // one per device, and the uncount is of the class that was counted.
+    void countUnloaded(bool counted);
 
     IPluxStateDevice& device;
     FComponentRegistry* registry;
@@ -222,4 +232,13 @@ private:
     FMemoryStream* refusedComponent = nullptr;
     FMemoryStream* refusedController = nullptr;
     bool refusalReported = false;
+    // The class whose stored bytes were refused.
+    FUID refusedClass;
+    // A stored plug-in the device could not load (its class registered, its instantiation
+    // refused), and its stored name: written again while the device holds no plug-in.
+    FUID unloadableClass;
+    String unloadableName;
+    // The class this device counts as an unloaded instance in the catalogue.
+    FUID unloadedClass;
+    bool unloadedCounted = false;
 };

@@ -238,9 +238,13 @@ int32 PluxCtrlEffect::handleMessage(FMessage* message) {
         return 1;
     }
     if (message->isMessage(WindowMessage::kBeforeClose)) {
-        // The window closes by itself: it is forgotten, not closed a second time.
-        editorWindow = nullptr;
-        getEditValue()->setValue(0);
+        // The window closes by itself: it is forgotten, not closed a second time. A window that
+        // was already replaced (the swap of editors) leaves the new one alone.
+        FObject* closing = message->getObject(WindowMessage::kWindowAttribute);
+        if (!closing || closing == editorWindow) {
+            editorWindow = nullptr;
+            getEditValue()->setValue(0);
+        }
     } else if (message->isMessage(WindowMessage::kWindowized)) {
         getEditValue()->setValue(1);
     }

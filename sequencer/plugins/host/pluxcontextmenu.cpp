@@ -14,17 +14,19 @@ CMOBJECT_REGISTER(PluxContextMenuTarget, CmObject, 0)
 
 // ---- PluxContextMenuTarget ----
 
-PluxContextMenuTarget::PluxContextMenuTarget(IPluxContextMenuTarget* plain, int32 itemTag)
-    : target(plain), tag(itemTag) {
-    if (target) target->addRef();
+PluxContextMenuTarget::PluxContextMenuTarget(IPluxContextMenuTarget* plain, int32 itemTag, bool isBorrowed)
+    : target(plain), tag(itemTag), borrowed(isBorrowed) {
+    if (target && !borrowed) target->addRef();
 }
 
-PluxContextMenuTarget::PluxContextMenuTarget(IPluxContextMenuTargetEx* extended, int32 itemTag)
-    : targetEx(extended), tag(itemTag) {
-    if (targetEx) targetEx->addRef();
+PluxContextMenuTarget::PluxContextMenuTarget(IPluxContextMenuTargetEx* extended, int32 itemTag,
+                                             bool isBorrowed)
+    : targetEx(extended), tag(itemTag), borrowed(isBorrowed) {
+    if (targetEx && !borrowed) targetEx->addRef();
 }
 
 PluxContextMenuTarget::~PluxContextMenuTarget() {
+    if (borrowed) return;
     if (target) target->release();
     if (targetEx) targetEx->release();
 }
@@ -126,12 +128,15 @@ tresult PluxContextMenu::getItem(int32 index, Plux::ContextMenuItem& item,
 
 tresult PluxContextMenu::addItem(const Plux::ContextMenuItem& item, IPluxContextMenuTarget* target) {
     if (!currentMenu) return kResultFalse;
-    return addEntry(item, new PluxContextMenuTarget(target, item.tag));
+    // The menu's own target, handed out for host entries, is borrowed: the menu owns the entry.
+    const bool own = target == static_cast<IPluxContextMenuTarget*>(this);
+    return addEntry(item, new PluxContextMenuTarget(target, item.tag, own));
 }
 
 tresult PluxContextMenu::addItem(const Plux::ContextMenuItem& item, IPluxContextMenuTargetEx* target) {
     if (!currentMenu) return kResultFalse;
-    return addEntry(item, new PluxContextMenuTarget(target, item.tag));
+    const bool own = target == static_cast<IPluxContextMenuTargetEx*>(this);
+    return addEntry(item, new PluxContextMenuTarget(target, item.tag, own));
 }
 
 tresult PluxContextMenu::addEntry(const Plux::ContextMenuItem& item, PluxContextMenuTarget* bound) {
@@ -191,11 +196,14 @@ tresult PluxContextMenu::popup(int32 x, int32 y) {
 }
 
 tresult PluxContextMenu::executeMenuItem(int32 tag) {
+    if (executing) return kResultFalse;
     UMenuItem* entry = rootMenu->findItemByTag(tag);
     if (!entry) return kResultFalse;
     addRef();
     entry->addRef();
+    executing = true;
     const bool run = entry->select();
+    executing = false;
     entry->release();
     release();
     return run ? kResultOk : kResultFalse;

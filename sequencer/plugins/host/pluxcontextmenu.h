@@ -28,14 +28,15 @@
 class UMenu;
 
 // The action object of one entry a plug-in added: "MenuSelect" calls the plug-in's target with the
-// entry's tag. It holds a target of either kind, with a reference.
+// entry's tag. It holds a target of either kind, with a reference, unless the target is the menu
+// that owns the entry (borrowed: a reference would keep the menu alive through its own entry).
 class PluxContextMenuTarget : public CmObject {
 public:
     CMOBJECT_CLASS(PluxContextMenuTarget, CmObject)
 
     PluxContextMenuTarget() = default;
-    PluxContextMenuTarget(IPluxContextMenuTarget* target, int32 tag);
-    PluxContextMenuTarget(IPluxContextMenuTargetEx* target, int32 tag);
+    PluxContextMenuTarget(IPluxContextMenuTarget* target, int32 tag, bool borrowed = false);
+    PluxContextMenuTarget(IPluxContextMenuTargetEx* target, int32 tag, bool borrowed = false);
     ~PluxContextMenuTarget() override;
     PluxContextMenuTarget(const PluxContextMenuTarget&) = delete;
     PluxContextMenuTarget& operator=(const PluxContextMenuTarget&) = delete;
@@ -52,6 +53,7 @@ private:
     IPluxContextMenuTarget* target = nullptr;
     IPluxContextMenuTargetEx* targetEx = nullptr;
     int32 tag = 0;
+    bool borrowed = false;
 };
 
 class PluxContextMenu : public CmObject,
@@ -102,7 +104,8 @@ public:
 
     // --- both target interfaces: runs the host entry with the tag ---
 
-    // 0 when an entry with the tag was found in the menu and run, else 1.
+    // 0 when an entry with the tag was found in the menu and run, else 1. A call made while an
+    // entry runs answers 1: a plug-in entry bound to the menu itself would call it again and again.
     tresult executeMenuItem(int32 tag) override;
 
     // --- the host's side ---
@@ -129,4 +132,5 @@ private:
     std::vector<PluxContextMenuTarget*> targets;
     std::vector<int32> itemIds;
     bool separatorAdded = false;
+    bool executing = false;
 };

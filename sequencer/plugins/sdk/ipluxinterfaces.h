@@ -578,3 +578,18 @@ public:
 protected:
     ~IPluxContextMenuEx() = default;
 };
+
+// The parameter-name lookup of a built-in processing component's controller part: the host finds
+// the component's controls by their names, not by fixed ids.
+class IParameterNameLookup : public FUnknown {
+public:
+    // {73DCBD88-AA9A-452D-A09A-B8F726E6A344}
+    static constexpr TUID iid = makeTUID(0x73DCBD88, 0xAA9A452D, 0xA09AB8F7, 0x26E6A344);
+
+    // 0 and the parameter's id for a known name (8-bit, compared case-sensitively); 1 and id
+    // untouched otherwise (also for a null name or id).
+    virtual tresult getParameterIdByName(const char8* name, Plux::ParamID* id) = 0;
+
+protected:
+    ~IParameterNameLookup() = default;
+};

@@ -11,6 +11,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/ui/values/controllers/uplugtarget.h"
+#include "sequencer/ui/values/ivaluechangehandler.h"
 #include "sequencer/ui/window/core/iapplicationobserver.h"
 
 #include <climits>
@@ -182,6 +183,8 @@ bool UValue::setDefault(int32) {
 }
 
 void UValue::valueEdited() {
+    // A refused edit goes no further (the handler that refused it looks after the value).
+    if (countValueChangeHandlers() > 0 && !dispatchValueChange(this)) return;
     if (!editReportSuppressed && !(flags & kNotListened)) {
         if (IApplicationObserver* observer = getApplicationObserver()) observer->onValueChanged(getPlug());
     }

@@ -237,7 +237,7 @@ const EditionStore::Row EditionStore::kProductTable[] = {
     {EditionKey::kSurround, 0},
     {EditionKey::kSurroundSixChannelMax, 0},
     {"SURROUNDPAN_MENU", 0},
-    {"ONLY_STEREO_BALANCE", 0},
+    {EditionKey::kOnlyStereoBalance, 0},
     {"ONLY_ONE_SURROUNDPANNER_WINDOW", 1},
     {EditionKey::kAllowNewSurroundPanner, 1},
     {EditionKey::kAllowSurroundPanForNToN, 0},

@@ -38,6 +38,8 @@ struct EditionKey {
     static constexpr const char8* kVirtualKeyboardDevice = "VIRTUAL_KEYBOARD_STUDIO_DEVICE";
     static constexpr const char8* kAppFeatureDrums = "kAppFeatureDrums";
     static constexpr const char8* kEditGroups = "EDIT_GROUPS";
+    // Stereo panners are balance panners only (the dual and combined modes are not offered).
+    static constexpr const char8* kOnlyStereoBalance = "ONLY_STEREO_BALANCE";
     // Numbers: counts and limits (a negative one means no limit) and levels.
     static constexpr const char8* kDefaultSendLevel = "kDefaultSendLevel";
     static constexpr const char8* kMaxSampleRate = "kMaxSampleRate";

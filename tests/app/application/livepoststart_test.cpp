@@ -94,14 +94,14 @@ TEST_F(LivePostStartTest, theMtcSwitchIsReachedThroughTheTransportUntilTheApplic
     ASSERT_NE(enable, nullptr);
     EXPECT_EQ(enable, mtc->findValue(RLMtcController::kEnableName));
     EXPECT_EQ(storedSource(), "None");
-    EXPECT_EQ(PMixerValueSynchronizer::instance().getLinkMode(), PMixerValueSynchronizer::kLinkSelected);
+    EXPECT_EQ(PMixerValueSynchronizer::instance()->getLinkMode(), PMixerValueSynchronizer::kLinkSelected);
 
     // The device asks its providers without holding them: the controller's interface must be gone
     // from it once the application (and with it the controller) went.
     app->setMainController(nullptr);
     LiveApplicationTest::TearDown();
     EXPECT_EQ(device->findValue(RLMtcController::kEnableName), nullptr);
-    EXPECT_EQ(PMixerValueSynchronizer::instance().getLinkMode(), PMixerValueSynchronizer::kLinkGroups);
+    EXPECT_EQ(PMixerValueSynchronizer::instance()->getLinkMode(), PMixerValueSynchronizer::kLinkGroups);
     app = new TestLiveApplication;
 }
 

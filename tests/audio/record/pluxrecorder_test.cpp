@@ -7,6 +7,7 @@
 #include "sequencer/ui/window/core/imainloop.h"
 #include "tests/audio/record/recordfakes.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/threadsrefused.h"
 #include "tests/support/waitfor.h"
 
 #include <gtest/gtest.h>
@@ -510,6 +511,39 @@ TEST_F(RecorderTest, StreamingRegistersWithTheTransportAndTheIdleStep) {
     recorder->stopStreaming();
     EXPECT_EQ(transport.listener, nullptr);
     EXPECT_EQ(ui.idleListener, nullptr);
+}
+
+TEST_F(RecorderTest, StreamingWithoutItsPreloaderRefusesEveryRecordStartUntilItStartsAgain) {
+    addChannels(2, true);
+    transport.recordMode = true;
+    {
+        ThreadsRefused refused;
+        if (!refused.isHeld()) GTEST_SKIP() << "the thread defaults cannot be changed here";
+        EXPECT_FALSE(recorder->startStreaming());
+    }
+    EXPECT_TRUE(recorder->isStreamingRefused());
+    // The start is still heard, so that it can be refused.
+    EXPECT_NE(transport.listener, nullptr);
+    EXPECT_EQ(ui.idleListener, recorder.get());
+    // Every start meets the refusal, not only the first one.
+    for (int32 attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_FALSE(recorder->startRecording(0.0));
+        EXPECT_EQ(recorder->countPendingRequests(), 0);
+        ASSERT_EQ(ui.notifications.size(), size_t(attempt));
+        EXPECT_EQ(ui.notifications.back(), String(PLUXRecorder::kDiskWriteErrorText));
+        EXPECT_EQ(transport.stops, attempt);
+        idle();
+        EXPECT_TRUE(log.take().empty());
+        EXPECT_FALSE(recorder->isAnyChannelRecording());
+    }
+
+    EXPECT_TRUE(recorder->startStreaming());
+    EXPECT_FALSE(recorder->isStreamingRefused());
+    EXPECT_TRUE(recorder->startRecording(1.0));
+    idle();
+    EXPECT_EQ(log.take(), (Strings{"start:c0@1", "start:c1@1"}));
+    recorder->stopStreaming();
 }
 
 } // namespace

@@ -18,17 +18,6 @@
 
 namespace {
 
-// An insert rack of n slots (the edition's six before the fader).
-ASlotFolder* makeInserts(int32 n) {
-    auto* rack = new ASlotFolder("Inserts");
-    for (int32 i = 0; i < n; ++i) rack->addChild(new APluginSlot(i));
-    return rack;
-}
-
-APluginSlot* insertAt(ASlotFolder* rack, int32 index) {
-    return static_cast<APluginSlot*>(rack->getSlot(index));
-}
-
 using SlotOwnershipTest = SlotTest;
 
 TEST_F(SlotOwnershipTest, settingNoDeviceOnAnEmptySlotChangesNothing) {

@@ -1,12 +1,15 @@
 // The mixer model: channel order, the selected-channel value in both directions, the selection
 // modes of a click, and the channel's values by tag and name.
+#include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/slots/pmixerdevice.h"
+#include "sequencer/mixer/slots/pmixergroup.h"
 #include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "tests/mixer/slots/slottesting.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -99,9 +102,29 @@ TEST_F(MixerModelTest, theSelectedValueFollowsTheChannels) {
     deliver();
     EXPECT_EQ(selected->getValue(), 0) << "no selection clamps to the lowest index";
 
-    // A control that sets the value selects exactly that channel.
+    // A control that sets the value selects exactly that channel, when the posted message
+    // arrives.
+    PMixerChannel::setChannelSelected(channels[1], true, false);
     selected->setValueWith(2, true);
+    EXPECT_EQ(selection(), (std::vector<int32>{1})) << "selected when the message is delivered";
+    EXPECT_TRUE(FMessenger::instance()->isMessagePending(static_cast<FObject*>(mixer),
+                                                         PMixerDevice::kSyncSelectionMessage));
+    FMessenger::instance()->dispatchMessages();
     EXPECT_EQ(selection(), (std::vector<int32>{2}));
+}
+
+TEST_F(MixerModelTest, theMixerSharesTheChannelsPendingSelectionMode) {
+    IChannelSelectionMode* mode = nullptr;
+    ASSERT_EQ(mixer->queryInterface(IChannelSelectionMode::iid, reinterpret_cast<void**>(&mode)), kResultOk);
+    mode->setSelectionMode(PMixerChannel::kToggle);
+    EXPECT_EQ(PMixerChannel::getSelectionMode(), PMixerChannel::kToggle);
+    auto channels = add({0, 1}, PMixerDevice::kOrdered);
+    PMixerChannel::setChannelSelected(channels[0], true, false);
+    // The next selection with mode 0 takes the pending mode (toggle) and puts it back to 1.
+    PMixerChannel::selectChannel(channels[1], true, PMixerChannel::kPendingMode, nullptr);
+    EXPECT_EQ(selection(), (std::vector<int32>{0, 1}));
+    EXPECT_EQ(mode->getSelectionMode(), PMixerChannel::kExclusive);
+    mode->release();
 }
 
 TEST_F(MixerModelTest, anEmptyMixerHasMaximumZero) {
@@ -110,6 +133,97 @@ TEST_F(MixerModelTest, anEmptyMixerHasMaximumZero) {
     EXPECT_NE(mixer->getValue("muteDisplay"), mixer->getValue("soloDisplay"));
     EXPECT_EQ(mixer->getSelectedChannel(0), nullptr);
     EXPECT_FALSE(mixer->linkChannels());
+}
+
+// "Link Channels" and "Unlink Channels" form and dissolve link groups of the selected channels:
+// a channel names exactly the group that lists it, and no group is left with a lone member.
+TEST_F(MixerModelTest, linkingFormsAndDissolvesGroupsOfTheSelectedChannels) {
+    struct Step {
+        bool link; // else unlink
+        std::vector<int32> selected;
+        bool answer;
+        // Per channel 0..4: the number of its group in order of making (0: none).
+        std::vector<int32> groups;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        int32 groupsListed;
+    };
+    const Case cases[] = {
+        {"two selected make one group", {{true, {1, 3}, true, {0, 1, 0, 1, 0}}}, 1},
+        {"one selected makes none", {{true, {2}, false, {0, 0, 0, 0, 0}}}, 0},
+        {"nothing selected to unlink", {{false, {}, false, {0, 0, 0, 0, 0}}}, 0},
+        {"a new link takes members from the old group, which keeps two",
+         {{true, {0, 1, 2}, true, {1, 1, 1, 0, 0}}, {true, {2, 3}, true, {1, 1, 2, 2, 0}}},
+         2},
+        {"an old group left with one member is dissolved",
+         {{true, {0, 1}, true, {1, 1, 0, 0, 0}}, {true, {1, 4}, true, {0, 2, 0, 0, 2}}},
+         1},
+        {"unlinking one of three keeps the other two linked",
+         {{true, {0, 1, 2}, true, {1, 1, 1, 0, 0}}, {false, {2}, true, {1, 1, 0, 0, 0}}},
+         1},
+        {"unlinking one of two dissolves the group",
+         {{true, {3, 4}, true, {0, 0, 0, 1, 1}}, {false, {4}, true, {0, 0, 0, 0, 0}}},
+         0},
+        {"unlinking channels that are not linked changes nothing",
+         {{true, {0, 1}, true, {1, 1, 0, 0, 0}}, {false, {2, 3}, false, {1, 1, 0, 0, 0}}},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PMixerGroup::releaseAllGroups();
+        auto channels = add({0, 1, 2, 3, 4}, PMixerDevice::kOrdered);
+        std::vector<PMixerGroup*> made;
+        for (const Step& step : c.steps) {
+            mixer->resetSelectedChannels();
+            for (int32 index : step.selected) PMixerChannel::setChannelSelected(channels[index], true, false);
+            EXPECT_EQ(step.link ? mixer->linkChannels() : mixer->unlinkChannels(), step.answer);
+            for (int32 i = 0; i < PMixerGroup::countGroups(); ++i)
+                if (std::find(made.begin(), made.end(), PMixerGroup::getGroup(i)) == made.end()) {
+                    // Held, so that a later group cannot take a dissolved one's address.
+                    made.push_back(PMixerGroup::getGroup(i));
+                    made.back()->addRef();
+                }
+            for (size_t i = 0; i < channels.size(); ++i) {
+                PMixerGroup* group = channels[i]->getLinkGroup();
+                const int32 number =
+                    group ? int32(std::find(made.begin(), made.end(), group) - made.begin()) + 1 : 0;
+                EXPECT_EQ(number, step.groups[i]) << "channel " << i;
+                if (group) {
+                    EXPECT_TRUE(group->hasMember(channels[i]));
+                }
+            }
+        }
+        EXPECT_EQ(PMixerGroup::countGroups(), c.groupsListed);
+        for (int32 i = 0; i < PMixerGroup::countGroups(); ++i) {
+            EXPECT_GE(PMixerGroup::getGroup(i)->countMembers(), 2);
+            EXPECT_TRUE(PMixerGroup::getGroup(i)->includesCategory(PMixerGroup::kVolume));
+        }
+        for (TestChannel* channel : channels) {
+            mixer->removeChannel(channel);
+            channel->release();
+        }
+        for (PMixerGroup* group : made) group->release();
+    }
+    PMixerGroup::releaseAllGroups();
+}
+
+TEST_F(MixerModelTest, eachNewGroupTakesTheFirstFreeName) {
+    auto channels = add({0, 1, 2, 3, 4, 5}, PMixerDevice::kOrdered);
+    auto link = [&](std::initializer_list<int32> picked) {
+        mixer->resetSelectedChannels();
+        for (int32 index : picked) PMixerChannel::setChannelSelected(channels[index], true, false);
+        EXPECT_TRUE(mixer->linkChannels());
+        return std::string(channels[*picked.begin()]->getLinkGroup()->getName().text8());
+    };
+    EXPECT_EQ(link({0, 1}), "Link 1");
+    EXPECT_EQ(link({2, 3}), "Link 2");
+    mixer->resetSelectedChannels();
+    PMixerChannel::setChannelSelected(channels[0], true, false);
+    EXPECT_TRUE(mixer->unlinkChannels());
+    EXPECT_EQ(link({4, 5}), "Link 1") << "the dissolved group's name is free again";
+    PMixerGroup::releaseAllGroups();
 }
 
 TEST_F(MixerModelTest, aClickSelectsByItsModifiers) {

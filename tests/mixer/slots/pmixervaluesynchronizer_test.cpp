@@ -29,7 +29,7 @@ protected:
         mixer->release();
         SlotTest::TearDown();
     }
-    static PMixerValueSynchronizer& synchronizer() { return PMixerValueSynchronizer::instance(); }
+    static PMixerValueSynchronizer& synchronizer() { return *PMixerValueSynchronizer::instance(); }
     UValue* writeSwitch(size_t i) { return channels[i]->getParameterValue(kTagWriteEnable); }
 
     PMixerDevice* mixer = nullptr;

@@ -3,12 +3,14 @@
 // - `MessageLog`: a dependent that records the change messages of what it watches.
 // - `TestChannel`: a mixer channel with an optional insert and send rack, which answers them as
 //   "insert-slots" and "send-slots"; mute and solo are taken as given.
+// - `makeInserts`, `insertAt`: an insert rack of plug-in slots and its slot at an index.
 // - `SlotTest`: makes the update handler (so that changes reach dependents) and loads the
 //   product's edition table; delivers what is left at the end.
 // Main (test) thread only.
 #pragma once
 
 #include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/mixer/slots/apluginslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/pmixerchannel.h"
 #include "sequencer/ui/values/uvalue.h"
@@ -52,6 +54,17 @@ public:
     ASlotFolder* inserts = nullptr;
     ASlotFolder* sends = nullptr;
 };
+
+// An insert rack of n slots (the edition's six before the fader).
+inline ASlotFolder* makeInserts(int32 n) {
+    auto* rack = new ASlotFolder("Inserts");
+    for (int32 i = 0; i < n; ++i) rack->addChild(new APluginSlot(i));
+    return rack;
+}
+
+inline APluginSlot* insertAt(ASlotFolder* rack, int32 index) {
+    return static_cast<APluginSlot*>(rack->getSlot(index));
+}
 
 class SlotTest : public ::testing::Test {
 protected:

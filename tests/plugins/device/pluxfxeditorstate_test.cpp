@@ -5,6 +5,7 @@
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/mixer/ports/pport.h"
 #include "sequencer/plugins/device/pluxctrleffect.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
@@ -178,8 +179,15 @@ TEST_F(EditorStateTest, AWindowThatClosesByItselfIsForgottenAndAPlaceIsAppliedBe
     device->handleMessage(&beforeOpen);
     EXPECT_EQ(windows.log, (std::vector<std::string>{"move 12,34"}));
 
+    FMessage oldWindowCloses(WindowMessage::kBeforeClose);
+    UValue replaced;
+    oldWindowCloses.setObject(WindowMessage::kWindowAttribute, &replaced, 0);
+    device->handleMessage(&oldWindowCloses);
+    EXPECT_EQ(device->getEditorWindow(), window) << "a window already replaced leaves the open one alone";
+
     windows.log.clear();
     FMessage beforeClose(WindowMessage::kBeforeClose);
+    beforeClose.setObject(WindowMessage::kWindowAttribute, static_cast<CmObject*>(window), 0);
     device->handleMessage(&beforeClose);
     EXPECT_EQ(device->getEditorWindow(), nullptr);
     EXPECT_EQ(device->getEditValue()->getValue(), 0);
@@ -208,6 +216,52 @@ TEST_F(EditorStateTest, TitlesCarryThePrefixAndTheNameReachesEffectName) {
     update.setString(PluxCtrlEffect::kTitleAttribute, String("Bus"));
     device->handleMessage(&update);
     EXPECT_EQ(text8(device->getWindowTitlePrefix()), "Bus");
+}
+
+// MIDI ports as the device's MIDI inputs and outputs are.
+class EditorMidiInput : public PInput {
+public:
+    using PInput::PInput;
+    const char8* getPortType() override { return "midi"; }
+};
+
+class EditorMidiOutput : public POutput {
+public:
+    using POutput::POutput;
+    const char8* getPortType() override { return "midi"; }
+};
+
+TEST(EditorPortNames, MidiPortsTakeTheTitleAndTheirNumberWhenThereAreSeveral) {
+    struct Case {
+        const char* what;
+        int32 inputs;
+        int32 outputs;
+        const char* prefix;
+        std::vector<std::string> inputNames;
+        std::vector<std::string> outputNames;
+    };
+    const Case cases[] = {
+        {"one each", 1, 1, "", {"Synth"}, {"Synth"}},
+        {"two inputs", 2, 1, "", {"Synth - 1", "Synth - 2"}, {"Synth"}},
+        {"with a prefix", 1, 2, "Keys", {"Keys - Synth"}, {"Keys - Synth - 1", "Keys - Synth - 2"}},
+    };
+    UpdateHandler::instance(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* device = new PluxCtrlEffect("synth", u"Synth");
+        for (int32 i = 0; i < c.inputs; ++i) device->addInput(new EditorMidiInput(device, "in"), false);
+        for (int32 i = 0; i < c.outputs; ++i) device->addOutput(new EditorMidiOutput(device, "out"), false);
+        device->setWindowTitlePrefix(String(c.prefix));
+        std::vector<std::string> inputs, outputs;
+        for (int32 i = 0; PPort* port = device->getInput(i, "midi"); ++i)
+            inputs.push_back(text8(port->getName()));
+        for (int32 i = 0; PPort* port = device->getOutput(i, "midi"); ++i)
+            outputs.push_back(text8(port->getName()));
+        EXPECT_EQ(inputs, c.inputNames);
+        EXPECT_EQ(outputs, c.outputNames);
+        device->release();
+    }
+    UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
 }
 
 } // namespace

@@ -265,6 +265,49 @@ TEST(PluxContextMenu, holdsOwnerViewAndTargetsUntilItGoes) {
     EXPECT_EQ(target->release(), 0u);
 }
 
+// A plug-in may add an entry bound to the target the menu hands out for host entries, the menu
+// itself (copying host entries into a group of its own does that). Choosing such an entry runs
+// the host entry of its tag once, an entry without one runs nothing (no endless call back into
+// the menu), and the menu still goes when its last holder lets it go.
+TEST(PluxContextMenu, anEntryBoundToTheMenuItselfRunsOnceAndLetsTheMenuGo) {
+    auto* owner = new CmObject;
+    RecordingHostTarget hostTarget;
+    auto* menu = new PluxContextMenu(owner, nullptr);
+    menu->getHostMenu()->addItem(String("Automate"), 10, &hostTarget);
+    menu->updateItemIds();
+    Plux::ContextMenuItem item{};
+    IPluxContextMenuTarget* own = nullptr;
+    ASSERT_EQ(menu->getItem(0, item, &own), kResultOk);
+    ASSERT_EQ(own, static_cast<IPluxContextMenuTarget*>(menu));
+    IPluxContextMenuTargetEx* ownEx = nullptr;
+    ASSERT_EQ(menu->getItem(0, item, &ownEx), kResultOk);
+
+    struct Case {
+        const char16* name;
+        int32 tag;
+        bool extended;
+        std::vector<int32> hostRuns;
+    };
+    const Case cases[] = {
+        {u"Automate again", 10, false, {10}},
+        {u"Nothing behind it", 77, false, {}},
+        {u"Nothing behind it (Ex)", 78, true, {}},
+    };
+    for (const Case& c : cases) {
+        hostTarget.tags.clear();
+        if (c.extended)
+            ASSERT_EQ(menu->addItem(menuEntry(c.name, c.tag), ownEx), kResultOk);
+        else
+            ASSERT_EQ(menu->addItem(menuEntry(c.name, c.tag), own), kResultOk);
+        UMenuItem* added = menu->getHostMenu()->getItem(menu->getHostMenu()->countItems() - 1);
+        ASSERT_NE(added, nullptr);
+        added->select();
+        EXPECT_EQ(hostTarget.tags, c.hostRuns) << c.tag;
+    }
+    menu->release();
+    EXPECT_EQ(owner->release(), 0u) << "the menu went and let its owner go";
+}
+
 TEST(PluxContextMenu, answersItsFourInterfacesWithTheOperationsInTheirSlots) {
     HostMenuFixture fixture;
     FakePlatformMenus shown;

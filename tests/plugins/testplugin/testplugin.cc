@@ -458,6 +458,9 @@ private:
         double value = double(x) / shownWidth;
         value = value < 0. ? 0. : value > 1. ? 1. : value;
         shown = value;
+        // As a plug-in's editor does: its controller takes the value, then the host hears the
+        // edit (the host reads the controller's value back when the edit ends).
+        controller->setParamNormalized(kGainId, value);
         controller->performEdit(kGainId, value);
         draw(events, eventContext);
     }

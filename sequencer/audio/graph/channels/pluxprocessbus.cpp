@@ -5,6 +5,7 @@
 #include "sequencer/audio/graph/busses/pluxophalyxoutputbus.h"
 #include "sequencer/audio/graph/channels/pluxprocesschannel.h"
 #include "sequencer/audio/graph/disk/pluxoprecorder.h"
+#include "sequencer/audio/graph/scheduling/pluxunitlist.h"
 #include "sequencer/audio/graph/tree/ienginesides.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/base/objects/metaclass.h"
@@ -70,6 +71,18 @@ bool PluxProcessHalyxOutputs::hasSharedPin() const {
         if (pin && pin->countConnections() > 1) return true;
     }
     return false;
+}
+
+void PluxProcessHalyxOutputs::placeInProcessList(PluxUnitList& list, PluxProcessRoot* root) {
+    PluxProcessUnit* barrier = root->isMultiprocessing() && hasSharedPin()
+                                   ? root->createBarrier(String(kSharedPinBarrierName))
+                                   : nullptr;
+    if (!barrier) {
+        PluxProcessBus::placeInProcessList(list, root);
+        return;
+    }
+    for (int32 t = 0; t < root->countThreads(); ++t) list.append(barrier);
+    list.append(this);
 }
 
 // --- PluxProcessRecorder ---

@@ -76,6 +76,15 @@ public:
     // True when the operator is a `PluxOpHalyxOutputBus` and one of its pins has more than one
     // device connection.
     bool hasSharedPin() const;
+
+    // The name of the barrier placed before the unit.
+    static constexpr const char8* kSharedPinBarrierName = "device outputs barrier";
+
+protected:
+    // With multiprocessing on and a shared pin, every thread meets at a barrier of its own before
+    // the unit, which then follows it: a pin that feeds several device ports is written once all
+    // threads are through. Otherwise the root places the unit.
+    void placeInProcessList(PluxUnitList& list, PluxProcessRoot* root) override;
 };
 
 class PluxProcessRecorder : public PluxProcessBus {

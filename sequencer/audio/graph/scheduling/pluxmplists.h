@@ -110,8 +110,11 @@ public:
     // The barrier behind a list entry, or null for a unit.
     static PluxMpBarrierProcess* asBarrier(PluxProcessUnit* entry);
 
-private:
+    // A new barrier unit of this build for every thread, a child of root (when given); the
+    // caller appends it to the list once per thread.
     PluxMpBarrierProcess* makeBarrierUnit(const String& name, PluxProcessRoot* root);
+
+private:
     // Index of the first barrier entry after index, or -1.
     static int32 findBarrierAfter(const PluxUnitList& list, int32 index);
     // The listed units unit depends on: its inputs when listed, else, through an unlisted input,

@@ -216,6 +216,13 @@ public:
     // Called by a unit's collect: appends the unit to the process list or, with
     // multiprocessing, places it behind the barrier that follows all its inputs.
     void placeInList(PluxProcessUnit* unit, PluxUnitList& list);
+    // Called by a unit's collect, with multiprocessing on: a new barrier unit of the build under
+    // way for (slave threads + 1) threads, which the caller appends once per thread; null with
+    // multiprocessing off.
+    PluxProcessUnit* createBarrier(const String& name);
+    // The process order of the last build entry by entry, barrier entries included (tests).
+    int32 countProcessOrder() const { return static_cast<int32>(processOrder.size()); }
+    PluxProcessUnit* getProcessOrderEntry(int32 index) const;
 
     // --- the process context (pluxprocesscontext.cpp) ---
 

@@ -9,6 +9,7 @@
 #include "sequencer/audio/graph/scheduling/pluxunitlist.h"
 #include "sequencer/audio/graph/tree/ienginesides.h"
 #include "sequencer/audio/graph/tree/pluxprocessunit.h"
+#include "sequencer/audio/render/pluxmpbarrierprocess.h"
 
 void PluxProcessRoot::mpCreate() {
     if (!mpState) mpState = new PluxMpState;
@@ -63,6 +64,15 @@ void PluxProcessRoot::placeInList(PluxProcessUnit* unit, PluxUnitList& list) {
         mpPlaceInList(unit, list);
     else
         list.append(unit);
+}
+
+PluxProcessUnit* PluxProcessRoot::createBarrier(const String& name) {
+    if (!mpState || !multiprocessing.load(std::memory_order_acquire)) return nullptr;
+    return mpState->listsForBuilding()->makeBarrierUnit(name, this);
+}
+
+PluxProcessUnit* PluxProcessRoot::getProcessOrderEntry(int32 index) const {
+    return index >= 0 && index < countProcessOrder() ? processOrder[static_cast<size_t>(index)] : nullptr;
 }
 
 void PluxProcessRoot::mpPlaceInList(PluxProcessUnit* unit, PluxUnitList& list) {

@@ -111,7 +111,11 @@ void PluxProcessUnit::collect(PluxUnitList& list, PluxUnitList& earlyList) {
     for (int32 i = 0; i < inputs; ++i)
         if (PluxProcessUnit* input = getInputUnit(i)) input->collect(list, earlyList);
     if (!isActive() || list.contains(this)) return;
-    if (PluxProcessRoot* root = getProcessRoot()) root->placeInList(this, list);
+    if (PluxProcessRoot* root = getProcessRoot()) placeInProcessList(list, root);
+}
+
+void PluxProcessUnit::placeInProcessList(PluxUnitList& list, PluxProcessRoot* root) {
+    root->placeInList(this, list);
 }
 
 bool PluxProcessUnit::isIdle() {

@@ -162,6 +162,10 @@ protected:
 
     std::atomic<int32> threadIndex{0};
     int32 lastLatency = 0;
+    // collect's last step, once the inputs are listed and the unit is active: the root places
+    // the unit (placeInList). A unit that needs more around it in the list overrides this.
+    virtual void placeInProcessList(PluxUnitList& list, PluxProcessRoot* root);
+
     std::atomic<bool> processed{false};
     std::atomic<bool> haltRequested{false};
     // Main thread only.

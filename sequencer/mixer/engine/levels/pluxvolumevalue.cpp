@@ -34,7 +34,19 @@ tresult PLUXVolumeValue::queryInterface(const TUID& id, void** obj) {
         *obj = static_cast<IVolumeDecibels*>(&decibelsPart);
         return kResultOk;
     }
+    if (id == IValueScale::iid) {
+        addRef();
+        *obj = static_cast<IValueScale*>(&scalePart);
+        return kResultOk;
+    }
     return UFloatDefValue::queryInterface(id, obj);
+}
+
+float PLUXVolumeValue::ScalePart::toNormalized(float plain) {
+    // Silence and below stays silence (a linked fader at the bottom is not lifted off it).
+    if (double(plain) <= kSilenceDecibels) return 0.f;
+    const double position = owner->positionOfDecibels(plain);
+    return float(position < 0.0 ? 0.0 : (position > 1.0 ? 1.0 : position));
 }
 
 int32 PLUXVolumeValue::getLaw() const {

@@ -6,7 +6,8 @@
 // 4.0 under the +12 dB law, unity sits at 25856 or 24517, position 0 is silence. Its text is the
 // curve's decibel text; with kRelativeText it is the level relative to the fader's middle. Steps
 // move the level by 1 dB. The default field holds a gain (1.0: the unity position of the law in
-// force). Its decibel conversions are also reachable through `IVolumeDecibels`.
+// force). Its decibel conversions are also reachable through `IVolumeDecibels`, and as its plain
+// scale through `IValueScale` (so that linked faders move by the same level).
 //
 // `PLUXVolumeValue2` always uses the +6 dB law and maps the gains above unity by its upper-range
 // factor a: a gain g above 1 reads (a - 1) g + 2 - a, a typed gain x above 1 becomes
@@ -20,6 +21,7 @@
 // limited to the range. Main thread only, as every value.
 #pragma once
 
+#include "sequencer/ui/values/ivaluescale.h"
 #include "sequencer/ui/values/ufloatvalue.h"
 
 class FStream;
@@ -109,7 +111,24 @@ private:
         PLUXVolumeValue* owner;
     };
 
+    // The level in dB as the plain unit; a level above the top gives the top.
+    class ScalePart : public IValueScale {
+    public:
+        explicit ScalePart(PLUXVolumeValue* owner) : owner(owner) {}
+        tresult queryInterface(const TUID& iid, void** obj) override {
+            return owner->queryInterface(iid, obj);
+        }
+        uint32 addRef() override { return owner->addRef(); }
+        uint32 release() override { return owner->release(); }
+        float toPlain(float normalized) override { return float(owner->decibelsOfPosition(normalized)); }
+        float toNormalized(float plain) override;
+
+    private:
+        PLUXVolumeValue* owner;
+    };
+
     DecibelsPart decibelsPart{this};
+    ScalePart scalePart{this};
 };
 
 class PLUXVolumeValue2 : public PLUXVolumeValue {

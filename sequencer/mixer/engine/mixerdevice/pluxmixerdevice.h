@@ -37,10 +37,14 @@
 // side's operations, which the audio thread calls: they only touch atomics.
 #pragma once
 
+#include "sequencer/base/objects/sharedptr.h"
+#include "sequencer/foundation/streams/uprogressnotifier.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/mixerdevice/iscrubclockprovider.h"
 #include "sequencer/mixer/engine/routing/pluxbuscollection.h"
 #include "sequencer/mixer/slots/pmixerdevice.h"
+#include "sequencer/model/time/conversion/ttime.h"
+#include "sequencer/model/time/conversion/ttimedomain.h"
 #include "sequencer/ui/preferences/gpluxpreferences.h"
 
 #include <atomic>
@@ -564,13 +568,29 @@ public:
     // none yet, so a start answers null and a stop does nothing.
     PLUXChannel* startPreview(CmObject* client, bool listen);
     void stopPreview(CmObject* client);
-    // The restore's progress window comes with the stored mixer state: nothing to forward yet.
-    void setProgressText(const char16* text) { (void)text; }
-    void resetProgress() {}
+    // The restore's progress window: opened through the installed dialogs (IDialogs) with the
+    // title, or handed in; null closes it. The mixer holds one reference while it is open.
+    // Headless, nothing opens and the two forwards below do nothing.
+    void openRestoreProgress(const char16* title);
+    void setRestoreProgress(UProgressNotifier* progress);
+    UProgressNotifier* getRestoreProgress() const { return restoreProgress.get(); }
+    // Forwarded to the restore's progress window when it is open: the text, and the progress back
+    // to 0. The channel restore and the plug-in slot loading call them.
+    void setProgressText(const char16* text);
+    void resetProgress();
     // Services the process root and the exporter call.
     void releaseExportChannels();
     void resetInputProcessing();
     void syncChannelMeterWidths();
+    // After a sample-rate change: every audio channel takes its buffer length (the recorder's
+    // preload time, else its own) again, sized at the new rate.
+    void reapplyAudioChannelBuffers();
+    // The live-recording layer's switch of the audio channels' recording flag: every audio
+    // channel's record-enable switch follows it.
+    void setAudioChannelsFlag(bool on);
+    // The module's sample time: a time in the samples domain, at 44100 Hz until the engine's
+    // restart converts it to the process root's rate.
+    const TTime& getSampleTime() const { return sampleTime; }
 
     //--------------------------------------------------------------------------------------------
     // Named lookups, value reactions and settings pushed to every channel (pluxmixersettings.cpp)
@@ -744,6 +764,8 @@ private:
     PluxScrubClockSide* scrubClockSide = nullptr;
     InterfacePart* interfacePart;
     bool busy = true;
+    SharedPtr<UProgressNotifier> restoreProgress;
+    TTime sampleTime{TTimeDomain::kSamples, 44100.0, 0.0};
     // At most one overload alert at a time (a modal alert lets idle passes run).
     bool alertShowing = false;
 

@@ -6,8 +6,10 @@
 #include "sequencer/audio/graph/channels/pluxprocesschannel.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/graph/tree/pluxprocessunit.h"
+#include "sequencer/audio/record/pluxrecorder.h"
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/containers/cmlinkedlist.h"
+#include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxdirectmonitoringhardware.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/engine/routing/pluxbusvalue.h"
@@ -19,6 +21,7 @@
 #include "sequencer/mixer/studio/psolomanager.h"
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/window/core/idialogs.h"
 
 namespace {
 
@@ -67,6 +70,27 @@ bool busIncludes(const PluxOpBus* own, const PluxOpBus* bus) {
 
 } // namespace
 
+// ---- the restore's progress window ----
+
+void PLUXMixerDevice::openRestoreProgress(const char16* title) {
+    IDialogs* dialogs = IDialogs::instance();
+    restoreProgress =
+        dialogs ? SharedPtr<UProgressNotifier>::adopt(dialogs->createProgressDialog(title, nullptr, 0))
+                : SharedPtr<UProgressNotifier>();
+}
+
+void PLUXMixerDevice::setRestoreProgress(UProgressNotifier* progress) {
+    restoreProgress = progress;
+}
+
+void PLUXMixerDevice::setProgressText(const char16* text) {
+    if (restoreProgress) restoreProgress->setText(ConstString(text ? text : u""));
+}
+
+void PLUXMixerDevice::resetProgress() {
+    if (restoreProgress) restoreProgress->setValue(0);
+}
+
 // ---- restart ----
 
 void PLUXMixerDevice::restartEngine(bool force) {
@@ -90,6 +114,12 @@ void PLUXMixerDevice::restartEngine(bool force) {
         // The graph-wide set-up refresh, then the reset that clears the operators' state.
         root->refresh();
         root->reset();
+    }
+    // The module's sample time counts samples at the engine's rate from now on.
+    if (root && root->getSampleRate() > 0.0) {
+        TTimeDomain samples;
+        samples.setType(TTimeDomain::kSamples, root->getSampleRate());
+        sampleTime.setDomain(samples);
     }
     // A new driver may offer direct monitoring or not; the ports may have changed under the
     // streams.
@@ -295,4 +325,22 @@ void PLUXMixerDevice::resetInputProcessing() {
 
 void PLUXMixerDevice::syncChannelMeterWidths() {
     for (int32 i = 0; PLUXChannel* channel = getChannel(i); ++i) channel->refreshMeterCount();
+}
+
+void PLUXMixerDevice::reapplyAudioChannelBuffers() {
+    PLUXRecorder* recorder = PLUXRecorder::instance();
+    for (int32 i = 0; i < countAudioChannels(); ++i) {
+        PLUXChannel* channel = getAudioChannel(i);
+        if (!channel || !channel->isTypeOf("PLUXAudioChannel", true)) continue;
+        auto* audio = static_cast<PLUXAudioChannel*>(channel);
+        audio->setPreloadTime(recorder ? recorder->getPreloadSeconds() : audio->getPreloadTime());
+    }
+}
+
+void PLUXMixerDevice::setAudioChannelsFlag(bool on) {
+    for (int32 i = 0; i < countAudioChannels(); ++i) {
+        PLUXChannel* channel = getAudioChannel(i);
+        if (!channel || !channel->isTypeOf("PLUXAudioChannel", true)) continue;
+        static_cast<PLUXAudioChannel*>(channel)->setRecordEnable(on);
+    }
 }

@@ -1,12 +1,16 @@
 // The mixer device's engine upkeep: the restart while busy, removing channels (alone, by the
 // reset and by the close), the default busses that follow a removed device channel, the
-// direct-monitoring root and its rebuild, the routing displays' refresh and the export lists.
+// direct-monitoring root and its rebuild, the routing displays' refresh and the export lists; the
+// restore's progress window, the sample time the restart converts and the audio channels' services.
 #include "sequencer/audio/device/pluxdirectmonitoringroot.h"
 #include "sequencer/audio/graph/busses/pluxophalyxinputbus.h"
 #include "sequencer/audio/graph/busses/pluxophalyxoutputbus.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
+#include "sequencer/audio/record/pluxrecorder.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/foundation/streams/uprogressnotifier.h"
+#include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "tests/mixer/engine/enginegraphtest.h"
 #include "tests/mixer/engine/mixerupkeeptesting.h"
@@ -291,3 +295,65 @@ TEST_F(MixerDeviceChannelsTest, aMixerReleasedWhileBlocksRunLeavesTheEngineProce
 }
 
 } // namespace
+
+// The restore's progress window hears the channel restore's texts and the progress reset; without
+// one (headless: no dialogs installed) nothing opens and the forwards do nothing.
+TEST_F(MixerMaintenanceTest, theRestoresProgressWindowTakesTheTextsAndTheReset) {
+    mixer->openRestoreProgress(u"Loading Mixer");
+    EXPECT_EQ(mixer->getRestoreProgress(), nullptr) << "no dialogs are installed";
+    mixer->setProgressText(u"Loading Channel: Vox");
+    mixer->resetProgress();
+    auto* progress = new UProgressNotifier;
+    mixer->setRestoreProgress(progress);
+    progress->setValue(7);
+    mixer->setProgressText(u"Loading Channel: Vox");
+    EXPECT_EQ(progress->getText(), String(u"Loading Channel: Vox"));
+    EXPECT_EQ(progress->getValue(), 7);
+    mixer->resetProgress();
+    EXPECT_EQ(progress->getValue(), 0);
+    mixer->setRestoreProgress(nullptr);
+    mixer->setProgressText(u"after the close");
+    EXPECT_EQ(progress->getText(), String(u"Loading Channel: Vox"));
+    progress->release();
+}
+
+// The module's sample time, made at 44100 Hz, counts samples at the engine's 48 kHz once the
+// mixer's restart (at its construction here) converted it; a restart dropped while busy and a
+// forced one keep it there.
+TEST_F(MixerMaintenanceTest, theRestartConvertsTheSampleTimeToTheEnginesRate) {
+    const TTime oneSecond(TTimeDomain::kSeconds, 0.0, 1.0);
+    const double rate = PluxProcessRoot::instance()->getSampleRate();
+    ASSERT_EQ(rate, 48000.0);
+    EXPECT_DOUBLE_EQ(mixer->getSampleTime() + oneSecond, rate);
+    mixer->setBusy(true);
+    mixer->restartEngine(false);
+    EXPECT_DOUBLE_EQ(mixer->getSampleTime() + oneSecond, rate);
+    mixer->setBusy(false);
+    mixer->restartEngine(true);
+    EXPECT_DOUBLE_EQ(mixer->getSampleTime() + oneSecond, rate);
+    settle();
+}
+
+// The audio channels' services: every audio channel takes its buffer length again, and the
+// recording flag reaches every audio channel's record-enable switch (other channels keep theirs).
+TEST_F(MixerMaintenanceTest, theAudioChannelServicesReachEveryAudioChannel) {
+    std::vector<PLUXAudioChannel*> audio;
+    for (const char8* name : {"Audio 1", "Audio 2"}) {
+        auto* channel = new PLUXAudioChannel(name, nullptr, mixer, 0, true);
+        ASSERT_TRUE(mixer->adoptChannel(channel));
+        audio.push_back(channel);
+    }
+    UpkeepChannel* input = add(PLUXChannel::kKindInput, "In", 20);
+    settle();
+    audio[0]->setPreloadTime(2.5);
+    mixer->reapplyAudioChannelBuffers();
+    const PLUXRecorder* recorder = PLUXRecorder::instance();
+    EXPECT_DOUBLE_EQ(audio[0]->getPreloadTime(), recorder ? recorder->getPreloadSeconds() : 2.5);
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        mixer->setAudioChannelsFlag(on);
+        for (PLUXAudioChannel* channel : audio) EXPECT_EQ(channel->getRecordEnable() != 0, on);
+    }
+    EXPECT_NE(input, nullptr);
+    settle();
+}
