@@ -8,6 +8,7 @@
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
+#include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/sdk/cpluginview.h"
 #include "sequencer/plugins/sdk/editcontrollerex1.h"
@@ -138,7 +139,7 @@ TEST(PluxCtrlInternalEffect, theEditorViewKeepsOrTakesTheStoredEditorSize) {
         sdk->resizable = c.resizable;
         FUID cid(0x11223344, 5, 6, 8);
         auto* description =
-            new FComponentDescription("Component Controller Class", u"View", 0, nullptr, &cid);
+            new FComponentDescription(PluxPlugInfoManager::kControllerCategory, u"View", 0, nullptr, &cid);
         auto* holder = new PluxEditController(static_cast<FUnknown*>(static_cast<IPluxEditController*>(sdk)),
                                               description);
         description->release();
