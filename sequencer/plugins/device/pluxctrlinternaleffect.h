@@ -244,6 +244,8 @@ public:
     // The plug-in's editor view (one reference for the caller), brought to or taking the stored
     // editor size; null without an edit controller or a view.
     IPluxPlugView* createEditorView(const char8* request = kEditorViewName);
+    // The editor windows' view: the editor view at the stored editor size.
+    IPluxPlugView* createPluginEditorView() override { return createEditorView(kEditorViewName); }
 
     //--------------------------------------------------------------------------------------------
     // Small operations

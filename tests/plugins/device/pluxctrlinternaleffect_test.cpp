@@ -158,6 +158,14 @@ TEST(PluxCtrlInternalEffect, theEditorViewKeepsOrTakesTheStoredEditorSize) {
         EXPECT_EQ(stored.bottom - stored.top, c.storedHeight) << c.what;
         EXPECT_EQ(device->createEditorView("other"), nullptr) << "only the editor view";
         view->release();
+        // The editor windows ask through the base device: the same rule applies.
+        IPluxPlugView* windowView = static_cast<PluxCtrlEffect*>(device)->createPluginEditorView();
+        ASSERT_NE(windowView, nullptr) << c.what;
+        ViewRect windowSize{};
+        windowView->getSize(&windowSize);
+        EXPECT_EQ(windowSize.right - windowSize.left, c.viewWidth) << c.what << " (editor windows)";
+        EXPECT_EQ(windowSize.bottom - windowSize.top, c.viewHeight) << c.what << " (editor windows)";
+        windowView->release();
         device->setEditController(nullptr);
         device->release();
         holder->release();
