@@ -357,6 +357,45 @@ TEST_F(TestGainDevice, aSineThroughTheDevicesOperatorFollowsTheGainEditedInTheUi
     device->release();
 }
 
+// Each time the device gives its operator the plug-in's busses (when it is made and when the
+// plug-in reports a bus change while the engine runs) the operator's buffer tables are made
+// again, so the next block never finds them gone.
+TEST_F(TestGainDevice, theOperatorKeepsItsBufferTablesWhenTheDeviceChangesItsBusses) {
+    auto* device = new FedDevice;
+    device->setComponentRegistry(registry);
+    ASSERT_TRUE(device->instantiateClass(describe(testplugin::kProcessorClass), nullptr));
+    auto* effect = static_cast<fedeffect::FedEffect*>(device->getEngineOperator());
+    ASSERT_NE(effect, nullptr);
+    struct Step {
+        const char* what;
+        bool busChange;
+    };
+    for (const Step& step : {Step{"operator made", false}, Step{"bus change reported", true}}) {
+        SCOPED_TRACE(step.what);
+        if (step.busChange) {
+            ASSERT_TRUE(fedeffect::makeStereo(*device->getProcessor()));
+            EXPECT_EQ(device->restartComponent(PluxCtrlInternalEffect::kIoChanged), kResultOk);
+        }
+        ASSERT_TRUE(effect->hasBufferTables());
+        ASSERT_NE(effect->getInputBuffers(0), nullptr);
+        ASSERT_NE(effect->getOutputBuffers(0), nullptr);
+    }
+    ASSERT_TRUE(effect->connectBuffers());
+    effect->setActive(true);
+    effect->startProcessing();
+    float left[FedDevice::kBlock], right[FedDevice::kBlock];
+    for (int32 s = 0; s < FedDevice::kBlock; s++) right[s] = left[s] = float(0.5 * std::sin(0.05 * s));
+    effect->feed(left, right);
+    ASSERT_TRUE(effect->process());
+    const float* out = effect->getOutputBuffers(0)[0];
+    ASSERT_NE(out, nullptr);
+    for (int32 s = testplugin::kRampSamples; s < FedDevice::kBlock; s++)
+        ASSERT_NEAR(out[s], left[s], 1e-3f) << "unity gain at " << s;
+    effect->stopProcessing();
+    effect->setActive(false);
+    device->release();
+}
+
 TEST_F(TestGainDevice, aStoredProcessorStateIsTakenAndSelectsTheProgram) {
     PluxCtrlInternalEffect* device = loaded(testplugin::kProcessorClass);
     auto* state = new FMemoryStream;
