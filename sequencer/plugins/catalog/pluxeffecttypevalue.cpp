@@ -5,7 +5,9 @@
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/mixer/processors/components/processorcomponents.h"
 #include "sequencer/plugins/catalog/pluxpluginfomanager.h"
+#include "sequencer/plugins/panner/pluxstandardpanner.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/win/edition/editionstore.h"
 
@@ -189,9 +191,11 @@ bool fillHiddenClasses() {
         list.emplace_back(0xA3CA1186, 0xA3A241FE, 0xA5527171, 0x08932238);
     if (editionOn(EditionKey::kAllowNewSurroundPanner))
         list.emplace_back(0x504C5853, 0x636F336D, 0x756C7469, 0x73636F70);
-    list.emplace_back(0xD56B9C6C, 0xA4F94601, 0x8EED73EB, 0x83A74B58);
-    list.emplace_back(0x297BA567, 0xD83144E1, 0xAE921DEF, 0x07B41156);
-    list.emplace_back(0xE022B597, 0x2163463C, 0xBA203670, 0x8D5AF5A5);
+    // The program's own processors are built into channels, never chosen from a menu.
+    list.emplace_back(FUID(ProcessorComponents::kInputFilterClass));
+    list.emplace_back(FUID(ProcessorComponents::kEqClass));
+    list.emplace_back(FUID(ProcessorComponents::kCompressorClass));
+    list.emplace_back(FUID(Plux::StandardPannerIds::kProcessorClass));
     return true;
 }
 

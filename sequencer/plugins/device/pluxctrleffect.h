@@ -325,8 +325,9 @@ public:
     // The open editor window, null without one; the window side sets and clears it (not owned).
     FObject* getEditorWindow() const { return editorWindow; }
     void setEditorWindow(FObject* window) { editorWindow = window; }
-    // The plug-in's own editor view, the caller's reference; null without one.
-    IPluxPlugView* createPluginEditorView();
+    // The plug-in's own editor view, the caller's reference; null without one. A device that
+    // stores an editor size brings the view to it.
+    virtual IPluxPlugView* createPluginEditorView();
 
     // The text before the name in window titles; setting it retitles the window and the MIDI
     // ports (each "text", or "text - n" when there are several of a direction) and puts the

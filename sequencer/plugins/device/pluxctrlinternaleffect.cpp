@@ -2,6 +2,7 @@
 
 #include "sequencer/audio/graph/operators/pluxopeffect.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
+#include "sequencer/audio/graph/tree/pluxprocessunit.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/cmdelegatingunknown.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
@@ -261,8 +262,8 @@ void PluxCtrlInternalEffect::idle() {
 }
 
 bool PluxCtrlInternalEffect::reloadPlugin() {
-    if (!processor) return false;
-    unload();
+    // A plug-in whose state cannot be kept stays loaded and the request stays.
+    if (!processor || !unload()) return false;
     reload();
     return true;
 }
@@ -630,6 +631,13 @@ void PluxCtrlInternalEffect::applyProcessorArrangements(bool inputsToo) {
     for (int32 i = 0; i < processor->getBusCount(Plux::kAudio, Plux::kOutput); ++i)
         if (processor->getOutputArrangement(i, arrangement))
             engineOperator->setOutputArrangement(i, arrangement);
+    rebuildOperatorTables();
+}
+
+void PluxCtrlInternalEffect::rebuildOperatorTables() {
+    if (!engineOperator) return;
+    engineOperator->setRingSize(engineOperator->getRingSize());
+    if (PluxProcessUnit* unit = engineOperator->getProcessUnit()) unit->markConnectPending();
 }
 
 bool PluxCtrlInternalEffect::createEngineOperator() {

@@ -244,6 +244,8 @@ public:
     // The plug-in's editor view (one reference for the caller), brought to or taking the stored
     // editor size; null without an edit controller or a view.
     IPluxPlugView* createEditorView(const char8* request = kEditorViewName);
+    // The editor windows' view: the editor view at the stored editor size.
+    IPluxPlugView* createPluginEditorView() override { return createEditorView(kEditorViewName); }
 
     //--------------------------------------------------------------------------------------------
     // Small operations
@@ -382,8 +384,13 @@ private:
     void releaseEngineOperator();
     void releaseInterfaceMap();
     void unbindMidiInputs();
-    // The operator takes the processor's audio bus arrangements (the inputs only when asked).
+    // The operator takes the processor's audio bus arrangements (the inputs only when asked),
+    // then its buffer tables are made again (see rebuildOperatorTables).
     void applyProcessorArrangements(bool inputsToo);
+    // A bus change frees the operator's tables: they are made again at once for the ring it has
+    // (inputs reading silence, outputs writing scratch), and its unit wires them again when it
+    // starts next, so no block runs the operator without tables.
+    void rebuildOperatorTables();
     // The MIDI ports take their titles from the bus names again.
     void retitleMidiPorts();
     void dropEditorRequest();

@@ -99,7 +99,9 @@ public:
     bool getSideChainBusId(int32, int32&) override { return false; }
     void connectSideChain(int32, int32) override {}
     void setEngineArrangements(CmArray* inputs, CmArray* outputs) override {
-        if (device.engineOperator) device.engineOperator->setArrangementsFromLists(inputs, outputs);
+        if (!device.engineOperator) return;
+        device.engineOperator->setArrangementsFromLists(inputs, outputs);
+        device.rebuildOperatorTables();
     }
 
     bool instantiateClass(const FUID& cid, const String& deviceName, int32 ioMode) override {

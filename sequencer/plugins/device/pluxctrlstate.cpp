@@ -117,9 +117,10 @@ bool PluxCtrlState::store(FAttributes& tree) {
         unloadableName = String();
     }
     const FUID cid = storedClass();
+    bool named = true;
     if (cid.isValid()) {
         auto* uid = new CmUID(cid.getTUID());
-        tree.storeObject(kPluginUID, uid);
+        named = tree.storeObject(kPluginUID, uid);
         uid->release();
     }
     // Refused bytes are of the plug-in that refused them, never of one loaded since.
@@ -151,7 +152,7 @@ bool PluxCtrlState::store(FAttributes& tree) {
         otherSetting->addRef();
         tree.setObject(kABSettings, otherSetting, true);
     }
-    return true;
+    return named;
 }
 
 void PluxCtrlState::storeBusses(FAttributes& tree) {
@@ -548,9 +549,12 @@ bool PluxCtrlState::unload() {
     if (device.isUnloadedFlagSet() && keptUnload) return true;
     if (!keptUnload) keptUnload = new FAttributes;
     keptUnload->removeAll();
-    store(*keptUnload);
+    // A kept state that does not name the plug-in could never bring it back: it stays loaded.
+    if (!store(*keptUnload) || !keptUnload->convertObjectsForArchive()) {
+        keptUnload->removeAll();
+        return false;
+    }
     keptUnload->setInt(kIsInstrument, (device.getStateKindCode() & kInstrumentKinds) ? 1 : 0);
-    keptUnload->convertObjectsForArchive();
     device.setUnloadedFlag(true);
     countUnloaded(true);
     device.releasePlugin();
@@ -565,6 +569,16 @@ bool PluxCtrlState::reload() {
         kept->rewindLists();
         dropRefused();
         fullRestore(*kept, kRestoreLoad);
+        if (!device.getStateProcessor()) {
+            // Nothing came back: the device stays unloaded and the kept state is not lost.
+            device.releasePlugin();
+            auto* uid = new CmUID;
+            if (kept->restoreObject(kPluginUID, uid)) device.setStateClassID(*uid);
+            uid->release();
+            device.setUnloadedFlag(true);
+            keptUnload = kept;
+            return false;
+        }
         kept->release();
         // The count is of the kept class, recorded when it was counted.
         countUnloaded(false);

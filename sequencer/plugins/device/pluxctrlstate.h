@@ -167,13 +167,16 @@ public:
     PluxCtrlState& operator=(const PluxCtrlState&) = delete;
     ~PluxCtrlState();
 
-    // Writes the stored form; always true.
+    // Writes the stored form; false when the plug-in's class id could not be written (the
+    // form would not name the plug-in).
     bool store(FAttributes& tree);
     // Restores the stored form (see the mode); always true.
     bool restore(FAttributes& tree, int32 mode = kRestoreLoad);
-    // Keeps the complete state and releases the plug-in; true.
+    // Keeps the complete state and releases the plug-in; false, with the plug-in kept loaded,
+    // when the kept state could not name it.
     bool unload();
     // Loads the plug-in again from the kept state; whether a processor is loaded afterwards.
+    // When none comes back the device stays unloaded with the kept state.
     bool reload();
     // The processor takes the stream's bytes (rewound) as its state and, on success, the edit
     // controller as the processor state, then the parameters are read again. False without a

@@ -7,6 +7,7 @@
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/ports/pport.h"
 #include "sequencer/plugins/device/pluxctrleffect.h"
+#include "sequencer/plugins/device/pluxmidiports.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/ui/localization/ftranslator.h"
 #include "sequencer/ui/values/ustringvalue.h"
@@ -29,7 +30,8 @@ bool switchIsOn(UValue* value) {
     return value && value->getValue() != value->getMin();
 }
 
-// Names the ports of one direction: "text", or "text - n" (from 1) when there are several.
+// Titles the MIDI ports of one direction: "text", or "text - n" (from 1) when there are several.
+// Their names stay: a port's name is its id ("Input 1").
 void namePorts(PluxCtrlEffect& device, bool input, const String& text) {
     const int32 count = input ? device.countInputs("midi") : 0;
     int32 outputs = 0;
@@ -45,7 +47,10 @@ void namePorts(PluxCtrlEffect& device, bool input, const String& text) {
             name.append(number);
         }
         name.toWideString();
-        port->setName(name.text16());
+        if (port->isTypeOf("PluxMidiInput", true))
+            static_cast<PluxMidiInput*>(port)->setTitle(name);
+        else if (port->isTypeOf("PluxMidiOutput", true))
+            static_cast<PluxMidiOutput*>(port)->setTitle(name);
     }
 }
 

@@ -98,7 +98,7 @@ bool registerMissingPluginClass(const String& name, const FUID& classID, bool is
                                       &classID);
     const FUID controllerID(PluxPlaceholder::kControllerClass);
     if (!components.findComponent(controllerID))
-        components.registerCompiledIn(PluxPlaceholder::kControllerCategory, title.text16(),
+        components.registerCompiledIn(PluxPlugInfoManager::kControllerCategory, title.text16(),
                                       FComponentDescription::kManyInstances, createMissingController,
                                       &controllerID);
     FComponentDescription* description = components.findComponent(classID);

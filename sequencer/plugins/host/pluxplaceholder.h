@@ -25,8 +25,6 @@ class String;
 
 namespace PluxPlaceholder {
 
-// The registry category of edit-controller classes.
-inline constexpr const char8* kControllerCategory = "Component Controller Class";
 // The sub-category texts that mark a placeholder's registry entry, and the marker they share.
 inline constexpr const char8* kMissingInstrument = "Missing|Instrument";
 inline constexpr const char8* kMissingEffect = "Missing|Fx";

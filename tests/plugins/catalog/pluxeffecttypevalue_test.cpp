@@ -3,7 +3,9 @@
 #include "sequencer/plugins/catalog/pluxeffecttypeproxyvalue.h"
 
 #include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/mixer/processors/components/processorcomponents.h"
 #include "sequencer/plugins/catalog/pluxpluginfomanager.h"
+#include "sequencer/plugins/panner/pluxstandardpanner.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "tests/support/text.h"
 
@@ -163,9 +165,8 @@ TEST(PluxEffectTypeValue, filtersLeaveOutBridgedDspExternalAndMissingPlugIns) {
 
 TEST(PluxEffectTypeValue, theBuiltInChannelProcessorsNeverAppear) {
     FComponentRegistry registry;
-    const FUID builtIns[] = {FUID(0xD56B9C6C, 0xA4F94601, 0x8EED73EB, 0x83A74B58),
-                             FUID(0x297BA567, 0xD83144E1, 0xAE921DEF, 0x07B41156),
-                             FUID(0xE022B597, 0x2163463C, 0xBA203670, 0x8D5AF5A5),
+    const FUID builtIns[] = {FUID(ProcessorComponents::kInputFilterClass),
+                             FUID(ProcessorComponents::kEqClass), FUID(ProcessorComponents::kCompressorClass),
                              FUID(0x504C5853, 0x50613273, 0x7572726F, 0x756E6470)};
     const char8* categories[] = {"Fx|Filter", "Fx|EQ", "Fx|Dynamics", "Spatial|Surround"};
     for (int32 i = 0; i < 4; i++) {
@@ -392,4 +393,41 @@ TEST(PluxEffectTypeProxyValue, mirrorsTheChoiceAsAnIndexOverTheMenusEntries) {
     EXPECT_EQ(proxy->getValue(), 1);
     proxy->release();
     copy->release();
+}
+
+// The program's own processors and the standard panner, registered as the start-up registers
+// them, appear in no kind's menu; a plug-in beside them does.
+TEST(PluxEffectTypeValue, theRegisteredBuiltInClassesAppearInNoKind) {
+    FComponentRegistry registry;
+    ASSERT_TRUE(ProcessorComponents::registerComponents(&registry));
+    ASSERT_TRUE(Plux::registerStandardPanner(&registry));
+    addClass(registry, {u"Test Gain", "Fx|Dynamics|Stereo", u"PLUX 3.1"});
+    const FUID builtIns[] = {FUID(ProcessorComponents::kInputFilterClass),
+                             FUID(ProcessorComponents::kEqClass), FUID(ProcessorComponents::kCompressorClass),
+                             FUID(Plux::StandardPannerIds::kProcessorClass)};
+    struct Case {
+        int32 kind;
+        bool showsTestGain;
+    };
+    const Case cases[] = {{PluxEffectTypeValue::kEffects, true},
+                          {PluxEffectTypeValue::kInstruments, false},
+                          {PluxEffectTypeValue::kSpatial, false},
+                          {PluxEffectTypeValue::kUpDownMix, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        PluxEffectTypeValue value;
+        value.setRegistry(&registry);
+        value.setKind(c.kind);
+        const Lines lines = menuOf(value);
+        for (const FUID& cid : builtIns) {
+            FComponentDescription* description = registry.findComponent(cid);
+            ASSERT_NE(description, nullptr) << "registered";
+            const std::string name = utf8(String(description->getName()));
+            for (const std::string& line : lines) EXPECT_EQ(line.find(name), std::string::npos) << line;
+        }
+        const bool shown = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("Test Gain") != std::string::npos;
+        });
+        EXPECT_EQ(shown, c.showsTestGain);
+    }
 }

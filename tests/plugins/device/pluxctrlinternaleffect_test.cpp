@@ -8,6 +8,7 @@
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
+#include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/sdk/cpluginview.h"
 #include "sequencer/plugins/sdk/editcontrollerex1.h"
@@ -138,7 +139,7 @@ TEST(PluxCtrlInternalEffect, theEditorViewKeepsOrTakesTheStoredEditorSize) {
         sdk->resizable = c.resizable;
         FUID cid(0x11223344, 5, 6, 8);
         auto* description =
-            new FComponentDescription("Component Controller Class", u"View", 0, nullptr, &cid);
+            new FComponentDescription(PluxPlugInfoManager::kControllerCategory, u"View", 0, nullptr, &cid);
         auto* holder = new PluxEditController(static_cast<FUnknown*>(static_cast<IPluxEditController*>(sdk)),
                                               description);
         description->release();
@@ -157,6 +158,14 @@ TEST(PluxCtrlInternalEffect, theEditorViewKeepsOrTakesTheStoredEditorSize) {
         EXPECT_EQ(stored.bottom - stored.top, c.storedHeight) << c.what;
         EXPECT_EQ(device->createEditorView("other"), nullptr) << "only the editor view";
         view->release();
+        // The editor windows ask through the base device: the same rule applies.
+        IPluxPlugView* windowView = static_cast<PluxCtrlEffect*>(device)->createPluginEditorView();
+        ASSERT_NE(windowView, nullptr) << c.what;
+        ViewRect windowSize{};
+        windowView->getSize(&windowSize);
+        EXPECT_EQ(windowSize.right - windowSize.left, c.viewWidth) << c.what << " (editor windows)";
+        EXPECT_EQ(windowSize.bottom - windowSize.top, c.viewHeight) << c.what << " (editor windows)";
+        windowView->release();
         device->setEditController(nullptr);
         device->release();
         holder->release();

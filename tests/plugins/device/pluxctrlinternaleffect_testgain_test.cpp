@@ -3,9 +3,12 @@
 #include "sequencer/plugins/device/pluxctrlinternaleffect.h"
 
 #include "sequencer/audio/graph/operators/pluxopeffect.h"
+#include "sequencer/base/objects/ibasestorage.h"
+#include "sequencer/foundation/archives/fbasestorage.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/modules/fmodule.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/plugins/device/pluxctrlstate.h"
 #include "sequencer/plugins/device/pluxmidiports.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/device/pluxunitnode.h"
@@ -16,16 +19,20 @@
 #include "tests/plugins/testplugin/testplugin.h"
 #include "tests/support/plugins/fedeffect.h"
 #include "tests/support/plugins/hostedplugin.h"
+#include "tests/support/plugins/statedevice.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
 class TestGainDevice : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The stored form writes the class id through the base storage the start-up installs.
+        installBaseStorage();
         registry = new FComponentRegistry;
         ASSERT_TRUE(hostedplugin::addModule(*registry, SEQ_TEST_PLUGIN_FILE));
         // The same module file, loaded once more for its test hooks (one copy in the process).
@@ -350,6 +357,45 @@ TEST_F(TestGainDevice, aSineThroughTheDevicesOperatorFollowsTheGainEditedInTheUi
     device->release();
 }
 
+// Each time the device gives its operator the plug-in's busses (when it is made and when the
+// plug-in reports a bus change while the engine runs) the operator's buffer tables are made
+// again, so the next block never finds them gone.
+TEST_F(TestGainDevice, theOperatorKeepsItsBufferTablesWhenTheDeviceChangesItsBusses) {
+    auto* device = new FedDevice;
+    device->setComponentRegistry(registry);
+    ASSERT_TRUE(device->instantiateClass(describe(testplugin::kProcessorClass), nullptr));
+    auto* effect = static_cast<fedeffect::FedEffect*>(device->getEngineOperator());
+    ASSERT_NE(effect, nullptr);
+    struct Step {
+        const char* what;
+        bool busChange;
+    };
+    for (const Step& step : {Step{"operator made", false}, Step{"bus change reported", true}}) {
+        SCOPED_TRACE(step.what);
+        if (step.busChange) {
+            ASSERT_TRUE(fedeffect::makeStereo(*device->getProcessor()));
+            EXPECT_EQ(device->restartComponent(PluxCtrlInternalEffect::kIoChanged), kResultOk);
+        }
+        ASSERT_TRUE(effect->hasBufferTables());
+        ASSERT_NE(effect->getInputBuffers(0), nullptr);
+        ASSERT_NE(effect->getOutputBuffers(0), nullptr);
+    }
+    ASSERT_TRUE(effect->connectBuffers());
+    effect->setActive(true);
+    effect->startProcessing();
+    float left[FedDevice::kBlock], right[FedDevice::kBlock];
+    for (int32 s = 0; s < FedDevice::kBlock; s++) right[s] = left[s] = float(0.5 * std::sin(0.05 * s));
+    effect->feed(left, right);
+    ASSERT_TRUE(effect->process());
+    const float* out = effect->getOutputBuffers(0)[0];
+    ASSERT_NE(out, nullptr);
+    for (int32 s = testplugin::kRampSamples; s < FedDevice::kBlock; s++)
+        ASSERT_NEAR(out[s], left[s], 1e-3f) << "unity gain at " << s;
+    effect->stopProcessing();
+    effect->setActive(false);
+    device->release();
+}
+
 TEST_F(TestGainDevice, aStoredProcessorStateIsTakenAndSelectsTheProgram) {
     PluxCtrlInternalEffect* device = loaded(testplugin::kProcessorClass);
     auto* state = new FMemoryStream;
@@ -429,12 +475,32 @@ TEST_F(TestGainDevice, aReloadRequestIsCarriedOutByTheNextIdleStep) {
     EXPECT_EQ(device->reloads, 1) << "once per request";
     device->release();
 
-    // The device's own reload is the stored form's unload and reload; the request is used up.
+    // The device's own reload is the stored form's unload and reload: the request is used up
+    // and the plug-in comes back, with its gain and its MIDI input.
     PluxCtrlInternalEffect* plain = loaded(testplugin::kProcessorClass);
+    const std::vector<uint8> quarterGain = statedevice::testGainState(0.25);
+    auto* state = new FMemoryStream;
+    state->writeRaw(quarterGain.data(), int64(quarterGain.size()));
+    EXPECT_TRUE(plain->getPluginState().setProcessorState(*state));
+    state->release();
     plain->restartComponent(PluxCtrlInternalEffect::kReloadComponent);
     plain->idle();
     EXPECT_FALSE(plain->isReloadRequested());
+    ASSERT_NE(plain->getProcessor(), nullptr) << "the plug-in is back";
+    EXPECT_FALSE(plain->isUnloaded());
+    ASSERT_NE(plain->getEditController(), nullptr);
+    EXPECT_FLOAT_EQ(plain->getEditController()->getNormalizedValue(testplugin::kGainId), 0.25f);
+    EXPECT_EQ(plain->countInputs(PluxMidiInput::kPortType), 1);
     plain->release();
+
+    // Without a base storage the kept state could not name the plug-in: it is not unloaded.
+    PluxCtrlInternalEffect* unnamed = loaded(testplugin::kProcessorClass);
+    setBaseStorage(nullptr);
+    EXPECT_FALSE(unnamed->unload());
+    installBaseStorage();
+    EXPECT_FALSE(unnamed->isUnloaded());
+    EXPECT_NE(unnamed->getProcessor(), nullptr) << "the plug-in was kept";
+    unnamed->release();
 
     PluxCtrlInternalEffect* empty = makeDevice();
     empty->restartComponent(PluxCtrlInternalEffect::kReloadComponent);

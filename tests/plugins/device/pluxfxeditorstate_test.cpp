@@ -7,6 +7,7 @@
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/ports/pport.h"
 #include "sequencer/plugins/device/pluxctrleffect.h"
+#include "sequencer/plugins/device/pluxmidiports.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/core/windowmessages.h"
@@ -218,19 +219,7 @@ TEST_F(EditorStateTest, TitlesCarryThePrefixAndTheNameReachesEffectName) {
     EXPECT_EQ(text8(device->getWindowTitlePrefix()), "Bus");
 }
 
-// MIDI ports as the device's MIDI inputs and outputs are.
-class EditorMidiInput : public PInput {
-public:
-    using PInput::PInput;
-    const char8* getPortType() override { return "midi"; }
-};
-
-class EditorMidiOutput : public POutput {
-public:
-    using POutput::POutput;
-    const char8* getPortType() override { return "midi"; }
-};
-
+// The MIDI ports take the title and their number; their names are their ids and stay.
 TEST(EditorPortNames, MidiPortsTakeTheTitleAndTheirNumberWhenThereAreSeveral) {
     struct Case {
         const char* what;
@@ -249,16 +238,29 @@ TEST(EditorPortNames, MidiPortsTakeTheTitleAndTheirNumberWhenThereAreSeveral) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto* device = new PluxCtrlEffect("synth", u"Synth");
-        for (int32 i = 0; i < c.inputs; ++i) device->addInput(new EditorMidiInput(device, "in"), false);
-        for (int32 i = 0; i < c.outputs; ++i) device->addOutput(new EditorMidiOutput(device, "out"), false);
+        std::vector<std::string> inputIds, outputIds;
+        for (int32 i = 0; i < c.inputs; ++i) {
+            inputIds.push_back("Input " + std::to_string(i + 1));
+            device->addInput(new PluxMidiInput(device, inputIds.back().c_str(), i, 16), false);
+        }
+        for (int32 i = 0; i < c.outputs; ++i) {
+            outputIds.push_back("Output " + std::to_string(i + 1));
+            device->addOutput(new PluxMidiOutput(device, outputIds.back().c_str(), i, 16), false);
+        }
         device->setWindowTitlePrefix(String(c.prefix));
-        std::vector<std::string> inputs, outputs;
-        for (int32 i = 0; PPort* port = device->getInput(i, "midi"); ++i)
-            inputs.push_back(text8(port->getName()));
-        for (int32 i = 0; PPort* port = device->getOutput(i, "midi"); ++i)
-            outputs.push_back(text8(port->getName()));
+        std::vector<std::string> inputs, outputs, inputNames, outputNames;
+        for (int32 i = 0; PPort* port = device->getInput(i, PluxMidiInput::kPortType); ++i) {
+            inputs.push_back(text8(static_cast<PluxMidiInput*>(port)->getTitle()));
+            inputNames.push_back(text8(port->getName()));
+        }
+        for (int32 i = 0; PPort* port = device->getOutput(i, PluxMidiOutput::kPortType); ++i) {
+            outputs.push_back(text8(static_cast<PluxMidiOutput*>(port)->getTitle()));
+            outputNames.push_back(text8(port->getName()));
+        }
         EXPECT_EQ(inputs, c.inputNames);
         EXPECT_EQ(outputs, c.outputNames);
+        EXPECT_EQ(inputNames, inputIds);
+        EXPECT_EQ(outputNames, outputIds);
         device->release();
     }
     UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);

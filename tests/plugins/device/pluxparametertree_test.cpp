@@ -2,6 +2,7 @@
 
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/device/pluxunitnode.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
@@ -246,7 +247,8 @@ TEST(PluxParameterTree, findsTheUnitOfAnEventBusWithOrWithoutProgramList) {
     sdk->addProgramList(list);
     sdk->getParameters().addParameter(new Plux::Parameter(u"P0", 0, nullptr, 0.25, 0, kAuto, 1));
     FUID cid(0x11223344, 5, 6, 8);
-    auto* description = new FComponentDescription("Component Controller Class", u"Bus", 0, nullptr, &cid);
+    auto* description =
+        new FComponentDescription(PluxPlugInfoManager::kControllerCategory, u"Bus", 0, nullptr, &cid);
     auto* holder =
         new PluxEditController(static_cast<FUnknown*>(static_cast<IPluxEditController*>(sdk)), description);
     description->release();

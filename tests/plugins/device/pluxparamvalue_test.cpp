@@ -1,6 +1,7 @@
 #include "sequencer/plugins/device/pluxparamvalue.h"
 
 #include "sequencer/foundation/modules/fcomponentdescription.h"
+#include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/plugins/device/pluxctrleffect.h"
 #include "sequencer/plugins/device/pluxunitnode.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
@@ -199,7 +200,7 @@ protected:
         sdk->addProgramList(list);
         FUID cid(0x11223344, 1, 2, 3);
         auto* description =
-            new FComponentDescription("Component Controller Class", u"Fake", 0, nullptr, &cid);
+            new FComponentDescription(PluxPlugInfoManager::kControllerCategory, u"Fake", 0, nullptr, &cid);
         holder = new PluxEditController(static_cast<FUnknown*>(static_cast<IPluxEditController*>(sdk)),
                                         description);
         sdk->release();

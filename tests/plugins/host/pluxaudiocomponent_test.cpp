@@ -741,8 +741,8 @@ TEST(PluxAudioComponent, creationByClassIdTakesOnlyAnObjectOfThePluginHalf) {
     const FUID processorClass(0x7E5702C1, 1, 2, 3);
     const FUID controllerClass(0x7E5702C2, 1, 2, 3);
     ASSERT_TRUE(registry->addComponent(new DeviceMakingDescription("Audio Module Class", processorClass)));
-    ASSERT_TRUE(
-        registry->addComponent(new DeviceMakingDescription("Component Controller Class", controllerClass)));
+    ASSERT_TRUE(registry->addComponent(
+        new DeviceMakingDescription(PluxPlugInfoManager::kControllerCategory, controllerClass)));
     EXPECT_EQ(PluxAudioComponent::createByClassID(processorClass, registry), nullptr);
     EXPECT_EQ(PluxEditController::createForClassID(controllerClass, registry), nullptr);
     delete registry;

@@ -11,6 +11,7 @@
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/modules/fhostcontext.h"
 #include "sequencer/foundation/modules/fmodule.h"
+#include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
 #include "sequencer/plugins/host/pluxcomponenthandler.h"
 #include "tests/plugins/testplugin/testplugin.h"
@@ -130,7 +131,7 @@ FUnknown* asUnknown(FakeController* fake) {
 
 FComponentDescription* controllerDescription() {
     FUID cid(0x7E5702B0, 1, 2, 3);
-    return new FComponentDescription("Component Controller Class", u"Fake Controller",
+    return new FComponentDescription(PluxPlugInfoManager::kControllerCategory, u"Fake Controller",
                                      FComponentDescription::kManyInstances, nullptr, &cid);
 }
 

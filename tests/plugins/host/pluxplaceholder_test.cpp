@@ -5,6 +5,7 @@
 
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "tests/support/allocationcount.h"
 #include "tests/support/plugins/fakeplughost.h"
@@ -354,7 +355,7 @@ TEST(RegisterMissingPluginClass, marksTheEntryAndSharesOneControllerClass) {
         EXPECT_EQ(effect->isInstrumentPlaceholder(), c.instrument);
         holder->release();
     }
-    EXPECT_EQ(registry.countComponents(PluxPlaceholder::kControllerCategory), 1)
+    EXPECT_EQ(registry.countComponents(PluxPlugInfoManager::kControllerCategory), 1)
         << "the placeholder controller class is registered once and reused";
     EXPECT_NE(registry.findComponent(FUID(PluxPlaceholder::kControllerClass)), nullptr);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "sequencer/foundation/modules/fcomponentdescription.h"
+#include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/plugins/device/pluxctrleffect.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/device/pluxunitnode.h"
@@ -51,7 +52,7 @@ public:
         }
         FUID cid(0x11223344, 5, 6, 7);
         auto* description =
-            new FComponentDescription("Component Controller Class", u"Tree", 0, nullptr, &cid);
+            new FComponentDescription(PluxPlugInfoManager::kControllerCategory, u"Tree", 0, nullptr, &cid);
         holder = new PluxEditController(static_cast<FUnknown*>(static_cast<IPluxEditController*>(sdk)),
                                         description);
         description->release();

@@ -15,8 +15,6 @@ namespace ProcessorComponents {
 
 namespace {
 
-constexpr const char8* kControllerCategory = "Component Controller Class";
-
 // The registry's instance holder around a new object (the holder keeps the only reference).
 FUnknown* componentInHolder(FUnknown* object) {
     auto* holder = new CmDelegatingUnknown(object, nullptr);
@@ -38,15 +36,15 @@ struct ComponentClassEntry {
 const ComponentClassEntry kClassEntries[] = {
     {&kInputFilterClass, PluxPlugInfoManager::kAudioModuleCategory, kInputFilterName,
      &createComponentPart<InputFilterProcessor, IPluxComponent>},
-    {&kInputFilterControllerClass, kControllerCategory, kInputFilterName,
+    {&kInputFilterControllerClass, PluxPlugInfoManager::kControllerCategory, kInputFilterName,
      &createComponentPart<InputFilterController, IPluxEditController>},
     {&kCompressorClass, PluxPlugInfoManager::kAudioModuleCategory, kCompressorName,
      &createComponentPart<CompressorProcessor, IPluxComponent>},
-    {&kCompressorControllerClass, kControllerCategory, kCompressorName,
+    {&kCompressorControllerClass, PluxPlugInfoManager::kControllerCategory, kCompressorName,
      &createComponentPart<CompressorController, IPluxEditController>},
     {&kEqClass, PluxPlugInfoManager::kAudioModuleCategory, kEqName,
      &createComponentPart<EqProcessor, IPluxComponent>},
-    {&kEqControllerClass, kControllerCategory, kEqName,
+    {&kEqControllerClass, PluxPlugInfoManager::kControllerCategory, kEqName,
      &createComponentPart<EqController, IPluxEditController>},
 };
 
