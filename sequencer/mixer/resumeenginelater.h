@@ -3,8 +3,14 @@
 // scope ends it schedules the matching resume (`PluxProcessRoot::scheduleResume`), which the
 // mixer device's next idle pass carries out. Nothing happens when no root exists.
 //
+// `EngineChangeScope`: suspends the root and schedules its resume for one change; scopes nest,
+// and only the outermost one suspends and resumes, so a change made inside another change (a
+// plug-in loaded into an insert slot) costs the engine one suspension and one resume.
+//
 // Main thread, like every suspension of the root.
 #pragma once
+
+class PluxProcessRoot;
 
 class resumeEngineLater {
 public:
@@ -12,4 +18,18 @@ public:
     resumeEngineLater(const resumeEngineLater&) = delete;
     resumeEngineLater& operator=(const resumeEngineLater&) = delete;
     ~resumeEngineLater();
+};
+
+class EngineChangeScope {
+public:
+    EngineChangeScope();
+    ~EngineChangeScope();
+    EngineChangeScope(const EngineChangeScope&) = delete;
+    EngineChangeScope& operator=(const EngineChangeScope&) = delete;
+
+    // True while a change scope is open.
+    static bool isOpen();
+
+private:
+    PluxProcessRoot* root = nullptr;
 };

@@ -85,26 +85,10 @@ private:
     bool previous;
 };
 
-// Suspends the process root for a change of the insert chain; exactly one resume is scheduled
-// when the outermost scope ends (the mixer device's idle pass carries it out). Changes made
-// inside a change (the "on" of a load) share its suspension.
-int32 insertChangeDepth = 0;
-
-class InsertChange {
-public:
-    InsertChange() : root(insertChangeDepth++ == 0 ? PluxProcessRoot::instance() : nullptr) {
-        if (root) root->suspend();
-    }
-    ~InsertChange() {
-        --insertChangeDepth;
-        if (root) root->scheduleResume();
-    }
-    InsertChange(const InsertChange&) = delete;
-    InsertChange& operator=(const InsertChange&) = delete;
-
-private:
-    PluxProcessRoot* root;
-};
+// A change of the insert chain suspends the process root once; changes made inside it (the
+// "on" of a load, the device's own instantiation) share that suspension and its one resume,
+// which the mixer device's idle pass carries out.
+using InsertChange = EngineChangeScope;
 
 // Sets a flag for the scope.
 class FlagScope {
@@ -215,16 +199,19 @@ void APluginSlot::notify(CmObject* sender, int32 message) {
 void APluginSlot::onActiveChanged() {
     PDevice* device = getSlotDevice();
     if (!device || hasSlotFlag(kFlagRemovingDevice)) return;
+    // The device's switch stops or resumes its processing inside the same change.
+    InsertChange change;
     if (UValue* deviceOn = device->findValue(kDeviceOnTag);
         deviceOn && deviceOn->getValue() != on->getValue())
         deviceOn->setValueWith(on->getValue(), true);
-    InsertChange change;
     notifyChanged(kActiveChanged);
 }
 
 void APluginSlot::onEffectTypeChanged() {
     const int32 chosen = effectType->getValue();
     if (chosen == effectIndex) return;
+    // Loading, switching on and the preset make one change of the engine.
+    InsertChange change;
     FUID classId;
     if (chosen > 0)
         if (FComponentDescription* description =

@@ -338,8 +338,11 @@ public:
     String makeWindowTitle();
     // Whether the plug-in's audio is connected; true here.
     virtual bool isAudioConnected() { return true; }
+    // Starts or stops the plug-in's processing for the "on" switch; nothing here.
+    virtual void switchProcessing(bool) {}
 
-    // When it changes: "on", change 1029, the state; change 1030 after.
+    // When it changes: "on", change 1029, the state and the processing-active byte, the
+    // plug-in's processing told (switchProcessing); change 1030 after.
     void setOn(bool on);
     bool isOn() const { return onState; }
     static constexpr int32 kOnChanging = 1029;

@@ -68,16 +68,6 @@ bool containsText(const String& text, const char8* part) {
 }
 
 // Suspends the engine for a change of a processor; the resume follows when the scope ends.
-class EngineChange {
-public:
-    EngineChange() {
-        if (PluxProcessRoot* root = PluxProcessRoot::instance()) root->suspend();
-    }
-
-private:
-    resumeEngineLater later;
-};
-
 // Holds the main loop's idle steps back for the scope, restoring the previous state.
 class IdleSuspension {
 public:
@@ -309,7 +299,7 @@ bool PluxCtrlInternalEffect::instantiate(FComponentDescription* description, con
     if (processor && getClassID().isValid() && getClassID() == description->getClassID()) return true;
 
     PlugInfoDeferScope batch;
-    EngineChange engine;
+    EngineChangeScope engine;
     if (processor && existing != processor) releasePlugin();
     IdleSuspension idleHeld;
 
@@ -447,7 +437,7 @@ void PluxCtrlInternalEffect::fillValueContainer() {
 bool PluxCtrlInternalEffect::releasePlugin() {
     const bool saved = isPluginReleaseInProgress();
     setPluginReleaseInProgress(true);
-    EngineChange engine;
+    EngineChangeScope engine;
     setStateFlag(kStateMissing, false);
     registerIdle(false);
     closeEditor();
@@ -517,7 +507,7 @@ void PluxCtrlInternalEffect::removePorts() {
 void PluxCtrlInternalEffect::releaseEngineOperator() {
     if (!engineOperator) return;
     if (engineOperator->getBlockDevice() == static_cast<IPluxBlockDevice*>(this)) {
-        EngineChange engine;
+        EngineChangeScope engine;
         attachOperatorProcessor(engineOperator, nullptr);
         engineOperator->setBlockDevice(nullptr);
     }
@@ -640,6 +630,12 @@ void PluxCtrlInternalEffect::rebuildOperatorTables() {
     if (PluxProcessUnit* unit = engineOperator->getProcessUnit()) unit->markConnectPending();
 }
 
+void PluxCtrlInternalEffect::switchProcessing(bool on) {
+    if (!engineOperator || engineOperator->isActive() == on) return;
+    EngineChangeScope engine;
+    engineOperator->setActive(on);
+}
+
 bool PluxCtrlInternalEffect::createEngineOperator() {
     if (!engineOperator) {
         engineOperator = makeEngineOperator();
@@ -649,7 +645,7 @@ bool PluxCtrlInternalEffect::createEngineOperator() {
         }
     }
     if (!engineOperator) return true;
-    EngineChange engine;
+    EngineChangeScope engine;
     attachOperatorProcessor(engineOperator, processor);
     applyProcessorArrangements(!isInstrument());
     engineOperator->setBlockDevice(this);
@@ -780,7 +776,7 @@ int32 PluxCtrlInternalEffect::getParameterCount() {
 bool PluxCtrlInternalEffect::activateAudioBus(bool output, int32 index, bool state) {
     if (!processor) return false;
     const bool wasProcessing = isProcessingActive();
-    EngineChange engine;
+    EngineChangeScope engine;
     if (wasProcessing) processor->setProcessing(false);
     processor->activateBus(Plux::kAudio, output ? Plux::kOutput : Plux::kInput, index, state);
     notifyChanged(kChangeAudioBus);

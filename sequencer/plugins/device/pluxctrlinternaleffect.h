@@ -303,6 +303,9 @@ public:
     // Borrowed; null when none.
     PluxAudioComponent* getProcessor() const { return processor; }
     PluxOpEffect* getEngineOperator() const { return engineOperator; }
+    // The "on" switch: the operator (and with it the processor) is set active or inactive, under
+    // one engine change; an inactive operator leaves the plug-in out and passes its input on.
+    void switchProcessing(bool on) override;
     PLX3ConnectionProxy* getProcessorProxy() const { return processorProxy; }
     PLX3ConnectionProxy* getControllerProxy() const { return controllerProxy; }
     PluxComponentHandler* getComponentHandler() const { return componentHandler; }

@@ -200,6 +200,8 @@ void PluxCtrlEffect::setOn(bool on) {
     getOnValue()->setValue(on ? 1 : 0);
     notifyChanged(kOnChanging);
     onState = on;
+    setProcessingActive(on);
+    switchProcessing(on);
     notifyChanged(kOnChanged);
 }
 

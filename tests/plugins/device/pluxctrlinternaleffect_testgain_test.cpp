@@ -357,6 +357,45 @@ TEST_F(TestGainDevice, aSineThroughTheDevicesOperatorFollowsTheGainEditedInTheUi
     device->release();
 }
 
+// The device's "on" switch starts and stops the plug-in's processing: switched off, the operator
+// leaves the plug-in out and the input passes on unchanged; switched on, the gain applies again.
+TEST_F(TestGainDevice, theOnSwitchTakesThePluginInAndOutOfItsOperatorsProcessing) {
+    auto* device = new FedDevice;
+    device->setComponentRegistry(registry);
+    ASSERT_TRUE(device->instantiateClass(describe(testplugin::kProcessorClass), nullptr));
+    auto* effect = static_cast<fedeffect::FedEffect*>(device->getEngineOperator());
+    ASSERT_NE(effect, nullptr);
+    ASSERT_TRUE(fedeffect::makeStereo(*device->getProcessor()));
+    effect->setRingSize(1);
+    ASSERT_TRUE(effect->connectBuffers());
+    PluxParamValue* gain = device->findParameterNode(PluxCtrlEffect::tagOfParameter(testplugin::kGainId));
+    ASSERT_NE(gain, nullptr);
+    gain->setNormalized(float(testplugin::gainToNormalized(-6.0206)));
+    gain->valueEdited();
+
+    float left[FedDevice::kBlock], right[FedDevice::kBlock];
+    for (int32 s = 0; s < FedDevice::kBlock; s++)
+        right[s] = left[s] = float(0.8 * std::sin(2. * M_PI * 1000. * s / 48000.));
+    struct Step {
+        bool on;
+        float factor;
+    };
+    for (const Step& step : {Step{true, 0.5f}, Step{false, 1.f}, Step{true, 0.5f}}) {
+        device->setOn(step.on);
+        EXPECT_EQ(device->isProcessingActive(), step.on);
+        EXPECT_EQ(effect->isActive(), step.on) << "the operator does not follow the switch";
+        if (step.on) effect->startProcessing();
+        effect->feed(left, right);
+        ASSERT_TRUE(effect->process());
+        const float* out = effect->getOutputBuffers(0)[0];
+        for (int32 s = testplugin::kRampSamples; s < FedDevice::kBlock; s++)
+            ASSERT_NEAR(out[s], step.factor * left[s], 1e-3f) << (step.on ? "on" : "off") << " at " << s;
+    }
+    effect->stopProcessing();
+    device->setOn(false);
+    device->release();
+}
+
 // Each time the device gives its operator the plug-in's busses (when it is made and when the
 // plug-in reports a bus change while the engine runs) the operator's buffer tables are made
 // again, so the next block never finds them gone.

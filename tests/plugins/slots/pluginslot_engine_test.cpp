@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace gainchannels;
 
@@ -164,8 +165,9 @@ TEST_F(PluginSlotEngine, aChosenEffectIsLoadedSwitchedOnHeardBypassedAndRemoved)
     EXPECT_EQ(windows.opened, 1);
     slot->getEditValue()->setValueWith(0, true);
     EXPECT_EQ(deviceEdit->getValue(), 0);
-    EXPECT_GE(load.suspended, 1);
-    EXPECT_EQ(load.pending, load.suspended) << "a suspension without its resume";
+    // The device's own steps share the slot's suspension.
+    EXPECT_EQ(load.suspended, 1) << "not exactly one suspension";
+    EXPECT_EQ(load.pending, 1) << "not exactly one resume";
 
     setGainDb(-6.0206);
     EXPECT_NEAR(playedPeak() / dry, 0.5, 0.005) << "the insert does not apply the plug-in's gain";
@@ -190,8 +192,9 @@ TEST_F(PluginSlotEngine, aChosenEffectIsLoadedSwitchedOnHeardBypassedAndRemoved)
     }
 
     const EngineChanges removal = engineChangesOf([&] { choose(0); });
-    EXPECT_GE(removal.suspended, 1);
-    EXPECT_EQ(removal.pending, removal.suspended) << "a suspension without its resume";
+    // The device's own steps share the slot's suspension.
+    EXPECT_EQ(removal.suspended, 1) << "not exactly one suspension";
+    EXPECT_EQ(removal.pending, 1) << "not exactly one resume";
     EXPECT_EQ(slot->getSlotDevice(), nullptr);
     EXPECT_EQ(slot->getHasDeviceValue()->getValue(), 0);
     EXPECT_EQ(slot->getEffectIndex(), 0);
@@ -257,6 +260,35 @@ TEST_F(PluginSlotEngine, replacingAModifiedPluginAsksKeepOrDiscard) {
         before->release();
         ASSERT_TRUE(settled());
     }
+}
+
+} // namespace
+
+namespace {
+
+// A device made outside any slot holds the engine itself: each of its changes suspends the root
+// once and schedules its one resume.
+TEST_F(PluginSlotEngine, aDeviceOutsideASlotSuspendsTheEngineOncePerChange) {
+    auto* device = new PluxCtrlInternalEffect;
+    device->setComponentRegistry(&registry);
+    FComponentDescription* description = registry.findComponent(FUID(testplugin::kProcessorClass));
+    ASSERT_NE(description, nullptr);
+    struct Change {
+        const char* what;
+        std::function<void()> run;
+    } changes[] = {
+        {"instantiated", [&] { EXPECT_TRUE(device->instantiateClass(description, nullptr)); }},
+        {"switched on", [&] { device->setOn(true); }},
+        {"switched off", [&] { device->setOn(false); }},
+        {"released", [&] { device->releasePlugin(); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const EngineChanges counted = engineChangesOf(change.run);
+        EXPECT_EQ(counted.suspended, 1) << "not exactly one suspension";
+        EXPECT_EQ(counted.pending, 1) << "not exactly one resume";
+    }
+    device->release();
 }
 
 } // namespace

@@ -380,8 +380,9 @@ void PluxProcessChannel::onInsertSlotChanged(IChannelSlot* slot, bool remove) {
 void PluxProcessChannel::onInsertBypassChanged(IChannelSlot* slot) {
     PluxOpPatcher* patcher = slot ? insertPatcherAt(slot->getSlotIndex()) : nullptr;
     PluxOperator* op = patcher ? patcher->getInnerOperator() : nullptr;
-    if (!op || insertSlots->getSlot(slot->getSlotIndex()) != slot || op->isActive() == slot->isSlotActive())
-        return;
+    if (!op || insertSlots->getSlot(slot->getSlotIndex()) != slot) return;
+    // The plug-in's device may have switched the operator already ("on"): the patcher follows too.
+    if (op->isActive() == slot->isSlotActive() && patcher->isActive() == slot->isSlotActive()) return;
     const bool halted = haltForChange();
     op->setActive(slot->isSlotActive());
     patcher->setActive(slot->isSlotActive());

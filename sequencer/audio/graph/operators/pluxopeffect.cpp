@@ -247,8 +247,37 @@ void PluxOpEffect::liftSilentInputs(int32 samples) {
     }
 }
 
+uint32 PluxOpEffect::passInputsOn(uint32 inputSilence) {
+    const int32 samples = getBlockSize();
+    const int32 busses = std::min(countInputBusses(), countOutputBusses());
+    uint32 silence = 0;
+    for (int32 b = 0; b < countOutputBusses(); ++b) {
+        float* const* outputs = getOutputBuffers(b);
+        const PluxConnectionArrangement* outBus = getOutputBus(b);
+        if (!outputs || !outBus) continue;
+        float* const* inputs = b < busses ? getInputBuffers(b) : nullptr;
+        const PluxConnectionArrangement* inBus = b < busses ? getInputBus(b) : nullptr;
+        const int32 channels = inBus ? inBus->getSpeakerCount() : 0;
+        const bool silent = !inputs || (b < kMaskBits && (inputSilence & (1u << b)));
+        if (silent && b < kMaskBits) silence |= 1u << b;
+        for (int32 c = 0; c < outBus->getSpeakerCount(); ++c) {
+            float* out = outputs[c];
+            if (!out || samples <= 0) continue;
+            const float* in = (!silent && c < channels) ? inputs[c] : nullptr;
+            if (in == out) continue;
+            if (in)
+                std::memcpy(out, in, size_t(samples) * sizeof(float));
+            else
+                std::memset(out, 0, size_t(samples) * sizeof(float));
+        }
+    }
+    return silence;
+}
+
 uint32 PluxOpEffect::processPlugin(uint32 inputSilence) {
     if (!processor) return 0;
+    // An inactive plug-in is never processed: each output channel takes its input's samples.
+    if (!isActive()) return passInputsOn(inputSilence);
     liftSilentInputs(getBlockSize());
     PluxBlockRequest request;
     request.numSamples = getBlockSize();

@@ -168,6 +168,9 @@ protected:
     // the block device's lists; answers the output silence mask. Without a processor nothing
     // runs: the outputs keep the input (in place) and no output is reported silent.
     virtual uint32 processPlugin(uint32 inputSilence);
+    // Block thread: what an inactive plug-in's block gives, each output channel a copy of its
+    // input channel (silence where there is none); answers the output silence mask.
+    uint32 passInputsOn(uint32 inputSilence);
     // Block thread, inside processPlugin: the lists of this block from the block device (null
     // without one), for the plug-in's process data.
     IPluxEventList* getBlockInputEvents() const { return blockInputEvents; }
