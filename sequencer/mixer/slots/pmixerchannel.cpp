@@ -509,3 +509,13 @@ void PMixerChannel::announceSubController() {
         messenger->postMessage(static_cast<FObject*>(device), new FMessage(kSubControllerChangedMessage),
                                true);
 }
+
+void PMixerSelectionModePart::setSelectionMode(int32 mode) {
+    PMixerChannel::setSelectionMode(mode);
+}
+int32 PMixerSelectionModePart::getSelectionMode() {
+    return PMixerChannel::getSelectionMode();
+}
+void PMixerSelectionModePart::resetSelectionMode() {
+    PMixerChannel::resetSelectionMode();
+}

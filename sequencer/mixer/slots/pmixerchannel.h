@@ -41,6 +41,23 @@ protected:
     ~PMixerChannelList() = default;
 };
 
+// The selection-mode interface an object hands out for the channels' shared pending selection
+// mode: queries and reference counts go to the object that holds it (a channel or the mixer
+// device).
+class PMixerSelectionModePart : public IChannelSelectionMode {
+public:
+    explicit PMixerSelectionModePart(FObject* owner) : owner(owner) {}
+    tresult queryInterface(const TUID& iid, void** obj) override { return owner->queryInterface(iid, obj); }
+    uint32 addRef() override { return owner->addRef(); }
+    uint32 release() override { return owner->release(); }
+    void setSelectionMode(int32 mode) override;
+    int32 getSelectionMode() override;
+    void resetSelectionMode() override;
+
+private:
+    FObject* owner;
+};
+
 class PMixerChannel : public PDeviceNode, public PSoloClient {
 public:
     CMOBJECT_CLASS(PMixerChannel, PDeviceNode)
@@ -214,21 +231,6 @@ private:
     private:
         PMixerChannel* owner;
     };
-    class SelectionModePart : public IChannelSelectionMode {
-    public:
-        explicit SelectionModePart(PMixerChannel* owner) : owner(owner) {}
-        tresult queryInterface(const TUID& iid, void** obj) override {
-            return owner->queryInterface(iid, obj);
-        }
-        uint32 addRef() override { return owner->addRef(); }
-        uint32 release() override { return owner->release(); }
-        void setSelectionMode(int32 mode) override { PMixerChannel::setSelectionMode(mode); }
-        int32 getSelectionMode() override { return PMixerChannel::getSelectionMode(); }
-        void resetSelectionMode() override { PMixerChannel::resetSelectionMode(); }
-
-    private:
-        PMixerChannel* owner;
-    };
     class SlotAccessPart : public IChannelSlotAccess {
     public:
         explicit SlotAccessPart(PMixerChannel* owner) : owner(owner) {}
@@ -263,6 +265,6 @@ private:
     CmObject* subController = nullptr;
     EditModePart editModePart{this};
     SubControllerPart subControllerPart{this};
-    SelectionModePart selectionModePart{this};
+    PMixerSelectionModePart selectionModePart{this};
     SlotAccessPart slotAccessPart{this};
 };

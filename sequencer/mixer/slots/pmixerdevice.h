@@ -122,23 +122,7 @@ private:
     void bindValues();
     void selectFromValue();
 
-    class SelectionModePart : public IChannelSelectionMode {
-    public:
-        explicit SelectionModePart(PMixerDevice* owner) : owner(owner) {}
-        tresult queryInterface(const TUID& iid, void** obj) override {
-            return owner->queryInterface(iid, obj);
-        }
-        uint32 addRef() override { return owner->addRef(); }
-        uint32 release() override { return owner->release(); }
-        void setSelectionMode(int32 mode) override { PMixerChannel::setSelectionMode(mode); }
-        int32 getSelectionMode() override { return PMixerChannel::getSelectionMode(); }
-        void resetSelectionMode() override { PMixerChannel::resetSelectionMode(); }
-
-    private:
-        PMixerDevice* owner;
-    };
-
-    SelectionModePart selectionModePart{this};
+    PMixerSelectionModePart selectionModePart{this};
     PDeviceChannelValue* selectedChannel;
     UValue* copyValue;
     UValue* pasteValue;
