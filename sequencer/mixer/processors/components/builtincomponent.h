@@ -54,6 +54,12 @@ struct ParameterDescription {
     int32 itemCount = 0;
 };
 
+// An on/off switch without units: 0 or 1, off by default.
+constexpr ParameterDescription switchDescription(Plux::ParamID id, const char8* name, const char16* title,
+                                                 int32 flags) {
+    return {id, name, title, nullptr, Taper::kSwitch, TextForm::kSwitch, 0., 1., 0., flags};
+}
+
 // The most channels a component processes, and the most values a state holds.
 inline constexpr int32 kMaxChannels = 64;
 inline constexpr int32 kMaxStateValues = 256;

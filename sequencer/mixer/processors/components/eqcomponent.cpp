@@ -59,16 +59,8 @@ struct EqTable {
             for (int32 b = 0; b < kEqBands; b++)
                 std::snprintf(names[group * kEqBands + b], sizeof(names[0]), formats[group], b + 1);
         for (int32 b = 0; b < kEqBands; b++) {
-            descriptions[kEqBandOn + b] = {Plux::ParamID(kEqBandOn + b),
-                                           names[kEqBandOn + b],
-                                           kOnTitles[b],
-                                           nullptr,
-                                           Taper::kSwitch,
-                                           TextForm::kSwitch,
-                                           0.,
-                                           1.,
-                                           0.,
-                                           kEqAutomate};
+            descriptions[kEqBandOn + b] = switchDescription(Plux::ParamID(kEqBandOn + b),
+                                                            names[kEqBandOn + b], kOnTitles[b], kEqAutomate);
             descriptions[kEqBandType + b] = {Plux::ParamID(kEqBandType + b),
                                              names[kEqBandType + b],
                                              kTypeTitles[b],
@@ -111,42 +103,16 @@ struct EqTable {
                                           12.,
                                           kDefaultQ,
                                           kEqAutomate};
-            descriptions[kEqBandInverse + b] = {Plux::ParamID(kEqBandInverse + b),
-                                                names[kEqBandInverse + b],
-                                                kInverseTitles[b],
-                                                nullptr,
-                                                Taper::kSwitch,
-                                                TextForm::kSwitch,
-                                                0.,
-                                                1.,
-                                                0.,
-                                                kEqAutomate};
+            descriptions[kEqBandInverse + b] = switchDescription(
+                Plux::ParamID(kEqBandInverse + b), names[kEqBandInverse + b], kInverseTitles[b], kEqAutomate);
         }
-        descriptions[kEqInverseAllId] = {kEqInverseAllId,
-                                         kEqInverseAll,
-                                         u"Invert All",
-                                         nullptr,
-                                         Taper::kSwitch,
-                                         TextForm::kSwitch,
-                                         0.,
-                                         1.,
-                                         0.,
-                                         kEqAutomate};
-        descriptions[kEqEnableSpectrumId] = {kEqEnableSpectrumId,
-                                             kEqEnableSpectrum,
-                                             u"Spectrum",
-                                             nullptr,
-                                             Taper::kSwitch,
-                                             TextForm::kSwitch,
-                                             0.,
-                                             1.,
-                                             0.,
-                                             0};
-        descriptions[kEqResetAllId] = {kEqResetAllId,     kEqResetAll, u"Reset All", nullptr, Taper::kSwitch,
-                                       TextForm::kSwitch, 0.,          1.,           0.,      0};
-        descriptions[kEqBypass] = {
-            kEqBypass,         nullptr, u"Bypass", nullptr, Taper::kSwitch,
-            TextForm::kSwitch, 0.,      1.,        0.,      kEqAutomate | Plux::ParameterInfo::kIsBypass};
+        descriptions[kEqInverseAllId] =
+            switchDescription(kEqInverseAllId, kEqInverseAll, u"Invert All", kEqAutomate);
+        descriptions[kEqEnableSpectrumId] =
+            switchDescription(kEqEnableSpectrumId, kEqEnableSpectrum, u"Spectrum", 0);
+        descriptions[kEqResetAllId] = switchDescription(kEqResetAllId, kEqResetAll, u"Reset All", 0);
+        descriptions[kEqBypass] =
+            switchDescription(kEqBypass, nullptr, u"Bypass", kEqAutomate | Plux::ParameterInfo::kIsBypass);
     }
 };
 

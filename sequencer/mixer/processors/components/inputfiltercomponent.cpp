@@ -15,16 +15,15 @@ constexpr int32 kFilterAutomate = Plux::ParameterInfo::kCanAutomate;
 const ParameterDescription kInputFilterDescriptions[kInputFilterParamCount] = {
     {kInputGain, nullptr, u"Input Gain", u"dB", Taper::kLinear, TextForm::kDecibel, kInputGainMinDb,
      kInputGainMaxDb, 0., kFilterAutomate},
-    {kInputPhase, nullptr, u"Phase", nullptr, Taper::kSwitch, TextForm::kSwitch, 0., 1., 0., kFilterAutomate},
-    {kLowCutOn, nullptr, u"Low Cut", nullptr, Taper::kSwitch, TextForm::kSwitch, 0., 1., 0., kFilterAutomate},
+    switchDescription(kInputPhase, nullptr, u"Phase", kFilterAutomate),
+    switchDescription(kLowCutOn, nullptr, u"Low Cut", kFilterAutomate),
     {kLowCutFrequency, nullptr, u"Low Cut Frequency", u"Hz", Taper::kLogarithmic, TextForm::kHertz,
      kLowCutMinHz, kLowCutMaxHz, kLowCutMinHz, kFilterAutomate},
-    {kHighCutOn, nullptr, u"High Cut", nullptr, Taper::kSwitch, TextForm::kSwitch, 0., 1., 0.,
-     kFilterAutomate},
+    switchDescription(kHighCutOn, nullptr, u"High Cut", kFilterAutomate),
     {kHighCutFrequency, nullptr, u"High Cut Frequency", u"Hz", Taper::kLogarithmic, TextForm::kHertz,
      kHighCutMinHz, kHighCutMaxHz, kHighCutMaxHz, kFilterAutomate},
-    {kInputFilterBypass, nullptr, u"Bypass", nullptr, Taper::kSwitch, TextForm::kSwitch, 0., 1., 0.,
-     kFilterAutomate | Plux::ParameterInfo::kIsBypass},
+    switchDescription(kInputFilterBypass, nullptr, u"Bypass",
+                      kFilterAutomate | Plux::ParameterInfo::kIsBypass),
 };
 
 BiquadCoefficients designCut(FilterDesigner& designer, int32 type, double frequency, double sampleRate) {
