@@ -139,6 +139,9 @@ public:
     void notifyPinsChanged() override {
         owner->pendingWork.fetch_or(kRebuildDirectMonitoring | kRestartPending, std::memory_order_acq_rel);
     }
+    // Main thread, the outermost end of the engine's set-up (a rate or block change): the audio
+    // channels take their playback buffer length again.
+    void refreshPlaybackBuffers() override { owner->reapplyAudioChannelBuffers(); }
     // The conversion of interleaved audio spreads and sums with it.
     float getPanLawGain() override { return owner->getPanLawGain(); }
     // The disk side's view of the audio channels: it walks them by index up to this count.

@@ -357,3 +357,20 @@ TEST_F(MixerMaintenanceTest, theAudioChannelServicesReachEveryAudioChannel) {
     EXPECT_NE(input, nullptr);
     settle();
 }
+
+// The engine's set-up end (a new rate or block size) has every audio channel take the recorder's
+// buffer length again: the mixer answers the root's request itself, no caller needs to.
+TEST_F(MixerMaintenanceTest, theEnginesSetUpEndReappliesTheAudioChannelBuffers) {
+    PLUXRecorder recorder;
+    recorder.setPreloadSeconds(3.0);
+    auto* audio = new PLUXAudioChannel("Audio 1", nullptr, mixer, 0, true);
+    ASSERT_TRUE(mixer->adoptChannel(audio));
+    settle();
+    ASSERT_EQ(PLUXRecorder::instance(), &recorder);
+    audio->setPreloadTime(1.5);
+    PluxProcessRoot* root = PluxProcessRoot::instance();
+    root->beginSetup();
+    root->endSetup();
+    EXPECT_DOUBLE_EQ(audio->getPreloadTime(), 3.0);
+    settle();
+}
