@@ -1,8 +1,8 @@
 // One output pin on two playback ports, played by four engine threads: "Stereo Out"'s left pin
 // also feeds a third playback port of the dummy device, so that the device outputs unit stands
 // behind the shared-pin barrier once per thread in the process list of the running engine. The
-// pin's port plays the road ("Stereo In" through a stand-in audio channel to "Stereo Out") whole
-// meanwhile: the identity signal with no gap, duplicate or swap.
+// pin's two ports play the road ("Stereo In" through a stand-in audio channel to "Stereo Out")
+// whole meanwhile: the identical identity signal with no gap, duplicate or swap.
 #include "components/halyx/testsig/checker.h"
 #include "sequencer/audio/graph/busses/pluxhalyxbuspin.h"
 #include "sequencer/audio/graph/busses/pluxophalyxoutputbus.h"
@@ -86,9 +86,10 @@ protected:
     PluxProcessUnit* outputsUnit = nullptr;
     // A member: the device writes into it until the fixture's tear-down detaches it.
     SinkTap sink{kBlock};
+    SinkTap shared{kBlock};
 };
 
-TEST_F(DeviceOutputsBarrierRealtime, theBarrierStandsOncePerThreadAndThePinsPortPlaysTheRoadWhole) {
+TEST_F(DeviceOutputsBarrierRealtime, theBarrierStandsOncePerThreadAndBothPortsOfThePinPlayTheRoadWhole) {
     EXPECT_EQ(barrierEntriesBeforeOutputs(), kBarrierThreads);
     sink.attach(dummy()->control(), 0);
     ASSERT_TRUE(runBlocks(16));
@@ -104,6 +105,20 @@ TEST_F(DeviceOutputsBarrierRealtime, theBarrierStandsOncePerThreadAndThePinsPort
     checker.feed(sink.samples.data(), int64(sink.samples.size()));
     checker.finish();
     EXPECT_TRUE(checker.isClean()) << checker.describe();
+    // The further port plays the same road (it stayed silent while only the first connection's
+    // buffer was written). The device taps one channel at a time.
+    shared.attach(dummy()->control(), kSecondPort);
+    ASSERT_TRUE(runBlocks(16));
+    shared.skip();
+    ASSERT_TRUE(runBlocks(64));
+    EXPECT_EQ(RealtimeCalls::total(), 0) << describeRealtimeCalls();
+    shared.drain();
+    ASSERT_GE(shared.samples.size(), size_t(32 * kBlock));
+    EXPECT_EQ(shared.silentFrom(0), shared.samples.size()) << "the second port falls silent";
+    halyx::testsig::Checker second(0, -1, kIdentityBits);
+    second.feed(shared.samples.data(), int64(shared.samples.size()));
+    second.finish();
+    EXPECT_TRUE(second.isClean()) << second.describe();
     EXPECT_EQ(barrierEntriesBeforeOutputs(), kBarrierThreads);
 }
 

@@ -1,12 +1,15 @@
 #include "sequencer/audio/graph/busses/pluxophalyxoutputbus.h"
 
 #include "sequencer/audio/dsp/dspkernel.h"
+#include "sequencer/audio/graph/busses/pluxhalyxbuspin.h"
 #include "sequencer/audio/graph/operators/pluxaudioclick.h"
 #include "sequencer/audio/graph/patchers/pluxopoutputpatcher.h"
 #include "sequencer/audio/graph/tree/pluxprocesscontext.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/graph/tree/pluxprocessunit.h"
+#include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/mixer/ports/iportrole.h"
 
 #include <algorithm>
 
@@ -42,6 +45,7 @@ bool PluxOpHalyxOutputBus::connectBuffers() {
 
 void PluxOpHalyxOutputBus::bindDeviceChannels(bool withFadeBuffers) {
     connectPins();
+    bindSharedCopies();
     fadeBuffers.clear();
     if (withFadeBuffers) {
         for (int32 k = 0; k < outputChannelCount; ++k) {
@@ -56,6 +60,36 @@ void PluxOpHalyxOutputBus::bindDeviceChannels(bool withFadeBuffers) {
     }
     if (!delegateChildBusses)
         for (PluxOpBus* child : childBusses) child->connectBuffers();
+}
+
+void PluxOpHalyxOutputBus::bindSharedCopies() {
+    sharedCopyCount = 0;
+    if (isRenderingOffline()) return;
+    const ASpeakerArrangement* arrangement = getBusArrangement();
+    if (!arrangement) return;
+    const int32 channels = std::min(outputChannelCount, arrangement->getSpeakerCount());
+    for (int32 channel = 0; channel < channels; ++channel) {
+        PluxHalyxBusPin* pin = findPinForSpeaker(arrangement->getSpeakerTypeAt(channel));
+        if (!pin || !pin->getDeviceBuffer()) continue;
+        for (int32 c = 1; c < pin->countConnections(); ++c) {
+            IPortRole* role = PluxHalyxBusPin::queryRoleOf(pin->getConnection(c));
+            if (!role) continue;
+            float* buffer = role->getBuffer();
+            role->release();
+            if (!buffer || sharedCopyCount >= kMaxSharedCopies) continue;
+            sharedCopies[sharedCopyCount++] = SharedCopy{channel, buffer};
+        }
+    }
+}
+
+void PluxOpHalyxOutputBus::copyToSharedPorts(float* const* outputs, const uint8* outputFlags) {
+    for (int32 i = 0; i < sharedCopyCount; ++i) {
+        const SharedCopy& copy = sharedCopies[i];
+        if (copy.channel >= outputChannelCount || !outputFlags[copy.channel]) continue;
+        const float* source = outputs[copy.channel];
+        if (!source || source == copy.target) continue;
+        std::copy(source, source + blockSize, copy.target);
+    }
 }
 
 //------------------------------------------------------------------------------------------------
@@ -149,6 +183,7 @@ bool PluxOpHalyxOutputBus::process() {
         else
             fadeInPending.store(false, std::memory_order_release);
     }
+    copyToSharedPorts(outputs, outputFlags);
     return produced;
 }
 

@@ -45,8 +45,9 @@ public:
 
     CmObject* clone() const override { return new PluxOpHalyxOutputBus(*this); }
 
-    // Copies the first patcher's current block, mixes in the click, applies a pending fade;
-    // true when the patcher had a block.
+    // Copies the first patcher's current block, mixes in the click, applies a pending fade,
+    // then copies each channel to its pin's further playback ports; true when the patcher had a
+    // block.
     bool process() override;
     // connectPins, then one private block buffer per output channel for the fades.
     bool connectBuffers() override;
@@ -83,6 +84,16 @@ protected:
 
     // One private block buffer per output channel while fades can be applied, else empty.
     std::vector<float*> fadeBuffers;
+    // A pin connected to more than one playback port: the block goes to the first connection's
+    // buffer (the channel's output) and is copied from there into each further connection's
+    // buffer once the block is complete. Bound in the connect pass, never offline.
+    struct SharedCopy {
+        int32 channel = 0;
+        float* target = nullptr;
+    };
+    static constexpr int32 kMaxSharedCopies = 64;
+    SharedCopy sharedCopies[kMaxSharedCopies];
+    int32 sharedCopyCount = 0;
     std::atomic<float> clickGainLeft{1.0f};
     std::atomic<float> clickGainRight{1.0f};
     std::atomic<bool> clickEnabled{false};
@@ -96,4 +107,7 @@ private:
     bool copyFeedingBlock(float* const* targets, const uint8* outputFlags);
     void renderClick(float* const* targets);
     void applyFade(bool fadeOut, float* const* outputs, const uint8* outputFlags);
+    // The further connections of each channel's pin (see sharedCopies).
+    void bindSharedCopies();
+    void copyToSharedPorts(float* const* outputs, const uint8* outputFlags);
 };
