@@ -7,6 +7,7 @@
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
+#include "sequencer/mixer/slots/iinsertdevices.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/uvalue.h"
 
@@ -80,8 +81,12 @@ void ASlot::setDevice(PDevice* newDevice, bool destroyPrevious) {
 }
 
 PluxOperator* ASlot::getProcessor() const {
-    if (!device || !device->isTypeOf("PluxCtrlProcessor", true)) return nullptr;
-    return static_cast<PluxCtrlProcessor*>(device)->getEffectOperator();
+    if (!device) return nullptr;
+    if (device->isTypeOf("PluxCtrlProcessor", true))
+        return static_cast<PluxCtrlProcessor*>(device)->getEffectOperator();
+    // A plug-in's controller device lives in the plug-in host, which names its engine operator.
+    IInsertDevices* host = IInsertDevices::instance();
+    return host ? host->getEngineOperator(device) : nullptr;
 }
 
 bool ASlot::loadPreset(CmArchive& archive) {

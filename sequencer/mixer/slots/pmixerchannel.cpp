@@ -303,7 +303,12 @@ UValue* PMixerChannel::getValue(const char8* name) {
                 return static_cast<ASlotFolder*>(target)->findValue(split + 1);
             if (target && target->isTypeOf("ASlot", true))
                 return static_cast<ASlot*>(target)->getValue(split + 1);
-            return nullptr;
+            // Any other object (the track, the sub-controller, a provided object) answers as a
+            // controller.
+            IController* controller = target ? controllerOf(target) : nullptr;
+            UValue* found = controller ? controller->findValue(split + 1) : nullptr;
+            if (controller) controller->release();
+            return found;
         }
     }
     for (CmObject* extension : extensions) {

@@ -1,6 +1,7 @@
 // The insert slot's plug-in workflow without the plug-in host: a fake host (`IInsertDevices`) makes
 // plain devices for the classes of a registry of the test, so that the failure paths, the
 // disabled states and the frozen slot's release and restore show on their own.
+#include "sequencer/audio/graph/operators/pluxoperator.h"
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/fuid.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
@@ -49,7 +50,7 @@ public:
         return true;
     }
     bool holdsInstance(PDevice*) override { return instance; }
-    PluxOperator* getEngineOperator(PDevice*) override { return nullptr; }
+    PluxOperator* getEngineOperator(PDevice*) override { return engineOperator; }
     bool loadDefaultPreset(PDevice*) override {
         ++presetsLoaded;
         return false;
@@ -74,6 +75,7 @@ public:
     int32 restored = 0;
     int32 lastIoMode = 0;
     int32 lastChannels = 0;
+    PluxOperator* engineOperator = nullptr;
 };
 
 int32 keepQuestions = 0;
@@ -130,6 +132,21 @@ TEST_F(PluginSlotWorkflow, aLoadedClassIsSwitchedOnNumberedAndGivenItsDefaultPre
     EXPECT_EQ(host.lastIoMode, IInsertDevices::kNoIoMode);
     EXPECT_EQ(host.lastChannels, 2);
     EXPECT_EQ(slot->getTempDisabledValue()->getValue(), 0);
+}
+
+// Skin templates show the slot's routing only when "hasOperator" is true: a plug-in device from the
+// host answers through the host's engine operator, not only a built-in processor.
+TEST_F(PluginSlotWorkflow, hasOperatorIsTrueForAPluginWithAnEngineOperator) {
+    auto* op = new PluxOperator;
+    host.engineOperator = op;
+    EXPECT_FALSE(slot->getBool("hasOperator")) << "no device yet";
+    ASSERT_NE(load(kFakeClass), nullptr);
+    EXPECT_TRUE(slot->getBool("hasOperator"));
+    EXPECT_EQ(slot->getProcessor(), op);
+    host.engineOperator = nullptr;
+    EXPECT_FALSE(slot->getBool("hasOperator")) << "a plug-in without an engine operator";
+    slot->reset();
+    op->release();
 }
 
 // Each way a load cannot give a plug-in: the answer is null and "effectType" shows what the slot

@@ -1,10 +1,10 @@
 // The mixer channel's own interfaces, the filler rows a strip shows beside the used slots, the
 // kernel-command sub-controller and the controller extensions asked before the channel's names.
 #include "sequencer/foundation/messages/fmessenger.h"
-#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/mixer/slots/imixerchannelinterfaces.h"
 #include "sequencer/mixer/slots/pmixerdevice.h"
 #include "sequencer/mixer/studio/psolomanager.h"
+#include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "tests/mixer/slots/slottesting.h"
 
@@ -220,6 +220,30 @@ TEST_F(ChannelModelTest, extensionsAreAskedBeforeTheChannelsOwnNames) {
     channel->setTrackLink(track);
     track->release();
     EXPECT_EQ(channel->getObject("track"), track) << "held by the channel";
+    channel->release();
+}
+
+// A name with ":" (or "/") asks the object named before it for the rest, whatever kind of
+// controller that object is: the track's values reach a strip through "track:<name>".
+TEST_F(ChannelModelTest, aSplitNameAsksTheNamedObjectForTheRest) {
+    auto* channel = new TestChannel(1);
+    auto* track = new UValueContainer;
+    UValue* trackVolume = track->addBoolValue(track, 0, "volume");
+    channel->setTrackLink(track);
+    track->release();
+    const struct {
+        const char* name;
+        UValue* expected;
+    } cases[] = {
+        {"track:volume", trackVolume},
+        {"track/volume", trackVolume},
+        {"track:nothing", nullptr},
+        {"nothing:mixerIndex", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(channel->getValue(c.name), c.expected);
+    }
     channel->release();
 }
 

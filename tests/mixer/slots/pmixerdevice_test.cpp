@@ -113,6 +113,20 @@ TEST_F(MixerModelTest, theSelectedValueFollowsTheChannels) {
     EXPECT_EQ(selection(), (std::vector<int32>{2}));
 }
 
+// The value following the channels' selection is no request to select: a range or toggled
+// selection of several channels stays as it is when the value moves to its first channel.
+TEST_F(MixerModelTest, theSelectedValueFollowingTheChannelsKeepsASelectionOfSeveral) {
+    auto channels = add({0, 1, 2, 3}, PMixerDevice::kOrdered);
+    UValue* selected = mixer->getValue("selected");
+    PMixerChannel::setChannelSelected(channels[1], true, false);
+    PMixerChannel::setChannelSelected(channels[3], true, false);
+    deliver();
+    FMessenger::instance()->dispatchMessages();
+    deliver();
+    EXPECT_EQ(selected->getValue(), 1);
+    EXPECT_EQ(selection(), (std::vector<int32>{1, 3}));
+}
+
 TEST_F(MixerModelTest, theMixerSharesTheChannelsPendingSelectionMode) {
     IChannelSelectionMode* mode = nullptr;
     ASSERT_EQ(mixer->queryInterface(IChannelSelectionMode::iid, reinterpret_cast<void**>(&mode)), kResultOk);
