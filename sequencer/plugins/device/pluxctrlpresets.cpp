@@ -118,7 +118,7 @@ bool legacyHasExtension(FNPath& path, const char16* extension) {
     String found;
     if (!path.getExtension(found)) return false;
     found.toWideString();
-    return found.compare(ConstString(extension), false) == 0;
+    return found.compare(ConstString(extension), String::kCaseInsensitive) == 0;
 }
 
 } // namespace
