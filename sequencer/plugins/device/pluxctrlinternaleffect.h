@@ -509,6 +509,12 @@ public:
     };
     // The conversion's sources.
     enum ConvertMode : int32 { kConvertProgramList = 0, kConvertXmlPresets = 1 };
+    // The conversion's question when a preset of a program's name exists, and its answers.
+    static constexpr const char16* kPresetExistsText = u"There is already a preset with the name '%s'.";
+    static constexpr const char16* kOverwriteButton = u"Overwrite";
+    static constexpr const char16* kMakeUniqueButton = u"Make unique name";
+    static constexpr const char16* kDontConvertButton = u"Don't convert";
+    enum ConvertAnswer : int32 { kOverwriteAnswer = 1, kMakeUniqueAnswer = 2, kDontConvertAnswer = 3 };
 
     // The plug-in's whole preset (no meta information, no program index) into / from a stream;
     // false without a processor or a stream. A load refreshes every parameter's title and value.
@@ -538,7 +544,10 @@ public:
     // processor's state, then the first program) after its size and header were checked.
     int32 importLegacyFile(FNPath* path);
     // Converts the programs of the list "FXPL" (kConvertProgramList) or the XML presets into
-    // preset files in the preset folder; answers how many files were written.
+    // preset files in the preset folder, one per program named after it, asking before an
+    // existing file is replaced (the answer kept once the user ticks "don't ask again"); a
+    // progress window (when the window side runs) can cancel after the current program. Answers
+    // how many files were written.
     int32 convertPrograms(int32 mode);
     // The preset file loaded last, or null (borrowed).
     FNPath* getLastPresetPath() const { return lastPresetFile.get(); }

@@ -40,15 +40,15 @@
 
 namespace {
 
-std::string bytesOf(FMemoryStream& stream) {
+std::string presetStreamBytes(FMemoryStream& stream) {
     return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
 }
 
 // The processor's state bytes as the plug-in writes them.
-std::string processorState(PluxCtrlInternalEffect& device) {
+std::string presetProcessorState(PluxCtrlInternalEffect& device) {
     FMemoryStream stream;
     if (!device.getProcessor() || !device.getProcessor()->getState(&stream)) return std::string();
-    return bytesOf(stream);
+    return presetStreamBytes(stream);
 }
 
 // The wrapped test plug-in's programs, read from its state (legacyplugin.h).
@@ -62,25 +62,25 @@ struct LegacyState {
     std::vector<LegacyProgram> programs;
 };
 
-uint32 littleWord(const std::string& bytes, size_t at) {
+uint32 presetLittleWord(const std::string& bytes, size_t at) {
     return uint32(uint8(bytes[at])) | uint32(uint8(bytes[at + 1])) << 8 | uint32(uint8(bytes[at + 2])) << 16 |
            uint32(uint8(bytes[at + 3])) << 24;
 }
 
-LegacyState legacyState(PluxCtrlInternalEffect& device) {
+LegacyState presetLegacyState(PluxCtrlInternalEffect& device) {
     LegacyState state;
-    const std::string bytes = processorState(device);
-    if (bytes.size() != size_t(testlegacy::kStateSize) || littleWord(bytes, 0) != testlegacy::kStateTag)
+    const std::string bytes = presetProcessorState(device);
+    if (bytes.size() != size_t(testlegacy::kStateSize) || presetLittleWord(bytes, 0) != testlegacy::kStateTag)
         return state;
-    state.current = int32(littleWord(bytes, 8));
+    state.current = int32(presetLittleWord(bytes, 8));
     for (int32 i = 0; i < testlegacy::kProgramCount; i++) {
         const size_t at = 12 + size_t(i) * testlegacy::kStateProgramSize;
         LegacyProgram program;
         program.name =
             std::string(bytes.c_str() + at, strnlen(bytes.c_str() + at, testlegacy::kOlderNameSize));
-        uint32 bits = littleWord(bytes, at + testlegacy::kOlderNameSize);
+        uint32 bits = presetLittleWord(bytes, at + testlegacy::kOlderNameSize);
         std::memcpy(&program.level, &bits, 4);
-        bits = littleWord(bytes, at + testlegacy::kOlderNameSize + 4);
+        bits = presetLittleWord(bytes, at + testlegacy::kOlderNameSize + 4);
         std::memcpy(&program.tone, &bits, 4);
         state.programs.push_back(program);
     }
@@ -204,7 +204,7 @@ TEST_F(PluginPresets, aSavedPresetFileIsOneTheReaderAcceptsAndLoadsBackIntoThePl
     device->addDependent(&changes);
     EXPECT_TRUE(device->loadPresetFile(path));
     device->removeDependent(&changes);
-    EXPECT_EQ(processorState(*device), gainState(0.25));
+    EXPECT_EQ(presetProcessorState(*device), gainState(0.25));
     EXPECT_TRUE(String(device->getProgramNameValue()->getString()) == u"Bright Room");
     ASSERT_NE(device->getLastPresetPath(), nullptr);
     EXPECT_TRUE(device->getLastPresetPath()->isEqual(path));
@@ -217,7 +217,7 @@ TEST_F(PluginPresets, aSavedPresetFileIsOneTheReaderAcceptsAndLoadsBackIntoThePl
     setGain(*device, 0.5);
     copied.rewind();
     EXPECT_TRUE(device->loadPresetStream(&copied));
-    EXPECT_EQ(processorState(*device), gainState(0.25));
+    EXPECT_EQ(presetProcessorState(*device), gainState(0.25));
     path->release();
     device->release();
 }
@@ -253,7 +253,7 @@ TEST_F(PluginPresets, aFileThatIsNoPresetOfThisClassLeavesThePluginAsItWas) {
         SCOPED_TRACE(c.what);
         FNPath* path = c.bytes.empty() ? file(c.name) : fileWith(c.name, c.bytes);
         EXPECT_FALSE(device->loadPresetFile(path));
-        EXPECT_EQ(processorState(*device), gainState(0.6));
+        EXPECT_EQ(presetProcessorState(*device), gainState(0.6));
         EXPECT_TRUE(String(device->getProgramNameValue()->getString()) == u"Kept");
         EXPECT_EQ(device->getLastPresetPath(), nullptr);
         path->release();
@@ -273,13 +273,13 @@ TEST_F(PluginPresets, theDefaultPresetLivesInThePresetFolderAndResetsThePluginAl
 
     setGain(*device, 0.9);
     EXPECT_TRUE(device->loadDefaultPreset());
-    EXPECT_EQ(processorState(*device), gainState(0.3));
+    EXPECT_EQ(presetProcessorState(*device), gainState(0.3));
     EXPECT_TRUE(String(device->getProgramNameValue()->getString()) == u"Default");
 
     // What an insert slot asks of the host when it has taken a new plug-in.
     setGain(*device, 0.9);
     EXPECT_TRUE(PluxInsertDevices::install().loadDefaultPreset(device));
-    EXPECT_EQ(processorState(*device), gainState(0.3));
+    EXPECT_EQ(presetProcessorState(*device), gainState(0.3));
     device->release();
 }
 
@@ -306,13 +306,13 @@ TEST_F(PluginPresets, aPresetFileWithProgramDataOfThisClassLoadsIntoTheProgramLi
     ASSERT_TRUE(archive.writeHeader());
     ASSERT_TRUE(archive.storeProgramData(source, testlegacy::kProgramListId));
     ASSERT_TRUE(archive.writeChunkList());
-    FNPath* path = fileWith("Second.pluxpreset", bytesOf(*preset));
+    FNPath* path = fileWith("Second.pluxpreset", presetStreamBytes(*preset));
     source->release();
     preset->release();
 
     const int32 list = testlegacy::kProgramListId;
     EXPECT_TRUE(device->loadPresetFile(path, &list, 1));
-    LegacyState state = legacyState(*device);
+    LegacyState state = presetLegacyState(*device);
     ASSERT_EQ(state.programs.size(), 3u);
     EXPECT_EQ(state.programs[1].name, "From Preset");
     EXPECT_FLOAT_EQ(state.programs[1].level, 0.7f);
@@ -334,7 +334,7 @@ TEST_F(PluginPresets, olderProgramAndBankFilesImportIntoTheWrappedPlugin) {
     FNPath* program = fileWith(
         "imported.fxp", legacyfiles::programParams("Imported", testlegacy::kOlderPluginId, {0.6f, 0.4f}));
     EXPECT_EQ(device->importLegacyFile(program), PluxCtrlInternalEffect::kLegacyImported);
-    LegacyState state = legacyState(*device);
+    LegacyState state = presetLegacyState(*device);
     ASSERT_EQ(state.programs.size(), 3u);
     EXPECT_EQ(state.programs[0].name, "Imported");
     EXPECT_FLOAT_EQ(state.programs[0].level, 0.6f);
@@ -349,7 +349,7 @@ TEST_F(PluginPresets, olderProgramAndBankFilesImportIntoTheWrappedPlugin) {
         programs.push_back(legacyfiles::programParams(name, testlegacy::kOlderPluginId, {0.1f, 0.9f}));
     FNPath* bank = fileWith("bank.fxb", legacyfiles::bankParams(testlegacy::kOlderPluginId, programs));
     EXPECT_EQ(device->importLegacyFile(bank), PluxCtrlInternalEffect::kLegacyImported);
-    state = legacyState(*device);
+    state = presetLegacyState(*device);
     ASSERT_EQ(state.programs.size(), 3u);
     EXPECT_EQ(state.programs[0].name, "One");
     EXPECT_EQ(state.programs[2].name, "Three");
@@ -375,7 +375,7 @@ TEST_F(PluginPresets, olderFilesThatAreCutForgedTooLargeOrOfTheOtherKindAreRefus
     badMagic[0] = 'X';
     std::string forgedBank = bank;
     forgedBank[156 + 27] = 0x7F; // a program inside claims more parameters than it holds
-    const std::string state = processorState(*device);
+    const std::string state = presetProcessorState(*device);
 
     struct Case {
         const char* what;
@@ -408,7 +408,7 @@ TEST_F(PluginPresets, olderFilesThatAreCutForgedTooLargeOrOfTheOtherKindAreRefus
         SCOPED_TRACE(c.what);
         FNPath* path = fileWith(c.name, c.bytes);
         EXPECT_EQ(device->importLegacyFile(path), c.expected);
-        EXPECT_EQ(processorState(*device), state);
+        EXPECT_EQ(presetProcessorState(*device), state);
         path->release();
     }
 
@@ -422,7 +422,7 @@ TEST_F(PluginPresets, olderFilesThatAreCutForgedTooLargeOrOfTheOtherKindAreRefus
     FNPath* missing = file("missing.fxp");
     EXPECT_EQ(device->importLegacyFile(missing), PluxCtrlInternalEffect::kLegacyCannotOpen);
     missing->release();
-    EXPECT_EQ(processorState(*device), state);
+    EXPECT_EQ(presetProcessorState(*device), state);
     device->release();
 
     // A plug-in without program data refuses an older program.
