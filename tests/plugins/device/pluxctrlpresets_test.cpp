@@ -5,7 +5,10 @@
 #include "sequencer/plugins/device/pluxctrlinternaleffect.h"
 
 #include "sequencer/base/values/ftaggedvalue.h"
+#include "sequencer/foundation/containers/cmcontainer.h"
+#include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/files/fshellactions.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/modules/fmodule.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
@@ -29,6 +32,7 @@
 #include "tests/support/scopedenv.h"
 #include "tests/support/standardfolders.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -357,6 +361,46 @@ TEST_F(PluginPresets, olderProgramAndBankFilesImportIntoTheWrappedPlugin) {
     EXPECT_EQ(selection->getValue(), 0);
     program->release();
     bank->release();
+    device->release();
+}
+
+// "Import FXP/FXB...": the file selector with the program and the bank type; what the user
+// chooses is imported, and a cancelled selector imports nothing.
+TEST_F(PluginPresets, theImportCommandAsksForAProgramOrBankFile) {
+    struct Selector : IFileSelector {
+        int32 run(const FileSelectorRequest& request, CmContainer& chosen, int16& chosenType) override {
+            titles.push_back(utf8(String(request.title)));
+            extensions.clear();
+            for (int32 i = 0; request.types && i < request.types->count(); i++)
+                extensions.push_back(
+                    utf8(static_cast<const FFileType*>(request.types->at(i))->getExtension()));
+            if (!answer) return 0;
+            chosen.add(new FNPath(*answer));
+            chosenType = 1;
+            return 1;
+        }
+        std::vector<std::string> titles;
+        std::vector<std::string> extensions;
+        FNPath* answer = nullptr;
+    } selector;
+    IFileSelector* before = FShellActions::getFileSelector();
+    FShellActions::setFileSelector(&selector);
+
+    PluxCtrlInternalEffect* device = loaded(testlegacy::kProcessorClass);
+    EXPECT_EQ(device->importLegacyFile(), PluxCtrlInternalEffect::kLegacyCancelled);
+    const std::string state = presetProcessorState(*device);
+    std::vector<std::string> programs;
+    for (const char* name : {"Chosen One", "Chosen Two"})
+        programs.push_back(legacyfiles::programParams(name, testlegacy::kOlderPluginId, {0.2f, 0.3f}));
+    selector.answer = fileWith("chosen.fxb", legacyfiles::bankParams(testlegacy::kOlderPluginId, programs));
+    EXPECT_EQ(device->importLegacyFile(), PluxCtrlInternalEffect::kLegacyImported);
+    EXPECT_EQ(selector.titles, (std::vector<std::string>{"Import FXP/FXB", "Import FXP/FXB"}));
+    EXPECT_EQ(selector.extensions, (std::vector<std::string>{"fxp", "fxb"}));
+    EXPECT_EQ(presetLegacyState(*device).programs.at(1).name, "Chosen Two");
+    EXPECT_NE(presetProcessorState(*device), state);
+
+    FShellActions::setFileSelector(before);
+    selector.answer->release();
     device->release();
 }
 
