@@ -4,11 +4,13 @@
 // program and bank files with their size and header checks.
 #include "sequencer/plugins/device/pluxctrlinternaleffect.h"
 
+#include "sequencer/base/objects/cmdelegatingunknown.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/containers/cmcontainer.h"
 #include "sequencer/foundation/files/ffiletype.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/files/fshellactions.h"
+#include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/modules/fmodule.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
@@ -19,6 +21,8 @@
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/host/pluxpresetmedium.h"
+#include "sequencer/plugins/sdk/audioeffect.h"
+#include "sequencer/plugins/sdk/editcontroller.h"
 #include "sequencer/plugins/sdk/pluxpresetarchive.h"
 #include "sequencer/plugins/slots/pluxinsertdevices.h"
 #include "sequencer/ui/values/ustringvalue.h"
@@ -115,6 +119,55 @@ public:
     }
     ResetValue* resetValue = new ResetValue;
 };
+
+// A compiled-in plug-in that keeps its sounds as unit data (no program-list data): it takes the
+// data of its root unit and keeps the bytes it was given.
+// {3F0A5E21-9C47-4B8D-A1E6-7D25C0B94F13}, {8B6D2C14-5E73-4A09-B2F8-C41E9D07A356}
+constexpr TUID kUnitDataClass = makeTUID(0x3F0A5E21, 0x9C474B8D, 0xA1E67D25, 0xC0B94F13);
+constexpr TUID kUnitDataControllerClass = makeTUID(0x8B6D2C14, 0x5E734A09, 0xB2F8C41E, 0x9D07A356);
+
+class UnitDataProcessor : public Plux::AudioEffect, public IPluxUnitData {
+public:
+    tresult queryInterface(const TUID& iid, void** obj) override {
+        if (iid == IPluxUnitData::iid) {
+            addRef();
+            *obj = static_cast<IPluxUnitData*>(this);
+            return kResultOk;
+        }
+        return AudioEffect::queryInterface(iid, obj);
+    }
+    uint32 addRef() override { return AudioEffect::addRef(); }
+    uint32 release() override { return AudioEffect::release(); }
+    tresult initialize(FUnknown* context) override {
+        tresult result = AudioEffect::initialize(context);
+        if (result != kResultOk) return result;
+        addAudioInput(u"In", 3);
+        addAudioOutput(u"Out", 3);
+        setControllerClass(kUnitDataControllerClass);
+        return kResultOk;
+    }
+    tresult setState(IPluxStream*) override { return kResultFalse; }
+    tresult getState(IPluxStream*) override { return kResultOk; }
+    tresult setProcessing(bool) override { return kResultOk; }
+    tresult unitDataSupported(Plux::UnitID unitId) override { return unitId == 0 ? kResultOk : kResultFalse; }
+    tresult getUnitData(Plux::UnitID, IPluxStream*) override { return kResultFalse; }
+    tresult setUnitData(Plux::UnitID unitId, IPluxStream* data) override {
+        if (unitId != 0 || !data) return kResultFalse;
+        char8 buffer[256];
+        int32 read = 0;
+        data->read(buffer, sizeof(buffer), &read);
+        received.assign(buffer, size_t(read > 0 ? read : 0));
+        return kResultOk;
+    }
+    static inline std::string received;
+};
+
+template <class Made, class Interface> FUnknown* createUnitDataPart(FObject*, FComponentDescription*) {
+    auto* object = static_cast<Interface*>(new Made);
+    auto* holder = new CmDelegatingUnknown(object, nullptr);
+    object->release();
+    return static_cast<FObject*>(holder);
+}
 
 // Both test modules in a registry of the test's own; the documents folder (and with it the preset
 // folders) inside a temporary folder.
@@ -325,6 +378,45 @@ TEST_F(PluginPresets, aPresetFileWithProgramDataOfThisClassLoadsIntoTheProgramLi
 
     const int32 otherList = 7;
     EXPECT_FALSE(device->loadPresetFile(path, &otherList, 1)) << "a list the plug-in has no data for";
+    path->release();
+    device->release();
+}
+
+// A plug-in without program-list data takes the unit data of a preset file of its class.
+TEST_F(PluginPresets, aPresetFileWithUnitDataOfThisClassLoadsIntoThePluginsUnit) {
+    const FUID processorClass(kUnitDataClass);
+    const FUID controllerClass(kUnitDataControllerClass);
+    registry->registerCompiledIn(PluxCtrlInternalEffect::kPluginCategory, "Unit Data",
+                                 FComponentDescription::kManyInstances,
+                                 &createUnitDataPart<UnitDataProcessor, IPluxComponent>, &processorClass);
+    registry->registerCompiledIn(
+        PluxPlugInfoManager::kControllerCategory, "Unit Data", FComponentDescription::kManyInstances,
+        &createUnitDataPart<Plux::EditController, IPluxEditController>, &controllerClass);
+    PluxCtrlInternalEffect* device = loaded(kUnitDataClass);
+    ASSERT_NE(device->getProcessor(), nullptr);
+
+    // Program data of unit 0, as a plug-in's unit data preset holds it.
+    auto* source = new FMemoryStream;
+    int32 written = 0;
+    source->write("unit sound", 10, &written);
+    source->rewind();
+    auto* preset = new FMemoryStream;
+    Plux::PresetArchive archive(preset);
+    archive.setClassId(kUnitDataClass);
+    ASSERT_TRUE(archive.writeHeader());
+    ASSERT_TRUE(archive.storeProgramData(source, 0));
+    ASSERT_TRUE(archive.writeChunkList());
+    FNPath* path = fileWith("Unit.pluxpreset", presetStreamBytes(*preset));
+    source->release();
+    preset->release();
+
+    UnitDataProcessor::received.clear();
+    EXPECT_TRUE(device->loadPresetFile(path));
+    EXPECT_EQ(UnitDataProcessor::received, "unit sound");
+    const int32 otherUnit = 5;
+    UnitDataProcessor::received.clear();
+    EXPECT_FALSE(device->loadPresetFile(path, &otherUnit)) << "a unit without data";
+    EXPECT_EQ(UnitDataProcessor::received, "");
     path->release();
     device->release();
 }

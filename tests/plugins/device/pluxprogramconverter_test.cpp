@@ -120,6 +120,13 @@ TEST_F(ProgramConversion, theConverterCountsNamesAndReadsTheProgramsOfTheListFxp
     }
     String name;
     EXPECT_FALSE(converter.getProgramName(testlegacy::kProgramCount, name)) << "past the list";
+    CmObject* copy = converter.clone();
+    ASSERT_TRUE(copy && copy->isTypeOf("PluxLegacyProgramConverter", true));
+    auto* cloned = static_cast<PluxLegacyProgramConverter*>(copy);
+    EXPECT_EQ(cloned->getController(), legacy);
+    EXPECT_EQ(cloned->getMode(), PluxLegacyProgramConverter::kProgramList);
+    EXPECT_EQ(cloned->count(), testlegacy::kProgramCount);
+    copy->release();
 
     // Without the list, without a controller, and the XML source without a preset pool.
     PluxCtrlInternalEffect* gain = loaded(testplugin::kProcessorClass);
