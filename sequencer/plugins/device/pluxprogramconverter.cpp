@@ -212,6 +212,8 @@ int32 PluxCtrlInternalEffect::convertPrograms(int32 mode) {
         if (!converter.getProgramName(i, name)) continue;
         String fileName = convertedWide(name);
         files->makeValidName(fileName, u'_', true);
+        // A name of nothing but spaces would give a hidden file of the extension alone.
+        if (fileName.isEmpty()) continue;
         FNPath path(fileName.text16(), *folder, FPath::kFile);
         path.setFileType(PluxFolders::presetFileType());
         path.appendFileTypeExtension(false);
