@@ -59,9 +59,20 @@ int32 alertThroughHook(const char16* text, int32 kind, const char16* button1, co
     return UAlertController::alert(text, kind, button1, button2, button3);
 }
 
+int32 alertWithCheckThroughHook(const char16* text, int32 kind, const char16* button1, const char16* button2,
+                                const char16* button3, bool* notAgain) {
+    return UAlertController::alert(text, kind, button1, button2, button3, notAgain);
+}
+
 struct HookInstaller {
-    HookInstaller() { setAlertHook(&alertThroughHook); }
-    ~HookInstaller() { setAlertHook(nullptr); }
+    HookInstaller() {
+        setAlertHook(&alertThroughHook);
+        setAlertCheckHook(&alertWithCheckThroughHook);
+    }
+    ~HookInstaller() {
+        setAlertHook(nullptr);
+        setAlertCheckHook(nullptr);
+    }
 } hookInstaller;
 
 bool sameName(const char8* a, const char8* b) {

@@ -115,6 +115,7 @@
 #include "tests/fuzz/gtreeseeds.h"
 #include "tests/fuzz/interpolatorseeds.h"
 #include "tests/fuzz/keytextseeds.h"
+#include "tests/fuzz/legacyfileseeds.h"
 #include "tests/fuzz/altkeysetseeds.h"
 #include "tests/fuzz/pluginuidseeds.h"
 #include "tests/fuzz/pluxctrlstateseeds.h"
@@ -2083,6 +2084,7 @@ int main(int argc, char** argv) {
     pluxctrlstateseeds::write(seed);
     processorcomponentstateseeds::write(seed);
     pannerstateseeds::write(seed);
+    legacyfileseeds::write(seed);
     pluginuidseeds::write(seed);
     altkeysetseeds::write(seed);
     stringtableseeds::write(seed);

@@ -23,3 +23,12 @@ using AlertHook = int32 (*)(const char16* text, int32 kind, const char16* button
 AlertHook setAlertHook(AlertHook hook);
 int32 askUser(const char16* text, int32 kind, const char16* button1, const char16* button2 = nullptr,
               const char16* button3 = nullptr);
+
+// The same question with the box's "don't ask again" check box: notAgain (not null) shows its
+// state and receives the user's tick. Without a hook of this kind the question goes to the plain
+// hook and notAgain stays as it is.
+using AlertCheckHook = int32 (*)(const char16* text, int32 kind, const char16* button1, const char16* button2,
+                                 const char16* button3, bool* notAgain);
+AlertCheckHook setAlertCheckHook(AlertCheckHook hook);
+int32 askUserWithCheck(const char16* text, int32 kind, const char16* button1, const char16* button2,
+                       const char16* button3, bool* notAgain);

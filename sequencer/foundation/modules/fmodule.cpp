@@ -6,12 +6,16 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+#include <vector>
 
 CMOBJECT_REGISTER(FModuleBase, CmObject, 0)
 CMOBJECT_REGISTER(FModule, FModuleBase, 0)
@@ -19,10 +23,38 @@ CMOBJECT_REGISTER(FModule, FModuleBase, 0)
 namespace {
 
 std::atomic<bool> keepLibraries{false};
+// How many descriptor numbers a load tries before it gives up.
+constexpr int kMaxDescriptorTries = 256;
 std::atomic<FUnknown*> hostContext{nullptr};
 
 void setReason(String& reason, const char8* format, const char8* detail) {
     reason.printf(format, detail);
+}
+
+// Whether the loaded library's mapping comes from the file of `file` (device and inode): the
+// mapping that holds its dynamic section, as the process's map list names it.
+bool isLoadedFrom(void* handle, const struct stat& file) {
+    struct link_map* map = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_ld) return false;
+    const auto address = reinterpret_cast<uintptr_t>(map->l_ld);
+    FILE* maps = std::fopen("/proc/self/maps", "re");
+    if (!maps) return false;
+    bool same = false;
+    char line[4096];
+    while (std::fgets(line, sizeof(line), maps)) {
+        unsigned long long start = 0, end = 0, offset = 0, inode = 0;
+        unsigned int major = 0, minor = 0;
+        char perms[8] = {};
+        if (std::sscanf(line, "%llx-%llx %7s %llx %x:%x %llu", &start, &end, perms, &offset, &major, &minor,
+                        &inode) != 7)
+            continue;
+        if (address < start || address >= end) continue;
+        same = inode == static_cast<unsigned long long>(file.st_ino) && major == major(file.st_dev) &&
+               minor == minor(file.st_dev);
+        break;
+    }
+    std::fclose(maps);
+    return same;
 }
 
 } // namespace
@@ -66,12 +98,39 @@ void* openCheckedLibrary(const char8* nativePath, String& reason) {
         return nullptr;
     }
     // Loading through the checked descriptor: the name cannot be pointed at another file now.
-    std::string fdPath = "/proc/self/fd/" + std::to_string(fd);
-    void* handle = dlopen(fdPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char8* error = dlerror();
-        setReason(reason, "the library cannot be loaded (%s)", error ? error : "unknown error");
+    // The loader knows a library by the name it was opened with and answers an open of a name it
+    // holds with that library: a library loaded earlier through a descriptor of the same number
+    // (closed since) would stand in for this file. So the file is opened under a descriptor number
+    // whose name gives no other file's library. (A name the loader does not hold reaches the file
+    // itself, and the same file loaded before is recognised by its identity and shared.)
+    struct stat info;
+    fstat(fd, &info);
+    std::vector<int> duplicates;
+    int loadFd = fd;
+    std::string fdPath = "/proc/self/fd/" + std::to_string(loadFd);
+    bool nameFree = false;
+    for (int tries = 0; tries < kMaxDescriptorTries && !nameFree; tries++) {
+        void* earlier = dlopen(fdPath.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        nameFree = !earlier || isLoadedFrom(earlier, info);
+        if (earlier) dlclose(earlier);
+        if (nameFree) break;
+        const int next = fcntl(fd, F_DUPFD_CLOEXEC, loadFd + 1);
+        if (next < 0) break;
+        duplicates.push_back(next);
+        loadFd = next;
+        fdPath = "/proc/self/fd/" + std::to_string(loadFd);
     }
+    void* handle = nullptr;
+    if (!nameFree) {
+        reason = "no descriptor name is free to load the library under";
+    } else {
+        handle = dlopen(fdPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char8* error = dlerror();
+            setReason(reason, "the library cannot be loaded (%s)", error ? error : "unknown error");
+        }
+    }
+    for (int duplicate : duplicates) close(duplicate);
     close(fd);
     return handle;
 }

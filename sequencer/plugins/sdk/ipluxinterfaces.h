@@ -481,8 +481,8 @@ protected:
 // The data of single units.
 class IPluxUnitData : public FUnknown {
 public:
-    // {66A8F532-DC10-4721-BE58-98391C43D47C}
-    static constexpr TUID iid = makeTUID(0x66A8F532, 0xDC104721, 0xBE589839, 0x1C43D47C);
+    // {6C389611-D391-455D-B870-B83394A0EFDD}
+    static constexpr TUID iid = makeTUID(0x6C389611, 0xD391455D, 0xB870B833, 0x94A0EFDD);
 
     // 0 when the unit offers unit data.
     virtual tresult unitDataSupported(Plux::UnitID unitId) = 0;

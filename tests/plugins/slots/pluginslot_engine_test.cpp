@@ -3,14 +3,19 @@
 // by the plug-in host's insert side and switched on; a 1 kHz sine through it at -6 dB plays at
 // half amplitude on "Stereo Out". "bypass" and "on" 0 pass the sine unchanged, choosing no effect
 // removes the plug-in, and each of these changes suspends the engine's root once and schedules
-// one resume, which the next idle pass carries out.
+// one resume, which the next idle pass carries out. A plug-in chosen again starts from the default
+// preset saved for its class.
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/fuid.h"
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/plugins/slots/pluxinsertdevices.h"
+#include "sequencer/ui/values/ustringvalue.h"
 #include "tests/mixer/engine/sinktap.h"
 #include "tests/plugins/engine/gainchannels.h"
 #include "tests/support/plugins/countingwindows.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/standardfolders.h"
+#include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +204,35 @@ TEST_F(PluginSlotEngine, aChosenEffectIsLoadedSwitchedOnHeardBypassedAndRemoved)
     EXPECT_EQ(slot->getHasDeviceValue()->getValue(), 0);
     EXPECT_EQ(slot->getEffectIndex(), 0);
     EXPECT_NEAR(playedPeak() / dry, 1.0, 0.005) << "the removed plug-in still plays";
+}
+
+// The default preset of the class, saved from one instance, is what the next instance chosen in
+// the slot starts from: heard at its gain before anything else is edited.
+TEST_F(PluginSlotEngine, aChosenEffectStartsFromTheDefaultPresetOfItsClass) {
+    TempFolder temp("slotdefault");
+    ASSERT_TRUE(temp.ok());
+    temp.makeFolder("docs");
+    StandardFoldersAt folders(temp.nativeOf("program"), temp.nativeOf("settings"));
+    ScopedEnv documents("XDG_DOCUMENTS_DIR", temp.nativeOf("docs"));
+    const float dry = playedPeak();
+    ASSERT_GT(dry, 0.1f) << "the sine does not reach the output";
+    const int32 number = effectNumber(testplugin::kProcessorClass);
+    choose(number);
+    ASSERT_NE(loadedDevice(), nullptr);
+    EXPECT_NEAR(playedPeak() / dry, 1.0, 0.005) << "without a default preset the plug-in starts at unity";
+    setGainDb(-6.0206);
+    // The processor has its new gain once it has processed a block.
+    EXPECT_NEAR(playedPeak() / dry, 0.5, 0.005);
+    ASSERT_TRUE(loadedDevice()->saveDefaultPreset());
+    choose(0);
+    ASSERT_EQ(loadedDevice(), nullptr);
+
+    choose(number);
+    ASSERT_NE(loadedDevice(), nullptr);
+    EXPECT_TRUE(slot->isOn());
+    EXPECT_TRUE(String(loadedDevice()->getProgramNameValue()->getString()) == u"Default");
+    EXPECT_NEAR(playedPeak() / dry, 0.5, 0.005) << "the new instance does not start from the default preset";
+    choose(0);
 }
 
 // Replacing a plug-in with changes asks first: "Keep" leaves the plug-in, its device and the

@@ -473,3 +473,25 @@ TEST_F(TestPluginModule, theSingleClassIsItsOwnEditController) {
     component->terminate();
     component->release();
 }
+
+// Two different modules loaded one after the other, each through a descriptor the loader closed
+// again (so through the same descriptor number), are two libraries: the second one is not
+// answered with the first. A module loaded a second time is still the same library.
+TEST(TestPluginModules, twoModulesLoadedOneAfterTheOtherKeepTheirOwnFactories) {
+    FModule* gain = hostedplugin::loadModule(SEQ_TEST_PLUGIN_FILE);
+    FModule* legacy = hostedplugin::loadModule(SEQ_TEST_LEGACY_PLUGIN_FILE);
+    FModule* gainAgain = hostedplugin::loadModule(SEQ_TEST_PLUGIN_FILE);
+    IPluginFactory* gainFactory = gain->getFactory(true);
+    IPluginFactory* legacyFactory = legacy->getFactory(true);
+    IPluginFactory* againFactory = gainAgain->getFactory(true);
+    ASSERT_NE(gainFactory, nullptr);
+    ASSERT_NE(legacyFactory, nullptr);
+    EXPECT_NE(legacyFactory, gainFactory);
+    EXPECT_EQ(gainFactory->countClasses(), 3);
+    EXPECT_EQ(legacyFactory->countClasses(), 2);
+    EXPECT_EQ(againFactory, gainFactory);
+    for (FModule* module : {gainAgain, legacy, gain}) {
+        module->setKeepLoaded(false);
+        module->release();
+    }
+}
