@@ -1,5 +1,6 @@
 #include "sequencer/plugins/device/pluxctrleffect.h"
 
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/ui/values/uvalue.h"
 

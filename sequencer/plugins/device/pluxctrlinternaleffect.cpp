@@ -5,6 +5,7 @@
 #include "sequencer/audio/graph/tree/pluxprocessunit.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/cmdelegatingunknown.h"
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/foundation/files/fnpath.h"

@@ -1,5 +1,6 @@
 #include "sequencer/plugins/device/pluxmidiports.h"
 
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 
 CMOBJECT_REGISTER(PluxMidiInput, PMultiInput, 0)

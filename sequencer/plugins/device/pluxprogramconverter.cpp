@@ -3,6 +3,7 @@
 #include "sequencer/plugins/device/pluxprogramconverter.h"
 
 #include "sequencer/base/objects/alerthook.h"
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/files/fdurablefile.h"

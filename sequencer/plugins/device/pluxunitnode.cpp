@@ -1,5 +1,6 @@
 #include "sequencer/plugins/device/pluxunitnode.h"
 
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/plugins/device/pluxctrleffect.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
