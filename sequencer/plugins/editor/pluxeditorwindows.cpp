@@ -267,7 +267,16 @@ void PluxEditorWindows::getEditorWindowPlace(FObject* object, int32& x, int32& y
 }
 
 void PluxEditorWindows::moveEditorWindow(FObject* object, int32 x, int32 y) {
-    if (UWindow* window = UWindow::cast(object)) window->setPosition(UPoint(x, y));
+    UWindow* window = UWindow::cast(object);
+    if (!window) return;
+    // While it opens, a window collects its geometry and hands its native window only what
+    // changed. The place is handed over at once instead: a window that already stood there before
+    // its native window was made would otherwise keep the client area there, one title bar below
+    // the frame's place.
+    const bool collecting = window->isCollectingUpdates();
+    if (collecting) window->collectUpdates(false);
+    window->setPosition(UPoint(x, y));
+    if (collecting) window->collectUpdates(true);
 }
 
 FObject* PluxEditorWindows::openEditorWindow(PDeviceNode*, FObject* object, bool show) {

@@ -139,6 +139,16 @@ protected:
         if (children) XFree(children);
         return parent;
     }
+    // The origin of the window manager's frame around a client, in root coordinates.
+    bool serverFrameOrigin(plat::HWnd hwnd, int& x, int& y) {
+        const ::Window frame = parentOf(hwnd);
+        if (!frame || frame == DefaultRootWindow(tester)) return false;
+        ::Window rootWindow = 0, child = 0;
+        int fx = 0, fy = 0;
+        unsigned int w = 0, h = 0, border = 0, depth = 0;
+        if (!XGetGeometry(tester, frame, &rootWindow, &fx, &fy, &w, &h, &border, &depth)) return false;
+        return XTranslateCoordinates(tester, frame, rootWindow, 0, 0, &x, &y, &child) != 0;
+    }
     // The client rectangle as the server has it, in root coordinates.
     FRect serverClient(plat::HWnd hwnd) {
         const plat::Rect r = serverClientRect(hwnd);
@@ -387,6 +397,47 @@ TEST_F(PluxEditorWindowOnX, aWindowLayoutReopensTheEditorThroughTheFactory) {
     FAttributes unknown;
     unknown.setString(PLUXFXEditorFactory::kPlugIdKey, String("no such device"));
     EXPECT_EQ(factory->openWindow(unknown, nullptr), nullptr);
+    if (UWindowManager* manager = UWindowManager::instance()) manager->unregisterFactory(factory);
+    factory->release();
+}
+
+// A layout read into a program whose editor is closed places the window where the layout says:
+// the stored position is the frame's, and the window opens with its frame there (not its client
+// area, which would put the frame one title bar higher).
+TEST_F(PluxEditorWindowOnX, aLayoutPlacesAClosedEditorsFrameWhereItWasStored) {
+    UWindow* window = openEditor();
+    ASSERT_NE(window, nullptr);
+    auto* factory = new PLUXFXEditorFactory(root);
+    FAttributes layout;
+    ASSERT_TRUE(factory->storeWindowState(window, layout, nullptr));
+    edit(device->getEditValue(), 0);
+    settle(300);
+    ASSERT_EQ(device->getEditorWindow(), nullptr);
+
+    struct Case {
+        int32 x, y;
+    };
+    for (const Case c : {Case{310, 260}, Case{120, 90}}) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        layout.setObject("Position", new UPoint(c.x, c.y), true);
+        UWindow* restored = factory->openWindow(layout, nullptr);
+        ASSERT_NE(restored, nullptr);
+        waitShown(restored);
+        UPoint position;
+        restored->getPosition(position);
+        EXPECT_EQ(position.x, c.x);
+        EXPECT_EQ(position.y, c.y) << "the frame stands where the layout put it";
+        // The window manager's frame, as the server has it.
+        const plat::HWnd hwnd = seamtest::handleOf(restored);
+        int frameX = 0, frameY = 0;
+        ASSERT_TRUE(serverFrameOrigin(hwnd, frameX, frameY));
+        EXPECT_EQ(frameX, c.x);
+        EXPECT_EQ(frameY, c.y) << "the frame on screen stands where the layout put it";
+        EXPECT_GT(serverClient(hwnd).top, c.y) << "the title bar lies above the client area";
+        picture("editorwindow-layoutplace", restored);
+        edit(device->getEditValue(), 0);
+        settle(300);
+    }
     if (UWindowManager* manager = UWindowManager::instance()) manager->unregisterFactory(factory);
     factory->release();
 }
