@@ -357,6 +357,8 @@ public:
     // "isOfflineProcessing" (kind 4), "instrument" (kind 8 or 32), "hasSidechain" (the
     // processing part has a side-chain bus); others as the device does.
     bool checkCondition(const char8* name) override;
+    // A value of a subclass's own by name, asked before the device's own names; none here.
+    virtual UValue* findOwnNamedValue(const char8*) { return nullptr; }
     // The side-chain busses of the plug-in's processing part; none here.
     virtual int32 countProcessorSideChainBusses() { return 0; }
     // The window menu value ("PluxCtrlEffectWindowMenu"), made on the first request: its menu

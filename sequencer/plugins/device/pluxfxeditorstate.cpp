@@ -129,6 +129,8 @@ int64 PluxCtrlEffect::getParameterInfo(int32 request, int32 tagOrIndex, const ch
          nullptr, false, false},
     };
     static const PParameterTable table{entries, 3};
+    if (request == kParamValueByName && name)
+        if (UValue* own = findOwnNamedValue(name)) return reinterpret_cast<int64>(own);
     if (request == kParamValueByName && name && std::strcmp(name, kEffectNameValue) == 0)
         return reinterpret_cast<int64>(effectName.value);
     if (request == kParamValueByName && name && std::strcmp(name, kWindowMenuName) == 0)
