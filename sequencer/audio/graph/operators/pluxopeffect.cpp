@@ -424,6 +424,22 @@ PluxOpBus* PluxOpEffect::getSideChainBusAt(int32 index) const {
     return sideChainBusses[static_cast<size_t>(index)];
 }
 
+bool PluxOpEffect::getSideChainBusId(int32 index, int32& busId) const {
+    const PluxOpBus* bus = getSideChainBusAt(index);
+    if (!bus) return false;
+    busId = bus->getBusId();
+    return true;
+}
+
+bool PluxOpEffect::connectSideChainBusId(int32 index, int32 busId) {
+    PluxOpBus* bus = getSideChainBusAt(index);
+    if (!bus || busId < kSideChainIdBase) return false;
+    for (const PluxOpBus* other : sideChainBusses)
+        if (other != bus && other->getBusId() == busId) return false;
+    bus->setBusId(busId);
+    return true;
+}
+
 void PluxOpEffect::renameSideChain() {
     // An unnamed operator leaves its busses their own name.
     if (getName().isEmpty()) return;

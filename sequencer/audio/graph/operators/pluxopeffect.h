@@ -127,6 +127,13 @@ public:
     // Every side-chain bus made (the first is getSideChainBus's).
     int32 countAllSideChainBusses() const { return static_cast<int32>(sideChainBusses.size()); }
     PluxOpBus* getSideChainBusAt(int32 index) const;
+    // The id of the bus that feeds side-chain input index (the side-chain bus made for it), by
+    // which routings and stored settings name it; false past the side-chain busses.
+    bool getSideChainBusId(int32 index, int32& busId) const;
+    // Gives side-chain input index a stored bus id again, so that what names it finds it; false
+    // (nothing changed) past the side-chain busses, for an id that is no side-chain bus id (below
+    // kSideChainIdBase) or one another side-chain bus of the operator carries.
+    bool connectSideChainBusId(int32 index, int32 busId);
 
     uint32 getFlags() const { return flags; }
     void setFlag(uint32 flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }

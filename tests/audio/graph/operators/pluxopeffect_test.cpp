@@ -132,6 +132,46 @@ TEST(PluxOpEffectSideChain, oneBusPerAuxiliaryInputOnlyTheFirstRouted) {
     }
 }
 
+// The side-chain inputs tell the ids of their busses, and take stored side-chain bus ids back,
+// but never an id below the side-chain range or one another of their busses carries.
+TEST(PluxOpEffectSideChain, inputsTellTheirBusIdsAndTakeStoredSideChainIdsBack) {
+    auto* effect = new TestEffect({2, 2, 2});
+    ASSERT_EQ(effect->createSideChainBusses(), 2);
+    int32 first = 0, second = 0, none = -7;
+    ASSERT_TRUE(effect->getSideChainBusId(0, first));
+    ASSERT_TRUE(effect->getSideChainBusId(1, second));
+    EXPECT_EQ(first, effect->getSideChainBusAt(0)->getBusId());
+    EXPECT_FALSE(effect->getSideChainBusId(2, none));
+    EXPECT_FALSE(effect->getSideChainBusId(-1, none));
+    EXPECT_EQ(none, -7) << "untouched past the inputs";
+
+    const int32 stored = PluxOpEffect::kSideChainIdBase + 777;
+    struct Case {
+        int32 index;
+        int32 busId;
+        bool taken;
+    };
+    const Case cases[] = {
+        {0, stored, true},
+        {1, stored, false},                             // the first input's
+        {1, PluxOpEffect::kSideChainIdBase - 1, false}, // no side-chain id
+        {1, 12, false},                                 // an ordinary bus's id
+        {2, stored + 1, false},                         // no such input
+        {1, stored + 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.index << " <- " << c.busId);
+        int32 before = 0;
+        effect->getSideChainBusId(c.index, before);
+        EXPECT_EQ(effect->connectSideChainBusId(c.index, c.busId), c.taken);
+        int32 after = 0;
+        if (effect->getSideChainBusId(c.index, after)) {
+            EXPECT_EQ(after, c.taken ? c.busId : before);
+        }
+    }
+    effect->release();
+}
+
 TEST(PluxOpEffectSideChain, busesAreNamedAfterTheEffectWithTheirArrangementUnlessStereo) {
     auto* effect = new TestEffect({2, 2, 1, 2});
     ASSERT_EQ(effect->createSideChainBusses(), 3);
