@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include <vector>
 
@@ -328,6 +329,63 @@ TEST_F(PluxOpEffectBlocks, anActiveSideChainThatCarriesNothingIsMarkedSilent) {
             EXPECT_EQ(channel(effect->getSideChainBusAt(0), 0)[0], expected);
         }
     }
+}
+
+// The block's context is the root's: the plug-in sees the engine's rate and positions, and the
+// device is asked for the block's span in seconds from the root's position.
+TEST_F(PluxOpEffectBlocks, theBlockCarriesTheRootsContextAndItsSpanInSeconds) {
+    struct SpanDevice : IPluxBlockDevice {
+        IPluxEventList* prepareEvents(double start, double end, int64, double) override {
+            eventSpans.push_back({start, end});
+            return nullptr;
+        }
+        IPluxParameterChanges* prepareParameterChanges(double start, double end, bool, bool) override {
+            changeSpans.push_back({start, end});
+            return nullptr;
+        }
+        IPluxEventList* getOutputEvents() override { return nullptr; }
+        IPluxParameterChanges* getOutputParameterChanges() override { return nullptr; }
+        bool finishBlock(int64 position, int64, double, double) override {
+            positions.push_back(position);
+            return true;
+        }
+        std::vector<std::pair<double, double>> eventSpans, changeSpans;
+        std::vector<int64> positions;
+    } device;
+    device.eventSpans.reserve(8);
+    device.changeSpans.reserve(8);
+    device.positions.reserve(8);
+    TestProcessUnit* effectUnit = unit("effect unit");
+    auto* effect = add(effectUnit, new TestEffect({2}));
+    effect->setActive(true);
+    effect->setBlockDevice(&device);
+    root->setOfflinePosition(44100);
+    start();
+    ASSERT_TRUE(block());
+    ASSERT_EQ(device.eventSpans.size(), 1u);
+    const double rate =
+        root->getProcessContext().sampleRate > 0. ? root->getProcessContext().sampleRate : 44100.;
+    const double length = double(effect->getBlockSize()) / rate;
+    EXPECT_GT(effect->getBlockSize(), 0);
+    EXPECT_DOUBLE_EQ(device.eventSpans[0].first, 44100. / rate);
+    EXPECT_DOUBLE_EQ(device.eventSpans[0].second, 44100. / rate + length);
+    EXPECT_EQ(device.changeSpans[0], device.eventSpans[0]) << "offline the clock runs";
+    EXPECT_EQ(device.positions, std::vector<int64>{44100});
+
+    const PluxProcessContext& seen = effect->getBlockContext();
+    const PluxProcessContext& engine = root->getProcessContext();
+    EXPECT_EQ(seen.sampleRate, rate);
+    EXPECT_EQ(seen.state, engine.state);
+    EXPECT_EQ(seen.projectTimeSamples, engine.projectTimeSamples);
+    EXPECT_EQ(seen.systemTime, engine.systemTime);
+    EXPECT_EQ(seen.tempo, engine.tempo);
+
+    ASSERT_TRUE(block());
+    ASSERT_EQ(device.eventSpans.size(), 2u);
+    EXPECT_NEAR(device.eventSpans[1].first - device.eventSpans[0].first,
+                double(effect->getBlockSize()) / rate, 1e-9)
+        << "the next block starts where this one ended";
+    effect->setBlockDevice(nullptr);
 }
 
 } // namespace
