@@ -257,9 +257,11 @@ PluxOpEffect::BlockSpan PluxOpEffect::takeBlockContext() {
     span.position = root->getSamplePosition(true);
     span.length = static_cast<double>(getBlockSize()) / rate;
     span.eventStart = static_cast<double>(span.position) / rate;
-    // While the clock stands the parameter changes read from where it will start.
-    span.changeStart =
-        root->isRunning() ? span.eventStart : static_cast<double>(root->getSamplePosition(false)) / rate;
+    // The parameter changes (automation) read in project time: the running position folded
+    // through the play segments (a cycle starts over at its left locator); while the clock
+    // stands, from where it will start.
+    span.changeStart = root->isRunning() ? root->warpTime(span.eventStart)
+                                         : static_cast<double>(root->getSamplePosition(false)) / rate;
     return span;
 }
 

@@ -23,9 +23,9 @@
 // Block context: each processed block, and each flush, the operator copies its process root's
 // process context (transport state, positions, tempo, signature) into a record of its own that
 // the processor hands the plug-in (without a root the record carries only the sample rate); the
-// device's events and parameter changes are asked for the block's span in seconds from the
-// root's running position (while the clock stands, the parameter changes from its start
-// position).
+// device's events are asked for the block's span in seconds from the root's running position,
+// its parameter changes for the same span folded into project time by the root's play segments
+// (while the clock stands, from its start position).
 //
 // Side chains: for each auxiliary audio input i (from 1 on) the operator makes a bus of type 19
 // named "SideChain" (ids at or above 4,000,000), held as its child; the first is the side-chain

@@ -7,6 +7,7 @@
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/aspeakerproperty.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/model/time/conversion/teternaltoprojecttransformer.h"
 #include "tests/audio/graph/graphengine.h"
 
 #include <gtest/gtest.h>
@@ -385,6 +386,20 @@ TEST_F(PluxOpEffectBlocks, theBlockCarriesTheRootsContextAndItsSpanInSeconds) {
     EXPECT_NEAR(device.eventSpans[1].first - device.eventSpans[0].first,
                 double(effect->getBlockSize()) / rate, 1e-9)
         << "the next block starts where this one ended";
+
+    // With play segments that put project time 2 s behind the engine's, the parameter changes
+    // (the automation) are read in project time, the events at the engine's position.
+    TEternalToProjectTransformer* transformer = TEternalToProjectTransformer::getGlobal();
+    const double offset = transformer->getOffset();
+    transformer->setOffset(2.0);
+    root->setOfflinePosition(int64(5.0 * rate));
+    root->refreshSegments(5.0);
+    ASSERT_TRUE(block());
+    ASSERT_EQ(device.eventSpans.size(), 3u);
+    EXPECT_DOUBLE_EQ(device.eventSpans[2].first, 5.0);
+    EXPECT_DOUBLE_EQ(device.changeSpans[2].first, 3.0);
+    EXPECT_DOUBLE_EQ(device.changeSpans[2].second, 3.0 + length);
+    transformer->setOffset(offset);
     effect->setBlockDevice(nullptr);
 }
 
