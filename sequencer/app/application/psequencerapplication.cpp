@@ -16,6 +16,8 @@
 #include "sequencer/model/project/mproject.h"
 #include "sequencer/model/project/mroot.h"
 #include "sequencer/model/time/transport/tgtransport.h"
+#include "sequencer/plugins/catalog/pluxpluginfomanager.h"
+#include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
@@ -215,6 +217,12 @@ int32 PSequencerApplication::HostContextLookup::getMainViewId(const char8* name)
     if (std::strcmp(name, "project") == 0) return kProjectViewId;
     if (std::strcmp(name, "mixer") == 0) return kMixerViewId;
     return -1;
+}
+
+void PSequencerApplication::knobModeChanged(int32 mode) {
+    GApplication::knobModeChanged(mode);
+    PluxEditController::setKnobMode(mode);
+    if (PluxPlugInfoManager* catalogue = PluxPlugInfoManager::instance()) catalogue->broadcastKnobMode();
 }
 
 int32 PSequencerApplication::handleMessage(FMessage* message) {

@@ -125,6 +125,9 @@ public:
     // makes a new project and with 1 opens its "Path" (the file selector without one);
     // everything else goes to the frame (0 when the frame does not handle it).
     int32 handleMessage(FMessage* message) override;
+    // The plug-ins take the new knob mode: the edit controllers made from now on, and those of
+    // the plug-ins loaded in the mixer's insert slots at once.
+    void knobModeChanged(int32 mode) override;
 
     // --- identity and edition ---
 

@@ -10,6 +10,12 @@
 #include "sequencer/foundation/modules/fhostcontext.h"
 #include "sequencer/foundation/modules/fservicemanager.h"
 #include "sequencer/foundation/streams/uprogressnotifier.h"
+#include "sequencer/mixer/engine/channels/pluxchannel.h"
+#include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
+#include "sequencer/mixer/slots/aslot.h"
+#include "sequencer/mixer/slots/aslotfolder.h"
+#include "sequencer/plugins/device/pluxctrlinternaleffect.h"
+#include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/sdk/ipluxinterfaces.h"
 #include "sequencer/ui/window/core/idialogs.h"
 
@@ -448,4 +454,24 @@ PlugInfoDeferScope::PlugInfoDeferScope() {
 
 PlugInfoDeferScope::~PlugInfoDeferScope() {
     if (PluxPlugInfoManager* catalogue = PluxPlugInfoManager::instance()) catalogue->setDeferring(saved);
+}
+
+int32 PluxPlugInfoManager::broadcastKnobMode(PLUXMixerDevice* mixer) {
+    if (!mixer) mixer = PLUXMixerDevice::instance();
+    if (!mixer) return 0;
+    // The mixer has no instrument slot folder yet: the channels' insert slots are all there is.
+    int32 reached = 0;
+    for (int32 c = 0; PLUXChannel* channel = mixer->getChannel(c); ++c) {
+        ASlotFolder* inserts = channel->getInsertFolder();
+        const int32 slots = inserts ? inserts->countSlots() : 0;
+        for (int32 s = 0; s < slots; ++s) {
+            ASlot* slot = inserts->getSlot(s);
+            PDevice* device = slot ? slot->getSlotDevice() : nullptr;
+            if (!device || !device->isTypeOf("PluxCtrlInternalEffect", true)) continue;
+            auto* effect = static_cast<PluxCtrlInternalEffect*>(device);
+            PluxEditController* controller = effect->getEditController();
+            if (effect->getProcessor() && controller && controller->applyKnobMode()) ++reached;
+        }
+    }
+    return reached;
 }

@@ -21,6 +21,7 @@
 
 class FAttributes;
 class FComponentDescription;
+class PLUXMixerDevice;
 class FComponentRegistry;
 class IPluxAudioProcessor;
 
@@ -187,6 +188,12 @@ public:
     // Global delegates (the table keeps a reference on each delegate).
     bool addGlobalDelegate(const FUID& classFilter, const FUID& delegateId, FUnknown* delegate);
     bool removeGlobalDelegate(const FUID& classFilter, const FUID& delegateId);
+
+    // The global knob mode (PluxEditController::getKnobMode) to the edit controller of every
+    // loaded plug-in in the insert slots of the mixer's channels (the mixer given, else the
+    // program's), through the second edit-controller interface; a failure is ignored. Answers
+    // the controllers that took it.
+    int32 broadcastKnobMode(PLUXMixerDevice* mixer = nullptr);
 
     // Deferred requests.
     void setDeferring(bool value);

@@ -18,6 +18,7 @@
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/window/core/idesktopwindows.h"
 
 #include <cstring>
 #include <set>
@@ -92,8 +93,22 @@ tresult PluxCtrlInternalEffect::restartComponent(int32 flags) {
         }
         handled = true;
     }
-    // Note expressions: the ports carry none yet, so there is nothing to read again.
-    if (flags & kNoteExpressionChanged) handled = true;
+    if (flags & kNoteExpressionChanged) {
+        // Each MIDI input reads its note expressions again, and the desktop hears of the port.
+        IDesktopWindows* windows = IDesktopWindows::instance();
+        CmObject* desktop = windows ? windows->getDesktop() : nullptr;
+        for (int32 i = 0; i < countInputs(PluxMidiInput::kPortType); ++i) {
+            PPort* port = getInput(i, PluxMidiInput::kPortType);
+            if (!port || !port->isTypeOf("PluxMidiInput", true)) continue;
+            static_cast<PluxMidiInput*>(port)->reloadNoteExpressions();
+            if (!desktop) continue;
+            auto* message = new FMessage(PluxMidiInput::kNoteExpressionChangedMessage);
+            message->setObject(PluxMidiInput::kPortAttribute, port, 0);
+            desktop->handleMessage(message);
+            message->release();
+        }
+        handled = true;
+    }
     if (flags & kIoTitlesChanged) {
         retitleMidiPorts();
         notifyChanged(kChangeSlotTitle);
@@ -210,11 +225,6 @@ void PluxCtrlInternalEffect::refreshParameters(bool titlesChanged, bool valuesCh
         if (!value) continue;
         if (titlesChanged) {
             value->updateFromInfo(info);
-            String name;
-            name.printf("title%d", i);
-            if (UValue* named = findValue(name.text8())) named->plugSetText(value->getTitle().text16());
-            name.printf("unit%d", i);
-            if (UValue* named = findValue(name.text8())) named->plugSetText(value->getUnits().text16());
             PluxUnitNode* unit = findUnitNodeOfValue(this, value);
             if (unit && std::find(handled.begin(), handled.end(), unit) == handled.end()) {
                 handled.push_back(unit);
@@ -234,6 +244,8 @@ void PluxCtrlInternalEffect::refreshParameters(bool titlesChanged, bool valuesCh
         }
     }
     if (valuesChanged) endGroupEdit();
+    // The "title" and "unit" values made so far follow (none is made here).
+    if (titlesChanged) refreshNamedTexts();
     for (PluxUnitNode* unit : handled) unit->notifyChanged(kChangeUnitTitles);
     sendToUnit(root, kUpdateParamValuesMessage);
 }

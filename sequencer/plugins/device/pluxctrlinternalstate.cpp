@@ -95,9 +95,12 @@ public:
     int32 countSideChainInputs() override {
         return device.engineOperator ? device.engineOperator->countAllSideChainBusses() : 0;
     }
-    // The operator does not tell yet which bus a side-chain input is connected to.
-    bool getSideChainBusId(int32, int32&) override { return false; }
-    void connectSideChain(int32, int32) override {}
+    bool getSideChainBusId(int32 index, int32& busId) override {
+        return device.engineOperator && device.engineOperator->getSideChainBusId(index, busId);
+    }
+    void connectSideChain(int32 index, int32 busId) override {
+        if (device.engineOperator) device.engineOperator->connectSideChainBusId(index, busId);
+    }
     void setEngineArrangements(CmArray* inputs, CmArray* outputs) override {
         if (!device.engineOperator) return;
         device.engineOperator->setArrangementsFromLists(inputs, outputs);

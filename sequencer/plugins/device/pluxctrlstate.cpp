@@ -457,7 +457,9 @@ void PluxCtrlState::fullRestore(FAttributes& tree, int32 mode) {
             char8 key[64];
             std::snprintf(key, sizeof(key), kSidechainBusIdFormat, i);
             int64 busId = 0;
-            if (tree.getInt(key, busId)) device.connectSideChain(i, int32(busId));
+            // A stored id outside 32 bits names no bus (it would wrap onto another).
+            if (tree.getInt(key, busId) && busId >= 0 && busId <= 0x7FFFFFFF)
+                device.connectSideChain(i, int32(busId));
         }
     }
     device.setStateActive(tree.getIntValue(kActive) != 0, false);

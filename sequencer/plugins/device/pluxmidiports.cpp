@@ -29,6 +29,12 @@ void PluxMidiInput::bindController(PluxEditController* holder, int32 index) {
     if (controller) controller->release();
     controller = holder;
     busIndex = index;
+    // Read again when the plug-in says they changed; never kept past its controller.
+    noteExpressionSource = nullptr;
+}
+
+void PluxMidiInput::reloadNoteExpressions() {
+    noteExpressionSource = controller ? controller->getNoteExpression() : nullptr;
 }
 
 PluxMidiOutput::PluxMidiOutput() = default;

@@ -40,10 +40,19 @@ public:
     // Binds the port to the edit controller for its bus (a reference kept; null unbinds).
     void bindController(PluxEditController* controller, int32 index);
     PluxEditController* getBoundController() const { return controller; }
+    // The plug-in changed its note expressions: the port takes its bound controller's
+    // note-expression part again (none without one); the device then tells the desktop
+    // "NoteExpressionChanged" with the port under "PPort". Its types are read with the
+    // note-expression events. Not referenced: the bound controller keeps it.
+    static constexpr const char8* kNoteExpressionChangedMessage = "NoteExpressionChanged";
+    static constexpr const char8* kPortAttribute = "PPort";
+    void reloadNoteExpressions();
+    FUnknown* getNoteExpressionSource() const { return noteExpressionSource; }
 
 private:
     String title;
     PluxEditController* controller = nullptr;
+    FUnknown* noteExpressionSource = nullptr;
     int32 busIndex = 0;
     int32 channelCount = 0;
     bool instrumentMarker = false;

@@ -24,6 +24,7 @@
 // interfaces, allocate nothing and take no lock.
 #pragma once
 
+#include "sequencer/audio/graph/tree/pluxprocesscontext.h"
 #include "sequencer/plugins/host/pluginstance.h"
 #include "sequencer/plugins/host/pluxprocessdata.h"
 
@@ -31,12 +32,10 @@ class ASpeakerArrangement;
 class CmArray;
 class FComponentRegistry;
 
-// The host's process context record; zero until the engine hands one in with a process call.
-struct Plux::ProcessContext {
-    uint32 state;
-    double sampleRate;
-    int64 projectTimeSamples;
-};
+// The host's process context record: the plug-in format's process context (112 bytes), zero
+// until the engine hands one in with a block.
+struct Plux::ProcessContext : PluxProcessContext {};
+static_assert(sizeof(Plux::ProcessContext) == sizeof(PluxProcessContext));
 
 // Host-side interfaces a processor may answer besides the processing ones.
 // A second process entry and two private calls. {9598D418-A004-48AC-9C6D-8248065B2E5C}
@@ -189,6 +188,12 @@ public:
     bool bindChannel(int32 direction, int32 bus, int32 channel, float* buffer);
     void processMasked(PluxMaskedProcessRecord& record);
     tresult processMain(PluxMainProcessRecord& record);
+    // Block thread: the engine's context of the next process calls that bring none of their own
+    // (copied into the holder's record; no allocation).
+    void takeProcessContext(const PluxProcessContext& context) {
+        static_cast<PluxProcessContext&>(processContext) = context;
+    }
+    const Plux::ProcessContext& getProcessContext() const { return processContext; }
     tresult flushParameters(PluxMaskedProcessRecord& record, bool withExtras);
 
     // Other queries.

@@ -94,6 +94,7 @@ void PluxBlockProcessor::processMasked(PluxOperator& op, PluxBlockRequest& reque
     record.outputEvents = request.outputEvents;
     record.inputParameterChanges = request.inputParameterChanges;
     record.outputParameterChanges = request.outputParameterChanges;
+    if (request.processContext) holder->takeProcessContext(*request.processContext);
     holder->processMasked(record);
     request.outputSilence = record.outputSilence;
 }
@@ -103,6 +104,7 @@ void PluxBlockProcessor::flushParameters(PluxBlockRequest& request) {
     PluxMaskedProcessRecord record;
     record.inputSilence = request.inputSilence;
     record.inputParameterChanges = request.inputParameterChanges;
+    if (request.processContext) holder->takeProcessContext(*request.processContext);
     holder->flushParameters(record, false);
     request.outputSilence = record.outputSilence;
 }

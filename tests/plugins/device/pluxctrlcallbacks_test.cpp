@@ -6,15 +6,18 @@
 
 #include "sequencer/audio/graph/operators/pluxopeffect.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/modules/fmodule.h"
 #include "sequencer/mixer/devices/pdeviceeditstep.h"
+#include "sequencer/plugins/device/pluxmidiports.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/device/pluxunitnode.h"
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/window/core/idesktopwindows.h"
 #include "tests/plugins/testplugin/testplugin.h"
 #include "tests/support/plugins/countingwindows.h"
 #include "tests/support/plugins/hostedplugin.h"
@@ -22,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -110,6 +115,57 @@ TEST_F(DeviceCallbacks, restartActsOnEachFlagAndAnswersNotImplementedForNone) {
         // Bring the device level with the plug-in for the next case.
         device->refreshParameters(false, true);
     }
+}
+
+namespace {
+
+// The desktop side, its desktop noting the messages it hears.
+class MessageDesktop : public IDesktopWindows {
+public:
+    class Desktop : public CmObject {
+    public:
+        int32 handleMessage(FMessage* message) override {
+            heard.push_back(message->getID());
+            ports.push_back(message->getObject(PluxMidiInput::kPortAttribute));
+            return 1;
+        }
+        std::vector<std::string> heard;
+        std::vector<CmObject*> ports;
+    };
+    CmObject* getDesktop() override { return &desktop; }
+    bool isBusyCursorShown(CmObject*) override { return false; }
+    void setBusyCursor(CmObject*, bool) override {}
+    void updateCursor(CmObject*) override {}
+    void redrawWindows() override {}
+    FUnknown* findWindowByModel(const char8*, CmObject*) override { return nullptr; }
+    void invalidateWindowByModel(const char8*, CmObject*) override {}
+    bool collectWindowsByControllerClass(const char8*, CmContainer*) override { return false; }
+    void closeWindowsByControllerClass(const char8*, int32) override {}
+    CmObject* findModalWindow() override { return nullptr; }
+    void setWindowEnabled(CmObject*, bool) override {}
+    void setCollectingUpdates(CmObject*, bool) override {}
+    void redrawWindow(CmObject*) override {}
+    void showMenuCheckMark(int32, const char8*, bool) override {}
+    void setDocumentOpen(bool) override {}
+    Desktop desktop;
+};
+
+} // namespace
+
+TEST_F(DeviceCallbacks, changedNoteExpressionsAreReadAgainByEachMidiInputAndToldToTheDesktop) {
+    MessageDesktop desktop;
+    IDesktopWindows* previous = IDesktopWindows::instance();
+    IDesktopWindows::install(&desktop);
+    ASSERT_EQ(device->countInputs(PluxMidiInput::kPortType), 1);
+    auto* input = static_cast<PluxMidiInput*>(device->getInput(0, PluxMidiInput::kPortType));
+    ASSERT_NE(input->getBoundController(), nullptr);
+    EXPECT_EQ(device->restartComponent(PluxCtrlInternalEffect::kNoteExpressionChanged), kResultOk);
+    EXPECT_EQ(desktop.desktop.heard, std::vector<std::string>{PluxMidiInput::kNoteExpressionChangedMessage});
+    EXPECT_EQ(desktop.desktop.ports, std::vector<CmObject*>{input}) << "the port under \"PPort\"";
+    EXPECT_EQ(input->getNoteExpressionSource(), input->getBoundController()->getNoteExpression());
+    IDesktopWindows::install(previous);
+    EXPECT_EQ(device->restartComponent(PluxCtrlInternalEffect::kNoteExpressionChanged), kResultOk)
+        << "handled without a desktop too";
 }
 
 TEST_F(DeviceCallbacks, aValueRefreshedFromThePluginReachesTheProcessorAsAnEdit) {

@@ -546,6 +546,8 @@ TEST(PluxCtrlState, sideChainInputsReconnectOnlyOnALoad) {
         tree->setInt("Sidechain Bus Id 0", 11);
         tree->setInt("Sidechain Bus Id 2", 12);
         tree->setInt("Sidechain Bus Id 3", 13);
+        // An id outside 32 bits is no bus id: input 1 keeps its bus (it would wrap onto 4000001).
+        tree->setInt("Sidechain Bus Id 1", int64(0x100000000) + 4000001);
         d.state.restore(*tree, c.mode);
         EXPECT_EQ(d.device.sideChainBusIds, c.expected);
         EXPECT_FALSE(d.device.sideChain) << "the restore switches the side chain off";

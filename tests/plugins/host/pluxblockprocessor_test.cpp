@@ -194,6 +194,26 @@ TEST_F(TestGainOperator, parameterFlushesRunWithoutSamplesUntilABlockIsProcessed
     EXPECT_FALSE(effect->isFlushPending());
 }
 
+// The plug-in gets the operator's context of the block, not a zeroed record: here, without a
+// process root, the operator's sample rate; with one the engine's transport and positions.
+TEST_F(TestGainOperator, thePluginGetsTheBlocksContextWithEveryBlockAndFlush) {
+    ASSERT_EQ(holder->getProcessContext().sampleRate, 0.) << "nothing handed in yet";
+    effect->feed(left, right);
+    ASSERT_TRUE(effect->process());
+    EXPECT_EQ(holder->getProcessContext().sampleRate, 48000.);
+    EXPECT_EQ(holder->getProcessData().processContext, &holder->getProcessContext());
+    EXPECT_EQ(effect->getBlockContext().sampleRate, 48000.);
+
+    effect->setSampleRate(44100.);
+    effect->requestFlush();
+    {
+        AllocationCount count;
+        effect->flushParameters();
+        EXPECT_EQ(count.made(), 0);
+    }
+    EXPECT_EQ(holder->getProcessContext().sampleRate, 44100.) << "a flush brings the context too";
+}
+
 TEST_F(TestGainOperator, theOutputGuardSilencesNonFiniteBlocksAndLiftsDenormalOnes) {
     struct Case {
         const char* name;

@@ -8,6 +8,8 @@
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/fuid.h"
 #include "sequencer/foundation/modules/fcomponentdescription.h"
+#include "sequencer/plugins/catalog/pluxpluginfomanager.h"
+#include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/slots/pluxinsertdevices.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "tests/mixer/engine/sinktap.h"
@@ -238,6 +240,20 @@ TEST_F(PluginSlotEngine, aChosenEffectStartsFromTheDefaultPresetOfItsClass) {
 // Replacing a plug-in with changes asks first: "Keep" leaves the plug-in, its device and the
 // menu's class; "Discard" replaces it; a plug-in without changes, or with the warning off, is
 // replaced without a question.
+// The knob mode reaches the edit controller of each plug-in loaded in an insert slot; an empty
+// slot is passed by.
+TEST_F(PluginSlotEngine, theKnobModeReachesThePluginsLoadedInTheInserts) {
+    PluxPlugInfoManager catalogue(&registry);
+    EXPECT_EQ(catalogue.broadcastKnobMode(mixer), 0) << "nothing loaded";
+    choose(effectNumber(testplugin::kProcessorClass));
+    ASSERT_NE(loadedDevice(), nullptr);
+    PluxEditController::setKnobMode(1);
+    EXPECT_EQ(catalogue.broadcastKnobMode(mixer), 1);
+    PluxEditController::setKnobMode(PluxEditController::kDefaultKnobMode);
+    choose(0);
+    EXPECT_EQ(catalogue.broadcastKnobMode(mixer), 0) << "the slot is empty again";
+}
+
 TEST_F(PluginSlotEngine, replacingAModifiedPluginAsksKeepOrDiscard) {
     const int32 gain = effectNumber(testplugin::kProcessorClass);
     const int32 single = effectNumber(testplugin::kSingleClass);

@@ -8,6 +8,7 @@
 #include "sequencer/audio/graph/disk/pluxoprecorder.h"
 #include "sequencer/audio/graph/disk/pluxoptrack.h"
 #include "sequencer/audio/graph/operators/pluxopchannelsplitters.h"
+#include "sequencer/audio/graph/operators/pluxopeffect.h"
 #include "sequencer/audio/graph/patchers/pluxconnectionarrangement.h"
 #include "sequencer/audio/graph/patchers/pluxopoutputpatcher.h"
 #include "sequencer/audio/graph/patchers/pluxoppatcher.h"
@@ -28,6 +29,13 @@
 CMOBJECT_REGISTER(PluxProcessChannel, PluxProcessUnit, 0)
 
 namespace {
+
+// A plug-in insert the channel does not process in a block still takes the parameter changes
+// its device asked to hand over (the operator flushes only then).
+void flushUnprocessedEffect(PluxOpPatcher* patcher) {
+    PluxOperator* inner = patcher->getInnerOperator();
+    if (inner && inner->isTypeOf("PluxOpEffect")) static_cast<PluxOpEffect*>(inner)->flushParameters();
+}
 
 std::atomic<bool> silenceSkipping{false};
 
@@ -989,6 +997,7 @@ bool PluxProcessChannel::process() {
                 for (PluxOpPatcher* p = inputSplitterPatcher; p; p = p->getNext()) p->stopProcessing();
                 operatorsStopped = true;
             }
+            for (PluxOpPatcher* p = first->getNext(); p; p = p->getNext()) flushUnprocessedEffect(p);
             return false;
         }
         if (silentBlocks < tailBlocks) ++silentBlocks;
@@ -1005,7 +1014,13 @@ bool PluxProcessChannel::process() {
         operatorsStopped = false;
     }
 
-    if (first == inputSplitterPatcher) inputSplitter->process();
+    if (first == inputSplitterPatcher) {
+        inputSplitter->process();
+    } else {
+        // Frozen: the inserts in front of the freeze patcher do not run.
+        for (PluxOpPatcher* p = inputSplitterPatcher->getNext(); p && p != first; p = p->getNext())
+            flushUnprocessedEffect(p);
+    }
     const bool flagSilence = skipping && !signal;
     bool silent = flagSilence;
     for (PluxOpPatcher* p = first->getNext(); p; p = p->getNext()) {

@@ -18,10 +18,12 @@
 class IPluxEventList;
 class IPluxParameterChanges;
 class PluxOperator;
+struct PluxProcessContext;
 
 // One block as the operator hands it over: the samples, the silent input busses (bit n = input
-// bus n), the lists of the block and, answered by the processor, the output busses it reported
-// silent (bit n = output bus n).
+// bus n), the lists of the block, the block's process context (the operator's record, valid for
+// the call; null: none) and, answered by the processor, the output busses it reported silent
+// (bit n = output bus n).
 struct PluxBlockRequest {
     int32 numSamples = 0;
     uint32 inputSilence = 0;
@@ -30,6 +32,7 @@ struct PluxBlockRequest {
     IPluxEventList* outputEvents = nullptr;
     IPluxParameterChanges* inputParameterChanges = nullptr;
     IPluxParameterChanges* outputParameterChanges = nullptr;
+    const PluxProcessContext* processContext = nullptr;
 };
 
 class IPluxBlockProcessor : public FUnknown {

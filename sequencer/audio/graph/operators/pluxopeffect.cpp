@@ -4,6 +4,7 @@
 
 #include "sequencer/audio/graph/busses/pluxopbus.h"
 #include "sequencer/audio/graph/patchers/pluxconnectionarrangement.h"
+#include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/aspeakerproperty.h"
 #include "sequencer/base/objects/metaclass.h"
@@ -157,15 +158,23 @@ bool PluxOpEffect::isFlushPending() const {
 }
 
 void PluxOpEffect::flushParameters() {
+    // A plug-in switched off takes no process call; the request waits (the values wait in the
+    // device's lists for the next block).
+    if (!isActive()) return;
     const int32 request = flushRequest.load(std::memory_order_acquire);
     if (request == flushAck.load(std::memory_order_relaxed)) return;
     // Unless the plug-in takes one flush per request, the next call flushes again.
     flushAck.store((flags & kSingleFlush) ? request : request - 1, std::memory_order_release);
     if (!processor) return;
+    const BlockSpan span = takeBlockContext();
     PluxBlockRequest block;
     if (blockDevice)
-        block.inputParameterChanges = blockDevice->prepareParameterChanges(-1., -1., false, false);
+        block.inputParameterChanges =
+            span.changeStart < 0. ? blockDevice->prepareParameterChanges(-1., -1., false, false)
+                                  : blockDevice->prepareParameterChanges(
+                                        span.changeStart, span.changeStart + span.length, false, false);
     block.inputSilence = ~0u;
+    block.processContext = &blockContext;
     processor->flushParameters(block);
     inputSilenceMask.store(0, std::memory_order_release);
     outputSilenceMask.store(~0u, std::memory_order_release);
@@ -206,20 +215,54 @@ bool PluxOpEffect::process() {
     flushAck.store(flushRequest.load(std::memory_order_acquire), std::memory_order_release);
     const uint32 silentInputs = inputSilenceMask.exchange(0, std::memory_order_acq_rel);
     IPluxBlockDevice* device = blockDevice;
+    const BlockSpan span = takeBlockContext();
     if (device) {
-        // No project time reaches the operator: the block is asked for without one.
-        blockInputEvents = device->prepareEvents(-1., -1., 0, 0.);
-        blockInputChanges = device->prepareParameterChanges(-1., -1., false, false);
+        const int64 stamp = blockContext.systemTime;
+        if (span.eventStart < 0.) {
+            // Without a root no project time reaches the operator: the block is asked for
+            // without one.
+            blockInputEvents = device->prepareEvents(-1., -1., stamp, 0.);
+            blockInputChanges = device->prepareParameterChanges(-1., -1., false, false);
+        } else {
+            blockInputEvents =
+                device->prepareEvents(span.eventStart, span.eventStart + span.length, stamp, span.eventStart);
+            blockInputChanges = device->prepareParameterChanges(span.changeStart,
+                                                                span.changeStart + span.length, false, false);
+        }
     }
     outputSilenceMask.store(processPlugin(silentInputs), std::memory_order_release);
     guardOutputs(getBlockSize());
     if (device) {
-        const double rate = getSampleRate();
-        device->finishBlock(0, 0, 0., rate > 0. ? 1. / rate : 0.);
+        const double rate = blockContext.sampleRate;
+        device->finishBlock(span.position, blockContext.systemTime,
+                            span.eventStart < 0. ? 0. : span.eventStart, rate > 0. ? 1. / rate : 0.);
         blockInputEvents = nullptr;
         blockInputChanges = nullptr;
     }
     return true;
+}
+
+PluxOpEffect::BlockSpan PluxOpEffect::takeBlockContext() {
+    BlockSpan span;
+    const double ownRate = getSampleRate() > 0. ? getSampleRate() : kDefaultSetupRate;
+    PluxProcessRoot* root = getProcessRoot();
+    if (!root) {
+        blockContext = PluxProcessContext();
+        blockContext.sampleRate = ownRate;
+        return span;
+    }
+    root->contextForPlugin(blockContext, 0.);
+    const double rate = blockContext.sampleRate > 0. ? blockContext.sampleRate : ownRate;
+    blockContext.sampleRate = rate;
+    span.position = root->getSamplePosition(true);
+    span.length = static_cast<double>(getBlockSize()) / rate;
+    span.eventStart = static_cast<double>(span.position) / rate;
+    // The parameter changes (automation) read in project time: the running position folded
+    // through the play segments (a cycle starts over at its left locator); while the clock
+    // stands, from where it will start.
+    span.changeStart = root->isRunning() ? root->warpTime(span.eventStart)
+                                         : static_cast<double>(root->getSamplePosition(false)) / rate;
+    return span;
 }
 
 bool PluxOpEffect::connectBuffers() {
@@ -284,6 +327,7 @@ uint32 PluxOpEffect::processPlugin(uint32 inputSilence) {
     request.inputSilence = inputSilence;
     request.inputEvents = blockInputEvents;
     request.inputParameterChanges = blockInputChanges;
+    request.processContext = &blockContext;
     if (blockDevice) {
         request.outputEvents = blockDevice->getOutputEvents();
         request.outputParameterChanges = blockDevice->getOutputParameterChanges();
@@ -422,6 +466,22 @@ void PluxOpEffect::reconnectSideChain() {
 PluxOpBus* PluxOpEffect::getSideChainBusAt(int32 index) const {
     if (index < 0 || index >= countAllSideChainBusses()) return nullptr;
     return sideChainBusses[static_cast<size_t>(index)];
+}
+
+bool PluxOpEffect::getSideChainBusId(int32 index, int32& busId) const {
+    const PluxOpBus* bus = getSideChainBusAt(index);
+    if (!bus) return false;
+    busId = bus->getBusId();
+    return true;
+}
+
+bool PluxOpEffect::connectSideChainBusId(int32 index, int32 busId) {
+    PluxOpBus* bus = getSideChainBusAt(index);
+    if (!bus || busId < kSideChainIdBase) return false;
+    for (const PluxOpBus* other : sideChainBusses)
+        if (other != bus && other->getBusId() == busId) return false;
+    bus->setBusId(busId);
+    return true;
 }
 
 void PluxOpEffect::renameSideChain() {

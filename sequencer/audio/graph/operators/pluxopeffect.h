@@ -20,6 +20,13 @@
 // no samples and acknowledges it, once per request when the plug-in asks for a single flush
 // (kSingleFlush), else again on every call.
 //
+// Block context: each processed block, and each flush, the operator copies its process root's
+// process context (transport state, positions, tempo, signature) into a record of its own that
+// the processor hands the plug-in (without a root the record carries only the sample rate); the
+// device's events are asked for the block's span in seconds from the root's running position,
+// its parameter changes for the same span folded into project time by the root's play segments
+// (while the clock stands, from its start position).
+//
 // Side chains: for each auxiliary audio input i (from 1 on) the operator makes a bus of type 19
 // named "SideChain" (ids at or above 4,000,000), held as its child; the first is the side-chain
 // bus the channel routes to. While the side chain is on, each side-chain bus's outputs feed input
@@ -34,6 +41,7 @@
 #include "sequencer/audio/graph/operators/ipluxblockdevice.h"
 #include "sequencer/audio/graph/operators/ipluxblockprocessor.h"
 #include "sequencer/audio/graph/operators/pluxoperator.h"
+#include "sequencer/audio/graph/tree/pluxprocesscontext.h"
 
 #include <atomic>
 #include <vector>
@@ -127,6 +135,13 @@ public:
     // Every side-chain bus made (the first is getSideChainBus's).
     int32 countAllSideChainBusses() const { return static_cast<int32>(sideChainBusses.size()); }
     PluxOpBus* getSideChainBusAt(int32 index) const;
+    // The id of the bus that feeds side-chain input index (the side-chain bus made for it), by
+    // which routings and stored settings name it; false past the side-chain busses.
+    bool getSideChainBusId(int32 index, int32& busId) const;
+    // Gives side-chain input index a stored bus id again, so that what names it finds it; false
+    // (nothing changed) past the side-chain busses, for an id that is no side-chain bus id (below
+    // kSideChainIdBase) or one another side-chain bus of the operator carries.
+    bool connectSideChainBusId(int32 index, int32 busId);
 
     uint32 getFlags() const { return flags; }
     void setFlag(uint32 flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }
@@ -144,7 +159,8 @@ public:
     int32 getFrameCount() const { return frameCount; }
 
     // Parameter-only processing (see above). requestFlush: main thread; flushParameters: the
-    // block thread, for a block in which the operator is not processed.
+    // block thread, for a block in which the operator is not processed; nothing while the
+    // operator is inactive (the request stays).
     void requestFlush();
     bool isFlushPending() const;
     void flushParameters();
@@ -153,6 +169,8 @@ public:
     // the root is suspended.
     void setBlockDevice(IPluxBlockDevice* device) { blockDevice = device; }
     IPluxBlockDevice* getBlockDevice() const { return blockDevice; }
+    // The context of the last block or flush (block thread; tests).
+    const PluxProcessContext& getBlockContext() const { return blockContext; }
 
 protected:
     // --- the plug-in side; a plug-in host (or a test) overrides these ---
@@ -182,6 +200,16 @@ private:
     void guardOutputs(int32 samples);
     // Lifts input blocks that end in exactly 0 out of the denormal range before the plug-in runs.
     void liftSilentInputs(int32 samples);
+    // Block thread: copies the root's context into blockContext and gives the block's span in
+    // seconds: where its events start, where its parameter changes start and its length. Without
+    // a root the starts are -1 (no project time) and the context carries the sample rate alone.
+    struct BlockSpan {
+        double eventStart = -1.;
+        double changeStart = -1.;
+        double length = 0.;
+        int64 position = 0;
+    };
+    BlockSpan takeBlockContext();
 
     // Side-chain busses, one reference each through the child list (the first is the one the
     // channel routes to).
@@ -200,4 +228,5 @@ private:
     std::atomic<int32> flushAck{0};
     IPluxEventList* blockInputEvents = nullptr;
     IPluxParameterChanges* blockInputChanges = nullptr;
+    PluxProcessContext blockContext;
 };

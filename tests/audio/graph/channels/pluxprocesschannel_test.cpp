@@ -1,4 +1,5 @@
 #include "sequencer/audio/graph/channels/pluxprocesschannel.h"
+#include "sequencer/audio/graph/operators/pluxopeffect.h"
 
 #include "sequencer/audio/graph/busses/pluxopbus.h"
 #include "sequencer/audio/graph/busses/pluxophalyxoutputbus.h"
@@ -290,6 +291,40 @@ TEST_F(InsertTest, anInsertWithAnEndlessTailKeepsASilentChannelRunning) {
     channel->onSlotMessage(&slot, IChannelSlot::kInsertChanged);
     run(channel->getTailBlocks() + 2);
     EXPECT_TRUE(runners[0]->lastResult());
+}
+
+// A plug-in insert the channel does not process in a block (its silent source skipped) still gets
+// the parameter flush its device asked for; one switched off gets none.
+TEST_F(InsertTest, aSkippedChannelFlushesItsPluginInsertsParameters) {
+    const ScopedSilenceSkipping skipping(true);
+    track->setLevel(0, 0.0f);
+    track->setLevel(1, 0.0f);
+    FakeSlot& slot = *slots[1];
+    auto* effect = new PluxOpEffect(String("plug-in"));
+    effect->setInputArrangement(0, kStereo);
+    effect->setOutputArrangement(0, kStereo);
+    // One flush per request, so that an acknowledged request shows the flush happened.
+    effect->setFlag(PluxOpEffect::kSingleFlush, true);
+    slot.op = effect;
+    slot.patcher = new PluxOpPatcher(String("insert 1"));
+    channel->onSlotMessage(&slot, IChannelSlot::kInsertChanged);
+    run(channel->getTailBlocks() + 2);
+    ASSERT_FALSE(runners[0]->lastResult()) << "the channel skips its silent source";
+
+    struct Case {
+        const char* what;
+        bool active;
+        bool flushed;
+    };
+    for (const Case c : {Case{"active", true, true}, Case{"switched off", false, false}}) {
+        SCOPED_TRACE(c.what);
+        effect->setActive(c.active);
+        effect->requestFlush();
+        ASSERT_TRUE(effect->isFlushPending());
+        run(1);
+        EXPECT_FALSE(runners[0]->lastResult());
+        EXPECT_EQ(effect->isFlushPending(), !c.flushed);
+    }
 }
 
 struct GainCase {

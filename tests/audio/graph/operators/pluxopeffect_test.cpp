@@ -7,11 +7,13 @@
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/aspeakerproperty.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/model/time/conversion/teternaltoprojecttransformer.h"
 #include "tests/audio/graph/graphengine.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include <vector>
 
@@ -130,6 +132,46 @@ TEST(PluxOpEffectSideChain, oneBusPerAuxiliaryInputOnlyTheFirstRouted) {
         EXPECT_EQ(effect->countChildren(), c.made);
         effect->release();
     }
+}
+
+// The side-chain inputs tell the ids of their busses, and take stored side-chain bus ids back,
+// but never an id below the side-chain range or one another of their busses carries.
+TEST(PluxOpEffectSideChain, inputsTellTheirBusIdsAndTakeStoredSideChainIdsBack) {
+    auto* effect = new TestEffect({2, 2, 2});
+    ASSERT_EQ(effect->createSideChainBusses(), 2);
+    int32 first = 0, second = 0, none = -7;
+    ASSERT_TRUE(effect->getSideChainBusId(0, first));
+    ASSERT_TRUE(effect->getSideChainBusId(1, second));
+    EXPECT_EQ(first, effect->getSideChainBusAt(0)->getBusId());
+    EXPECT_FALSE(effect->getSideChainBusId(2, none));
+    EXPECT_FALSE(effect->getSideChainBusId(-1, none));
+    EXPECT_EQ(none, -7) << "untouched past the inputs";
+
+    const int32 stored = PluxOpEffect::kSideChainIdBase + 777;
+    struct Case {
+        int32 index;
+        int32 busId;
+        bool taken;
+    };
+    const Case cases[] = {
+        {0, stored, true},
+        {1, stored, false},                             // the first input's
+        {1, PluxOpEffect::kSideChainIdBase - 1, false}, // no side-chain id
+        {1, 12, false},                                 // an ordinary bus's id
+        {2, stored + 1, false},                         // no such input
+        {1, stored + 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.index << " <- " << c.busId);
+        int32 before = 0;
+        effect->getSideChainBusId(c.index, before);
+        EXPECT_EQ(effect->connectSideChainBusId(c.index, c.busId), c.taken);
+        int32 after = 0;
+        if (effect->getSideChainBusId(c.index, after)) {
+            EXPECT_EQ(after, c.taken ? c.busId : before);
+        }
+    }
+    effect->release();
 }
 
 TEST(PluxOpEffectSideChain, busesAreNamedAfterTheEffectWithTheirArrangementUnlessStereo) {
@@ -288,6 +330,77 @@ TEST_F(PluxOpEffectBlocks, anActiveSideChainThatCarriesNothingIsMarkedSilent) {
             EXPECT_EQ(channel(effect->getSideChainBusAt(0), 0)[0], expected);
         }
     }
+}
+
+// The block's context is the root's: the plug-in sees the engine's rate and positions, and the
+// device is asked for the block's span in seconds from the root's position.
+TEST_F(PluxOpEffectBlocks, theBlockCarriesTheRootsContextAndItsSpanInSeconds) {
+    struct SpanDevice : IPluxBlockDevice {
+        IPluxEventList* prepareEvents(double start, double end, int64, double) override {
+            eventSpans.push_back({start, end});
+            return nullptr;
+        }
+        IPluxParameterChanges* prepareParameterChanges(double start, double end, bool, bool) override {
+            changeSpans.push_back({start, end});
+            return nullptr;
+        }
+        IPluxEventList* getOutputEvents() override { return nullptr; }
+        IPluxParameterChanges* getOutputParameterChanges() override { return nullptr; }
+        bool finishBlock(int64 position, int64, double, double) override {
+            positions.push_back(position);
+            return true;
+        }
+        std::vector<std::pair<double, double>> eventSpans, changeSpans;
+        std::vector<int64> positions;
+    } device;
+    device.eventSpans.reserve(8);
+    device.changeSpans.reserve(8);
+    device.positions.reserve(8);
+    TestProcessUnit* effectUnit = unit("effect unit");
+    auto* effect = add(effectUnit, new TestEffect({2}));
+    effect->setActive(true);
+    effect->setBlockDevice(&device);
+    root->setOfflinePosition(44100);
+    start();
+    ASSERT_TRUE(block());
+    ASSERT_EQ(device.eventSpans.size(), 1u);
+    const double rate =
+        root->getProcessContext().sampleRate > 0. ? root->getProcessContext().sampleRate : 44100.;
+    const double length = double(effect->getBlockSize()) / rate;
+    EXPECT_GT(effect->getBlockSize(), 0);
+    EXPECT_DOUBLE_EQ(device.eventSpans[0].first, 44100. / rate);
+    EXPECT_DOUBLE_EQ(device.eventSpans[0].second, 44100. / rate + length);
+    EXPECT_EQ(device.changeSpans[0], device.eventSpans[0]) << "offline the clock runs";
+    EXPECT_EQ(device.positions, std::vector<int64>{44100});
+
+    const PluxProcessContext& seen = effect->getBlockContext();
+    const PluxProcessContext& engine = root->getProcessContext();
+    EXPECT_EQ(seen.sampleRate, rate);
+    EXPECT_EQ(seen.state, engine.state);
+    EXPECT_EQ(seen.projectTimeSamples, engine.projectTimeSamples);
+    EXPECT_EQ(seen.systemTime, engine.systemTime);
+    EXPECT_EQ(seen.tempo, engine.tempo);
+
+    ASSERT_TRUE(block());
+    ASSERT_EQ(device.eventSpans.size(), 2u);
+    EXPECT_NEAR(device.eventSpans[1].first - device.eventSpans[0].first,
+                double(effect->getBlockSize()) / rate, 1e-9)
+        << "the next block starts where this one ended";
+
+    // With play segments that put project time 2 s behind the engine's, the parameter changes
+    // (the automation) are read in project time, the events at the engine's position.
+    TEternalToProjectTransformer* transformer = TEternalToProjectTransformer::getGlobal();
+    const double offset = transformer->getOffset();
+    transformer->setOffset(2.0);
+    root->setOfflinePosition(int64(5.0 * rate));
+    root->refreshSegments(5.0);
+    ASSERT_TRUE(block());
+    ASSERT_EQ(device.eventSpans.size(), 3u);
+    EXPECT_DOUBLE_EQ(device.eventSpans[2].first, 5.0);
+    EXPECT_DOUBLE_EQ(device.changeSpans[2].first, 3.0);
+    EXPECT_DOUBLE_EQ(device.changeSpans[2].second, 3.0 + length);
+    transformer->setOffset(offset);
+    effect->setBlockDevice(nullptr);
 }
 
 } // namespace
