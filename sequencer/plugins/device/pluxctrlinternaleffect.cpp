@@ -227,6 +227,8 @@ int32 PluxCtrlInternalEffect::handleMessage(FMessage* message) {
         idle();
         return 1;
     }
+    int32 answer = 0;
+    if (handleCommandMessage(message, answer)) return answer;
     return PluxCtrlEffect::handleMessage(message);
 }
 
@@ -735,10 +737,6 @@ IPluxPlugView* PluxCtrlInternalEffect::createEditorView(const char8* request) {
         editorRect = viewRect;
     }
     return view;
-}
-
-bool PluxCtrlInternalEffect::settingsMatchClass(FAttributes*) {
-    return false;
 }
 
 bool PluxCtrlInternalEffect::addStandardEditItems(UMenu* menu) {

@@ -76,7 +76,7 @@ public:
         device.getProgramNameValue()->setString(wide.text16());
     }
     int32 getBypassTargetTag() override {
-        UValue* target = device.bypassProvider ? device.bypassProvider->getTarget() : nullptr;
+        UValue* target = device.getBypassProvider()->getTarget();
         return target ? target->getTag() : -1;
     }
     void setBypassTag(int32 tag) override { device.setBypassTag(tag); }
@@ -156,12 +156,7 @@ public:
         device.createMidiInputs(instrument);
         device.createMidiOutputs();
     }
-    void bindMidiInputs() override {
-        const int32 count = device.countInputs(PluxMidiInput::kPortType);
-        for (int32 i = 0; i < count; i++)
-            if (auto* port = static_cast<PluxMidiInput*>(device.getInput(i, PluxMidiInput::kPortType)))
-                port->bindController(device.getEditController(), i);
-    }
+    void bindMidiInputs() override { device.bindMidiInputs(); }
     void refreshParameters() override { device.refreshParameters(true, true); }
     void announceStateChange(int32 message) override { device.notifyChanged(message); }
     void markModified() override { device.setModified(); }
