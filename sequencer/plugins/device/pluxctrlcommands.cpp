@@ -20,7 +20,6 @@
 #include "sequencer/plugins/device/pluxunitnode.h"
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
-#include "sequencer/plugins/sdk/pluxpresetarchive.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/values/menus/umenu.h"
@@ -531,37 +530,34 @@ bool PluxCtrlInternalEffect::pasteSettings() {
 }
 
 bool PluxCtrlInternalEffect::runPresetOperation(PresetOperation operation, IPluxStream* stream) {
-    // The plug-in preset operations (default preset, legacy import, conversions) are not part of
-    // the device yet; the two stream operations write and read the preset form directly.
-    IPluxComponent* component = processor ? processor->getComponent() : nullptr;
-    PluxEditController* controller = getEditController();
-    IPluxEditController* controllerInterface = controller ? controller->getController() : nullptr;
     switch (operation) {
     case kPresetWrite:
-        return stream && component &&
-               Plux::PresetArchive::savePreset(stream, getClassID().getTUID(), component,
-                                               controllerInterface);
+        return writePresetStream(stream);
     case kPresetRead:
-        if (!stream || !component ||
-            !Plux::PresetArchive::loadPreset(stream, getClassID().getTUID(), component, controllerInterface))
-            return false;
-        refreshParameters(false, true);
+        if (!loadPresetStream(stream)) return false;
         setModified();
         return true;
-    default:
-        return false;
+    case kPresetResetDefault:
+        return loadDefaultPreset();
+    case kPresetImportLegacy:
+        return importLegacyFile() == kLegacyImported;
+    case kPresetConvertPrograms:
+        return convertPrograms(kConvertProgramList) > 0;
+    case kPresetConvertXml:
+        return convertPrograms(kConvertXmlPresets) > 0;
     }
+    return false;
 }
 
 //------------------------------------------------------------------------------------------------
 // The file menu and the control-surface prompts
 
 void PluxCtrlInternalEffect::runFileMenuCommand(const String& text) {
-    if (sameText(text, kImportFxpCommand))
+    if (sameText(text, kImportLegacyEntry))
         runPresetOperation(kPresetImportLegacy, nullptr);
-    else if (sameText(text, kConvertProgramsCommand))
+    else if (sameText(text, kConvertProgramListEntry))
         runPresetOperation(kPresetConvertPrograms, nullptr);
-    else if (sameText(text, kConvertXmlCommand))
+    else if (sameText(text, kConvertXmlPresetsEntry))
         runPresetOperation(kPresetConvertXml, nullptr);
     else if (sameText(text, kCreateSurfaceCommand))
         runSurfaceCommand(true);

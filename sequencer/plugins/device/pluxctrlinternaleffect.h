@@ -18,6 +18,7 @@
 // handler and reach the device on the main thread.
 #pragma once
 
+#include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/plugins/device/pluxctrleffect.h"
 #include "sequencer/ui/values/controllers/uvaluecontainer.h"
@@ -421,7 +422,6 @@ private:
     UValueProxy* bypassProvider = nullptr;
     UValueProxy* inputArrangementProxy = nullptr;
     UStringValue* programNameValue = nullptr;
-    FNPath* lastPresetPath = nullptr;
     // Extra interfaces the device's interface query answers (one reference each).
     struct InterfaceEntry {
         FUID iid;
@@ -518,10 +518,8 @@ public:
     static constexpr const char16* kVersionTitle = u"Version";
     // A unit whose title holds this text (or one above it) keeps its parameters when randomized.
     static constexpr const char16* kMidiControllerUnitText = u"MIDI Controller";
-    // The file menu's entries (the selected text is the command).
-    static constexpr const char16* kImportFxpCommand = u"Import FXP/FXB...";
-    static constexpr const char16* kConvertProgramsCommand = u"Convert Program List To PLUX Presets";
-    static constexpr const char16* kConvertXmlCommand = u"Convert XML Presets To PLUX Presets";
+    // The file menu's control-surface entries (the preset entries are named with the presets
+    // below; the selected text is the command).
     static constexpr const char16* kCreateSurfaceCommand = u"Create Dedar XML File from Factory";
     static constexpr const char16* kLoadSurfaceCommand = u"Load Dedar XML File";
     // The control-surface prompts: title, prompt and the neutral defaults.
@@ -648,4 +646,84 @@ public:
 private:
     ICommandContext* commandContext = nullptr;
     // --- end of commands and device operations ---
+
+    // --- presets ---
+    // The plug-in's presets: as a preset stream (copy and paste, A/B), as preset files, as the
+    // default preset "Default.pluxpreset" in the plug-in's preset folder, and the import of the
+    // older plug-in generation's program ("fxp") and bank ("fxb") files. Definitions in
+    // pluxctrlpresets.cpp; the program conversion in pluxprogramconverter.cpp.
+public:
+    // The default preset's name in the preset folder (with the preset type's extension).
+    static constexpr const char16* kDefaultPresetName = u"Default";
+    // The named value a controller may answer to reset itself when there is no default preset.
+    static constexpr const char8* kResetValueName = "reset";
+    // The entries of the file menu.
+    static constexpr const char16* kLoadPresetEntry = u"Load Preset...";
+    static constexpr const char16* kSavePresetEntry = u"Save Preset...";
+    static constexpr const char16* kSaveDefaultPresetEntry = u"Save as Default Preset";
+    static constexpr const char16* kImportLegacyEntry = u"Import FXP/FXB...";
+    static constexpr const char16* kConvertProgramListEntry = u"Convert Program List To PLUX Presets";
+    static constexpr const char16* kConvertXmlPresetsEntry = u"Convert XML Presets To PLUX Presets";
+    // The file selector of the import and its two file types (title, type code, extension).
+    static constexpr const char16* kImportLegacyTitle = u"Import FXP/FXB";
+    static constexpr const char16* kLegacyProgramTypeTitle = u"PLUX Preset File";
+    static constexpr const char16* kLegacyProgramTypeCode = u"fxp ";
+    static constexpr const char16* kLegacyProgramExtension = u"fxp";
+    static constexpr const char16* kLegacyBankTypeTitle = u"PLUX Bank File";
+    static constexpr const char16* kLegacyBankTypeCode = u"fxb ";
+    static constexpr const char16* kLegacyBankExtension = u"fxb";
+    // An older program or bank file above this size is refused before anything of it is read.
+    static constexpr int64 kMaxLegacyFileSize = int64(64) * 1024 * 1024;
+    // Announced after a preset file was loaded.
+    static constexpr int32 kChangePresetLoaded = 1034;
+    // The answers of the legacy import.
+    enum LegacyImportResult : int32 {
+        kLegacyImported = 0,
+        kLegacyCancelled = 1,  // no file chosen
+        kLegacyNoPlugin = 2,   // no processor to give the file to
+        kLegacyCannotOpen = 3, // the file does not open
+        kLegacyTooLarge = 4,   // above kMaxLegacyFileSize
+        kLegacyIncomplete = 5, // fewer bytes than the file's size or its header's sizes say
+        kLegacyBadHeader = 6,  // no program or bank header, or one of the other kind
+        kLegacyRefused = 7,    // the plug-in did not take the data
+    };
+    // The conversion's sources.
+    enum ConvertMode : int32 { kConvertProgramList = 0, kConvertXmlPresets = 1 };
+
+    // The plug-in's whole preset (no meta information, no program index) into / from a stream;
+    // false without a processor or a stream. A load refreshes every parameter's title and value.
+    bool writePresetStream(IPluxStream* stream);
+    bool loadPresetStream(IPluxStream* stream);
+    // Loads a preset file: a whole preset, else the program data or unit data of a file of this
+    // class (into listId when given, at programIndex). On success the program name becomes the
+    // preset's name, the path is remembered and the device announces kChangePresetLoaded.
+    virtual bool loadPresetFile(FNPath* path, const int32* listId = nullptr, int32 programIndex = -1);
+    // Writes the whole preset with its meta information (the class's name, vendor and category)
+    // to the file: written beside it, synced and renamed over it, so a failed save leaves the old
+    // file. False without a processor or when any step fails.
+    bool savePresetFile(FNPath* path);
+    // The plug-in's preset folder (one reference for the caller); null for a class the registry
+    // does not describe or without a documents folder.
+    FNPath* getPresetFolder();
+    // The default preset's path in the preset folder (one reference), or null.
+    FNPath* getDefaultPresetPath();
+    // "Save as Default Preset": the preset folder is made when missing.
+    bool saveDefaultPreset();
+    // "Reset to Default": loads "Default.pluxpreset"; without it a controller that answers the
+    // value "reset" is reset through it (true), else false.
+    virtual bool loadDefaultPreset();
+    // "Import FXP/FXB...": runs the file selector, then imports the chosen file.
+    int32 importLegacyFile();
+    // Imports an older program file (the program data of the list "FXPL") or bank file (the
+    // processor's state, then the first program) after its size and header were checked.
+    int32 importLegacyFile(FNPath* path);
+    // Converts the programs of the list "FXPL" (kConvertProgramList) or the XML presets into
+    // preset files in the preset folder; answers how many files were written.
+    int32 convertPrograms(int32 mode);
+    // The preset file loaded last, or null (borrowed).
+    FNPath* getLastPresetPath() const { return lastPresetFile.get(); }
+
+private:
+    SharedPtr<FNPath> lastPresetFile;
+    // --- end of the presets ---
 };

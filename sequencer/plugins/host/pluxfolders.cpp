@@ -136,11 +136,15 @@ bool getClassSubFolders(const FUID& classID, String& vendor, String& name) {
 }
 
 FNPath* getUserPresetFolder(const FUID& classID) {
+    return getUserPresetFolder(FComponentRegistry::instance(), classID);
+}
+
+FNPath* getUserPresetFolder(FComponentRegistry& registry, const FUID& classID) {
     String base;
     String vendor;
     String name;
     if (!standardFolder(FNPath::kDocumentsFolder, base)) return nullptr;
-    if (!getClassSubFolders(classID, vendor, name)) return nullptr;
+    if (!getClassSubFolders(registry, classID, vendor, name)) return nullptr;
     SharedPtr<FNPath> folder = folderBelow(base, kPresetFolderName);
     folder->append(vendor.text16(), FPath::kFolder);
     folder->append(name.text16(), FPath::kFolder);

@@ -64,6 +64,8 @@ bool getClassSubFolders(FComponentRegistry& registry, const FUID& classID, Strin
 // Documents + "PLX3 Presets" + vendor + name (one reference for the caller); null without the
 // documents folder or without class sub-folders.
 FNPath* getUserPresetFolder(const FUID& classID);
+// The same for a class of that registry.
+FNPath* getUserPresetFolder(FComponentRegistry& registry, const FUID& classID);
 // For each XML folder in order (the documents one only with includeDocuments): folder + class
 // sub-folders + fileName with the XML type's extension; true at the first that exists, with its
 // path in found when given.

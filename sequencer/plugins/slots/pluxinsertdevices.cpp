@@ -110,8 +110,9 @@ PluxOperator* PluxInsertDevices::getEngineOperator(PDevice* device) {
     return plugin ? plugin->getEngineOperator() : nullptr;
 }
 
-bool PluxInsertDevices::loadDefaultPreset(PDevice* /*device*/) {
-    return false;
+bool PluxInsertDevices::loadDefaultPreset(PDevice* device) {
+    PluxCtrlInternalEffect* plugin = asControllerDevice(device);
+    return plugin && plugin->loadDefaultPreset();
 }
 
 bool PluxInsertDevices::isMissing(PDevice* device) {

@@ -29,7 +29,7 @@ public:
     bool applyDroppedState(PDevice* device, FAttributes& attributes) override;
     bool holdsInstance(PDevice* device) override;
     PluxOperator* getEngineOperator(PDevice* device) override;
-    // No default preset file is read yet: false.
+    // The device's "Reset to Default": its "Default.pluxpreset", else its "reset" value.
     bool loadDefaultPreset(PDevice* device) override;
     bool isMissing(PDevice* device) override;
     bool releaseInstance(PDevice* device) override;
