@@ -15,6 +15,7 @@
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
+#include "sequencer/ui/window/core/uiclock.h"
 
 namespace {
 
@@ -159,4 +160,18 @@ void PluxCtrlInternalEffect::bindInputArrangement() {
         break;
     }
     getInputArrangementProxy()->setTarget(target);
+}
+
+void PluxCtrlInternalEffect::idleActivity() {
+    if (!isOn()) return;
+    if (engineOperator && ownsPluginSide() && getTouchedRing().pendingCount() > 0 &&
+        !engineOperator->isFlushPending())
+        engineOperator->requestFlush();
+    const uint32 now = uiclock::tickCount();
+    if (now - static_cast<uint32>(lastActivityTick) <= kActivityIntervalMs) return;
+    lastActivityTick = now;
+    if (!(getStateFlags() & kStateMidiInputs)) return;
+    const bool arrived = (getStateFlags() & kStateMidiActivity) != 0;
+    setStateFlag(kStateMidiActivity, false);
+    midiActivityValue->setValue(arrived ? 1 : 0);
 }

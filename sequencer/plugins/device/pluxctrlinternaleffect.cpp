@@ -244,6 +244,7 @@ bool PluxCtrlInternalEffect::isAudioConnected() {
 }
 
 void PluxCtrlInternalEffect::idle() {
+    idleActivity();
     idleParameters();
     for (PLX3ConnectionProxy* proxy : {processorProxy, controllerProxy})
         if (proxy) proxy->deliverQueued();

@@ -640,6 +640,11 @@ public:
     // without a slot or that value.
     void bindInputArrangement();
     UValueProxy* getInputArrangementProxy();
+    // The idle step's part while the device is on: a parameter flush is asked of the operator
+    // while edits wait for it, and at most every kActivityIntervalMs the MIDI activity value shows
+    // whether MIDI reached the plug-in since the last look.
+    void idleActivity();
+    static constexpr uint32 kActivityIntervalMs = 150;
     // The slot class the input arrangement is bound to.
     static constexpr const char8* kSlotClass = "ASlot";
 

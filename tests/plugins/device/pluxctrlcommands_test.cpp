@@ -23,6 +23,7 @@
 #include "sequencer/ui/values/uvalueproxy.h"
 #include "tests/plugins/testplugin/testplugin.h"
 #include "tests/support/plugins/hostedplugin.h"
+#include "tests/support/plugins/recordingautomation.h"
 #include "tests/support/plugins/statedevice.h"
 #include "tests/support/scriptednames.h"
 
@@ -478,4 +479,26 @@ TEST_F(DeviceCommands, mapPlugValueFindsTheParameterOfAnId) {
         key->release();
     }
     device->release();
+}
+
+// A user's edit of a plug-in value reaches the edit controller and marks the device modified; it
+// goes to the automation owner when there is one, else to the processor's queue.
+TEST_F(DeviceCommands, anEditedPluginValueIsRecordedOrQueuedAndMarksTheDevice) {
+    for (const bool withAutomation : {false, true}) {
+        SCOPED_TRACE(withAutomation ? "automation owner" : "no automation owner");
+        Device* device = loaded();
+        RecordingAutomation automation;
+        if (withAutomation) device->setAutomation(&automation);
+        device->clearModified();
+        PluxParamValue* gain = param(device, testplugin::kGainId);
+        editGain(device, 0.4);
+        EXPECT_NEAR(controllerValue(device, testplugin::kGainId), 0.4, 1e-4);
+        EXPECT_TRUE(device->isModified());
+        EXPECT_EQ(device->getTouchedRing().isPending(gain), !withAutomation);
+        EXPECT_EQ(automation.recorded, withAutomation
+                                           ? std::vector<int32>{Device::tagOfParameter(testplugin::kGainId)}
+                                           : std::vector<int32>{});
+        device->setAutomation(nullptr);
+        device->release();
+    }
 }

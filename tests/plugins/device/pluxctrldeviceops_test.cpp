@@ -7,6 +7,7 @@
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/foundation/archives/fbasestorage.h"
 #include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/plugins/device/pluxmidiports.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
@@ -14,6 +15,8 @@
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
+#include "sequencer/ui/window/core/imainloop.h"
+#include "sequencer/ui/window/core/uiclock.h"
 #include "tests/plugins/testplugin/testplugin.h"
 #include "tests/support/plugins/hostedplugin.h"
 #include "tests/support/text.h"
@@ -177,4 +180,49 @@ TEST_F(DeviceOperations, arrangementChangesKeepTheOperatorsActiveState) {
     auto* empty = new Device;
     EXPECT_FALSE(empty->changeArrangements(nullptr, nullptr)) << "no operator";
     empty->release();
+}
+
+namespace {
+
+uint32 fakeNow = 0;
+uint32 fakeTick() {
+    return fakeNow;
+}
+void fakeSleep(int32 milliseconds) {
+    fakeNow += static_cast<uint32>(milliseconds);
+}
+const UIClock fakeClock{&fakeTick, &fakeSleep};
+
+} // namespace
+
+// The MIDI activity light follows what reached the plug-in, looked at no more than every 150 ms,
+// and only while the device is on.
+TEST_F(DeviceOperations, theMidiActivityValueShowsRecentMidiAtMostEveryHundredFiftyMilliseconds) {
+    const UIClock* previous = uiclock::set(&fakeClock);
+    auto* idle = new FMessage(IMainLoop::kIdleMessage);
+    struct Row {
+        bool on;
+        uint32 later;
+        bool midiArrived;
+        int32 shown;
+    };
+    const Row rows[] = {
+        {true, 200, true, 1},  // lit
+        {true, 100, false, 1}, // too soon to look again
+        {true, 100, false, 0}, // 200 ms since the last look, nothing arrived
+        {true, 20, true, 0},   // too soon
+        {true, 140, false, 1}, // the MIDI of the last step is still seen
+        {false, 500, true, 1}, // a device that is off keeps its light as it is
+    };
+    fakeNow = 1000;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(fakeNow);
+        device->setOn(row.on);
+        fakeNow += row.later;
+        if (row.midiArrived) device->setStateFlag(PluxCtrlEffect::kStateMidiActivity, true);
+        device->handleMessage(idle);
+        EXPECT_EQ(device->getMidiActivityValue()->getValue(), row.shown);
+    }
+    idle->release();
+    uiclock::set(previous);
 }
