@@ -29,6 +29,7 @@
 #include "sequencer/ui/values/uvalueproxy.h"
 #include "sequencer/ui/window/core/busycursorguard.h"
 #include "sequencer/ui/window/core/idialogs.h"
+#include "sequencer/ui/window/core/windowmessages.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -101,6 +102,16 @@ bool PluxCtrlInternalEffect::handleCommandMessage(FMessage* message, int32& answ
         return true;
     }
     PluxEditController* controller = getEditController();
+    if (message->isMessage(WindowMessage::kBeforeClose)) {
+        // The plug-in's own editor leaves its size for the next opening and the stored state;
+        // the message goes on to the editor window's handling.
+        EditorRect rect;
+        IEditorWindows* windows = getEditorWindows();
+        if (windows && windows->getPluginEditorFrame(message->getObject(WindowMessage::kWindowAttribute),
+                                                     rect.left, rect.top, rect.right, rect.bottom))
+            editorRect = rect;
+        return false;
+    }
     if (message->isMessage(kContextMenuMessage)) {
         CmObject* menu = message->getObject(kMenuAttribute);
         if (!controller || !menu || !menu->isTypeOf("UMenu")) return false;

@@ -296,6 +296,12 @@ public:
         // The window's position and state (kStateDocument or kStatePanel).
         virtual void getEditorWindowPlace(FObject* window, int32& x, int32& y, int32& state) = 0;
         virtual void moveEditorWindow(FObject* window, int32 x, int32 y) = 0;
+        // The frame of the plug-in's own editor view in the window; false when the window shows
+        // none (the generic editor, or no editor).
+        virtual bool getPluginEditorFrame(FObject* /*window*/, int32& /*left*/, int32& /*top*/,
+                                          int32& /*right*/, int32& /*bottom*/) {
+            return false;
+        }
 
     protected:
         ~IEditorWindows() = default;

@@ -489,10 +489,6 @@ public:
     static constexpr const char8* kGlobalWantedAttribute = "Global Wanted";
     static constexpr const char8* kQuickControlSlotAttribute = "QC Slot";
     static constexpr const char8* kMappedValueAttribute = "MappedValue";
-    // The window message before the editor window closes, the view it looks for in the window and
-    // the view attribute that marks the generic editor.
-    static constexpr const char8* kTopViewClass = "PlugTopBaseView";
-    static constexpr const char8* kGenericAttribute = "Generic";
     // The i/o mode whose context menus stay empty.
     static constexpr int32 kIoModeNoMenus = 2;
     // The tags of the context menu's entries.

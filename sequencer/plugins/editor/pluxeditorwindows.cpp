@@ -270,6 +270,18 @@ void PluxEditorWindows::moveEditorWindow(FObject* object, int32 x, int32 y) {
     if (UWindow* window = UWindow::cast(object)) window->setPosition(UPoint(x, y));
 }
 
+bool PluxEditorWindows::getPluginEditorFrame(FObject* object, int32& left, int32& top, int32& right,
+                                             int32& bottom) {
+    UView* editor = findPlugView(UWindow::cast(object));
+    if (!editor || editorViewAttribute(editor, kGenericAttribute) > 0) return false;
+    const FRect& frame = editor->getFrameRect().rect;
+    left = frame.left;
+    top = frame.top;
+    right = frame.right;
+    bottom = frame.bottom;
+    return true;
+}
+
 FObject* PluxEditorWindows::openEditorWindow(PDeviceNode*, FObject* object, bool show) {
     auto* view = static_cast<UView*>(object);
     if (UWindow* window = UWindow::cast(object)) {

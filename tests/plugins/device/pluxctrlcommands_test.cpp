@@ -21,7 +21,9 @@
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
+#include "sequencer/ui/window/core/windowmessages.h"
 #include "tests/plugins/testplugin/testplugin.h"
+#include "tests/support/plugins/countingwindows.h"
 #include "tests/support/plugins/hostedplugin.h"
 #include "tests/support/plugins/recordingautomation.h"
 #include "tests/support/plugins/statedevice.h"
@@ -500,5 +502,47 @@ TEST_F(DeviceCommands, anEditedPluginValueIsRecordedOrQueuedAndMarksTheDevice) {
                                            : std::vector<int32>{});
         device->setAutomation(nullptr);
         device->release();
+    }
+}
+
+namespace {
+
+// Editor windows whose window shows the plug-in's own editor at a frame, or the generic editor.
+class FramedWindows : public CountingWindows {
+public:
+    bool getPluginEditorFrame(FObject* shown, int32& left, int32& top, int32& right, int32& bottom) override {
+        if (generic || shown != &window) return false;
+        left = 0;
+        top = 30;
+        right = 420;
+        bottom = 330;
+        return true;
+    }
+    bool generic = false;
+};
+
+} // namespace
+
+// Before the window closes the plug-in's own editor leaves its size; the generic editor does not.
+TEST_F(DeviceCommands, theEditorSizeIsTakenBeforeItsWindowCloses) {
+    for (const bool generic : {false, true}) {
+        SCOPED_TRACE(generic ? "generic editor" : "plug-in editor");
+        FramedWindows windows;
+        windows.generic = generic;
+        PluxCtrlEffect::setEditorWindows(&windows);
+        Device* device = loaded();
+        device->setEditorRect({0, 0, 100, 80});
+        device->getEditValue()->setValueWith(1, true);
+        ASSERT_EQ(device->getEditorWindow(), &windows.window);
+        auto* message = new FMessage(WindowMessage::kBeforeClose);
+        message->setObject(WindowMessage::kWindowAttribute, &windows.window, 0);
+        device->handleMessage(message);
+        message->release();
+        const Device::EditorRect& rect = device->getEditorRect();
+        EXPECT_EQ(rect.right - rect.left, generic ? 100 : 420);
+        EXPECT_EQ(rect.bottom - rect.top, generic ? 80 : 300);
+        EXPECT_EQ(device->getEditorWindow(), nullptr) << "the window is forgotten as before";
+        device->release();
+        PluxCtrlEffect::setEditorWindows(nullptr);
     }
 }
