@@ -4,19 +4,23 @@
 // menu's control-surface prompts and value mapping.
 #include "sequencer/plugins/device/pluxctrlinternaleffect.h"
 
+#include "sequencer/audio/graph/operators/pluxopeffect.h"
 #include "sequencer/foundation/archives/fbasestorage.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/plugins/device/pluxctrlstate.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/device/pluxunitnode.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
+#include "sequencer/plugins/sdk/ipluxinterfaces.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
@@ -545,4 +549,59 @@ TEST_F(DeviceCommands, theEditorSizeIsTakenBeforeItsWindowCloses) {
         device->release();
         PluxCtrlEffect::setEditorWindows(nullptr);
     }
+}
+
+namespace {
+
+// A device that publishes a preset list value under the name the preset commands ask for and
+// counts its resets to the default preset.
+class PresetListDevice : public PluxCtrlInternalEffect {
+public:
+    PresetListDevice() { presets->setValue(4); }
+    ~PresetListDevice() override { presets->release(); }
+    int64 getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) override {
+        if (request == kParamValueByName && name && std::string(name) == kPresetListValueName)
+            return reinterpret_cast<int64>(presets);
+        return PluxCtrlInternalEffect::getParameterInfo(request, tagOrIndex, name);
+    }
+    bool loadDefaultPreset() override {
+        ++resets;
+        return true;
+    }
+    UValue* presets = new UIntValue(0, 9);
+    int32 resets = 0;
+};
+
+} // namespace
+
+// "Next" and "Previous" step the published preset list; "Reset to Default" loads the default
+// preset; the selected unit reaches the plug-in; the side-chain switch reaches the operator.
+TEST_F(DeviceCommands, presetStepsResetUnitSelectionAndSideChainReachTheirTargets) {
+    PresetListDevice* device = loaded<PresetListDevice>();
+    send(device, "Preset", "Next", true);
+    EXPECT_EQ(device->presets->getValue(), 5);
+    send(device, "Preset", "Previous", true);
+    send(device, "Preset", "Previous", true);
+    EXPECT_EQ(device->presets->getValue(), 3);
+    send(device, "Edit", "Reset to Default", true);
+    EXPECT_EQ(device->resets, 1);
+    send(device, "Preset", "Open Browser", true);
+    EXPECT_EQ(device->getValueContainer().findValueByTag(Device::kPresetLoadBrowserTag)->getValue(), 1);
+
+    UValue* unit = device->getValueContainer().findValueByTag(Device::kSelectedUnitTag);
+    ASSERT_NE(unit, nullptr);
+    unit->setValueWith(0, true);
+    EXPECT_EQ(device->getEditController()->getUnitInfo()->getSelectedUnit(), 0);
+
+    ASSERT_NE(device->getEngineOperator(), nullptr);
+    device->getSideChainValue()->setValueWith(1, true);
+    EXPECT_TRUE(device->getEngineOperator()->isSideChainActive());
+    device->getSideChainValue()->setValueWith(0, true);
+    EXPECT_FALSE(device->getEngineOperator()->isSideChainActive());
+    device->release();
+
+    // Without a published list the steps do nothing (and still answer).
+    Device* plain = loaded();
+    EXPECT_EQ(send(plain, "Preset", "Next", true), 1);
+    plain->release();
 }
