@@ -312,6 +312,14 @@ int32 PluxCtrlInternalEffect::buildContextMenu(FMessage* message, UMenu* menu) {
         return 1;
     }
     PluxEditController* controller = getEditController();
+    // Asked from the plug-in's open window without a parameter: the control under the mouse.
+    if (!message->hasAttribute(kParamIdAttribute) && !message->hasAttribute(kGlobalWantedAttribute) &&
+        getEditorWindow()) {
+        int32 tag = 0;
+        IEditorWindows* windows = getEditorWindows();
+        if (windows && windows->findValueTagAtMouse(tag))
+            message->setInt(kParamIdAttribute, parameterOfTag(tag));
+    }
     if (message->hasAttribute(kParamIdAttribute)) {
         menu->removeAllItems();
         const auto id = static_cast<int32>(message->getInt(kParamIdAttribute));

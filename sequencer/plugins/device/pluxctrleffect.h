@@ -302,6 +302,8 @@ public:
                                           int32& /*right*/, int32& /*bottom*/) {
             return false;
         }
+        // The tag of the value whose control is under the mouse pointer; false when there is none.
+        virtual bool findValueTagAtMouse(int32& /*tag*/) { return false; }
 
     protected:
         ~IEditorWindows() = default;

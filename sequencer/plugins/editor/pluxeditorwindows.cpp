@@ -11,8 +11,11 @@
 #include "sequencer/ui/controls/menus/uvalueoptionmenu.h"
 #include "sequencer/ui/controls/sliders/uslider.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/values/ivalueplug.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/desktop/idesktopautomation.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/scroll/uscrollview.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/plugview/ipluginviewold.h"
@@ -279,6 +282,20 @@ bool PluxEditorWindows::getPluginEditorFrame(FObject* object, int32& left, int32
     top = frame.top;
     right = frame.right;
     bottom = frame.bottom;
+    return true;
+}
+
+bool PluxEditorWindows::findValueTagAtMouse(int32& tag) {
+    UDesktop* desktop = UDesktop::instance();
+    void* part = nullptr;
+    if (!desktop || desktop->queryInterface(IDesktopAutomation::iid, &part) != kResultOk || !part)
+        return false;
+    auto* automation = static_cast<IDesktopAutomation*>(part);
+    IValuePlug* value = automation->getValueAtMouse();
+    automation->release();
+    if (!value) return false;
+    tag = value->getTag();
+    value->release();
     return true;
 }
 

@@ -60,6 +60,8 @@ public:
     void moveEditorWindow(FObject* window, int32 x, int32 y) override;
     // The editor of the window's PlugTopBaseView, unless it is the generic editor.
     bool getPluginEditorFrame(FObject* window, int32& left, int32& top, int32& right, int32& bottom) override;
+    // Asks the desktop's automation part for the value under the mouse.
+    bool findValueTagAtMouse(int32& tag) override;
 
     // PDeviceNode::EditorOpener: a window is itself; a view in a window its window; a view
     // elsewhere null; a free base view opens in a new window at (100, 100) titled after it.

@@ -522,7 +522,13 @@ public:
         bottom = 330;
         return true;
     }
+    bool findValueTagAtMouse(int32& tag) override {
+        if (mouseTag < 0) return false;
+        tag = mouseTag;
+        return true;
+    }
     bool generic = false;
+    int32 mouseTag = -1;
 };
 
 } // namespace
@@ -604,4 +610,40 @@ TEST_F(DeviceCommands, presetStepsResetUnitSelectionAndSideChainReachTheirTarget
     Device* plain = loaded();
     EXPECT_EQ(send(plain, "Preset", "Next", true), 1);
     plain->release();
+}
+
+// A context menu asked of the open window without a parameter is the menu of the control under
+// the mouse; "Global Wanted" or a closed window keeps the device's menu.
+TEST_F(DeviceCommands, theMenuFromTheOpenWindowIsOfTheControlUnderTheMouse) {
+    struct Row {
+        const char8* what;
+        bool windowOpen;
+        bool globalWanted;
+        bool parameterMenu;
+    };
+    const Row rows[] = {
+        {"open window", true, false, true},
+        {"global menu wanted", true, true, false},
+        {"window closed", false, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FramedWindows windows;
+        windows.mouseTag = Device::tagOfParameter(testplugin::kGainId);
+        PluxCtrlEffect::setEditorWindows(&windows);
+        Device* device = loaded();
+        if (row.windowOpen) device->getEditValue()->setValueWith(1, true);
+        auto* menu = new UMenu;
+        auto* message = new FMessage(Device::kContextMenuMessage);
+        message->setObject(Device::kMenuAttribute, menu, 0);
+        if (row.globalWanted) message->setInt(Device::kGlobalWantedAttribute, 1);
+        device->handleMessage(message);
+        message->release();
+        EXPECT_EQ(menu->findItemByTag(Device::kTagShowAutomation) != nullptr, row.parameterMenu);
+        EXPECT_EQ(menu->findItemByTag(Device::kTagRandomize) != nullptr, !row.parameterMenu);
+        menu->release();
+        device->closeEditor();
+        device->release();
+        PluxCtrlEffect::setEditorWindows(nullptr);
+    }
 }
