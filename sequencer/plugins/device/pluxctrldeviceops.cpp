@@ -107,6 +107,7 @@ void PluxCtrlInternalEffect::bindMidiInputs() {
 
 bool PluxCtrlInternalEffect::changeArrangements(CmArray* inputs, CmArray* outputs) {
     if (!engineOperator || !processor) return false;
+    if (!beforeInputArrangementsChange(inputs) || !beforeOutputArrangementsChange(outputs)) return false;
     EngineChangeScope engine;
     const bool active = engineOperator->isActive();
     if (active) engineOperator->setActive(false);
@@ -114,6 +115,7 @@ bool PluxCtrlInternalEffect::changeArrangements(CmArray* inputs, CmArray* output
     // The operator runs with what the plug-in took (its tables made again).
     if (accepted) applyProcessorArrangements(!isInstrument());
     if (active) engineOperator->setActive(true);
+    if (accepted) afterArrangementsChange(inputs, outputs);
     return accepted;
 }
 

@@ -627,8 +627,19 @@ public:
     // Binds every "midi" input to the edit controller under its index among them.
     void bindMidiInputs();
     // The processor takes the bus arrangements (lists of `ASpeakerArrangement`), deactivated
-    // around it; false without an operator or when the processor refuses.
+    // around it, between the hooks below; false without an operator, when a before-hook refuses
+    // or when the processor refuses.
     bool changeArrangements(CmArray* inputs, CmArray* outputs);
+    // Around a change of the processor's bus arrangements: the two before-hooks get the new input
+    // and output lists ahead of it (false stops the change), the after-hook the lists the
+    // processor took. A hosted plug-in's answer true and do nothing; the after-hook goes on to
+    // arrangementsChanged. The built-in processors' controllers override them.
+    virtual bool beforeInputArrangementsChange(CmArray* /*inputs*/) { return true; }
+    virtual bool beforeOutputArrangementsChange(CmArray* /*outputs*/) { return true; }
+    virtual bool afterArrangementsChange(CmArray* inputs, CmArray* outputs) {
+        return arrangementsChanged(inputs, outputs);
+    }
+    virtual bool arrangementsChanged(CmArray* /*inputs*/, CmArray* /*outputs*/) { return true; }
     // The window titles, then the MIDI ports: "slot - plug-in - bus", "slot - plug-in - n"
     // among several ports, else the slot title.
     void updateSlotTitle(const String& slotTitle);

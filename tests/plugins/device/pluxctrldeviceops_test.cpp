@@ -184,6 +184,39 @@ TEST_F(DeviceOperations, arrangementChangesKeepTheOperatorsActiveState) {
 
 namespace {
 
+// A controller that refuses output changes ahead and counts the changes it hears of after.
+class HookedDevice : public PluxCtrlInternalEffect {
+public:
+    bool beforeOutputArrangementsChange(CmArray*) override { return allowOutputs; }
+    bool arrangementsChanged(CmArray*, CmArray*) override {
+        ++changes;
+        return true;
+    }
+    bool allowOutputs = true;
+    int32 changes = 0;
+};
+
+} // namespace
+
+TEST_F(DeviceOperations, theArrangementHooksSurroundTheChangeAndMayStopIt) {
+    auto* hooked = new HookedDevice;
+    hooked->setComponentRegistry(registry);
+    ASSERT_TRUE(
+        hooked->instantiateClass(registry->findComponent(FUID(testplugin::kProcessorClass)), nullptr));
+    auto* list = new CmArray;
+    list->setOwnership(CmContainer::kOwning);
+    list->add(new ASpeakerArrangement(ASpeakerArrangement::kStereo));
+    EXPECT_TRUE(hooked->changeArrangements(list, list));
+    EXPECT_EQ(hooked->changes, 1);
+    hooked->allowOutputs = false;
+    EXPECT_FALSE(hooked->changeArrangements(list, list));
+    EXPECT_EQ(hooked->changes, 1) << "stopped ahead: nothing changed";
+    list->release();
+    hooked->release();
+}
+
+namespace {
+
 uint32 fakeNow = 0;
 uint32 fakeTick() {
     return fakeNow;
