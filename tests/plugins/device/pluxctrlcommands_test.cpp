@@ -7,6 +7,7 @@
 #include "sequencer/audio/graph/operators/pluxopeffect.h"
 #include "sequencer/foundation/archives/fbasestorage.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/files/fshellactions.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
@@ -646,4 +647,41 @@ TEST_F(DeviceCommands, theMenuFromTheOpenWindowIsOfTheControlUnderTheMouse) {
         device->release();
         PluxCtrlEffect::setEditorWindows(nullptr);
     }
+}
+
+namespace {
+
+std::vector<std::vector<std::string>> spawned;
+bool recordSpawn(const std::vector<std::string>& argv) {
+    spawned.push_back(argv);
+    return true;
+}
+
+} // namespace
+
+// The vendor entry names the class's web address and opens it; a wrapped plug-in of the older
+// generation offers it disabled.
+TEST_F(DeviceCommands, theVendorEntryOpensTheClassesWebAddress) {
+    FShellActions::setSpawner(&recordSpawn);
+    for (const bool wrapped : {false, true}) {
+        SCOPED_TRACE(wrapped ? "wrapped" : "plain");
+        spawned.clear();
+        Device* device = loaded();
+        device->setStateFlag(PluxCtrlEffect::kStateWrapped, wrapped);
+        UMenu* menu = contextMenu(device, -1);
+        UMenu* about = menu->getItem(menu->countItems() - 1)->getSubMenu();
+        ASSERT_NE(about, nullptr);
+        UMenuItem* vendor = about->findItemByTag(Device::kTagVendor);
+        ASSERT_NE(vendor, nullptr);
+        EXPECT_EQ(text8(vendor->getTitle().text16()), "Marrick Live Tests (https://example.com)...");
+        EXPECT_EQ(vendor->isEnabled(), !wrapped);
+        if (!wrapped) {
+            choose(device, vendor);
+            ASSERT_EQ(spawned.size(), 1u);
+            EXPECT_EQ(spawned[0].back(), "https://example.com");
+        }
+        menu->release();
+        device->release();
+    }
+    FShellActions::setSpawner(nullptr);
 }
