@@ -210,11 +210,6 @@ void PluxCtrlInternalEffect::refreshParameters(bool titlesChanged, bool valuesCh
         if (!value) continue;
         if (titlesChanged) {
             value->updateFromInfo(info);
-            String name;
-            name.printf("title%d", i);
-            if (UValue* named = findValue(name.text8())) named->plugSetText(value->getTitle().text16());
-            name.printf("unit%d", i);
-            if (UValue* named = findValue(name.text8())) named->plugSetText(value->getUnits().text16());
             PluxUnitNode* unit = findUnitNodeOfValue(this, value);
             if (unit && std::find(handled.begin(), handled.end(), unit) == handled.end()) {
                 handled.push_back(unit);
@@ -234,6 +229,8 @@ void PluxCtrlInternalEffect::refreshParameters(bool titlesChanged, bool valuesCh
         }
     }
     if (valuesChanged) endGroupEdit();
+    // The "title" and "unit" values made so far follow (none is made here).
+    if (titlesChanged) refreshNamedTexts();
     for (PluxUnitNode* unit : handled) unit->notifyChanged(kChangeUnitTitles);
     sendToUnit(root, kUpdateParamValuesMessage);
 }

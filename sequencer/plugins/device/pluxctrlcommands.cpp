@@ -634,13 +634,3 @@ bool PluxCtrlInternalEffect::runSurfaceLayout(bool, const SurfaceIdentity&, int3
     // No remote representation can be built or loaded yet: the command makes no file.
     return false;
 }
-
-//------------------------------------------------------------------------------------------------
-// The bypass provider
-
-UValueProxy* PluxCtrlInternalEffect::getBypassProvider() {
-    if (!bypassProvider) bypassProvider = new UValueProxy;
-    UValue* target = getBypassValue();
-    if (bypassProvider->getTarget() != target) bypassProvider->setTarget(target);
-    return bypassProvider;
-}

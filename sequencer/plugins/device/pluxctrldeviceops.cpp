@@ -57,7 +57,8 @@ bool PluxCtrlInternalEffect::setDeviceValue(int32 tag, float value) {
 }
 
 bool PluxCtrlInternalEffect::getBypassTagOf(int32 tag, int32& out) {
-    UValue* target = getBypassProvider()->getTarget();
+    UValueProxy* provider = getBypassProvider();
+    UValue* target = provider ? provider->getTarget() : nullptr;
     if (!target) return false;
     if (!((tag == kSlotBypassTag && isOlderFormatWrapped()) || tag == bypassTag)) return false;
     out = target->getTag();
@@ -70,7 +71,7 @@ void PluxCtrlInternalEffect::setFreezeLock(bool on, int32 kind) {
     getOnValue()->plugSetEnabled(!on);
     getEditValue()->plugSetEnabled(!on);
     if (on && getEditValue()->getValue() > 0) closeEditor();
-    getBypassProvider()->plugSetEnabled(!on);
+    if (UValueProxy* provider = getBypassProvider()) provider->plugSetEnabled(!on);
     for (int32 i = 0; i < valueContainer.countValues(); ++i)
         if (UValue* value = valueContainer.getValueAt(i)) value->plugSetEnabled(!on);
     sideChainValue->plugSetEnabled(!on);

@@ -22,8 +22,12 @@ class IPluxProgramListData;
 class PluxEditController;
 class PluxParamValue;
 class PluxUnitNode;
+class UMenu;
+class UMenuValue;
 class UStringValue;
 class UValue;
+class UView;
+class UIViewElement;
 class IPluxPlugView;
 
 // The flat parameter list of a controller device: the values below its root unit, numbered depth
@@ -162,6 +166,9 @@ public:
     // The kind code: kKindEffect by default; any of kKindInstrumentMask marks an instrument.
     static constexpr int32 kKindEffect = 2;
     static constexpr int32 kKindInstrumentMask = 0x28;
+    // Offline processing; no on/off button (the panners).
+    static constexpr int32 kKindOffline = 4;
+    static constexpr int32 kKindNoOnOffButton = 16;
     int32 getKindCode() const { return kindCode; }
     void setKindCode(int32 kind) { kindCode = kind; }
     bool isInstrument() const { return (kindCode & kKindInstrumentMask) != 0; }
@@ -174,7 +181,10 @@ public:
     virtual bool queryCapability() { return true; }
 
     bool isAutomationEnabled() const { return automationEnabled; }
-    void setAutomationEnabled(bool on) { automationEnabled = on; }
+    // Stores it; a device without automation is also marked hidden from automation (node flags
+    // kNodeHidden | kNodeNoAutomation), cleared again when it is enabled.
+    void setAutomationEnabled(bool on);
+    static constexpr int32 kNoAutomationNodeFlags = 0x6;
 
     // The edit protocol of the plug-in's callbacks (answer 0 whatever happens).
     tresult beginEdit(Plux::ParamID id) override;
@@ -282,6 +292,22 @@ public:
     };
     // Window states: a document window, a panel (stays above), the saved state.
     enum EditorWindowState : int32 { kStateDocument = 1, kStatePanel = 2, kStateSaved = 4 };
+    // Embedded editor kinds: the plug-in's view alone (without size negotiation), or the view
+    // that holds it; and the names the device gives its views under.
+    enum EmbeddedEditorKind : int32 {
+        kEditorEmbedded = 64,
+        kEditorEmbeddedOther = 1000,
+        kEditorEmbeddedHolder = 128,
+    };
+    static constexpr const char8* kEmbeddedEditorViewName = "embeddedEditor";
+    static constexpr const char8* kEmbeddedHolderViewName = "embeddedEditor2";
+    // The window menu value's name; the named questions.
+    static constexpr const char8* kWindowMenuName = "PluxCtrlEffectWindowMenu";
+    static constexpr const char8* kAutomationQuery = "automation";
+    static constexpr const char8* kOnOffButtonQuery = "onOffButton";
+    static constexpr const char8* kOfflineProcessingQuery = "isOfflineProcessing";
+    static constexpr const char8* kInstrumentQuery = "instrument";
+    static constexpr const char8* kSidechainQuery = "hasSidechain";
 
     // The window side of the editor windows, installed by the program (not owned; main thread).
     class IEditorWindows {
@@ -304,6 +330,15 @@ public:
         }
         // The tag of the value whose control is under the mouse pointer; false when there is none.
         virtual bool findValueTagAtMouse(int32& /*tag*/) { return false; }
+        // The view of an editor kind other than 0 (see makeEditorView), the caller's reference;
+        // null when none can be made.
+        virtual FObject* createEditorViewOfKind(PluxCtrlEffect*, int32) { return nullptr; }
+        // The device's view of a name ("editor", "embeddedEditor", "embeddedEditor2"), the
+        // caller's reference; null for another name or without a view.
+        virtual UView* createNamedView(PluxCtrlEffect*, const char8*) { return nullptr; }
+        // Fills menu with the context-menu entries of the view under the mouse in the device's
+        // editor window (or of the window); false without a window or entries.
+        virtual bool fillWindowMenu(PluxCtrlEffect*, UMenu*) { return false; }
 
     protected:
         ~IEditorWindows() = default;
@@ -318,6 +353,30 @@ public:
     // View 0 toggles "edit" and answers the device's window (null when none); others as the
     // device does.
     FObject* createView(int32 viewId) override;
+    // The view of an editor kind, the caller's reference: 0 as view 0; any other kind null (and
+    // "edit" off) while the control of "edit" is disabled; 64 and 1000 the plug-in's view named
+    // "embeddedEditor" that asks the plug-in about no sizes, 128 the view "embeddedEditor2"
+    // holding it; other kinds the window view with the kind's bits (see EditorKind).
+    FObject* makeEditorView(int32 kind);
+    // "editor", "embeddedEditor" and "embeddedEditor2" through the window side; others as the
+    // device does.
+    UView* createView(const char8* name, UIViewElement* element) override;
+    // The named questions: "automation", "onOffButton" (unless kind 16 or 4),
+    // "isOfflineProcessing" (kind 4), "instrument" (kind 8 or 32), "hasSidechain" (the
+    // processing part has a side-chain bus); others as the device does.
+    bool checkCondition(const char8* name) override;
+    // A value of a subclass's own by name, asked before the device's own names; none here.
+    virtual UValue* findOwnNamedValue(const char8*) { return nullptr; }
+    // The side-chain busses of the plug-in's processing part; none here.
+    virtual int32 countProcessorSideChainBusses() { return 0; }
+    // The window menu value ("PluxCtrlEffectWindowMenu"), made on the first request: its menu
+    // holds, while it pops up, the context-menu entries of the view under the mouse in the
+    // editor window.
+    UMenuValue* getWindowMenuValue();
+    // After the device's own state: the controls of "on" and "edit" are enabled exactly when
+    // the device is not disabled; disabling while the editor is open sets "edit" off.
+    virtual void setDisabled(bool disabled);
+    bool isDisabled() const { return disabled; }
 
     UValue* getOnValue() const { return onValue.value; }
     UValue* getEditValue() const { return editValue.value; }
@@ -392,6 +451,8 @@ private:
     HeldValue editValue{makeSwitch(kTagEdit)};
     HeldValue genericEditorValue{makeSwitch(kTagGenericEditor)};
     HeldValue effectName{makeName()};
+    HeldValue windowMenu{nullptr};
+    bool disabled = false;
     FObject* editorWindow = nullptr;
     String titlePrefix;
     int32 savedX = -1;

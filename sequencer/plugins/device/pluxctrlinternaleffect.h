@@ -603,9 +603,6 @@ public:
     // The control-surface layout of the prompts' identity; there is no layout to make or load
     // yet, so false.
     virtual bool runSurfaceLayout(bool create, const SurfaceIdentity& identity, int32 cellsPerPage);
-    // The bypass provider: a value proxy pointed at the plug-in's bypass parameter when it has
-    // one (made on first request).
-    UValueProxy* getBypassProvider();
     // The device's value for a tag: the value container's, else getParamValueByTag's.
     UValue* findDeviceValue(int32 tag);
 
@@ -738,4 +735,50 @@ public:
 private:
     SharedPtr<FNPath> lastPresetFile;
     // --- end of the presets ---
+
+    // --- named values ---
+    // Values and yes/no questions by name for skins, slot views and remote descriptions;
+    // definitions in pluxctrlnamedvalues.cpp. Index numbers in names are flat parameter indexes
+    // (the first decimal number in the name).
+public:
+    // The value names the device answers itself, and the prefixes followed by an index.
+    static constexpr const char8* kParamPrefix = "param";
+    static constexpr const char8* kTitlePrefix = "title";
+    static constexpr const char8* kUnitPrefix = "unit";
+    static constexpr const char8* kBypassName = "bypass";
+    // The questions: exact names, then prefixes.
+    static constexpr const char8* kHasProgramQuery = "hasProgram";
+    static constexpr const char8* kMultiProgramQuery = "multiProgram";
+    static constexpr const char8* kChangeArrangementQuery = "changeArrangement";
+    static constexpr const char8* kHasParamQuery = "hasParam";
+    static constexpr const char8* kIsReadOnlyQuery = "isReadOnly";
+    static constexpr const char8* kIsReverseQuery = "isReverse";
+    static constexpr const char8* kIsToggleQuery = "isToggle";
+    static constexpr const char8* kIsDiscreteQuery = "isDiscrete";
+    static constexpr const char8* kIsListQuery = "isList";
+    static constexpr const char8* kHasBypassQuery = "hasBypass";
+    static constexpr const char8* kIsExternalEffectQuery = "isExternalEffect";
+    static constexpr const char8* kGuidPrefix = "GUID_";
+    // The value kinds of parameters: toggle, continuous, discrete, reverse.
+    enum ValueKind : int32 { kKindToggle = 1, kKindContinuous = 2, kKindDiscrete = 3, kKindReverse = 4 };
+    static int32 valueKindOf(const PluxParamValue& value);
+    // The first decimal number in a name; false when it holds none (or one too large).
+    static bool indexInName(const char8* name, int32& index);
+
+    // The value container first, then "param", "title" and "unit" with an index, "caskProg",
+    // "bypass", "audioConnected" and "inputArrangement"; null sends the name to the base.
+    UValue* findOwnNamedValue(const char8* name) override;
+    bool checkCondition(const char8* name) override;
+    // The processor's audio input busses of the auxiliary type.
+    int32 countProcessorSideChainBusses() override;
+    // The titles and units of the "title" and "unit" values read again from the parameters.
+    void refreshNamedTexts();
+    // The bypass provider ("bypass"): a proxy made on the first request that forwards to the
+    // plug-in's bypass parameter (pointed at it again on every request); null while the device
+    // has none and never had one.
+    UValueProxy* getBypassProvider();
+
+private:
+    UValue* namedTextValue(const char8* name, bool unit);
+    // --- end of named values ---
 };

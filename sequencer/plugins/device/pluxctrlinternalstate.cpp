@@ -76,7 +76,8 @@ public:
         device.getProgramNameValue()->setString(wide.text16());
     }
     int32 getBypassTargetTag() override {
-        UValue* target = device.getBypassProvider()->getTarget();
+        UValueProxy* provider = device.getBypassProvider();
+        UValue* target = provider ? provider->getTarget() : nullptr;
         return target ? target->getTag() : -1;
     }
     void setBypassTag(int32 tag) override { device.setBypassTag(tag); }

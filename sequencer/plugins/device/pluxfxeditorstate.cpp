@@ -10,6 +10,8 @@
 #include "sequencer/plugins/device/pluxmidiports.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/ui/localization/ftranslator.h"
+#include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/values/menus/umenuvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/core/windowmessages.h"
@@ -53,6 +55,28 @@ void namePorts(PluxCtrlEffect& device, bool input, const String& text) {
             static_cast<PluxMidiOutput*>(port)->setTitle(name);
     }
 }
+
+// The window menu value: while its menu pops up it holds the context-menu entries the window
+// side collects in the device's editor window; emptied again when the menu has closed.
+class WindowMenuValue : public UMenuValue {
+public:
+    explicit WindowMenuValue(PluxCtrlEffect* device) : device(device) {}
+    void beforePopup() override {
+        if (UMenu* menu = getMenu()) {
+            menu->removeAllItems();
+            if (editorWindows) editorWindows->fillWindowMenu(device, menu);
+        }
+        UMenuValue::beforePopup();
+    }
+    void afterPopup() override {
+        UMenuValue::afterPopup();
+        if (UMenu* menu = getMenu()) menu->removeAllItems();
+        updateRange();
+    }
+
+private:
+    PluxCtrlEffect* device; // the owner, who outlives its value
+};
 
 } // namespace
 
@@ -105,9 +129,42 @@ int64 PluxCtrlEffect::getParameterInfo(int32 request, int32 tagOrIndex, const ch
          nullptr, false, false},
     };
     static const PParameterTable table{entries, 3};
+    if (request == kParamValueByName && name)
+        if (UValue* own = findOwnNamedValue(name)) return reinterpret_cast<int64>(own);
     if (request == kParamValueByName && name && std::strcmp(name, kEffectNameValue) == 0)
         return reinterpret_cast<int64>(effectName.value);
+    if (request == kParamValueByName && name && std::strcmp(name, kWindowMenuName) == 0)
+        return reinterpret_cast<int64>(static_cast<UValue*>(getWindowMenuValue()));
     return queryParameterTable(table, *this, request, tagOrIndex, name);
+}
+
+UMenuValue* PluxCtrlEffect::getWindowMenuValue() {
+    if (!windowMenu.value) windowMenu.value = new WindowMenuValue(this);
+    return static_cast<UMenuValue*>(windowMenu.value);
+}
+
+bool PluxCtrlEffect::checkCondition(const char8* name) {
+    if (!name) return PDevice::checkCondition(name);
+    if (std::strcmp(name, kAutomationQuery) == 0) return isAutomationEnabled();
+    if (std::strcmp(name, kOnOffButtonQuery) == 0)
+        return getKindCode() != kKindNoOnOffButton && getKindCode() != kKindOffline;
+    if (std::strcmp(name, kOfflineProcessingQuery) == 0) return getKindCode() == kKindOffline;
+    if (std::strcmp(name, kInstrumentQuery) == 0) return isInstrument();
+    if (std::strcmp(name, kSidechainQuery) == 0) return countProcessorSideChainBusses() > 0;
+    return PDevice::checkCondition(name);
+}
+
+void PluxCtrlEffect::setAutomationEnabled(bool on) {
+    automationEnabled = on;
+    setNodeFlag(kNoAutomationNodeFlags, !on);
+}
+
+void PluxCtrlEffect::setDisabled(bool disable) {
+    disabled = disable;
+    getOnValue()->plugSetEnabled(!disable);
+    // "edit" set off closes the window with it (a plain set would leave it open).
+    if (disable && switchIsOn(getEditValue())) closeEditor();
+    getEditValue()->plugSetEnabled(!disable);
 }
 
 //------------------------------------------------------------------------------------------------
@@ -150,6 +207,24 @@ FObject* PluxCtrlEffect::createView(int32 viewId) {
     // The window belongs to the window system: the caller gets a reference of its own.
     if (editorWindow) editorWindow->addRef();
     return editorWindow;
+}
+
+FObject* PluxCtrlEffect::makeEditorView(int32 kind) {
+    if (kind == kEditorToggle) return createView(kEditorToggle);
+    UValue* edit = getEditValue();
+    if (!edit->plugIsEnabled() || !editorWindows) {
+        edit->setValue(0);
+        return nullptr;
+    }
+    return editorWindows->createEditorViewOfKind(this, kind);
+}
+
+UView* PluxCtrlEffect::createView(const char8* name, UIViewElement* element) {
+    if (name && editorWindows &&
+        (std::strcmp(name, kEditorViewName) == 0 || std::strcmp(name, kEmbeddedEditorViewName) == 0 ||
+         std::strcmp(name, kEmbeddedHolderViewName) == 0))
+        return editorWindows->createNamedView(this, name);
+    return PDevice::createView(name, element);
 }
 
 IPluxPlugView* PluxCtrlEffect::createPluginEditorView() {

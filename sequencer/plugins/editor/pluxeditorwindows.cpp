@@ -10,10 +10,14 @@
 #include "sequencer/ui/controls/displays/uvaluedisplay.h"
 #include "sequencer/ui/controls/menus/uvalueoptionmenu.h"
 #include "sequencer/ui/controls/sliders/uslider.h"
+#include "sequencer/ui/graphics/images/uimage.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/ivalueplug.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/ustringvalue.h"
+#include "sequencer/ui/views/ucontextmenu.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/core/busycursorguard.h"
 #include "sequencer/ui/window/desktop/idesktopautomation.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/scroll/uscrollview.h"
@@ -24,6 +28,8 @@
 #include "sequencer/win/urect.h"
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -52,10 +58,17 @@ UView* makeHeader(PluxCtrlEffect* device, int32 kind, int32 editorWidth) {
     if (kind & (PluxCtrlEffect::kEditorNoHeader | PluxCtrlEffect::kEditorThinHeader)) return nullptr;
     UView* header = wizard->createView(device->getHeaderTemplate(), nullptr, device->getController());
     if (!header) return nullptr;
-    // A strip two pixels higher than the header holds it.
+    // A strip two pixels higher than the header holds the skin's background (when it has one)
+    // and over it the header.
     const FRect& h = header->getFrameRect().rect;
-    auto* strip = new UView(URect(FRect(0, 0, std::max(h.getWidth(), editorWidth), h.getHeight() + 2)),
-                            u"PLUXHeaderStrip");
+    const FRect stripRect(0, 0, std::max(h.getWidth(), editorWidth), h.getHeight() + 2);
+    auto* strip = new UView(URect(stripRect), PluxEditorWindows::kHeaderStripName);
+    if (UBitmap* bitmap = wizard->findBitmap(PluxEditorWindows::kHeaderBackgroundBitmap)) {
+        auto* background = new UImage(URect(stripRect), bitmap);
+        background->setDrawMode(PluxEditorWindows::kHeaderBackgroundDrawMode);
+        background->setAttach(UView::kAttachLeft | UView::kAttachRight);
+        strip->addSubView(background);
+    }
     header->setAttach(UView::kAttachLeft | UView::kAttachTop | UView::kAttachRight);
     strip->addSubView(header);
     return strip;
@@ -151,6 +164,9 @@ UBaseView* PluxEditorWindows::createGenericEditorView(PluxCtrlEffect* device) {
 
 PlugTopBaseView* PluxEditorWindows::createEditorView(PluxCtrlEffect* device, int32 kind) {
     if (!device) return nullptr;
+    std::optional<BusyCursorGuard> busy;
+    if (UController* controller = UController::instance(); controller && controller->isApplicationActive())
+        busy.emplace();
     UValue* generic = device->getGenericEditorValue();
     UView* editor = nullptr;
     uint32 style = 0;
@@ -205,6 +221,62 @@ PlugTopBaseView* PluxEditorWindows::createEditorView(PluxCtrlEffect* device, int
     view->setSettingsName(name.text16());
     device->getEditValue()->setValue(1);
     return view;
+}
+
+FObject* PluxEditorWindows::createEditorViewOfKind(PluxCtrlEffect* device, int32 kind) {
+    if (!device) return nullptr;
+    switch (kind) {
+    case PluxCtrlEffect::kEditorEmbedded:
+    case PluxCtrlEffect::kEditorEmbeddedOther: {
+        UView* view = device->createView(PluxCtrlEffect::kEmbeddedEditorViewName, nullptr);
+        // Embedded, the view does not ask the plug-in to check sizes.
+        if (view && view->isTypeOf("UPlugView", true)) static_cast<UPlugView*>(view)->setResizeEnabled(false);
+        return view;
+    }
+    case PluxCtrlEffect::kEditorEmbeddedHolder: {
+        UView* view = device->createView(PluxCtrlEffect::kEmbeddedHolderViewName, nullptr);
+        for (int32 i = 0; view && i < view->countSubViews(); ++i)
+            if (UView* inner = view->getSubViewAt(i); inner && inner->isTypeOf("UPlugView", true)) {
+                static_cast<UPlugView*>(inner)->setResizeEnabled(false);
+                break;
+            }
+        return view;
+    }
+    default:
+        return createEditorView(device, kind);
+    }
+}
+
+UView* PluxEditorWindows::createNamedView(PluxCtrlEffect* device, const char8* name) {
+    if (!device || !name) return nullptr;
+    const bool holder = std::strcmp(name, PluxCtrlEffect::kEmbeddedHolderViewName) == 0;
+    if (!holder && std::strcmp(name, PluxCtrlEffect::kEditorViewName) != 0 &&
+        std::strcmp(name, PluxCtrlEffect::kEmbeddedEditorViewName) != 0)
+        return nullptr;
+    UView* view = wrapPlugView(device->createPluginEditorView());
+    if (!view || !holder) return view;
+    const FRect& r = view->getFrameRect().rect;
+    auto* base = new UBaseView(URect(FRect(0, 0, r.getWidth(), r.getHeight())), 0, nullptr);
+    view->setSize(URect(FRect(0, 0, r.getWidth(), r.getHeight())), false);
+    view->setAttach(UView::kAttachAll);
+    base->addSubView(view);
+    return base;
+}
+
+bool PluxEditorWindows::fillWindowMenu(PluxCtrlEffect* device, UMenu* menu) {
+    UWindow* window = device && menu ? UWindow::cast(device->getEditorWindow()) : nullptr;
+    if (!window) return false;
+    // The view under the mouse, else the window itself.
+    UView* view = window;
+    UPoint where;
+    if (window->getMousePosition(where))
+        if (UView* found = window->findSubViewAt(where, true, nullptr)) view = found;
+    UMenu* collected = buildContextMenu(view, nullptr, nullptr);
+    if (!collected) return false;
+    for (int32 i = 0; i < collected->countItems(); ++i)
+        if (UMenuItem* item = collected->getItem(i)) menu->addItem(static_cast<UMenuItem*>(item->clone()));
+    collected->release();
+    return menu->countItems() > 0;
 }
 
 //------------------------------------------------------------------------------------------------
@@ -270,7 +342,16 @@ void PluxEditorWindows::getEditorWindowPlace(FObject* object, int32& x, int32& y
 }
 
 void PluxEditorWindows::moveEditorWindow(FObject* object, int32 x, int32 y) {
-    if (UWindow* window = UWindow::cast(object)) window->setPosition(UPoint(x, y));
+    UWindow* window = UWindow::cast(object);
+    if (!window) return;
+    // While it opens, a window collects its geometry and hands its native window only what
+    // changed. The place is handed over at once instead: a window that already stood there before
+    // its native window was made would otherwise keep the client area there, one title bar below
+    // the frame's place.
+    const bool collecting = window->isCollectingUpdates();
+    if (collecting) window->collectUpdates(false);
+    window->setPosition(UPoint(x, y));
+    if (collecting) window->collectUpdates(true);
 }
 
 bool PluxEditorWindows::getPluginEditorFrame(FObject* object, int32& left, int32& top, int32& right,

@@ -33,6 +33,11 @@ public:
     static constexpr int32 kThinHeaderHeight = 8;
     static constexpr const char8* kThinHeaderTemplate = "PLUXFxNoHeader";
     static constexpr const char8* kGenericAttribute = "Generic";
+    // The skin's bitmap behind the header strip (when it has one), drawn in bitmap mode 2.
+    static constexpr const char8* kHeaderBackgroundBitmap = "PLUXHeaderBackground";
+    static constexpr int16 kHeaderBackgroundDrawMode = 2;
+    // The strip holding the header and the background, named for lookups.
+    static constexpr const char16* kHeaderStripName = u"PLUXHeaderStrip";
     // The generic editor: its least width, the rows, the scroll step, the least and the largest
     // first height.
     static constexpr int32 kGenericMinWidth = 170;
@@ -62,13 +67,21 @@ public:
     bool getPluginEditorFrame(FObject* window, int32& left, int32& top, int32& right, int32& bottom) override;
     // Asks the desktop's automation part for the value under the mouse.
     bool findValueTagAtMouse(int32& tag) override;
+    // 64 and 1000: the "embeddedEditor" view; 128: the "embeddedEditor2" view; others the window
+    // view of createEditorView.
+    FObject* createEditorViewOfKind(PluxCtrlEffect* device, int32 kind) override;
+    // "editor" and "embeddedEditor": the plug-in's own view in its native child window;
+    // "embeddedEditor2": a base view holding that. Null without a view of the plug-in.
+    UView* createNamedView(PluxCtrlEffect* device, const char8* name) override;
+    bool fillWindowMenu(PluxCtrlEffect* device, UMenu* menu) override;
 
     // PDeviceNode::EditorOpener: a window is itself; a view in a window its window; a view
     // elsewhere null; a free base view opens in a new window at (100, 100) titled after it.
     FObject* openEditorWindow(PDeviceNode* node, FObject* view, bool show) override;
 
     // The device's window view for a window kind (PluxCtrlEffect::EditorKind bits), the caller's
-    // reference; null without any editor. "edit" follows.
+    // reference; null without any editor. "edit" follows. The busy cursor shows while it is built
+    // and the application is active.
     PlugTopBaseView* createEditorView(PluxCtrlEffect* device, int32 kind);
     // The generic editor of the device's values (a base view that can resize, "Generic" 1), the
     // caller's reference.

@@ -12,6 +12,7 @@
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/window/windows/uwindow.h"
+#include "sequencer/win/urect.h"
 
 #include <string>
 
@@ -137,13 +138,32 @@ UWindow* PLUXFXEditorFactory::openWindow(FAttributes& state, FObject*) {
             device->setEditorWindow(window);
         }
     } else if (!window) {
-        // Opened first: the stored place is the frame's, which an unopened window would give
-        // its client area.
-        window =
-            UWindow::cast(device->openEditorWindow(String(), PluxCtrlEffect::kEditorWindow, userState, true));
+        // Built but not shown: the window's own attributes place it before it appears.
+        window = UWindow::cast(
+            device->openEditorWindow(String(), PluxCtrlEffect::kEditorWindow, userState, false));
     }
     if (!window) return nullptr;
-    // The window's own attributes, marked restored, then shown.
-    restoreWindowState(window, state);
+    if (window->isShowing()) {
+        // The window's own attributes, marked restored, then shown.
+        restoreWindowState(window, state);
+        return window;
+    }
+    // The same for a window not open yet, whose stored place is the frame's. A window placed
+    // before it has a native window would take that place for its client area, one title bar
+    // lower than the frame was: the device moves the window there on its "Before Open" instead,
+    // when the native window exists and the frame's place is kept.
+    const bool collecting = window->isCollectingUpdates();
+    window->collectUpdates(true);
+    window->restoreAttributes(state);
+    window->setStateFlags(UWindow::kStateRestored, true);
+    window->collectUpdates(collecting);
+    if (!collecting) window->redraw();
+    UPoint frame;
+    window->getPosition(frame);
+    int32 savedX = -1, savedY = -1;
+    device->getSavedWindowPosition(savedX, savedY);
+    device->setSavedWindowPosition(frame.x, frame.y);
+    window->open();
+    device->setSavedWindowPosition(savedX, savedY);
     return window;
 }

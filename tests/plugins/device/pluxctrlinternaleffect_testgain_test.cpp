@@ -15,15 +15,21 @@
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/host/plx3connectionproxy.h"
+#include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
+#include "sequencer/ui/values/uvalueproxy.h"
 #include "tests/plugins/testplugin/testplugin.h"
 #include "tests/support/plugins/fedeffect.h"
 #include "tests/support/plugins/hostedplugin.h"
 #include "tests/support/plugins/statedevice.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -545,5 +551,159 @@ TEST_F(TestGainDevice, aReloadRequestIsCarriedOutByTheNextIdleStep) {
     empty->restartComponent(PluxCtrlInternalEffect::kReloadComponent);
     empty->idle();
     EXPECT_TRUE(empty->isReloadRequested()) << "kept while nothing is loaded";
+    empty->release();
+}
+
+// Values and questions by name over "Test Gain", whose flat parameters are Gain (continuous, "dB"),
+// Mode (a list of three), Bypass (the bypass switch) and the program change of its three programs.
+TEST_F(TestGainDevice, namedValuesAndQuestionsAnswerFromTheParametersAndFallToTheBase) {
+    PluxCtrlInternalEffect* device = loaded(testplugin::kProcessorClass);
+    ASSERT_EQ(device->getParameterCount(), 4);
+    struct Value {
+        const char8* name;
+        UValue* expected;
+    };
+    const Value values[] = {
+        {"param0", device->getParameterAtFlatIndex(0)},
+        {"param3", device->getParameterAtFlatIndex(3)},
+        {"param 2 of", device->getParameterAtFlatIndex(2)}, // the first number in the name
+        {"param4", nullptr},                                // none: the base knows no "param4"
+        {"caskProg", device->getProgramNameValue()},
+        {"audioConnected", device->getAudioConnectedValue()},
+        {"inputMidiSignal", device->getMidiActivityValue()},
+        {"effectName", device->getEffectNameValue()},
+        {"on", device->getOnValue()},
+        {PluxCtrlInternalEffect::kSelectedUnitName,
+         device->getValueContainer().findValue(PluxCtrlInternalEffect::kSelectedUnitName)},
+    };
+    for (const Value& v : values) {
+        SCOPED_TRACE(v.name);
+        EXPECT_EQ(device->findValue(v.name), v.expected);
+    }
+    ASSERT_NE(device->getParameterAtFlatIndex(0), nullptr);
+
+    UValue* bypass = device->findValue(PluxCtrlInternalEffect::kBypassName);
+    ASSERT_NE(bypass, nullptr);
+    ASSERT_TRUE(bypass->isTypeOf("UValueProxy", true));
+    EXPECT_EQ(static_cast<UValueProxy*>(bypass)->getTarget(), static_cast<UValue*>(device->getBypassValue()));
+
+    struct Text {
+        const char8* name;
+        const char* text;
+    };
+    for (const Text t : {Text{"title1", "Mode"}, Text{"unit0", "dB"}, Text{"title0", "Gain"}}) {
+        SCOPED_TRACE(t.name);
+        UValue* value = device->findValue(t.name);
+        ASSERT_NE(value, nullptr);
+        ASSERT_TRUE(value->isTypeOf("UStringValue", true));
+        EXPECT_EQ(text8(static_cast<UStringValue*>(value)->getString()), t.text);
+        EXPECT_EQ(device->findValue(t.name), value) << "made once, found afterwards";
+    }
+    // A title the plug-in changes reaches the value made for it.
+    {
+        PluxParamValue* gain = device->getParameterAtFlatIndex(0);
+        Plux::ParameterInfo renamed{};
+        renamed.id = static_cast<Plux::ParamID>(gain->getParameterId());
+        const std::u16string level = u"Level";
+        std::copy(level.begin(), level.end(), renamed.title);
+        gain->updateFromInfo(renamed);
+        device->refreshNamedTexts();
+        EXPECT_EQ(text8(static_cast<UStringValue*>(device->findValue("title0"))->getString()), "Level");
+    }
+    EXPECT_EQ(device->findValue("title9"), nullptr) << "no parameter 9: nothing made";
+    EXPECT_EQ(device->getValueContainer().findValue("title9"), nullptr);
+
+    struct Query {
+        const char8* name;
+        bool answer;
+    };
+    char8 guid[33] = {};
+    FUID(testplugin::kProcessorClass).toString(guid);
+    const std::string upperGuid = std::string("GUID_") + guid;
+    std::string lowerGuid = upperGuid;
+    for (size_t i = 5; i < lowerGuid.size(); ++i)
+        lowerGuid[i] = static_cast<char>(std::tolower(lowerGuid[i]));
+    const Query queries[] = {
+        {"automation", true},
+        {"hasProgram", true},
+        {"hasProgramX", false}, // exact names only: the base knows none
+        {"multiProgram", true},
+        {"hasParam", true},
+        {"hasParam0", true},
+        {"hasParam2", false}, // the bypass
+        {"hasParam3", false}, // the program change
+        {"hasParam7", false},
+        {"isReadOnly0", false},
+        {"isToggle2", true},
+        {"isToggle0", false},
+        {"isDiscrete1", true},
+        {"isReverse1", false},
+        {"isList1", true},  // three entries
+        {"isList0", false}, // continuous
+        {"isList9", false},
+        {"hasBypass", true},
+        {"isExternalEffect", false},
+        {"changeArrangement", false},
+        {upperGuid.c_str(), true},
+        {lowerGuid.c_str(), false},
+        {"GUID_", false},
+        {"onOffButton", true},   // the base's
+        {"instrument", false},   // the base's
+        {"hasSidechain", false}, // no auxiliary input bus
+        {"isToggle", false},     // no number: on to the base, which knows no such name
+    };
+    for (const Query& q : queries) {
+        SCOPED_TRACE(q.name);
+        EXPECT_EQ(device->checkCondition(q.name), q.answer);
+    }
+    device->release();
+}
+
+// A list by its flags alone, and discrete parameters by their number of steps: short lists are
+// lists, long ones are not; and the questions without a plug-in.
+TEST_F(TestGainDevice, aDiscreteParameterIsAListBelowTenStepsAndAnUnloadedDeviceAsksTheBase) {
+    struct Case {
+        int32 stepCount;
+        int32 flags;
+        bool list;
+        bool discrete;
+    };
+    const Case cases[] = {
+        {6, 0, true, true},   {12, 0, false, true}, {9, 0, true, true},
+        {10, 0, false, true}, {0, 8, true, false}, // the list flag alone
+        {0, 9, false, false},                      // automatable too: no list by its flags
+        {1, 0, false, false},                      // a toggle
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stepCount << " steps, flags " << c.flags);
+        // One parameter below a root unit of its own.
+        PluxCtrlInternalEffect* device = makeDevice();
+        auto* root = new PluxUnitNode("0", u"Root", nullptr, device, 0, nullptr);
+        device->addChild(root);
+        Plux::ParameterInfo info{};
+        info.id = 77;
+        info.stepCount = c.stepCount;
+        info.flags = c.flags;
+        auto* value = new PluxParamValue(device, info, PluxCtrlEffect::kParamTagBase, 0);
+        root->addParamValue(value);
+        ASSERT_EQ(device->getParameterAtFlatIndex(0), value);
+        EXPECT_EQ(device->checkCondition("isList0"), c.list);
+        EXPECT_EQ(device->checkCondition("isDiscrete0"), c.discrete);
+        EXPECT_EQ(device->checkCondition("isToggle0"), c.stepCount == 1);
+        EXPECT_TRUE(device->checkCondition("hasParam0"));
+        device->release();
+    }
+
+    PluxCtrlInternalEffect* empty = makeDevice();
+    for (const char8* name : {"param0", "title0", "unit0", "bypass"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(empty->findValue(name), nullptr);
+    }
+    EXPECT_FALSE(empty->checkCondition("hasParam"));
+    EXPECT_FALSE(empty->checkCondition("hasBypass"));
+    EXPECT_FALSE(empty->checkCondition("changeArrangement"));
+    EXPECT_FALSE(empty->checkCondition("GUID_00000000000000000000000000000000")) << "no class";
+    EXPECT_FALSE(empty->checkCondition("isExternalEffect")) << "no processor: the base's answer";
+    EXPECT_TRUE(empty->checkCondition("onOffButton"));
     empty->release();
 }

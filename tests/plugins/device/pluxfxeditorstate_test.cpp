@@ -8,6 +8,8 @@
 #include "sequencer/mixer/ports/pport.h"
 #include "sequencer/plugins/device/pluxctrleffect.h"
 #include "sequencer/plugins/device/pluxmidiports.h"
+#include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/values/menus/umenuvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/core/windowmessages.h"
@@ -50,6 +52,19 @@ public:
     }
     void moveEditorWindow(FObject*, int32 x, int32 y) override {
         log.push_back("move " + std::to_string(x) + "," + std::to_string(y));
+    }
+    FObject* createEditorViewOfKind(PluxCtrlEffect*, int32 kind) override {
+        log.push_back("view of kind " + std::to_string(kind));
+        return new UValue;
+    }
+    UView* createNamedView(PluxCtrlEffect*, const char8* name) override {
+        log.push_back(std::string("view named ") + name);
+        return nullptr;
+    }
+    bool fillWindowMenu(PluxCtrlEffect*, UMenu* menu) override {
+        log.push_back("window menu");
+        menu->addItem(String("Entry under the mouse"), 7, nullptr);
+        return true;
     }
     ~RecordingWindows() {
         for (FObject* window : windows) window->release();
@@ -217,6 +232,134 @@ TEST_F(EditorStateTest, TitlesCarryThePrefixAndTheNameReachesEffectName) {
     update.setString(PluxCtrlEffect::kTitleAttribute, String("Bus"));
     device->handleMessage(&update);
     EXPECT_EQ(text8(device->getWindowTitlePrefix()), "Bus");
+}
+
+TEST_F(EditorStateTest, TheNamedQuestionsFollowTheKindCodeAutomationAndTheProcessingPart) {
+    struct Case {
+        int32 kind;
+        bool onOffButton;
+        bool offline;
+        bool instrument;
+    };
+    const Case cases[] = {
+        {PluxCtrlEffect::kKindEffect, true, false, false},
+        {PluxCtrlEffect::kKindOffline, false, true, false},
+        {PluxCtrlEffect::kKindNoOnOffButton, false, false, false},
+        {8, true, false, true},
+        {32, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        device->setKindCode(c.kind);
+        EXPECT_EQ(device->checkCondition(PluxCtrlEffect::kOnOffButtonQuery), c.onOffButton);
+        EXPECT_EQ(device->checkCondition(PluxCtrlEffect::kOfflineProcessingQuery), c.offline);
+        EXPECT_EQ(device->checkCondition(PluxCtrlEffect::kInstrumentQuery), c.instrument);
+        EXPECT_FALSE(device->checkCondition(PluxCtrlEffect::kSidechainQuery)) << "no processing part";
+    }
+    EXPECT_TRUE(device->checkCondition(PluxCtrlEffect::kAutomationQuery));
+    EXPECT_FALSE(device->checkCondition("onOffButtons")) << "names match whole";
+    EXPECT_FALSE(device->checkCondition(nullptr));
+}
+
+TEST_F(EditorStateTest, AutomationOffMarksTheDeviceHiddenFromAutomationAndOnClearsTheMarks) {
+    device->setNodeFlags(PDeviceNode::kNodeFixed);
+    device->setAutomationEnabled(false);
+    EXPECT_FALSE(device->checkCondition(PluxCtrlEffect::kAutomationQuery));
+    EXPECT_EQ(device->getNodeFlags(),
+              PDeviceNode::kNodeFixed | PDeviceNode::kNodeHidden | PDeviceNode::kNodeNoAutomation);
+    device->setAutomationEnabled(true);
+    EXPECT_TRUE(device->checkCondition(PluxCtrlEffect::kAutomationQuery));
+    EXPECT_EQ(device->getNodeFlags(), PDeviceNode::kNodeFixed) << "the device's other flags stay";
+}
+
+TEST_F(EditorStateTest, ADisabledDeviceDisablesItsSwitchesAndClosesItsEditor) {
+    struct Step {
+        const char* what;
+        bool editOpen; // before the step
+        bool disable;
+        std::vector<std::string> log;
+    };
+    const Step steps[] = {
+        {"disabled while open", true, true, {"close"}},
+        {"enabled again", false, false, {}},
+        {"disabled while closed", false, true, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        device->setDisabled(false);
+        if (step.editOpen) edit(device->getEditValue(), 1);
+        windows.log.clear();
+        device->setDisabled(step.disable);
+        EXPECT_EQ(windows.log, step.log);
+        EXPECT_EQ(device->isDisabled(), step.disable);
+        EXPECT_EQ(device->getOnValue()->plugIsEnabled(), !step.disable);
+        EXPECT_EQ(device->getEditValue()->plugIsEnabled(), !step.disable);
+        EXPECT_EQ(device->getEditValue()->getValue(), 0);
+        EXPECT_EQ(device->getEditorWindow(), nullptr);
+    }
+    windows.log.clear();
+    EXPECT_EQ(
+        device->openEditorWindow(String(), PluxCtrlEffect::kEditorWindow, PluxCtrlEffect::kStateSaved, true),
+        nullptr);
+    EXPECT_TRUE(windows.log.empty()) << "a disabled device opens no editor";
+}
+
+TEST_F(EditorStateTest, EditorKindsAndNamedViewsReachTheWindowSideUnlessEditIsDisabled) {
+    struct Case {
+        int32 kind;
+        bool enabled;
+        std::string log; // empty: nothing asked
+    };
+    const Case cases[] = {
+        {PluxCtrlEffect::kEditorEmbedded, true, "view of kind 64"},
+        {PluxCtrlEffect::kEditorEmbeddedHolder, true, "view of kind 128"},
+        {PluxCtrlEffect::kEditorEmbeddedOther, true, "view of kind 1000"},
+        {PluxCtrlEffect::kEditorNoHeader, true, "view of kind 8"},
+        {PluxCtrlEffect::kEditorEmbedded, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log);
+        windows.log.clear();
+        device->getEditValue()->setValue(1);
+        device->getEditValue()->plugSetEnabled(c.enabled);
+        FObject* view = device->makeEditorView(c.kind);
+        EXPECT_EQ(view != nullptr, c.enabled);
+        if (view) view->release();
+        EXPECT_EQ(windows.log, c.log.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.log});
+        if (!c.enabled) {
+            EXPECT_EQ(device->getEditValue()->getValue(), 0) << "edit set off";
+        }
+    }
+    device->getEditValue()->plugSetEnabled(true);
+    device->getEditValue()->setValue(0);
+
+    windows.log.clear();
+    for (const char8* name : {PluxCtrlEffect::kEditorViewName, PluxCtrlEffect::kEmbeddedEditorViewName,
+                              PluxCtrlEffect::kEmbeddedHolderViewName, "Presets"})
+        EXPECT_EQ(device->createView(name, nullptr), nullptr);
+    EXPECT_EQ(windows.log, (std::vector<std::string>{"view named editor", "view named embeddedEditor",
+                                                     "view named embeddedEditor2"}))
+        << "other names go to the device";
+}
+
+TEST_F(EditorStateTest, TheWindowMenuIsMadeOnceAndHoldsTheWindowsEntriesOnlyWhileItPopsUp) {
+    UValue* found = device->findValue(PluxCtrlEffect::kWindowMenuName);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found, device->findValue(PluxCtrlEffect::kWindowMenuName));
+    UMenuValue* value = UMenuValue::asMenuValue(found);
+    ASSERT_EQ(value, device->getWindowMenuValue());
+    ASSERT_NE(value->getMenu(), nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        windows.log.clear();
+        {
+            UMenuValue::PopupScope popup(value);
+            ASSERT_EQ(value->getMenu()->countItems(), 1) << "filled afresh, not twice";
+            EXPECT_EQ(text8(value->getMenu()->getItem(0)->getTitle()), "Entry under the mouse");
+        }
+        EXPECT_EQ(windows.log, (std::vector<std::string>{"window menu"}));
+        EXPECT_EQ(value->getMenu()->countItems(), 0);
+    }
 }
 
 // The MIDI ports take the title and their number; their names are their ids and stay.

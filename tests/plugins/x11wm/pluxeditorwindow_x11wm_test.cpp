@@ -26,9 +26,12 @@
 #include "sequencer/ui/controls/buttons/utextswitch.h"
 #include "sequencer/ui/controls/displays/uvaluedisplay.h"
 #include "sequencer/ui/controls/menus/uvalueoptionmenu.h"
+#include "sequencer/ui/graphics/images/uimage.h"
 #include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/values/menus/umenuvalue.h"
 #include "sequencer/ui/views/ucontextmenu.h"
 #include "sequencer/ui/window/application/uwindowmanager.h"
+#include "sequencer/ui/window/core/idesktopwindows.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/plugview/iplugininstance.h"
 #include "sequencer/win/plugview/uplugview.h"
@@ -55,6 +58,25 @@ public:
     }
 };
 
+bool busyCursorShown() {
+    IDesktopWindows* windows = IDesktopWindows::instance();
+    CmObject* desktop = windows ? windows->getDesktop() : nullptr;
+    return desktop && windows->isBusyCursorShown(desktop);
+}
+
+// The device, noting whether the busy cursor showed while its editor was asked for.
+class ProbingDevice : public PluxCtrlEffect {
+public:
+    using PluxCtrlEffect::PluxCtrlEffect;
+    IPluxPlugView* createPluginEditorView() override {
+        ++editorRequests;
+        busyWhileBuilt = busyCursorShown();
+        return PluxCtrlEffect::createPluginEditorView();
+    }
+    int editorRequests = 0;
+    bool busyWhileBuilt = false;
+};
+
 class PluxEditorWindowOnX : public seamtest::SkinWindowTest {
 protected:
     const char* displayName() const override { return seamtest::windowManagerDisplay(); }
@@ -75,7 +97,7 @@ protected:
         controller = PluxEditController::createForClassID(controllerId, registry);
         ASSERT_TRUE(controller && controller->initialize());
         root = new PDeviceNode("Devices", u"Devices", nullptr);
-        device = new PluxCtrlEffect("fx", u"Test Gain");
+        device = new ProbingDevice("fx", u"Test Gain");
         root->addChild(device);
         device->setEditController(controller);
         // The plug-in's edits reach the device through the host's handler, from the view's thread
@@ -139,6 +161,16 @@ protected:
         if (children) XFree(children);
         return parent;
     }
+    // The origin of the window manager's frame around a client, in root coordinates.
+    bool serverFrameOrigin(plat::HWnd hwnd, int& x, int& y) {
+        const ::Window frame = parentOf(hwnd);
+        if (!frame || frame == DefaultRootWindow(tester)) return false;
+        ::Window rootWindow = 0, child = 0;
+        int fx = 0, fy = 0;
+        unsigned int w = 0, h = 0, border = 0, depth = 0;
+        if (!XGetGeometry(tester, frame, &rootWindow, &fx, &fy, &w, &h, &border, &depth)) return false;
+        return XTranslateCoordinates(tester, frame, rootWindow, 0, 0, &x, &y, &child) != 0;
+    }
     // The client rectangle as the server has it, in root coordinates.
     FRect serverClient(plat::HWnd hwnd) {
         const plat::Rect r = serverClientRect(hwnd);
@@ -172,7 +204,7 @@ protected:
     PluxEditController* controller = nullptr;
     PluxComponentHandler* handler = nullptr;
     PDeviceNode* root = nullptr;
-    PluxCtrlEffect* device = nullptr;
+    ProbingDevice* device = nullptr;
 };
 
 TEST_F(PluxEditorWindowOnX, draggingThePluginsBarChangesTheGainAndTheGenericEditorShowsIt) {
@@ -391,6 +423,47 @@ TEST_F(PluxEditorWindowOnX, aWindowLayoutReopensTheEditorThroughTheFactory) {
     factory->release();
 }
 
+// A layout read into a program whose editor is closed places the window where the layout says:
+// the stored position is the frame's, and the window opens with its frame there (not its client
+// area, which would put the frame one title bar higher).
+TEST_F(PluxEditorWindowOnX, aLayoutPlacesAClosedEditorsFrameWhereItWasStored) {
+    UWindow* window = openEditor();
+    ASSERT_NE(window, nullptr);
+    auto* factory = new PLUXFXEditorFactory(root);
+    FAttributes layout;
+    ASSERT_TRUE(factory->storeWindowState(window, layout, nullptr));
+    edit(device->getEditValue(), 0);
+    settle(300);
+    ASSERT_EQ(device->getEditorWindow(), nullptr);
+
+    struct Case {
+        int32 x, y;
+    };
+    for (const Case c : {Case{310, 260}, Case{120, 90}}) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        layout.setObject("Position", new UPoint(c.x, c.y), true);
+        UWindow* restored = factory->openWindow(layout, nullptr);
+        ASSERT_NE(restored, nullptr);
+        waitShown(restored);
+        UPoint position;
+        restored->getPosition(position);
+        EXPECT_EQ(position.x, c.x);
+        EXPECT_EQ(position.y, c.y) << "the frame stands where the layout put it";
+        // The window manager's frame, as the server has it.
+        const plat::HWnd hwnd = seamtest::handleOf(restored);
+        int frameX = 0, frameY = 0;
+        ASSERT_TRUE(serverFrameOrigin(hwnd, frameX, frameY));
+        EXPECT_EQ(frameX, c.x);
+        EXPECT_EQ(frameY, c.y) << "the frame on screen stands where the layout put it";
+        EXPECT_GT(serverClient(hwnd).top, c.y) << "the title bar lies above the client area";
+        picture("editorwindow-layoutplace", restored);
+        edit(device->getEditValue(), 0);
+        settle(300);
+    }
+    if (UWindowManager* manager = UWindowManager::instance()) manager->unregisterFactory(factory);
+    factory->release();
+}
+
 TEST_F(PluxEditorWindowOnX, aLayoutInAnotherStateReopensTheOpenEditorInThatState) {
     UWindow* window = openEditor();
     ASSERT_NE(window, nullptr);
@@ -413,6 +486,96 @@ TEST_F(PluxEditorWindowOnX, aLayoutInAnotherStateReopensTheOpenEditorInThatState
     EXPECT_EQ(device->getEditorWindow(), nullptr);
     if (UWindowManager* manager = UWindowManager::instance()) manager->unregisterFactory(factory);
     factory->release();
+}
+
+TEST_F(PluxEditorWindowOnX, theBusyCursorShowsWhileTheEditorIsBuiltAndTheHeaderHasTheSkinsBackground) {
+    ASSERT_NE(IDesktopWindows::instance(), nullptr) << "no desktop to show the cursor";
+    ASSERT_FALSE(busyCursorShown());
+    UWindow* window = openEditor();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(device->editorRequests, 1);
+    EXPECT_TRUE(device->busyWhileBuilt) << "the busy cursor while the plug-in's view is made";
+    EXPECT_FALSE(busyCursorShown()) << "and the cursor as it was after";
+
+    UView* top = PluxEditorWindows::findPlugView(window)->getParent();
+    ASSERT_TRUE(top && top->isTypeOf("PlugTopBaseView", true));
+    UView* strip = static_cast<PlugTopBaseView*>(top)->getHeader();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_EQ(strip->countSubViews(), 2) << "the background, then the header";
+    UView* background = strip->getSubViewAt(0);
+    ASSERT_TRUE(background->isTypeOf("UImage", true));
+    EXPECT_EQ(static_cast<UImage*>(background)->getDrawMode(), PluxEditorWindows::kHeaderBackgroundDrawMode);
+    EXPECT_EQ(background->getAttach(), uint32(UView::kAttachLeft | UView::kAttachRight));
+    EXPECT_EQ(background->getFrameRect().rect.getWidth(), strip->getFrameRect().rect.getWidth());
+    EXPECT_EQ(background->getFrameRect().rect.getHeight(), strip->getFrameRect().rect.getHeight());
+    EXPECT_EQ(strip->getSubViewAt(1)->getFrameRect().rect.getHeight() + 2,
+              strip->getFrameRect().rect.getHeight());
+    picture("editorwindow-headerbackground", window);
+}
+
+TEST_F(PluxEditorWindowOnX, theEmbeddedKindsGiveThePluginsViewWithoutSizeNegotiation) {
+    struct Case {
+        int32 kind;
+        const char8* type;  // of the view made
+        bool holdsPlugView; // the plug-in's view is its subview
+    };
+    const Case cases[] = {
+        {PluxCtrlEffect::kEditorEmbedded, "UPlugView", false},
+        {PluxCtrlEffect::kEditorEmbeddedOther, "UPlugView", false},
+        {PluxCtrlEffect::kEditorEmbeddedHolder, "UBaseView", true},
+        {PluxCtrlEffect::kEditorWindow, "PlugTopBaseView", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        FObject* made = device->makeEditorView(c.kind);
+        ASSERT_NE(made, nullptr);
+        auto* view = static_cast<UView*>(made);
+        EXPECT_TRUE(view->isTypeOf(c.type, true)) << text8(view->getName());
+        UView* plug = view;
+        if (c.holdsPlugView) {
+            plug = nullptr;
+            for (int32 i = 0; i < view->countSubViews(); ++i)
+                if (view->getSubViewAt(i)->isTypeOf("UPlugView", true)) plug = view->getSubViewAt(i);
+        }
+        ASSERT_NE(plug, nullptr);
+        ASSERT_TRUE(plug->isTypeOf("UPlugView", true));
+        const bool embedded = c.kind != PluxCtrlEffect::kEditorWindow;
+        EXPECT_EQ(static_cast<UPlugView*>(plug)->isResizeEnabled(), !embedded)
+            << "an embedded view asks the plug-in about no sizes";
+        made->release();
+        device->getEditValue()->setValue(0);
+    }
+    device->getEditValue()->plugSetEnabled(false);
+    EXPECT_EQ(device->makeEditorView(PluxCtrlEffect::kEditorEmbedded), nullptr);
+    EXPECT_EQ(device->getEditValue()->getValue(), 0);
+    device->getEditValue()->plugSetEnabled(true);
+}
+
+TEST_F(PluxEditorWindowOnX, theWindowMenuHoldsTheContextEntriesOfTheViewUnderTheMouseWhileItPopsUp) {
+    UValue* found = device->findValue(PluxCtrlEffect::kWindowMenuName);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found, device->findValue(PluxCtrlEffect::kWindowMenuName)) << "made once";
+    UMenuValue* menuValue = device->getWindowMenuValue();
+    ASSERT_EQ(static_cast<UValue*>(menuValue), found);
+    {
+        UMenuValue::PopupScope noWindow(menuValue);
+        EXPECT_EQ(menuValue->getMenu()->countItems(), 0) << "no editor window, no entries";
+    }
+    UWindow* window = openEditor();
+    ASSERT_NE(window, nullptr);
+    const FRect client = serverClient(seamtest::handleOf(window));
+    ASSERT_TRUE(runXdotool({"mousemove", "--sync", std::to_string(int(client.left + client.getWidth() / 2)),
+                            std::to_string(int(client.bottom - 10))}));
+    settle(200);
+    {
+        UMenuValue::PopupScope popup(menuValue);
+        UMenu* menu = menuValue->getMenu();
+        ASSERT_NE(menu, nullptr);
+        UMenuItem* item = menu->findItemByTag(PlugTopBaseView::kSwitchEditorTag);
+        ASSERT_NE(item, nullptr) << "the editor's own entry";
+        EXPECT_EQ(text8(item->getTitle()), "Switch to Generic Editor");
+    }
+    EXPECT_EQ(menuValue->getMenu()->countItems(), 0) << "emptied when it closed";
 }
 
 TEST_F(PluxEditorWindowOnX, thePluginsViewNamesThePluginWhenItTellsOfAFault) {
