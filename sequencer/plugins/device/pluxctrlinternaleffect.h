@@ -22,6 +22,7 @@
 #include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/plugins/device/pluxctrleffect.h"
 #include "sequencer/ui/values/controllers/uvaluecontainer.h"
+#include "sequencer/ui/values/menus/contextmenumessage.h"
 
 #include <vector>
 
@@ -482,9 +483,9 @@ public:
     static constexpr const char8* kPresetListValueName = "caskwellPresetSyncronous";
     // Messages of the device's message handler and their attributes.
     // (The menu selection, its tag and item are UMenuItem's; the edit messages UValue's.)
-    static constexpr const char8* kContextMenuMessage = "ContextMenu";
+    static constexpr const char8* kContextMenuMessage = ::kContextMenuMessage;
     static constexpr const char8* kMapValueMessage = "MapPlugValue";
-    static constexpr const char8* kMenuAttribute = "Menu";
+    static constexpr const char8* kMenuAttribute = ::kContextMenuKey;
     static constexpr const char8* kParamIdAttribute = "PLX3 ParamID";
     static constexpr const char8* kGlobalWantedAttribute = "Global Wanted";
     static constexpr const char8* kQuickControlSlotAttribute = "QC Slot";
