@@ -83,6 +83,11 @@ void PluxCtrlInternalEffect::setFreezeLock(bool on, int32 kind) {
     if (!on && engineOperator) engineOperator->refresh();
 }
 
+void PluxCtrlInternalEffect::setAutomationEnabled(bool on) {
+    PluxCtrlEffect::setAutomationEnabled(on);
+    forEachUnit(getRootUnit(), [on](PluxUnitNode* unit) { unit->setNodeFlag(kNoAutomationNodeFlags, !on); });
+}
+
 void PluxCtrlInternalEffect::setMidiInputsActive(bool on) {
     const int32 count = countInputs(PluxMidiInput::kPortType);
     for (int32 i = 0; i < count; ++i) {

@@ -183,7 +183,7 @@ public:
     bool isAutomationEnabled() const { return automationEnabled; }
     // Stores it; a device without automation is also marked hidden from automation (node flags
     // kNodeHidden | kNodeNoAutomation), cleared again when it is enabled.
-    void setAutomationEnabled(bool on);
+    virtual void setAutomationEnabled(bool on);
     static constexpr int32 kNoAutomationNodeFlags = 0x6;
 
     // The edit protocol of the plug-in's callbacks (answer 0 whatever happens).

@@ -620,6 +620,8 @@ public:
     static constexpr int32 kSlotBypassTag = 4102;
     // The device's lock, then the device's switches, values and parameters follow it.
     void setFreezeLock(bool on, int32 kind) override;
+    // The switch of the device, then every unit node of the tree marked the same way.
+    void setAutomationEnabled(bool on) override;
     // Switches the "midi" inputs on, or off with their queued events dropped.
     void setMidiInputsActive(bool on);
     // Binds every "midi" input to the edit controller under its index among them.

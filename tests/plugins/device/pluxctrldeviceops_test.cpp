@@ -147,6 +147,20 @@ TEST_F(DeviceOperations, theFreezeLockDisablesSwitchesValuesAndParameters) {
     }
 }
 
+TEST_F(DeviceOperations, theAutomationSwitchReachesEveryUnitNode) {
+    PluxUnitNode* root = device->getRootUnit();
+    ASSERT_NE(root, nullptr);
+    for (const bool on : {false, true}) {
+        device->setAutomationEnabled(on);
+        EXPECT_EQ(device->isAutomationEnabled(), on);
+        EXPECT_EQ(root->hasNodeFlag(PluxCtrlEffect::kNoAutomationNodeFlags), !on);
+        PluxCtrlEffect* asBase = device;
+        asBase->setAutomationEnabled(!on);
+        EXPECT_EQ(root->hasNodeFlag(PluxCtrlEffect::kNoAutomationNodeFlags), on) << "also through the base";
+        asBase->setAutomationEnabled(on);
+    }
+}
+
 TEST_F(DeviceOperations, midiInputsSwitchOffAndOnAgain) {
     ASSERT_TRUE(midiInput()->isOn());
     for (const bool on : {false, false, true, true}) {
