@@ -5,6 +5,8 @@
 #include "sequencer/plugins/device/pluxctrlinternaleffect.h"
 
 #include "sequencer/audio/graph/operators/pluxopeffect.h"
+#include "sequencer/audio/streams/aspeakerarrangement.h"
+#include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/mixer/ports/pport.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/plugins/device/pluxmidiports.h"
@@ -123,6 +125,27 @@ bool PluxCtrlInternalEffect::changeArrangements(CmArray* inputs, CmArray* output
     if (active) engineOperator->setActive(true);
     if (accepted) afterArrangementsChange(inputs, outputs);
     return accepted;
+}
+
+bool PluxCtrlInternalEffect::reportArrangements() {
+    if (!processor) return false;
+    CmArray* lists[2] = {new CmArray, new CmArray};
+    for (const bool output : {false, true}) {
+        CmArray* list = lists[output ? 1 : 0];
+        list->setOwnership(CmContainer::kOwning);
+        const int32 count = processor->getBusCount(Plux::kAudio, output ? Plux::kOutput : Plux::kInput);
+        for (int32 i = 0; i < count; ++i) {
+            auto* arrangement = new ASpeakerArrangement;
+            if (output)
+                processor->getOutputArrangement(i, *arrangement);
+            else
+                processor->getInputArrangement(i, *arrangement);
+            list->add(arrangement);
+        }
+    }
+    const bool answer = arrangementsChanged(lists[0], lists[1]);
+    for (CmArray* list : lists) list->release();
+    return answer;
 }
 
 void PluxCtrlInternalEffect::updateSlotTitle(const String& slotTitle) {

@@ -640,6 +640,9 @@ public:
         return arrangementsChanged(inputs, outputs);
     }
     virtual bool arrangementsChanged(CmArray* /*inputs*/, CmArray* /*outputs*/) { return true; }
+    // arrangementsChanged with the processor's current input and output arrangements (the
+    // reload's last step); false without a processor.
+    bool reportArrangements();
     // The window titles, then the MIDI ports: "slot - plug-in - bus", "slot - plug-in - n"
     // among several ports, else the slot title.
     void updateSlotTitle(const String& slotTitle);

@@ -192,5 +192,8 @@ bool PluxCtrlInternalEffect::unload() {
 }
 
 bool PluxCtrlInternalEffect::reload() {
-    return getPluginState().reload();
+    const bool loaded = getPluginState().reload();
+    // Last, the controller hears the arrangements the reloaded plug-in runs with.
+    if (loaded) reportArrangements();
+    return loaded;
 }

@@ -225,6 +225,11 @@ TEST_F(DeviceOperations, theArrangementHooksSurroundTheChangeAndMayStopIt) {
     hooked->allowOutputs = false;
     EXPECT_FALSE(hooked->changeArrangements(list, list));
     EXPECT_EQ(hooked->changes, 1) << "stopped ahead: nothing changed";
+    // A reload tells the controller the arrangements it runs with, last.
+    hooked->allowOutputs = true;
+    ASSERT_TRUE(hooked->unload());
+    ASSERT_TRUE(hooked->reload());
+    EXPECT_EQ(hooked->changes, 2);
     list->release();
     hooked->release();
 }
