@@ -183,7 +183,7 @@ public:
     bool isAutomationEnabled() const { return automationEnabled; }
     // Stores it; a device without automation is also marked hidden from automation (node flags
     // kNodeHidden | kNodeNoAutomation), cleared again when it is enabled.
-    void setAutomationEnabled(bool on);
+    virtual void setAutomationEnabled(bool on);
     static constexpr int32 kNoAutomationNodeFlags = 0x6;
 
     // The edit protocol of the plug-in's callbacks (answer 0 whatever happens).
@@ -322,6 +322,14 @@ public:
         // The window's position and state (kStateDocument or kStatePanel).
         virtual void getEditorWindowPlace(FObject* window, int32& x, int32& y, int32& state) = 0;
         virtual void moveEditorWindow(FObject* window, int32 x, int32 y) = 0;
+        // The frame of the plug-in's own editor view in the window; false when the window shows
+        // none (the generic editor, or no editor).
+        virtual bool getPluginEditorFrame(FObject* /*window*/, int32& /*left*/, int32& /*top*/,
+                                          int32& /*right*/, int32& /*bottom*/) {
+            return false;
+        }
+        // The tag of the value whose control is under the mouse pointer; false when there is none.
+        virtual bool findValueTagAtMouse(int32& /*tag*/) { return false; }
         // The view of an editor kind other than 0 (see makeEditorView), the caller's reference;
         // null when none can be made.
         virtual FObject* createEditorViewOfKind(PluxCtrlEffect*, int32) { return nullptr; }

@@ -229,6 +229,8 @@ int32 PluxCtrlInternalEffect::handleMessage(FMessage* message) {
         idle();
         return 1;
     }
+    int32 answer = 0;
+    if (handleCommandMessage(message, answer)) return answer;
     return PluxCtrlEffect::handleMessage(message);
 }
 
@@ -243,6 +245,7 @@ bool PluxCtrlInternalEffect::isAudioConnected() {
 }
 
 void PluxCtrlInternalEffect::idle() {
+    idleActivity();
     idleParameters();
     for (PLX3ConnectionProxy* proxy : {processorProxy, controllerProxy})
         if (proxy) proxy->deliverQueued();
@@ -737,10 +740,6 @@ IPluxPlugView* PluxCtrlInternalEffect::createEditorView(const char8* request) {
         editorRect = viewRect;
     }
     return view;
-}
-
-bool PluxCtrlInternalEffect::settingsMatchClass(FAttributes*) {
-    return false;
 }
 
 bool PluxCtrlInternalEffect::addStandardEditItems(UMenu* menu) {

@@ -22,6 +22,7 @@
 #include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/plugins/device/pluxctrleffect.h"
 #include "sequencer/ui/values/controllers/uvaluecontainer.h"
+#include "sequencer/ui/values/menus/contextmenumessage.h"
 
 #include <vector>
 
@@ -239,8 +240,7 @@ public:
     // titles) to a menu; false for a null menu. "Paste" is enabled only while the mixer's
     // clipboard holds plug-in settings of this device's class.
     bool addStandardEditItems(UMenu* menu);
-    // Whether stored plug-in settings belong to this device's class; false here (the stored form
-    // knows its class id key).
+    // Whether stored plug-in settings carry this device's class as their "Plugin UID".
     virtual bool settingsMatchClass(FAttributes* settings);
     // The plug-in's editor view (one reference for the caller), brought to or taking the stored
     // editor size; null without an edit controller or a view.
@@ -467,6 +467,202 @@ private:
     };
     StateHolder stateHolder;
     // --- end of the state members ---
+
+    // --- commands and device operations ---
+    // The device's commands, context menus and value notifications (pluxctrlcommands.cpp) and
+    // the operations slots and channels call on it (pluxctrldeviceops.cpp). Main thread only.
+public:
+    // The commands of the "Preset" and "Edit" categories the device answers besides the A/B and
+    // reset commands above.
+    static constexpr const char8* kPresetCategory = "Preset";
+    static constexpr const char8* kOpenBrowserCommand = "Open Browser";
+    static constexpr const char8* kNextPresetCommand = "Next";
+    static constexpr const char8* kPreviousPresetCommand = "Previous";
+    static constexpr const char8* kActivateCommand = "Activate/Deactivate";
+    // The named value whose preset list steps to the next or previous preset.
+    static constexpr const char8* kPresetListValueName = "caskwellPresetSyncronous";
+    // Messages of the device's message handler and their attributes.
+    // (The menu selection, its tag and item are UMenuItem's; the edit messages UValue's.)
+    static constexpr const char8* kContextMenuMessage = ::kContextMenuMessage;
+    static constexpr const char8* kMapValueMessage = "MapPlugValue";
+    static constexpr const char8* kMenuAttribute = ::kContextMenuKey;
+    static constexpr const char8* kParamIdAttribute = "PLX3 ParamID";
+    static constexpr const char8* kGlobalWantedAttribute = "Global Wanted";
+    static constexpr const char8* kQuickControlSlotAttribute = "QC Slot";
+    static constexpr const char8* kMappedValueAttribute = "MappedValue";
+    // The i/o mode whose context menus stay empty.
+    static constexpr int32 kIoModeNoMenus = 2;
+    // The tags of the context menu's entries.
+    enum MenuTag : int32 {
+        kTagOpenHelp = 4001,
+        kTagOpenAbout = 4002,
+        kTagVendor = 4003,
+        kTagShowAutomation = 4004,
+        kTagAddQuickControl = 4005,
+        kTagQuickControlSlot = 4006, // the first "Slot %d" entry
+        kTagLastQuickControl = 5004,
+        kTagRandomize = 5007,
+    };
+    // The context menu's texts.
+    static constexpr const char16* kAddQuickControlTitle = u"Add \"%s\" to Quick Controls";
+    static constexpr const char16* kQuickControlSlotMenuTitle = u"Add \"%s\" to Quick Controls Slot";
+    static constexpr const char16* kQuickControlSlotTitle = u"Slot %d";
+    static constexpr const char16* kShowAutomationTitle = u"Show \"%s\" Automation Track";
+    static constexpr const char16* kRandomizeTitle = u"Randomize Parameters";
+    static constexpr const char16* kAboutMenuTitle = u"About %s";
+    static constexpr const char16* kOpenHelpTitle = u"Open Help...";
+    static constexpr const char16* kOpenAboutTitle = u"Open About Box...";
+    static constexpr const char16* kVersionTitle = u"Version";
+    // A unit whose title holds this text (or one above it) keeps its parameters when randomized.
+    static constexpr const char16* kMidiControllerUnitText = u"MIDI Controller";
+    // The file menu's control-surface entries (the preset entries are named with the presets
+    // below; the selected text is the command).
+    static constexpr const char16* kCreateSurfaceCommand = u"Create Dedar XML File from Factory";
+    static constexpr const char16* kLoadSurfaceCommand = u"Load Dedar XML File";
+    // The control-surface prompts: title, prompt and the neutral defaults.
+    static constexpr const char16* kRemoteNameTitle = u"Remote Name";
+    static constexpr const char16* kRemoteNamePrompt = u"Enter Remote Name:";
+    static constexpr const char16* kRemoteNameDefault = u"Remote";
+    static constexpr const char16* kVendorNameTitle = u"Vendor Name";
+    static constexpr const char16* kVendorNamePrompt = u"Enter Vendor Name:";
+    static constexpr const char16* kVendorNameDefault = u"";
+    static constexpr const char16* kVersionPromptTitle = u"Version";
+    static constexpr const char16* kVersionPrompt = u"Enter Version:";
+    static constexpr const char16* kVersionDefault = u"1.0";
+    static constexpr const char16* kCellsTitle = u"Number of Cells per Page";
+    static constexpr const char16* kCellsPrompt = u"Enter Number of Cells per Page:";
+    static constexpr int32 kDefaultCellsPerPage = 8;
+    static constexpr int32 kMaxCellsPerPage = 10000;
+    // The fields of a control surface's identity: 63 narrow characters and the terminating zero.
+    static constexpr int32 kSurfaceFieldSize = 64;
+    struct SurfaceIdentity {
+        char8 vendor[kSurfaceFieldSize] = {};
+        char8 name[kSurfaceFieldSize] = {};
+        char8 version[kSurfaceFieldSize] = {};
+        char8 host[kSurfaceFieldSize] = {};
+    };
+    // The preset operations the file menu and the commands run: the current preset into a
+    // stream, a preset stream into the plug-in, the default preset, the legacy import and the two
+    // conversions.
+    enum PresetOperation : int32 {
+        kPresetWrite,
+        kPresetRead,
+        kPresetResetDefault,
+        kPresetImportLegacy,
+        kPresetConvertPrograms,
+        kPresetConvertXml,
+    };
+
+    // What the commands reach of the channel the device sits in: its quick controls and the
+    // automation track display. Installed by the channel (not owned); none: the channel offers
+    // no quick controls and shows no track.
+    class ICommandContext {
+    public:
+        virtual int32 countQuickControls() = 0;
+        // The text of the quick controls' named value "QDestination%d" (slot + 1); false when
+        // the value does not exist.
+        virtual bool getQuickControlDestination(int32 slot, String& out) = 0;
+        virtual bool isQuickControlFree(int32 slot) = 0;
+        // The value goes to the slot; null clears it.
+        virtual void assignQuickControl(int32 slot, UValue* value) = 0;
+        virtual void showAutomationTrack(PDeviceNode* device, UValue* value) = 0;
+
+    protected:
+        ~ICommandContext() = default;
+    };
+    void setCommandContext(ICommandContext* context) { commandContext = context; }
+    ICommandContext* getCommandContext() const { return commandContext; }
+
+    // The "Edit" and "Preset" commands: 1 when the command is known (run when execute), 0 when
+    // not; a message without an action answers 0.
+    int32 interpretCommand(FMessage* message, bool execute);
+    // The messages of the table above; false (answer untouched) for the others.
+    bool handleCommandMessage(FMessage* message, int32& answer);
+    // Edits of the menu and switch values (tags 4106 to 4114) and of the plug-in values.
+    void notify(CmObject* sender, int32 message) override;
+    // Fills a context menu; 1 when the message was answered here, else what the base answers.
+    int32 buildContextMenu(FMessage* message, UMenu* menu);
+    // Runs a context-menu selection; true when the tag is one of the device's.
+    bool selectMenuTag(FMessage* message, int32 tag);
+    // New random values for the editable, automatable parameters outside "MIDI Controller"
+    // units, as one group edit; false without parameters or tree.
+    bool randomizeParameters();
+    // The plug-in's settings put on the mixer clipboard (kind 6) and taken from it; false when
+    // nothing was copied or pasted.
+    bool copySettings();
+    bool pasteSettings();
+    // The file menu's command by its text.
+    void runFileMenuCommand(const String& text);
+    // The two control-surface commands: the prompts, then the layout; false when a prompt was
+    // cancelled or no layout could be made.
+    bool runSurfaceCommand(bool create);
+    // Text entered at a prompt, as the identity's narrow field (cut to 63 characters).
+    static void fillSurfaceField(char8 (&field)[kSurfaceFieldSize], const String& text);
+    // The one place the preset operations go through (stream: the preset of kPresetWrite and
+    // kPresetRead, else null).
+    virtual bool runPresetOperation(PresetOperation operation, IPluxStream* stream);
+    // The control-surface layout of the prompts' identity; there is no layout to make or load
+    // yet, so false.
+    virtual bool runSurfaceLayout(bool create, const SurfaceIdentity& identity, int32 cellsPerPage);
+    // The device's value for a tag: the value container's, else getParamValueByTag's.
+    UValue* findDeviceValue(int32 tag);
+
+    // Device operations
+    // The device's own lookup; when it finds none and no device name is given, the first "midi"
+    // port of that direction.
+    PPort* findPort(const char8* deviceName, const char8* portName, bool input) override;
+    // Tags below 4201: the quiet setter of every node; a plug-in parameter is set, announced and
+    // given to the edit controller: true when the edit controller took a new value.
+    bool setDeviceValue(int32 tag, float value);
+    // The tag of the plug-in's own bypass parameter for the slot's bypass (4102, on a wrapped
+    // plug-in) or the stored bypass tag; false when the plug-in has none.
+    bool getBypassTagOf(int32 tag, int32& out);
+    static constexpr int32 kSlotBypassTag = 4102;
+    // The device's lock, then the device's switches, values and parameters follow it.
+    void setFreezeLock(bool on, int32 kind) override;
+    // The switch of the device, then every unit node of the tree marked the same way.
+    void setAutomationEnabled(bool on) override;
+    // Switches the "midi" inputs on or off (the ports hold no notes or queued events of their own
+    // yet, so switching off is all there is to drop).
+    void setMidiInputsActive(bool on);
+    // Binds every "midi" input to the edit controller under its index among them.
+    void bindMidiInputs();
+    // The processor takes the bus arrangements (lists of `ASpeakerArrangement`), deactivated
+    // around it, between the hooks below; false without an operator, when a before-hook refuses
+    // or when the processor refuses.
+    bool changeArrangements(CmArray* inputs, CmArray* outputs);
+    // Around a change of the processor's bus arrangements: the two before-hooks get the new input
+    // and output lists ahead of it (false stops the change), the after-hook the lists the
+    // processor took. A hosted plug-in's answer true and do nothing; the after-hook goes on to
+    // arrangementsChanged. The built-in processors' controllers override them.
+    virtual bool beforeInputArrangementsChange(CmArray* /*inputs*/) { return true; }
+    virtual bool beforeOutputArrangementsChange(CmArray* /*outputs*/) { return true; }
+    virtual bool afterArrangementsChange(CmArray* inputs, CmArray* outputs) {
+        return arrangementsChanged(inputs, outputs);
+    }
+    virtual bool arrangementsChanged(CmArray* /*inputs*/, CmArray* /*outputs*/) { return true; }
+    // arrangementsChanged with the processor's current input and output arrangements (the
+    // reload's last step); false without a processor.
+    bool reportArrangements();
+    // The window titles, then the MIDI ports: "slot - plug-in - bus", "slot - plug-in - n"
+    // among several ports, else the slot title.
+    void updateSlotTitle(const String& slotTitle);
+    // Binds the input-arrangement proxy to the nearest slot's "inputArrangement"; unbound
+    // without a slot or that value.
+    void bindInputArrangement();
+    UValueProxy* getInputArrangementProxy();
+    // The idle step's part while the device is on: a parameter flush is asked of the operator
+    // while edits wait for it, and at most every kActivityIntervalMs the MIDI activity value shows
+    // whether MIDI reached the plug-in since the last look.
+    void idleActivity();
+    static constexpr uint32 kActivityIntervalMs = 150;
+    // The slot class the input arrangement is bound to.
+    static constexpr const char8* kSlotClass = "ASlot";
+
+private:
+    ICommandContext* commandContext = nullptr;
+    // --- end of commands and device operations ---
+
     // --- presets ---
     // The plug-in's presets: as a preset stream (copy and paste, A/B), as preset files, as the
     // default preset "Default.pluxpreset" in the plug-in's preset folder, and the import of the

@@ -76,7 +76,8 @@ public:
         device.getProgramNameValue()->setString(wide.text16());
     }
     int32 getBypassTargetTag() override {
-        UValue* target = device.bypassProvider ? device.bypassProvider->getTarget() : nullptr;
+        UValueProxy* provider = device.getBypassProvider();
+        UValue* target = provider ? provider->getTarget() : nullptr;
         return target ? target->getTag() : -1;
     }
     void setBypassTag(int32 tag) override { device.setBypassTag(tag); }
@@ -159,12 +160,7 @@ public:
         device.createMidiInputs(instrument);
         device.createMidiOutputs();
     }
-    void bindMidiInputs() override {
-        const int32 count = device.countInputs(PluxMidiInput::kPortType);
-        for (int32 i = 0; i < count; i++)
-            if (auto* port = static_cast<PluxMidiInput*>(device.getInput(i, PluxMidiInput::kPortType)))
-                port->bindController(device.getEditController(), i);
-    }
+    void bindMidiInputs() override { device.bindMidiInputs(); }
     void refreshParameters() override { device.refreshParameters(true, true); }
     void announceStateChange(int32 message) override { device.notifyChanged(message); }
     void markModified() override { device.setModified(); }
@@ -199,5 +195,8 @@ bool PluxCtrlInternalEffect::unload() {
 }
 
 bool PluxCtrlInternalEffect::reload() {
-    return getPluginState().reload();
+    const bool loaded = getPluginState().reload();
+    // Last, the controller hears the arrangements the reloaded plug-in runs with.
+    if (loaded) reportArrangements();
+    return loaded;
 }

@@ -12,11 +12,14 @@
 #include "sequencer/ui/controls/sliders/uslider.h"
 #include "sequencer/ui/graphics/images/uimage.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/values/ivalueplug.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/views/ucontextmenu.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/core/busycursorguard.h"
+#include "sequencer/ui/window/desktop/idesktopautomation.h"
+#include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/scroll/uscrollview.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/plugview/ipluginviewold.h"
@@ -349,6 +352,32 @@ void PluxEditorWindows::moveEditorWindow(FObject* object, int32 x, int32 y) {
     if (collecting) window->collectUpdates(false);
     window->setPosition(UPoint(x, y));
     if (collecting) window->collectUpdates(true);
+}
+
+bool PluxEditorWindows::getPluginEditorFrame(FObject* object, int32& left, int32& top, int32& right,
+                                             int32& bottom) {
+    UView* editor = findPlugView(UWindow::cast(object));
+    if (!editor || editorViewAttribute(editor, kGenericAttribute) > 0) return false;
+    const FRect& frame = editor->getFrameRect().rect;
+    left = frame.left;
+    top = frame.top;
+    right = frame.right;
+    bottom = frame.bottom;
+    return true;
+}
+
+bool PluxEditorWindows::findValueTagAtMouse(int32& tag) {
+    UDesktop* desktop = UDesktop::instance();
+    void* part = nullptr;
+    if (!desktop || desktop->queryInterface(IDesktopAutomation::iid, &part) != kResultOk || !part)
+        return false;
+    auto* automation = static_cast<IDesktopAutomation*>(part);
+    IValuePlug* value = automation->getValueAtMouse();
+    automation->release();
+    if (!value) return false;
+    tag = value->getTag();
+    value->release();
+    return true;
 }
 
 FObject* PluxEditorWindows::openEditorWindow(PDeviceNode*, FObject* object, bool show) {

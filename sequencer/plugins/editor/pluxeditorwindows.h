@@ -63,6 +63,10 @@ public:
     void setEditorWindowTitle(FObject* window, const String& title) override;
     void getEditorWindowPlace(FObject* window, int32& x, int32& y, int32& state) override;
     void moveEditorWindow(FObject* window, int32 x, int32 y) override;
+    // The editor of the window's PlugTopBaseView, unless it is the generic editor.
+    bool getPluginEditorFrame(FObject* window, int32& left, int32& top, int32& right, int32& bottom) override;
+    // Asks the desktop's automation part for the value under the mouse.
+    bool findValueTagAtMouse(int32& tag) override;
     // 64 and 1000: the "embeddedEditor" view; 128: the "embeddedEditor2" view; others the window
     // view of createEditorView.
     FObject* createEditorViewOfKind(PluxCtrlEffect* device, int32 kind) override;

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "sequencer/base/objects/ftypes.h"
+#include "sequencer/ui/values/menus/contextmenumessage.h"
 
 #include <vector>
 
@@ -23,8 +24,7 @@ class UPoint;
 class UView;
 
 // The message and its attributes.
-inline constexpr const char8* kContextMenuMessage = "ContextMenu";
-inline constexpr const char8* kContextMenuKey = "Menu";
+// "ContextMenu" and "Menu": kContextMenuMessage and kContextMenuKey (contextmenumessage.h).
 inline constexpr const char8* kContextBaseViewKey = "BaseView";
 inline constexpr const char8* kContextWindowKey = "Window";
 inline constexpr const char8* kContextWhereKey = "Where";
