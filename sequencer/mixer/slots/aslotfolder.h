@@ -9,8 +9,14 @@
 // as one attribute tree ("Bypass", "SeparationPosition", "Slot", "SummingMode"). Trees beyond
 // its slot count are never restored. The process graph sees the rack as an `ISlotList`.
 //
-// The binary rack record, rack presets, the reset question and the rack views come with the
-// mixer window; until then `load` reads nothing and answers false and `createView` makes nothing.
+// The binary rack record (an older project's form, read only) is bounded by what the stream
+// holds: a version above kMaxBinaryVersion is refused, the size block must fit the stream and
+// the stored slot count is only counted against the rack's own slots, never allocated. A
+// restore in project mode (0) reports stored slots beyond the rack that hold something, once
+// per restore: with the owning channel's name when it has one, else once per edition limit of
+// the load. "resetWarn" asks before it resets. With "summingMode" 0, a send switched on by the
+// user switches the rack's other sends off (`switchOtherSendsOff`, called by the send slot).
+// The skin's slot templates reach the slots' values by path ("slot3:bypass").
 //
 // Main thread only.
 #pragma once
@@ -60,13 +66,58 @@ public:
     bool storeAttributes(FAttributes& attributes) override;
     // restore(attributes, 0).
     bool restoreAttributes(FAttributes& attributes) override;
-    // The binary rack record is not read yet: false.
+    // The binary rack record: see the class comment. Bypass and active are recomputed from the
+    // slots whatever the result.
     bool load(CmArchive& archive) override;
+    // Writes nothing; whether the archive's stream is in order.
+    bool save(CmArchive& archive) override;
+    // load with every slot loading as a preset.
+    bool loadAsPreset(CmArchive& archive);
 
     // pasteMode 0 for projects, 1 for paste and presets.
     bool restore(FAttributes& attributes, int32 pasteMode);
     // Whether a stored rack holds a send that is on with a bus.
     static bool hasActiveSend(FAttributes& attributes);
+
+    // The highest version of the binary rack record that is read.
+    static constexpr int32 kMaxBinaryVersion = 1000;
+    static constexpr const char16* kResetQuestion = u"Are you sure you want to reset this rack?";
+    static constexpr const char16* kResetButton = u"Reset";
+    static constexpr const char16* kNoButton = u"No";
+    // The load report's texts for stored slots beyond the rack; %s is the channel's name.
+    static constexpr const char16* kSurplusSendsText =
+        u"The project file contains more send slots than supported by this program version. The slots are "
+        u"being discarded.";
+    static constexpr const char16* kSurplusSendsChannelText =
+        u"Channel '%s' contains more send slots than supported by this program version. The slots are being "
+        u"discarded.";
+    static constexpr const char16* kSurplusInstrumentsText =
+        u"The project file contains more instrument slots than supported by this program version. The slots "
+        u"are being discarded.";
+    static constexpr const char16* kSurplusInsertsText =
+        u"The project file contains more insert slots than supported by this program version. The slots are "
+        u"being discarded.";
+    static constexpr const char16* kSurplusInsertsChannelText =
+        u"Channel '%s' contains more insert slots than supported by this program version. The slots are "
+        u"being discarded.";
+
+    // Asks kResetQuestion and resets on kResetButton; whether it reset.
+    bool resetWithWarning();
+    // Summing mode 0: the send slot calls it when the user switched it on. Unless summing mode is
+    // on or the modifier keys are exactly Shift, every other active slot of the rack has its "on"
+    // set to 0 as a complete edit, inside one group edit.
+    void switchOtherSendsOff(ASlot* switchedOn);
+
+    //--------------------------------------------------------------------------------------------
+    // Name lookups of the skin's slot templates
+
+    // The device node's value; else "<object>:<rest>" asks the object getObject names (a slot)
+    // for rest.
+    UValue* getValue(const char8* name);
+    // "HasPresetValue": whether the rack has presets; false for other names.
+    bool getBool(const char8* name);
+    // "slot" and a number N: the slot at index N - 1 (null when there is none).
+    ASlot* getObject(const char8* name);
 
     //--------------------------------------------------------------------------------------------
     // Rack information
@@ -101,6 +152,11 @@ public:
     PDevice* loadPluginIntoSlot(const FUID& classId, int32 index, bool activate, bool openEditor);
     bool allSlotsEmpty();
     void closeAllEditors();
+    // Slots whose device's name is name.
+    int32 countDevicesNamed(const char8* name);
+    // Same-named devices in slots before the device's own; when it is in no slot, the count of
+    // same-named devices minus 1; -1 for a rack without slots.
+    int32 occurrenceOf(PDevice* device);
     void releasePlugins();
     bool isInactive() const;
     // The slot-provider name the channel's skin asks for: "insert-slots", "send-slots",
@@ -131,6 +187,10 @@ private:
 
     // Rack bypass: the slots' own bypass states are saved while it is on.
     void applyBypass(bool on);
+    // The record inside the version: false on the first thing that does not read.
+    bool loadRecord(CmArchive& archive);
+    // Project restore: the first stored tree beyond the rack that holds something is reported.
+    void reportSurplusSlots(FAttributes& attributes);
 
     SlotListPart slotListPart{this};
     UValue* bypass;
@@ -145,4 +205,5 @@ private:
     bool bypassSaved = false;
     int32 firstPostFaderIndex = 0;
     bool applyingBypass = false;
+    bool presetLoadMode = false;
 };
