@@ -14,7 +14,11 @@
 #include "sequencer/mixer/slots/apluginslot.h"
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/editionlimit.h"
+#include "sequencer/ui/presets/fpresetpool.h"
+#include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/values/menus/umenuvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/window/core/busycursorguard.h"
 #include "sequencer/ui/window/core/imainloop.h"
 #include "sequencer/win/edition/editionstore.h"
 
@@ -113,6 +117,14 @@ ASlotFolder::ASlotFolder(const ASlotFolder& other)
 }
 
 ASlotFolder::~ASlotFolder() {
+    if (presetList) {
+        presetList->detachTarget();
+        presetList->release();
+    }
+    if (presetsMenu) {
+        presetsMenu->setController(nullptr, kPresetsMenuTag, false);
+        presetsMenu->release();
+    }
     for (UValue* value : {bypass, active, edit, resetValue, resetWarn, summingMode, infoList}) {
         value->setController(nullptr, value->getTag(), false);
         value->release();
@@ -381,11 +393,62 @@ void ASlotFolder::switchOtherSendsOff(ASlot* switchedOn) {
 UValue* ASlotFolder::getValue(const char8* name) {
     if (!name) return nullptr;
     if (UValue* value = findValue(name)) return value;
+    if (std::strcmp(name, "preset") == 0) {
+        if (!presetList) {
+            FPresetList* list = FPresetPool::instance()->getPresetList(kPresetListName, 1);
+            if (!list) return nullptr;
+            presetList = new UPresetListValue(this, list, &presetTargetPart, 0);
+            buildPresetsMenu();
+        }
+        return presetList;
+    }
+    if (std::strcmp(name, "presets") == 0) return presetsMenu;
     const char8* colon = std::strchr(name, ':');
     if (!colon) return nullptr;
     const std::string head(name, size_t(colon - name));
     ASlot* slot = getObject(head.c_str());
     return slot ? slot->getValue(colon + 1) : nullptr;
+}
+
+FAttributes* ASlotFolder::getPresetData() {
+    auto* tree = new FAttributes;
+    storeAttributes(*tree);
+    tree->convertObjectsForArchive();
+    return tree;
+}
+
+bool ASlotFolder::setPresetData(ASlotFolder* target, CmObject* data) {
+    if (!data || !data->isTypeOf("FAttributes", true)) return false;
+    BusyCursorGuard busy;
+    auto* tree = static_cast<FAttributes*>(data);
+    ASlotFolder* rack = target ? target : this;
+    tree->rewindLists();
+    rack->reset();
+    rack->restore(*tree, 1);
+    return true;
+}
+
+CmObject* ASlotFolder::PresetTargetPart::getPresetData(FObject*) {
+    return owner->getPresetData();
+}
+
+bool ASlotFolder::PresetTargetPart::setPresetData(FObject* target, CmObject* data) {
+    FObject* object = target ? target : owner;
+    return owner->setPresetData(
+        object->isTypeOf("ASlotFolder", true) ? static_cast<ASlotFolder*>(object) : owner, data);
+}
+
+void ASlotFolder::buildPresetsMenu() {
+    if (!presetList) return;
+    UMenu* menu = presetList->buildPresetMenu();
+    if (!menu) return;
+    menu->addItem(String(kResetInsertsTitle), kResetInsertsTag, this);
+    if (!presetsMenu) {
+        presetsMenu = new UMenuValue(nullptr, UMenuValue::kPopupMessages);
+        presetsMenu->setController(this, kPresetsMenuTag, false);
+    }
+    presetsMenu->setMenu(menu);
+    menu->release();
 }
 
 bool ASlotFolder::getBool(const char8* name) {

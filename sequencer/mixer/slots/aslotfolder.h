@@ -23,14 +23,19 @@
 
 #include "sequencer/audio/graph/channels/islotlist.h"
 #include "sequencer/mixer/devices/pdevicenode.h"
+#include "sequencer/ui/presets/upresetlistvalue.h"
 
 #include <vector>
 
 class ASlot;
 class ASendSlot;
+class ConstString;
+class FMessage;
 class FUID;
 class PDevice;
 class PluxProcessNode;
+class UMenu;
+class UMenuValue;
 
 class ASlotFolder : public PDeviceNode {
 public:
@@ -103,16 +108,62 @@ public:
 
     // Asks kResetQuestion and resets on kResetButton; whether it reset.
     bool resetWithWarning();
+
+    // Rack presets.
+    static constexpr const char16* kPresetListName = u"InsertsFolderPresets";
+    static constexpr const char16* kResetInsertsTitle = u"Reset Inserts";
+    // A new attribute tree of the rack's form, converted for archiving.
+    FAttributes* getPresetData();
+    // An attribute tree: its lists are rewound, the target rack (this rack when target is none)
+    // is reset and restores it in paste mode. False for anything else, changing nothing.
+    bool setPresetData(ASlotFolder* target, CmObject* data);
+    // The presets menu: the preset list's presets, then kResetInsertsTitle (kResetInsertsTag, this
+    // rack as target), taken by the presets menu value (made on the first build).
+    void buildPresetsMenu();
     // Summing mode 0: the send slot calls it when the user switched it on. Unless summing mode is
     // on or the modifier keys are exactly Shift, every other active slot of the rack has its "on"
     // set to 0 as a complete edit, inside one group edit.
     void switchOtherSendsOff(ASlot* switchedOn);
 
     //--------------------------------------------------------------------------------------------
+    // Rack commands (aslotfoldercommands.cpp): the context menu of the rack or of one slot, the
+    // "Edit" commands behind it, the presets menu's "Reset Inserts" and the drop of a whole rack.
+    //
+    // A message's "sectionID" (the 1-based slot number as a text) picks one slot; none, 0 or a
+    // number beyond the rack pick the whole rack. The rack's entries copy and paste the whole
+    // rack (clipboard kinds 2 inserts, 4 sends), a slot's entries only that slot (kinds 3 and 5:
+    // a tree holding the slot's attribute form under kSlotKey and its index under kSlotIndexKey).
+    // "Bypass Slot" toggles that slot's "bypass" (a send slot's "on"), "Bypass" the rack's. Only
+    // "Inserts" and "Sends" racks copy; the other racks offer "Copy" and "Paste" disabled.
+
+    static constexpr const char8* kBypassCommand = "Activate/Deactivate";
+    static constexpr const char8* kSectionAttribute = "sectionID";
+    static constexpr const char8* kSlotKey = "Slot";
+    static constexpr const char8* kSlotIndexKey = "SlotIndex";
+    // The presets menu value's tag and its "Reset Inserts" entry's.
+    static constexpr int32 kPresetsMenuTag = 4102;
+    static constexpr int32 kResetInsertsTag = 4103;
+
+    // 1 when handled, else the device node's answer.
+    int32 handleMessage(FMessage* message) override;
+    // The slot index a message's "sectionID" names, -1 for the whole rack.
+    int32 sectionOf(FMessage* message);
+    // Fills a context menu for the section (a slot index or -1).
+    void fillContextMenu(UMenu& menu, int32 section);
+    // Carries out an "Edit" command ("Activate/Deactivate", "Copy", "Paste", "Delete") for the
+    // section; false for another name.
+    bool interpretEditCommand(const ConstString& name, int32 section);
+    // This rack takes the source's slots in paste mode; with move the source is reset. False
+    // without a source.
+    bool copyFrom(ASlotFolder* source, bool move);
+
+    //--------------------------------------------------------------------------------------------
     // Name lookups of the skin's slot templates
 
-    // The device node's value; else "<object>:<rest>" asks the object getObject names (a slot)
-    // for rest.
+    // The device node's value; "preset" makes the rack presets' list value on first use (the
+    // preset pool's kPresetListName, whose presets are the rack's attribute form) and builds the
+    // presets menu; "presets" the presets menu value (null before its first build); else
+    // "<object>:<rest>" asks the object getObject names (a slot) for rest.
     UValue* getValue(const char8* name);
     // "HasPresetValue": whether the rack has presets; false for other names.
     bool getBool(const char8* name);
@@ -191,8 +242,26 @@ private:
     bool loadRecord(CmArchive& archive);
     // Project restore: the first stored tree beyond the rack that holds something is reported.
     void reportSurplusSlots(FAttributes& attributes);
+    // The clipboard kind this rack copies the section under; 0 for a rack that does not copy.
+    int32 clipboardKindFor(int32 section);
+    void copySection(int32 section);
+    void pasteSection(int32 section);
+
+    // The preset-target interface handed to the rack presets' list value.
+    class PresetTargetPart : public IPresetDataProvider {
+    public:
+        explicit PresetTargetPart(ASlotFolder* owner) : owner(owner) {}
+        CmObject* getPresetData(FObject*) override;
+        bool setPresetData(FObject* target, CmObject* data) override;
+
+    private:
+        ASlotFolder* owner;
+    };
 
     SlotListPart slotListPart{this};
+    PresetTargetPart presetTargetPart{this};
+    UPresetListValue* presetList = nullptr;
+    UMenuValue* presetsMenu = nullptr;
     UValue* bypass;
     UValue* active;
     UValue* edit;

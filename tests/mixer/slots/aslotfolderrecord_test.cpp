@@ -54,7 +54,7 @@ public:
 std::string slotBytes(int32 number) {
     FMemoryStream stream;
     stream.writeInt32(number);
-    return rackrecord::streamBytes(stream);
+    return rackrecord::recordBytes(stream);
 }
 
 ASlotFolder* recordRack(int32 slots) {

@@ -26,7 +26,7 @@ struct Record {
     std::string trailing;
 };
 
-inline std::string streamBytes(FMemoryStream& stream) {
+inline std::string recordBytes(FMemoryStream& stream) {
     const auto* bytes = static_cast<const char*>(stream.getData());
     return bytes ? std::string(bytes, bytes + stream.getSize()) : std::string();
 }
@@ -37,7 +37,7 @@ inline std::string slotRecord(CmObject& slot) {
         CmBinaryArchive writer(&stream, true);
         slot.save(writer);
     }
-    return streamBytes(stream);
+    return rackrecord::recordBytes(stream);
 }
 
 inline std::string rackRecord(const Record& record) {
@@ -46,13 +46,13 @@ inline std::string rackRecord(const Record& record) {
     block.writeInt32(record.firstPostFader);
     block.writeInt32(record.storedCount >= 0 ? record.storedCount : int32(record.slots.size()));
     for (const std::string& slot : record.slots) block.write(slot.data(), int32(slot.size()), nullptr);
-    const std::string content = streamBytes(block);
+    const std::string content = rackrecord::recordBytes(block);
     FMemoryStream stream;
     stream.writeInt32(record.version);
     stream.writeInt32(int32(content.size()) + record.sizeDelta);
     stream.write(content.data(), int32(content.size()), nullptr);
     stream.write(record.trailing.data(), int32(record.trailing.size()), nullptr);
-    return streamBytes(stream);
+    return rackrecord::recordBytes(stream);
 }
 
 } // namespace rackrecord
