@@ -451,9 +451,46 @@ void ASlotFolder::buildPresetsMenu() {
     menu->release();
 }
 
-bool ASlotFolder::getBool(const char8* name) {
-    if (name && std::strcmp(name, "HasPresetValue") == 0) return hasPresetBank();
-    return false;
+tresult ASlotFolder::queryInterface(const TUID& iid, void** obj) {
+    if (iid == IController::iid) {
+        addRef();
+        *obj = static_cast<IController*>(&rackControllerPart);
+        return kResultOk;
+    }
+    return PDeviceNode::queryInterface(iid, obj);
+}
+
+FUnknown* ASlotFolder::RackControllerPart::getObject(const char8* name) {
+    ASlot* slot = owner->getObject(name);
+    return slot ? static_cast<FUnknown*>(slot->getController()) : nullptr;
+}
+
+namespace {
+ASlotFolder::SlotViewMaker* slotViewMaker = nullptr;
+} // namespace
+
+void ASlotFolder::setSlotViewMaker(SlotViewMaker* maker) {
+    slotViewMaker = maker;
+}
+
+ASlotFolder::SlotViewMaker* ASlotFolder::getSlotViewMaker() {
+    return slotViewMaker;
+}
+
+UView* ASlotFolder::createView(const char8* name, UIViewElement* element) {
+    constexpr const char8* kDragView = "SlotDragView";
+    const char8* found = name ? std::strstr(name, kDragView) : nullptr;
+    if (!found || !slotViewMaker) return nullptr;
+    int64 number = 0;
+    bool digits = false;
+    for (const char8* digit = found + std::strlen(kDragView); *digit >= '0' && *digit <= '9'; ++digit) {
+        digits = true;
+        number = number * 10 + (*digit - '0');
+        if (number > countSlots()) return nullptr;
+    }
+    // A number that names no slot of the rack makes no view.
+    if (!digits || number < 1) return nullptr;
+    return slotViewMaker->makeSlotDragView(this, int32(number - 1), element);
 }
 
 ASlot* ASlotFolder::getObject(const char8* name) {
@@ -515,7 +552,8 @@ void ASlotFolder::setStereoPannerMode(int32 mode) {
 void ASlotFolder::setFrozen(bool frozen, bool releaseResources, int32 first, int32 last, bool keepOnState) {
     for (int32 i = first < 0 ? 0 : first; i <= last && i < countSlots(); ++i)
         if (ASlot* slot = getSlot(i)) slot->setFrozen(frozen, releaseResources, keepOnState);
-    for (UValue* value : {resetValue, resetWarn, edit}) value->plugSetEnabled(!frozen);
+    for (UValue* value : {static_cast<UValue*>(presetList), resetValue, resetWarn, edit})
+        if (value) value->plugSetEnabled(!frozen);
 }
 
 void ASlotFolder::updateActive(bool forceOn) {

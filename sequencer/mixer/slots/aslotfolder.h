@@ -22,8 +22,10 @@
 #pragma once
 
 #include "sequencer/audio/graph/channels/islotlist.h"
+#include "sequencer/base/objects/finterfacepart.h"
 #include "sequencer/mixer/devices/pdevicenode.h"
 #include "sequencer/ui/presets/upresetlistvalue.h"
+#include "sequencer/ui/values/controllers/icontroller.h"
 
 #include <vector>
 
@@ -165,10 +167,24 @@ public:
     // presets menu; "presets" the presets menu value (null before its first build); else
     // "<object>:<rest>" asks the object getObject names (a slot) for rest.
     UValue* getValue(const char8* name);
-    // "HasPresetValue": whether the rack has presets; false for other names.
-    bool getBool(const char8* name);
     // "slot" and a number N: the slot at index N - 1 (null when there is none).
     ASlot* getObject(const char8* name);
+    // The rack's controller interface (what the skin's templates ask): its values by getValue, its
+    // slots' controllers by getObject, the device node's conditions, createView.
+    tresult queryInterface(const TUID& iid, void** obj) override;
+
+    // The window side's maker of the views the skin's slot templates name "SlotDragView" and a
+    // slot number N: a view of the element's size for the rack and the slot at index N - 1.
+    // Installed at start-up (null: none, and no view is made).
+    class SlotViewMaker {
+    public:
+        virtual UView* makeSlotDragView(ASlotFolder* rack, int32 slotIndex, UIViewElement* element) = 0;
+
+    protected:
+        ~SlotViewMaker() = default;
+    };
+    static void setSlotViewMaker(SlotViewMaker* maker);
+    static SlotViewMaker* getSlotViewMaker();
 
     //--------------------------------------------------------------------------------------------
     // Rack information
@@ -217,9 +233,11 @@ public:
     // The rack as the process graph sees it.
     ISlotList* getSlotList() { return &slotListPart; }
 
-    // Skin views of the rack come with the mixer window.
-    UView* createView(const char8* /*name*/, UIViewElement* /*element*/) override { return nullptr; }
+    // "SlotDragView<N>" for a slot of the rack through the installed maker; else nothing.
+    UView* createView(const char8* name, UIViewElement* element) override;
     using PDeviceNode::createView;
+    // The media the rack's slots process: "audio".
+    const char8* getMediaType() const { return "audio"; }
 
 private:
     // The rack named "Inserts", the only one with pre-fader slots.
@@ -258,6 +276,22 @@ private:
         ASlotFolder* owner;
     };
 
+    class RackControllerPart final : public FInterfacePart<IController, ASlotFolder> {
+    public:
+        using FInterfacePart::FInterfacePart;
+        int32 handleMessage(FMessage* message) override { return owner->handleMessage(message); }
+        UValue* findValue(const char8* name) override { return owner->getValue(name); }
+        bool checkCondition(const char8* name) override { return owner->checkCondition(name); }
+        FUnknown* getObject(const char8* name) override;
+        bool setObject(FUnknown*, const char8*, bool) override { return false; }
+        UView* createView(const char8* name, UIViewElement* element) override {
+            return owner->createView(name, element);
+        }
+        UView* onViewCreated(UView* view, UIViewElement*) override { return view; }
+        void onViewBuilt(UView*, UIViewElement*) override {}
+    };
+
+    RackControllerPart rackControllerPart{this};
     SlotListPart slotListPart{this};
     PresetTargetPart presetTargetPart{this};
     UPresetListValue* presetList = nullptr;

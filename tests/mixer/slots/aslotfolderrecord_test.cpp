@@ -8,6 +8,7 @@
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/editionlimit.h"
+#include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/win/edition/limitationreports.h"
 #include "tests/mixer/slots/slottesting.h"
@@ -385,7 +386,41 @@ TEST_F(RackSwitchTest, slotTemplatesReachTheSlotsByPath) {
     EXPECT_EQ(rack->getValue("bypass"), rack->findValue("bypass"));
     EXPECT_EQ(rack->getValue("slot0:bypass"), nullptr);
     EXPECT_EQ(rack->getValue("nothing:bypass"), nullptr);
-    EXPECT_FALSE(rack->getBool("HasPresetValue"));
+    EXPECT_FALSE(rack->checkCondition("HasPresetValue"));
+    rack->release();
+}
+
+// Records what the rack asks of the window side's view maker.
+class RecordingViewMaker : public ASlotFolder::SlotViewMaker {
+public:
+    UView* makeSlotDragView(ASlotFolder* rack, int32 slotIndex, UIViewElement*) override {
+        asked.emplace_back(rack, slotIndex);
+        return nullptr;
+    }
+    std::vector<std::pair<ASlotFolder*, int32>> asked;
+};
+
+TEST_F(RackSwitchTest, theSkinReachesTheRackThroughItsControllerInterface) {
+    ASlotFolder* rack = makeInserts(3);
+    IController* controller = nullptr;
+    ASSERT_EQ(rack->queryInterface(IController::iid, reinterpret_cast<void**>(&controller)), kResultOk);
+    EXPECT_EQ(controller->findValue("slot2:bypass"), insertAt(rack, 1)->findValue("bypass"));
+    EXPECT_EQ(controller->findValue("summingMode"), rack->findValue("summingMode"));
+    EXPECT_EQ(controller->getObject("slot3"), static_cast<FUnknown*>(insertAt(rack, 2)->getController()));
+    EXPECT_EQ(controller->getObject("slot4"), nullptr);
+
+    RecordingViewMaker maker;
+    ASlotFolder::setSlotViewMaker(&maker);
+    for (const char8* name : {"SlotDragView2", "InsertSlotDragView3", "SlotDragView0", "SlotDragView4",
+                              "SlotDragView", "DragView1", "SlotDragView99999999999"})
+        controller->createView(name, nullptr);
+    auto* empty = new ASlotFolder("Inserts");
+    empty->createView("SlotDragView1", nullptr);
+    ASlotFolder::setSlotViewMaker(nullptr);
+    EXPECT_EQ(maker.asked, (std::vector<std::pair<ASlotFolder*, int32>>{{rack, 1}, {rack, 2}}));
+    EXPECT_EQ(rack->createView("SlotDragView1", nullptr), nullptr) << "no maker installed";
+    controller->release();
+    empty->release();
     rack->release();
 }
 
