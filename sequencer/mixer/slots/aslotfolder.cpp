@@ -14,6 +14,7 @@
 #include "sequencer/mixer/slots/apluginslot.h"
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/editionlimit.h"
+#include "sequencer/mixer/slots/iinsertdevices.h"
 #include "sequencer/ui/presets/fpresetpool.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/menus/umenuvalue.h"
@@ -593,6 +594,13 @@ bool ASlotFolder::allSlotsEmpty() {
     for (int32 i = 0; i < count; ++i)
         if (ASlot* slot = getSlot(i); slot && !slot->isEmpty()) return false;
     return true;
+}
+
+bool ASlotFolder::getSlotClassID(int32 index, FUID& classId) {
+    ASlot* slot = getSlot(index);
+    PDevice* device = slot && slot->isTypeOf("APluginSlot", true) ? slot->getSlotDevice() : nullptr;
+    IInsertDevices* host = IInsertDevices::instance();
+    return device && host && host->getClassId(device, classId);
 }
 
 int32 ASlotFolder::countDevicesNamed(const char8* name) {

@@ -219,6 +219,9 @@ public:
     PDevice* loadPluginIntoSlot(const FUID& classId, int32 index, bool activate, bool openEditor);
     bool allSlotsEmpty();
     void closeAllEditors();
+    // The plug-in class of the plug-in slot at index, asked of the plug-in host; false for
+    // another slot, an empty one or without a host.
+    bool getSlotClassID(int32 index, FUID& classId);
     // Slots whose device's name is name.
     int32 countDevicesNamed(const char8* name);
     // Same-named devices in slots before the device's own; when it is in no slot, the count of

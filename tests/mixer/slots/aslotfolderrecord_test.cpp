@@ -1,6 +1,7 @@
 // The rack's stored forms and rack-wide switches: the binary record of older projects (bounded,
 // versions, slot failures, the stream behind the block, preset loading), stored slots beyond the
 // rack in the load report, the reset question, summing mode 0 and the skin's name lookups.
+#include "sequencer/base/objects/fuid.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
@@ -438,6 +439,10 @@ TEST_F(RackSwitchTest, devicesAreCountedByName) {
     EXPECT_EQ(rack->occurrenceOf(second), 1);
     EXPECT_EQ(rack->occurrenceOf(other), 0);
     EXPECT_EQ(rack->occurrenceOf(outside), 1) << "not in the rack: the same-named count minus 1";
+    FUID classId;
+    EXPECT_FALSE(rack->getSlotClassID(0, classId)) << "no plug-in host installed";
+    EXPECT_FALSE(rack->getSlotClassID(2, classId)) << "an empty slot";
+    EXPECT_FALSE(rack->getSlotClassID(9, classId));
     auto* empty = new ASlotFolder("Inserts");
     EXPECT_EQ(empty->occurrenceOf(first), -1);
     empty->release();
