@@ -22,6 +22,7 @@
 
 class ASlotFolder;
 class CmArchive;
+class FAttributes;
 class PDevice;
 class PluxOperator;
 
@@ -95,6 +96,11 @@ public:
     bool isAutomationAllowed() const { return (slotFlags & kFlagAutomationAllowed) != 0; }
     // Sends play their automation into the engine here; nothing for the other kinds.
     virtual void playAutomation(FObject* /*context*/, double /*time*/, int32 /*flags*/) {}
+    // Restores the stored form in a restore mode (0 a project, 1 a paste or a rack preset; the
+    // kinds hand it to their device); the attribute restore by default.
+    virtual bool restoreState(FAttributes& attributes, int32 /*mode*/) {
+        return restoreAttributes(attributes);
+    }
     // The object's binary load, with the preset-load flag set while it runs; its result.
     virtual bool loadPreset(CmArchive& archive);
     virtual void releaseFrozenResources() {}
