@@ -137,6 +137,7 @@
 #include "tests/fuzz/virtualgroupseeds.h"
 #include "tests/fuzz/mixergroupseeds.h"
 #include "tests/fuzz/hostpresetsseeds.h"
+#include "tests/fuzz/slotrackseeds.h"
 #include "tests/fuzz/windowstateseeds.h"
 #include "tests/fuzz/workspaceseeds.h"
 #include "tests/mixer/engine/busarrangementrecord.h"
@@ -2092,6 +2093,7 @@ int main(int argc, char** argv) {
     virtualgroupseeds::write(seed);
     mixergroupseeds::write(seed);
     hostpresetsseeds::write(seed);
+    slotrackseeds::write(seed);
     busSeeds();
     deviceBusSeeds();
     patcherSeeds();

@@ -201,11 +201,11 @@ public:
         u"The plug-in \"%s\" could not be found for Instrument Track \"%s\"!";
 
     bool storeAttributes(FAttributes& attributes) override;
-    // restoreState(attributes, 0).
+    // restoreWithMode(attributes, 0).
     bool restoreAttributes(FAttributes& attributes) override;
     // Mode 0 a project, 1 a paste or a rack preset (handed to the device). False when the stored
     // plug-in could not be restored: the slot is empty then.
-    bool restoreState(FAttributes& attributes, int32 mode) override;
+    bool restoreWithMode(FAttributes& attributes, int32 mode) override;
     // The older binary form; true when the archive reports no stream error.
     bool load(CmArchive& archive) override;
     // Writes nothing.

@@ -155,7 +155,7 @@ bool APluginSlot::storeAttributes(FAttributes& attributes) {
 }
 
 bool APluginSlot::restoreAttributes(FAttributes& attributes) {
-    return restoreState(attributes, 0);
+    return restoreWithMode(attributes, 0);
 }
 
 bool APluginSlot::failRestore(PDevice* madeDevice) {
@@ -173,7 +173,7 @@ bool APluginSlot::failRestore(PDevice* madeDevice) {
     return false;
 }
 
-bool APluginSlot::restoreState(FAttributes& attributes, int32 mode) {
+bool APluginSlot::restoreWithMode(FAttributes& attributes, int32 mode) {
     int16 state = 0;
     if (!attributes.getInt(kStateKey, state)) return false;
     StoredSlotEditPause pause;

@@ -96,13 +96,14 @@ public:
     bool isAutomationAllowed() const { return (slotFlags & kFlagAutomationAllowed) != 0; }
     // Sends play their automation into the engine here; nothing for the other kinds.
     virtual void playAutomation(FObject* /*context*/, double /*time*/, int32 /*flags*/) {}
-    // Restores the stored form in a restore mode (0 a project, 1 a paste or a rack preset; the
-    // kinds hand it to their device); the attribute restore by default.
-    virtual bool restoreState(FAttributes& attributes, int32 /*mode*/) {
-        return restoreAttributes(attributes);
-    }
     // The object's binary load, with the preset-load flag set while it runs; its result.
     virtual bool loadPreset(CmArchive& archive);
+    // The slot's stored form in a restore mode: 0 for projects and mixer settings, 1 for paste,
+    // rack presets and rack drops (the rack passes its own). Here: restoreAttributes; the kinds
+    // that read the mode override it.
+    virtual bool restoreWithMode(FAttributes& attributes, int32 /*mode*/) {
+        return restoreAttributes(attributes);
+    }
     virtual void releaseFrozenResources() {}
     virtual void restoreFrozenResources() {}
 
