@@ -274,7 +274,7 @@ void ASlotFolder::reportSurplusSlots(FAttributes& attributes) {
     bool holdsSomething = false;
     while (FAttributes* tree = attributes.getNextFromSubList("Slot")) {
         holdsSomething = kind == RackKindOfName::kSends ? ASendSlot::isStoredSendActive(*tree)
-                                                        : tree->getIntValue("State") > 0;
+                                                        : APluginSlot::storesPlugin(*tree);
         tree->release();
         if (holdsSomething) break;
     }
@@ -284,11 +284,10 @@ void ASlotFolder::reportSurplusSlots(FAttributes& attributes) {
                         ? static_cast<PLUXChannel*>(getParent())
                         : nullptr;
     const char16* channelName = channel ? channel->getTitle() : nullptr;
-    PLUXChannel::LoadMessageHook hook = PLUXChannel::getLoadMessageHook();
-    if (report.channelText && channelName && *channelName && hook) {
+    if (report.channelText && channelName && *channelName) {
         String text;
         text.printf(report.channelText, channelName);
-        hook(text);
+        reportLoadLine(text);
         return;
     }
     reportEditionLimit(report.key, ConstString(report.text));

@@ -52,3 +52,7 @@ int32 editionPosition(const char8* name) {
 void reportEditionLimit(const char8* key, const ConstString& text) {
     LimitationReports::report(key, text);
 }
+
+void reportLoadLine(const ConstString& text) {
+    LimitationReports::addLine(text);
+}

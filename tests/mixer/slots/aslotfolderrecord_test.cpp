@@ -197,23 +197,14 @@ TEST_F(RackRecordTest, saveWritesNothing) {
 //------------------------------------------------------------------------------------------------
 // Stored slots beyond the rack
 
-std::vector<std::string> channelMessages;
-
-void noteChannelMessage(const String& text) {
-    channelMessages.emplace_back(String(text).text8());
-}
-
 class SurplusTest : public SlotTest {
 protected:
     void SetUp() override {
         SlotTest::SetUp();
-        channelMessages.clear();
         LimitationReports::clear();
         LimitationReports::setCollecting(true);
-        PLUXChannel::setLoadMessageHook(&noteChannelMessage);
     }
     void TearDown() override {
-        PLUXChannel::setLoadMessageHook(nullptr);
         LimitationReports::clear();
         SlotTest::TearDown();
     }
@@ -230,7 +221,7 @@ protected:
                 tree->storeObject("Output", bus);
                 bus->release();
             } else {
-                tree->setInt("State", holds ? 1 : 0);
+                tree->setInt(APluginSlot::kStateKey, holds ? 1 : 0);
             }
             stored->addToSubList("Slot", tree);
         }
@@ -290,14 +281,13 @@ TEST_F(SurplusTest, storedSlotsBeyondTheRackThatHoldSomethingAreReportedOnce) {
         std::vector<std::string> texts;
         for (const String& text : LimitationReports::takeTexts()) texts.push_back(text8(text));
         EXPECT_EQ(texts, c.limitation);
-        EXPECT_TRUE(channelMessages.empty());
         stored->release();
         again->release();
         rack->release();
     }
 }
 
-TEST_F(SurplusTest, aNamedChannelsRackTellsTheChannelEveryTime) {
+TEST_F(SurplusTest, aNamedChannelsRackNamesTheChannelEveryTime) {
     auto* channel = new NamedChannel(u"Drums");
     ASlotFolder* rack = makeInserts(8);
     channel->addChild(rack);
@@ -307,8 +297,9 @@ TEST_F(SurplusTest, aNamedChannelsRackTellsTheChannelEveryTime) {
     const std::string line =
         "Channel 'Drums' contains more insert slots than supported by this program version. The slots are "
         "being discarded.";
-    EXPECT_EQ(channelMessages, (std::vector<std::string>{line, line}));
-    EXPECT_TRUE(LimitationReports::takeTexts().empty());
+    std::vector<std::string> texts;
+    for (const String& text : LimitationReports::takeTexts()) texts.push_back(text8(text));
+    EXPECT_EQ(texts, (std::vector<std::string>{line, line}));
     // Restored slots took the first trees; the rack still stores its own eight.
     auto* again = new FAttributes;
     rack->storeAttributes(*again);
