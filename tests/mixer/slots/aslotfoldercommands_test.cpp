@@ -191,6 +191,35 @@ TEST_F(RackCommandTest, copySlotAndPasteSlotCarryThatSlotOnly) {
     into->release();
 }
 
+TEST_F(RackCommandTest, aSendSlotsCopyCarriesItsOwnSettingsToTheSlotPointedAt) {
+    auto makeSends = [] {
+        auto* sends = new ASlotFolder("Sends");
+        for (int32 i = 0; i < 3; ++i) sends->addChild(new ASendSlot(nullptr, i));
+        sends->findValue("summingMode")->setValue(1);
+        return sends;
+    };
+    ASlotFolder* from = makeSends();
+    ASlotFolder* into = makeSends();
+    auto sendAt = [](ASlotFolder* rack, int32 i) { return static_cast<ASendSlot*>(rack->getSlot(i)); };
+    sendAt(from, 0)->setActive(true);
+    sendAt(from, 0)->setPreFader(true);
+    sendAt(from, 0)->setLevel(0.5f);
+    const float untouched = sendAt(into, 0)->getSendLevel();
+    command(from, "Copy", "1");
+    EXPECT_EQ(clipboard().getKind(), MixerClipboard::kSendSlot);
+    command(into, "Paste", "3");
+    EXPECT_TRUE(sendAt(into, 2)->isOn());
+    EXPECT_TRUE(sendAt(into, 2)->isPreFaderSend());
+    EXPECT_FLOAT_EQ(sendAt(into, 2)->getSendLevel(), 0.5f);
+    for (int32 i = 0; i < 2; ++i) {
+        EXPECT_FALSE(sendAt(into, i)->isOn()) << i;
+        EXPECT_FALSE(sendAt(into, i)->isPreFaderSend()) << i;
+        EXPECT_FLOAT_EQ(sendAt(into, i)->getSendLevel(), untouched) << i;
+    }
+    from->release();
+    into->release();
+}
+
 TEST_F(RackCommandTest, theRacksCopyAndPasteCarryEverySlot) {
     ASlotFolder* from = numberRack("Sends", {1, 2, 3});
     ASlotFolder* into = numberRack("Sends", {7, 8, 9});
