@@ -333,6 +333,12 @@ TEST_F(RackCommandTest, thePresetsMenuEndsWithResetInsertsWhichAsksFirst) {
     EXPECT_EQ(text8(reset->getTitle()), "Reset Inserts");
     EXPECT_EQ(reset->getTag(), ASlotFolder::kResetInsertsTag);
 
+    // A frozen rack takes no preset.
+    rack->setFrozen(true, false, 0, 1, false);
+    EXPECT_FALSE(rack->getValue("preset")->plugIsEnabled());
+    rack->setFrozen(false, false, 0, 1, false);
+    EXPECT_TRUE(rack->getValue("preset")->plugIsEnabled());
+
     // Before each popup the menu is built again.
     FMessage popup("MenuValueBeforePopup");
     popup.setObject(UValue::kValueAttribute, presets, 0);
