@@ -14,6 +14,7 @@
 #include "sequencer/win/edition/limitationreports.h"
 #include "tests/mixer/slots/slottesting.h"
 #include "tests/support/mixer/rackrecord.h"
+#include "tests/support/plugins/binaryslot.h"
 #include "tests/support/scriptedalerts.h"
 #include "tests/support/text.h"
 #include "tests/support/ui/headlessmainloop.h"
@@ -181,6 +182,36 @@ TEST_F(RackRecordTest, bypassAndActiveFollowTheLoadedSlotsEvenWhenTheLoadFails) 
     EXPECT_EQ(bypass->getValue(), 1);
     EXPECT_EQ(active->getValue(), 1);
     rack->release();
+}
+
+TEST_F(RackRecordTest, aRecordOfTheSlotsOwnRecordsLoads) {
+    for (const char8* name : {"Inserts", "Sends"}) {
+        SCOPED_TRACE(name);
+        const bool sends = std::string(name) == "Sends";
+        auto makeRack = [&] {
+            auto* rack = new ASlotFolder(name);
+            for (int32 i = 0; i < 3; ++i)
+                rack->addChild(sends ? static_cast<FNode*>(new ASendSlot(nullptr, i))
+                                     : static_cast<FNode*>(new APluginSlot(i)));
+            return rack;
+        };
+        ASlotFolder* written = makeRack();
+        Record stored = record(1, 2);
+        // Insert slots only read their binary form: it is composed as an older project holds it.
+        binaryslot::Slot empty;
+        empty.storesPlugin = false;
+        for (int32 i = 0; i < 3; ++i)
+            stored.slots.push_back(sends ? rackrecord::slotRecord(*written->getSlot(i))
+                                         : binaryslot::bytesOf(empty));
+        stored.trailing = slotBytes(77);
+        ASlotFolder* rack = makeRack();
+        const LoadResult result = loadBytes(rack, rackRecord(stored), false);
+        EXPECT_TRUE(result.loaded);
+        EXPECT_EQ(result.marker, 77);
+        EXPECT_EQ(rack->getPreFaderCount(), 2);
+        rack->release();
+        written->release();
+    }
 }
 
 TEST_F(RackRecordTest, saveWritesNothing) {
