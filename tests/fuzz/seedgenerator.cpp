@@ -120,6 +120,7 @@
 #include "tests/fuzz/pluginuidseeds.h"
 #include "tests/fuzz/pluxctrlstateseeds.h"
 #include "tests/fuzz/pannerstateseeds.h"
+#include "tests/fuzz/binarypluginslotseeds.h"
 #include "tests/fuzz/pluxpresetarchiveseeds.h"
 #include "tests/fuzz/processorcomponentstateseeds.h"
 #include "tests/fuzz/pluxpresetseeds.h"
@@ -137,6 +138,7 @@
 #include "tests/fuzz/virtualgroupseeds.h"
 #include "tests/fuzz/mixergroupseeds.h"
 #include "tests/fuzz/hostpresetsseeds.h"
+#include "tests/fuzz/slotrackseeds.h"
 #include "tests/fuzz/windowstateseeds.h"
 #include "tests/fuzz/workspaceseeds.h"
 #include "tests/mixer/engine/busarrangementrecord.h"
@@ -2085,6 +2087,7 @@ int main(int argc, char** argv) {
     processorcomponentstateseeds::write(seed);
     pannerstateseeds::write(seed);
     legacyfileseeds::write(seed);
+    binarypluginslotseeds::write(seed);
     pluginuidseeds::write(seed);
     altkeysetseeds::write(seed);
     stringtableseeds::write(seed);
@@ -2092,6 +2095,7 @@ int main(int argc, char** argv) {
     virtualgroupseeds::write(seed);
     mixergroupseeds::write(seed);
     hostpresetsseeds::write(seed);
+    slotrackseeds::write(seed);
     busSeeds();
     deviceBusSeeds();
     patcherSeeds();

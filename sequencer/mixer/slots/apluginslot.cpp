@@ -2,6 +2,7 @@
 
 #include "sequencer/audio/graph/patchers/pluxoppatcher.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
+#include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/fuid.h"
 #include "sequencer/base/objects/metaclass.h"
@@ -145,7 +146,8 @@ UValue* APluginSlot::getEffectTypeValue() {
 
 APluginSlot::APluginSlot(int32 index)
     : on(new UValue), edit(new UValue), bypass(new UValue), inputSignal(new UValue), tempDisabled(new UValue),
-      resizePatcher(new UValue), openPatcher(new UValue), effectType(new UIntValue(0, kMaxEffectType)) {
+      resizePatcher(new UValue), openPatcher(new UValue), effectType(new UIntValue(0, kMaxEffectType)),
+      requestedInput(new ASpeakerArrangement), requestedOutput(new ASpeakerArrangement) {
     setKind(kKindInsert);
     setIndex(index);
     setOperator(new PluxOpPatcher);
@@ -159,7 +161,9 @@ APluginSlot::APluginSlot(int32 index)
 APluginSlot::APluginSlot(const APluginSlot& other)
     : ASlot(other), on(new UValue), edit(new UValue), bypass(new UValue), inputSignal(new UValue),
       tempDisabled(new UValue), resizePatcher(new UValue), openPatcher(new UValue),
-      effectType(new UIntValue(0, kMaxEffectType)) {
+      effectType(new UIntValue(0, kMaxEffectType)),
+      requestedInput(new ASpeakerArrangement(*other.requestedInput)),
+      requestedOutput(new ASpeakerArrangement(*other.requestedOutput)) {
     on->setValue(other.on->getValue());
     bypass->setValue(other.bypass->getValue());
     tempDisabled->setValue(other.tempDisabled->getValue());
@@ -230,6 +234,8 @@ void APluginSlot::onEffectTypeChanged() {
 
 APluginSlot::~APluginSlot() {
     setEffectOperator(nullptr);
+    requestedInput->release();
+    requestedOutput->release();
     for (UValue* value : {on, edit, bypass, inputSignal, tempDisabled, resizePatcher, openPatcher,
                           static_cast<UValue*>(effectType)}) {
         value->setController(nullptr, value->getTag(), false);
@@ -278,7 +284,8 @@ bool APluginSlot::isActive() {
 void APluginSlot::reset() {
     EditReportPause pause;
     if (PDevice* device = getSlotDevice()) device->clearModified();
-    setSlotFlag(kFlag40 | kFlagOnBeforeFreeze, false);
+    // A slot reset while frozen with its instance released takes the next plug-in as usable.
+    setSlotFlag(kFlag40 | kFlagOnBeforeFreeze | kFlag100, false);
     {
         FlagScope quiet(settingValues);
         effectType->setValue(0);
@@ -496,10 +503,6 @@ void APluginSlot::setDevice(PDevice* newDevice, bool destroyPrevious) {
     if (!newDevice) effectType->plugSetEnabled(true);
 }
 
-bool APluginSlot::restorePluginState(CmArchive& /*archive*/) {
-    return false;
-}
-
 PDevice* APluginSlot::takeDevice() {
     PDevice* taken = getSlotDevice();
     if (taken) {
@@ -558,6 +561,9 @@ void APluginSlot::setChannelName(const String& name) {
     String title;
     title.printf("%s: Ins. %d", narrow.text8(), getIndex() + 1);
     title.toWideString();
+    // A plug-in keeps its name as the device's title (what its stored state and the missing
+    // plug-in report name); the slot's title goes before it in its windows and ports.
+    if (IInsertDevices* host = IInsertDevices::instance(); host && host->setSlotTitle(device, title)) return;
     device->setTitle(title.text16());
 }
 

@@ -9,7 +9,7 @@
 // (`IInsertDevices`) finishes it, and the slot switches it on and loads its default preset.
 // Each load, removal, switch and bypass suspends the process root once and schedules exactly
 // one resume; the channel hears the slot's changes 1006, 1007 and 1009 and rebuilds its insert
-// chain. Restoring a plug-in state reads nothing yet. The slot's effect operator is its
+// chain. The slot's effect operator is its
 // device's engine operator, or one that a caller (a test) sets. The suspend switch takes the
 // effect operator out of the running graph under an engine suspension of its own.
 //
@@ -18,10 +18,12 @@
 
 #include "sequencer/mixer/slots/aslot.h"
 
+class ASpeakerArrangement;
 class CmArchive;
 class FAttributes;
 class FComponentRegistry;
 class FUID;
+class String;
 class UIntValue;
 
 class APluginSlot : public ASlot {
@@ -120,8 +122,6 @@ public:
     static bool getWarnDiscardEffect();
     static void setOpenEditorAfterLoading(bool on);
     static bool getOpenEditorAfterLoading();
-    // Restores the plug-in's state from a stream; false without a plug-in.
-    bool restorePluginState(CmArchive& archive);
     // Takes the device out without destroying it; the caller gets its reference.
     PDevice* takeDevice();
     // Puts a taken device into the slot (taking over the caller's reference): numbered from its
@@ -150,7 +150,8 @@ public:
     // What the engine runs: switched on, not bypassed, not being removed.
     bool isSlotActive() override { return isActive() && !isBypassed(); }
     void setDevice(PDevice* newDevice, bool destroyPrevious) override;
-    // The device is retitled "<name>: Ins. <n>" (n from 1).
+    // The slot's title "<name>: Ins. <n>" (n from 1): a plug-in device takes it through the plug-in
+    // host's title update and keeps its plug-in's name; any other device is retitled.
     void setChannelName(const String& name) override;
     void setFrozen(bool frozen, bool releaseResources, bool keepOnState) override;
     bool isFrozen() override { return hasSlotFlag(kFlag40); }
@@ -165,8 +166,65 @@ public:
     PluxOperator* getSlotOperator() const override { return getEffectOperator(); }
     bool isPreFader(ASlotFolder* rack) override;
 
+    //--------------------------------------------------------------------------------------------
+    // Stored form (apluginslotstate.cpp)
+    //
+    // The attribute form holds the device's class name and its own tree, the patcher, the on state
+    // before a freeze, the plug-in's bus-0 arrangements when some were requested, and "State" (0
+    // empty, 1 a device, 2 frozen, 3 frozen with the instance released). A plug-in that is not
+    // installed comes back as its placeholder with its state bytes, and the load report gets one
+    // line for the slot. The older binary form is read only: every read is bounded by what the
+    // stream holds, and nothing is allocated from a stored count.
+
+    static constexpr const char8* kPluginClassKey = "Plugin isA";
+    static constexpr const char8* kPluginKey = "Plugin";
+    static constexpr const char8* kPatcherKey = "Patcher";
+    static constexpr const char8* kOnBeforeFreezeKey = "WasEnableBeforeFreeze";
+    static constexpr const char8* kRequestedInputKey = "Requested Plugin Input Arrangement";
+    static constexpr const char8* kRequestedOutputKey = "Requested Plugin Output Arrangement";
+    static constexpr const char8* kStateKey = "State";
+    // The slot's own bypass (the slot keeps it, not the device): 1, written only when bypassed.
+    static constexpr const char8* kBypassKey = "Bypass";
+    enum StoredState : int32 { kStoredEmpty = 0, kStoredDevice = 1, kStoredFrozen = 2, kStoredReleased = 3 };
+    // Sent after the patcher restored itself.
+    static constexpr int32 kPatcherRestored = 1014;
+    // The third value of a version-3 binary slot.
+    static constexpr uint32 kFlagBinaryOption = 0x200;
+    // The largest plug-in state taken from the binary form.
+    static constexpr int32 kMaxBinaryState = 64 * 1024 * 1024;
+    // The load report's line for a slot whose plug-in is missing (plug-in, slot from 1, channel).
+    static constexpr const char16* kMissingInsertText =
+        u"The plug-in \"%s\" could not be found for Insert %d Channel \"%s\"!";
+    static constexpr const char16* kMissingSynthText =
+        u"The plug-in \"%s\" could not be found for PLUX Synth %d!";
+    static constexpr const char16* kMissingTrackText =
+        u"The plug-in \"%s\" could not be found for Instrument Track \"%s\"!";
+
+    bool storeAttributes(FAttributes& attributes) override;
+    // restoreWithMode(attributes, 0).
+    bool restoreAttributes(FAttributes& attributes) override;
+    // Mode 0 a project, 1 a paste or a rack preset (handed to the device). False when the stored
+    // plug-in could not be restored: the slot is empty then.
+    bool restoreWithMode(FAttributes& attributes, int32 mode) override;
+    // The older binary form; true when the archive reports no stream error.
+    bool load(CmArchive& archive) override;
+    // Writes nothing.
+    bool save(CmArchive& archive) override;
+    // Whether a stored slot holds a plug-in ("State" above 0).
+    static bool storesPlugin(FAttributes& attributes);
+    // The arrangements asked for the plug-in's main busses; empty when none.
+    ASpeakerArrangement& getRequestedInput() { return *requestedInput; }
+    ASpeakerArrangement& getRequestedOutput() { return *requestedOutput; }
+
 private:
     static constexpr uint32 kFlagOnBeforeFreeze = 0x400;
+
+    // The load report's line for the device that stands in for a missing plug-in named title.
+    void reportMissing(const String& title);
+    // The stored plug-in part of the binary form; false on a short read.
+    bool loadBinaryPlugin(CmArchive& archive, int32 version);
+    // Fails a restore: the new device released, the slot emptied, "effectType" 0, 1008.
+    bool failRestore(PDevice* madeDevice);
 
     // "tempDisabled" and the switches follow the missing, frozen and disabled flags.
     void updateEnablement();
@@ -193,6 +251,8 @@ private:
     // The trigger of the patcher editor, which the window side shows; the slot keeps its value.
     UValue* openPatcher;
     UIntValue* effectType;
+    ASpeakerArrangement* requestedInput;
+    ASpeakerArrangement* requestedOutput;
     PluxOperator* effectOperator = nullptr;
     int32 effectIndex = 0;
     bool suspended = false;

@@ -22,6 +22,7 @@
 
 class ASlotFolder;
 class CmArchive;
+class FAttributes;
 class PDevice;
 class PluxOperator;
 
@@ -97,6 +98,12 @@ public:
     virtual void playAutomation(FObject* /*context*/, double /*time*/, int32 /*flags*/) {}
     // The object's binary load, with the preset-load flag set while it runs; its result.
     virtual bool loadPreset(CmArchive& archive);
+    // The slot's stored form in a restore mode: 0 for projects and mixer settings, 1 for paste,
+    // rack presets and rack drops (the rack passes its own). Here: restoreAttributes; the kinds
+    // that read the mode override it.
+    virtual bool restoreWithMode(FAttributes& attributes, int32 /*mode*/) {
+        return restoreAttributes(attributes);
+    }
     virtual void releaseFrozenResources() {}
     virtual void restoreFrozenResources() {}
 

@@ -1,17 +1,32 @@
 #include "sequencer/mixer/slots/aslotfolder.h"
 
+#include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/streams/fstream.h"
+#include "sequencer/foundation/streams/uprogressnotifier.h"
 #include "sequencer/mixer/devices/pdevice.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/mixer/engine/channels/pluxchannel.h"
+#include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/processors/pluxctrlprocessor.h"
 #include "sequencer/mixer/slots/apluginslot.h"
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/editionlimit.h"
+#include "sequencer/mixer/slots/iinsertdevices.h"
+#include "sequencer/ui/presets/fpresetpool.h"
+#include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/values/menus/umenuvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/window/core/busycursorguard.h"
+#include "sequencer/ui/window/core/imainloop.h"
 #include "sequencer/win/edition/editionstore.h"
 
+#include <cctype>
 #include <cstring>
+#include <limits>
+#include <string>
 
 CMOBJECT_REGISTER(ASlotFolder, PDeviceNode, 0)
 
@@ -36,6 +51,43 @@ const RackKind* rackKindOf(const char8* name) {
     for (const RackKind& entry : kRackKinds)
         if (std::strcmp(entry.nodeName, name) == 0) return &entry;
     return nullptr;
+}
+
+// The surplus check's kinds, by a part of the node name (case ignored).
+enum class RackKindOfName : int32 { kSends = 0, kInstruments = 1, kInserts = 2 };
+
+struct SurplusReport {
+    const char8* key;
+    const char16* text;
+    const char16* channelText; // null: always the general text
+};
+
+constexpr SurplusReport kSurplusReports[] = {
+    {EditionKey::kNumSendsSlotFx, ASlotFolder::kSurplusSendsText, ASlotFolder::kSurplusSendsChannelText},
+    {EditionKey::kNumSynthFx, ASlotFolder::kSurplusInstrumentsText, nullptr},
+    {EditionKey::kNumInsertsFx, ASlotFolder::kSurplusInsertsText, ASlotFolder::kSurplusInsertsChannelText},
+};
+
+bool containsIgnoringCase(const char8* text, const char8* part) {
+    if (!text) return false;
+    std::string lowered(text);
+    std::string wanted(part);
+    for (std::string* each : {&lowered, &wanted})
+        for (char& c : *each) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return lowered.find(wanted) != std::string::npos;
+}
+
+RackKindOfName surplusKindOf(const char8* name) {
+    if (containsIgnoringCase(name, "Sends")) return RackKindOfName::kSends;
+    if (containsIgnoringCase(name, "Instrument")) return RackKindOfName::kInstruments;
+    return RackKindOfName::kInserts;
+}
+
+// The mixer's load progress window, when one is shown, is brought up to date between slots.
+void refreshLoadProgress() {
+    PLUXMixerDevice* mixer = PLUXMixerDevice::instance();
+    UProgressNotifier* progress = mixer ? mixer->getRestoreProgress() : nullptr;
+    if (progress && progress->isActive()) progress->advance(0);
 }
 
 } // namespace
@@ -66,6 +118,14 @@ ASlotFolder::ASlotFolder(const ASlotFolder& other)
 }
 
 ASlotFolder::~ASlotFolder() {
+    if (presetList) {
+        presetList->detachTarget();
+        presetList->release();
+    }
+    if (presetsMenu) {
+        presetsMenu->setController(nullptr, kPresetsMenuTag, false);
+        presetsMenu->release();
+    }
     for (UValue* value : {bypass, active, edit, resetValue, resetWarn, summingMode, infoList}) {
         value->setController(nullptr, value->getTag(), false);
         value->release();
@@ -105,7 +165,14 @@ void ASlotFolder::notify(CmObject* sender, int32 message) {
             }
             return;
         }
-        if (sender == active || sender == edit || sender == summingMode || sender == resetWarn) return;
+        if (sender == resetWarn) {
+            if (resetWarn->getValue() != 0) {
+                resetWarn->setValue(0);
+                resetWithWarning();
+            }
+            return;
+        }
+        if (sender == active || sender == edit || sender == summingMode) return;
     }
     PDeviceNode::notify(sender, message);
 }
@@ -175,7 +242,7 @@ bool ASlotFolder::restoreAttributes(FAttributes& attributes) {
     return restore(attributes, 0);
 }
 
-bool ASlotFolder::restore(FAttributes& attributes, int32 /*pasteMode*/) {
+bool ASlotFolder::restore(FAttributes& attributes, int32 pasteMode) {
     int32 number = 0;
     if (attributes.getInt("Bypass", number)) bypass->setValue(number);
     savedBypass.clear();
@@ -185,15 +252,45 @@ bool ASlotFolder::restore(FAttributes& attributes, int32 /*pasteMode*/) {
     if (attributes.getInt("SeparationPosition", number)) firstPostFaderIndex = number < 0 ? 0 : number;
     attributes.rewindList("Slot");
     const int32 count = countSlots();
+    int32 restored = 0;
     for (int32 i = 0; i < count; ++i) {
+        refreshLoadProgress();
         FAttributes* tree = attributes.getNextFromSubList("Slot");
         if (!tree) break;
-        if (ASlot* slot = getSlot(i)) slot->restoreAttributes(*tree);
+        if (ASlot* slot = getSlot(i)) slot->restoreWithMode(*tree, pasteMode);
         tree->release();
+        ++restored;
     }
-    // Trees beyond the slot count are left unread; the surplus report comes with the load report.
+    // The cursor stands behind the restored trees; the trees beyond the rack are never restored.
+    if (pasteMode == 0 && restored == count && attributes.getListCount("Slot") > count)
+        reportSurplusSlots(attributes);
+    attributes.rewindList("Slot");
     if (attributes.getInt("SummingMode", number)) summingMode->setValue(number);
     return true;
+}
+
+void ASlotFolder::reportSurplusSlots(FAttributes& attributes) {
+    const RackKindOfName kind = surplusKindOf(getName());
+    bool holdsSomething = false;
+    while (FAttributes* tree = attributes.getNextFromSubList("Slot")) {
+        holdsSomething = kind == RackKindOfName::kSends ? ASendSlot::isStoredSendActive(*tree)
+                                                        : APluginSlot::storesPlugin(*tree);
+        tree->release();
+        if (holdsSomething) break;
+    }
+    if (!holdsSomething) return;
+    const SurplusReport& report = kSurplusReports[int32(kind)];
+    auto* channel = getParent() && getParent()->isTypeOf("PLUXChannel", true)
+                        ? static_cast<PLUXChannel*>(getParent())
+                        : nullptr;
+    const char16* channelName = channel ? channel->getTitle() : nullptr;
+    if (report.channelText && channelName && *channelName) {
+        String text;
+        text.printf(report.channelText, channelName);
+        reportLoadLine(text);
+        return;
+    }
+    reportEditionLimit(report.key, ConstString(report.text));
 }
 
 bool ASlotFolder::hasActiveSend(FAttributes& attributes) {
@@ -208,8 +305,205 @@ bool ASlotFolder::hasActiveSend(FAttributes& attributes) {
     return found;
 }
 
-bool ASlotFolder::load(CmArchive& /*archive*/) {
-    return false;
+bool ASlotFolder::load(CmArchive& archive) {
+    const bool loaded = loadRecord(archive);
+    updateBypassFromSlots();
+    updateActive(false);
+    return loaded && archive.checkStream() == 0;
+}
+
+bool ASlotFolder::loadRecord(CmArchive& archive) {
+    FStream* stream = archive.getStream();
+    int32 version = 0;
+    if (!stream || !stream->readInt32(version) || version > kMaxBinaryVersion) return false;
+    // The size block must lie within what the stream still holds; the stream goes on behind it
+    // whatever was read inside.
+    int32 size = 0;
+    if (!stream->readInt32(size) || size < 0) return false;
+    int64 start = 0;
+    if (stream->tell(&start) != kResultOk) return false;
+    const int64 remaining = stream->remainingBytes();
+    if (remaining >= 0 && size > remaining) return false;
+    const int64 end = start + size;
+
+    bool loaded = bypass->load(archive);
+    savedBypass.clear();
+    bypassSaved = false;
+    int32 position = 0;
+    int32 stored = 0;
+    loaded = loaded && stream->readInt32(position) && stream->readInt32(stored);
+    // As in the attribute form: a position below 0 reads as no pre-fader slot.
+    if (loaded) firstPostFaderIndex = position < 0 ? 0 : position;
+    // The stored count is only compared: the loop ends at the first slot the rack does not have,
+    // and at the end of the block (a slot's record lies inside it).
+    for (int32 i = 0; loaded && i < stored; ++i) {
+        ASlot* slot = getSlot(i);
+        int64 at = 0;
+        if (!slot || stream->tell(&at) != kResultOk || at >= end) {
+            loaded = false;
+        } else if (presetLoadMode) {
+            loaded = slot->loadPreset(archive);
+        } else {
+            refreshLoadProgress();
+            loaded = slot->load(archive);
+        }
+    }
+    int64 at = 0;
+    // A slot record that ran past the block is broken.
+    if (loaded && (stream->tell(&at) != kResultOk || at > end)) loaded = false;
+    const bool behind = stream->seek(end, FStream::kSeekSet, nullptr) == kResultOk;
+    return loaded && behind;
+}
+
+bool ASlotFolder::save(CmArchive& archive) {
+    return archive.checkStream() == 0;
+}
+
+bool ASlotFolder::loadAsPreset(CmArchive& archive) {
+    presetLoadMode = true;
+    const bool loaded = load(archive);
+    presetLoadMode = false;
+    return loaded;
+}
+
+bool ASlotFolder::resetWithWarning() {
+    if (askUser(kResetQuestion, AlertKinds::kQuestion, kResetButton, kNoButton) != 1) return false;
+    reset();
+    return true;
+}
+
+void ASlotFolder::switchOtherSendsOff(ASlot* switchedOn) {
+    if (summingMode->getValue() != 0) return;
+    IMainLoop* loop = IMainLoop::instance();
+    if (loop && loop->getModifiers() == IMainLoop::kShift) return;
+    beginGroupEdit(-1);
+    const int32 count = countSlots();
+    for (int32 i = 0; i < count; ++i) {
+        ASlot* slot = getSlot(i);
+        if (!slot || slot == switchedOn || !slot->isActive()) continue;
+        UValue* on = slot->findValue(ASlot::kOnName);
+        if (!on) continue;
+        on->beginEdit();
+        on->setValueWith(0, true);
+        on->endEdit(true);
+    }
+    endGroupEdit();
+}
+
+UValue* ASlotFolder::getValue(const char8* name) {
+    if (!name) return nullptr;
+    if (UValue* value = findValue(name)) return value;
+    if (std::strcmp(name, "preset") == 0) {
+        if (!presetList) {
+            FPresetList* list = FPresetPool::instance()->getPresetList(kPresetListName, 1);
+            if (!list) return nullptr;
+            presetList = new UPresetListValue(this, list, &presetTargetPart, 0);
+            buildPresetsMenu();
+        }
+        return presetList;
+    }
+    if (std::strcmp(name, "presets") == 0) return presetsMenu;
+    const char8* colon = std::strchr(name, ':');
+    if (!colon) return nullptr;
+    const std::string head(name, size_t(colon - name));
+    ASlot* slot = getObject(head.c_str());
+    return slot ? slot->getValue(colon + 1) : nullptr;
+}
+
+FAttributes* ASlotFolder::getPresetData() {
+    auto* tree = new FAttributes;
+    storeAttributes(*tree);
+    tree->convertObjectsForArchive();
+    return tree;
+}
+
+bool ASlotFolder::setPresetData(ASlotFolder* target, CmObject* data) {
+    if (!data || !data->isTypeOf("FAttributes", true)) return false;
+    BusyCursorGuard busy;
+    auto* tree = static_cast<FAttributes*>(data);
+    ASlotFolder* rack = target ? target : this;
+    tree->rewindLists();
+    rack->reset();
+    rack->restore(*tree, 1);
+    return true;
+}
+
+CmObject* ASlotFolder::PresetTargetPart::getPresetData(FObject*) {
+    return owner->getPresetData();
+}
+
+bool ASlotFolder::PresetTargetPart::setPresetData(FObject* target, CmObject* data) {
+    FObject* object = target ? target : owner;
+    return owner->setPresetData(
+        object->isTypeOf("ASlotFolder", true) ? static_cast<ASlotFolder*>(object) : owner, data);
+}
+
+void ASlotFolder::buildPresetsMenu() {
+    if (!presetList) return;
+    UMenu* menu = presetList->buildPresetMenu();
+    if (!menu) return;
+    menu->addItem(String(kResetInsertsTitle), kResetInsertsTag, this);
+    if (!presetsMenu) {
+        presetsMenu = new UMenuValue(nullptr, UMenuValue::kPopupMessages);
+        presetsMenu->setController(this, kPresetsMenuTag, false);
+    }
+    presetsMenu->setMenu(menu);
+    menu->release();
+}
+
+tresult ASlotFolder::queryInterface(const TUID& iid, void** obj) {
+    if (iid == IController::iid) {
+        addRef();
+        *obj = static_cast<IController*>(&rackControllerPart);
+        return kResultOk;
+    }
+    return PDeviceNode::queryInterface(iid, obj);
+}
+
+FUnknown* ASlotFolder::RackControllerPart::getObject(const char8* name) {
+    ASlot* slot = owner->getObject(name);
+    return slot ? static_cast<FUnknown*>(slot->getController()) : nullptr;
+}
+
+namespace {
+ASlotFolder::SlotViewMaker* slotViewMaker = nullptr;
+} // namespace
+
+void ASlotFolder::setSlotViewMaker(SlotViewMaker* maker) {
+    slotViewMaker = maker;
+}
+
+ASlotFolder::SlotViewMaker* ASlotFolder::getSlotViewMaker() {
+    return slotViewMaker;
+}
+
+UView* ASlotFolder::createView(const char8* name, UIViewElement* element) {
+    constexpr const char8* kDragView = "SlotDragView";
+    const char8* found = name ? std::strstr(name, kDragView) : nullptr;
+    if (!found || !slotViewMaker) return nullptr;
+    int64 number = 0;
+    bool digits = false;
+    for (const char8* digit = found + std::strlen(kDragView); *digit >= '0' && *digit <= '9'; ++digit) {
+        digits = true;
+        number = number * 10 + (*digit - '0');
+        if (number > countSlots()) return nullptr;
+    }
+    // A number that names no slot of the rack makes no view.
+    if (!digits || number < 1) return nullptr;
+    return slotViewMaker->makeSlotDragView(this, int32(number - 1), element);
+}
+
+ASlot* ASlotFolder::getObject(const char8* name) {
+    constexpr size_t kPrefix = 4; // "slot"
+    if (!name || std::strncmp(name, "slot", kPrefix) != 0 || name[kPrefix] == 0) return nullptr;
+    int64 number = 0;
+    for (const char8* digit = name + kPrefix; *digit; ++digit) {
+        if (*digit < '0' || *digit > '9') return nullptr;
+        number = number * 10 + (*digit - '0');
+        // Far beyond any rack: no slot.
+        if (number > std::numeric_limits<int32>::max()) return nullptr;
+    }
+    return getSlot(int32(number) - 1);
 }
 
 const char8* ASlotFolder::getKind() {
@@ -258,7 +552,8 @@ void ASlotFolder::setStereoPannerMode(int32 mode) {
 void ASlotFolder::setFrozen(bool frozen, bool releaseResources, int32 first, int32 last, bool keepOnState) {
     for (int32 i = first < 0 ? 0 : first; i <= last && i < countSlots(); ++i)
         if (ASlot* slot = getSlot(i)) slot->setFrozen(frozen, releaseResources, keepOnState);
-    for (UValue* value : {resetValue, resetWarn, edit}) value->plugSetEnabled(!frozen);
+    for (UValue* value : {static_cast<UValue*>(presetList), resetValue, resetWarn, edit})
+        if (value) value->plugSetEnabled(!frozen);
 }
 
 void ASlotFolder::updateActive(bool forceOn) {
@@ -298,6 +593,41 @@ bool ASlotFolder::allSlotsEmpty() {
     for (int32 i = 0; i < count; ++i)
         if (ASlot* slot = getSlot(i); slot && !slot->isEmpty()) return false;
     return true;
+}
+
+bool ASlotFolder::getSlotClassID(int32 index, FUID& classId) {
+    ASlot* slot = getSlot(index);
+    PDevice* device = slot && slot->isTypeOf("APluginSlot", true) ? slot->getSlotDevice() : nullptr;
+    IInsertDevices* host = IInsertDevices::instance();
+    return device && host && host->getClassId(device, classId);
+}
+
+int32 ASlotFolder::countDevicesNamed(const char8* name) {
+    if (!name) return 0;
+    int32 found = 0;
+    const int32 count = countSlots();
+    for (int32 i = 0; i < count; ++i) {
+        ASlot* slot = getSlot(i);
+        PDevice* device = slot ? slot->getSlotDevice() : nullptr;
+        if (device && device->getName() && std::strcmp(device->getName(), name) == 0) ++found;
+    }
+    return found;
+}
+
+int32 ASlotFolder::occurrenceOf(PDevice* device) {
+    const int32 count = countSlots();
+    if (count == 0) return -1;
+    const char8* name = device ? device->getName() : nullptr;
+    if (!name) return -1;
+    int32 before = 0;
+    for (int32 i = 0; i < count; ++i) {
+        ASlot* slot = getSlot(i);
+        PDevice* held = slot ? slot->getSlotDevice() : nullptr;
+        if (!held) continue;
+        if (held == device) return before;
+        if (held->getName() && std::strcmp(held->getName(), name) == 0) ++before;
+    }
+    return countDevicesNamed(name) - 1;
 }
 
 void ASlotFolder::closeAllEditors() {

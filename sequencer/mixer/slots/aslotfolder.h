@@ -9,22 +9,35 @@
 // as one attribute tree ("Bypass", "SeparationPosition", "Slot", "SummingMode"). Trees beyond
 // its slot count are never restored. The process graph sees the rack as an `ISlotList`.
 //
-// The binary rack record, rack presets, the reset question and the rack views come with the
-// mixer window; until then `load` reads nothing and answers false and `createView` makes nothing.
+// The binary rack record (an older project's form, read only) is bounded by what the stream
+// holds: a version above kMaxBinaryVersion is refused, the size block must fit the stream and
+// the stored slot count is only counted against the rack's own slots, never allocated. A
+// restore in project mode (0) reports stored slots beyond the rack that hold something, once
+// per restore: with the owning channel's name when it has one, else once per edition limit of
+// the load. "resetWarn" asks before it resets. With "summingMode" 0, a send switched on by the
+// user switches the rack's other sends off (`switchOtherSendsOff`, called by the send slot).
+// The skin's slot templates reach the slots' values by path ("slot3:bypass").
 //
 // Main thread only.
 #pragma once
 
 #include "sequencer/audio/graph/channels/islotlist.h"
+#include "sequencer/base/objects/finterfacepart.h"
 #include "sequencer/mixer/devices/pdevicenode.h"
+#include "sequencer/ui/presets/upresetlistvalue.h"
+#include "sequencer/ui/values/controllers/icontroller.h"
 
 #include <vector>
 
 class ASlot;
 class ASendSlot;
+class ConstString;
+class FMessage;
 class FUID;
 class PDevice;
 class PluxProcessNode;
+class UMenu;
+class UMenuValue;
 
 class ASlotFolder : public PDeviceNode {
 public:
@@ -60,13 +73,118 @@ public:
     bool storeAttributes(FAttributes& attributes) override;
     // restore(attributes, 0).
     bool restoreAttributes(FAttributes& attributes) override;
-    // The binary rack record is not read yet: false.
+    // The binary rack record: see the class comment. Bypass and active are recomputed from the
+    // slots whatever the result.
     bool load(CmArchive& archive) override;
+    // Writes nothing; whether the archive's stream is in order.
+    bool save(CmArchive& archive) override;
+    // load with every slot loading as a preset.
+    bool loadAsPreset(CmArchive& archive);
 
     // pasteMode 0 for projects, 1 for paste and presets.
     bool restore(FAttributes& attributes, int32 pasteMode);
     // Whether a stored rack holds a send that is on with a bus.
     static bool hasActiveSend(FAttributes& attributes);
+
+    // The highest version of the binary rack record that is read.
+    static constexpr int32 kMaxBinaryVersion = 1000;
+    static constexpr const char16* kResetQuestion = u"Are you sure you want to reset this rack?";
+    static constexpr const char16* kResetButton = u"Reset";
+    static constexpr const char16* kNoButton = u"No";
+    // The load report's texts for stored slots beyond the rack; %s is the channel's name.
+    static constexpr const char16* kSurplusSendsText =
+        u"The project file contains more send slots than supported by this program version. The slots are "
+        u"being discarded.";
+    static constexpr const char16* kSurplusSendsChannelText =
+        u"Channel '%s' contains more send slots than supported by this program version. The slots are being "
+        u"discarded.";
+    static constexpr const char16* kSurplusInstrumentsText =
+        u"The project file contains more instrument slots than supported by this program version. The slots "
+        u"are being discarded.";
+    static constexpr const char16* kSurplusInsertsText =
+        u"The project file contains more insert slots than supported by this program version. The slots are "
+        u"being discarded.";
+    static constexpr const char16* kSurplusInsertsChannelText =
+        u"Channel '%s' contains more insert slots than supported by this program version. The slots are "
+        u"being discarded.";
+
+    // Asks kResetQuestion and resets on kResetButton; whether it reset.
+    bool resetWithWarning();
+
+    // Rack presets.
+    static constexpr const char16* kPresetListName = u"InsertsFolderPresets";
+    static constexpr const char16* kResetInsertsTitle = u"Reset Inserts";
+    // A new attribute tree of the rack's form, converted for archiving.
+    FAttributes* getPresetData();
+    // An attribute tree: its lists are rewound, the target rack (this rack when target is none)
+    // is reset and restores it in paste mode. False for anything else, changing nothing.
+    bool setPresetData(ASlotFolder* target, CmObject* data);
+    // The presets menu: the preset list's presets, then kResetInsertsTitle (kResetInsertsTag, this
+    // rack as target), taken by the presets menu value (made on the first build).
+    void buildPresetsMenu();
+    // Summing mode 0: the send slot calls it when the user switched it on. Unless summing mode is
+    // on or the modifier keys are exactly Shift, every other active slot of the rack has its "on"
+    // set to 0 as a complete edit, inside one group edit.
+    void switchOtherSendsOff(ASlot* switchedOn);
+
+    //--------------------------------------------------------------------------------------------
+    // Rack commands (aslotfoldercommands.cpp): the context menu of the rack or of one slot, the
+    // "Edit" commands behind it, the presets menu's "Reset Inserts" and the drop of a whole rack.
+    //
+    // A message's "sectionID" (the 1-based slot number as a text) picks one slot; none, 0 or a
+    // number beyond the rack pick the whole rack. The rack's entries copy and paste the whole
+    // rack (clipboard kinds 2 inserts, 4 sends), a slot's entries only that slot (kinds 3 and 5:
+    // a tree holding the slot's attribute form under kSlotKey and its index under kSlotIndexKey).
+    // "Bypass Slot" toggles that slot's "bypass" (a send slot's "on"), "Bypass" the rack's. Only
+    // "Inserts" and "Sends" racks copy; the other racks offer "Copy" and "Paste" disabled.
+
+    static constexpr const char8* kBypassCommand = "Activate/Deactivate";
+    static constexpr const char8* kSectionAttribute = "sectionID";
+    static constexpr const char8* kSlotKey = "Slot";
+    static constexpr const char8* kSlotIndexKey = "SlotIndex";
+    // The presets menu value's tag and its "Reset Inserts" entry's.
+    static constexpr int32 kPresetsMenuTag = 4102;
+    static constexpr int32 kResetInsertsTag = 4103;
+
+    // 1 when handled, else the device node's answer.
+    int32 handleMessage(FMessage* message) override;
+    // The slot index a message's "sectionID" names, -1 for the whole rack.
+    int32 sectionOf(FMessage* message);
+    // Fills a context menu for the section (a slot index or -1).
+    void fillContextMenu(UMenu& menu, int32 section);
+    // Carries out an "Edit" command ("Activate/Deactivate", "Copy", "Paste", "Delete") for the
+    // section; false for another name.
+    bool interpretEditCommand(const ConstString& name, int32 section);
+    // This rack takes the source's slots in paste mode; with move the source is reset. False
+    // without a source.
+    bool copyFrom(ASlotFolder* source, bool move);
+
+    //--------------------------------------------------------------------------------------------
+    // Name lookups of the skin's slot templates
+
+    // The device node's value; "preset" makes the rack presets' list value on first use (the
+    // preset pool's kPresetListName, whose presets are the rack's attribute form) and builds the
+    // presets menu; "presets" the presets menu value (null before its first build); else
+    // "<object>:<rest>" asks the object getObject names (a slot) for rest.
+    UValue* getValue(const char8* name);
+    // "slot" and a number N: the slot at index N - 1 (null when there is none).
+    ASlot* getObject(const char8* name);
+    // The rack's controller interface (what the skin's templates ask): its values by getValue, its
+    // slots' controllers by getObject, the device node's conditions, createView.
+    tresult queryInterface(const TUID& iid, void** obj) override;
+
+    // The window side's maker of the views the skin's slot templates name "SlotDragView" and a
+    // slot number N: a view of the element's size for the rack and the slot at index N - 1.
+    // Installed at start-up (null: none, and no view is made).
+    class SlotViewMaker {
+    public:
+        virtual UView* makeSlotDragView(ASlotFolder* rack, int32 slotIndex, UIViewElement* element) = 0;
+
+    protected:
+        ~SlotViewMaker() = default;
+    };
+    static void setSlotViewMaker(SlotViewMaker* maker);
+    static SlotViewMaker* getSlotViewMaker();
 
     //--------------------------------------------------------------------------------------------
     // Rack information
@@ -101,6 +219,14 @@ public:
     PDevice* loadPluginIntoSlot(const FUID& classId, int32 index, bool activate, bool openEditor);
     bool allSlotsEmpty();
     void closeAllEditors();
+    // The plug-in class of the plug-in slot at index, asked of the plug-in host; false for
+    // another slot, an empty one or without a host.
+    bool getSlotClassID(int32 index, FUID& classId);
+    // Slots whose device's name is name.
+    int32 countDevicesNamed(const char8* name);
+    // Same-named devices in slots before the device's own; when it is in no slot, the count of
+    // same-named devices minus 1; -1 for a rack without slots.
+    int32 occurrenceOf(PDevice* device);
     void releasePlugins();
     bool isInactive() const;
     // The slot-provider name the channel's skin asks for: "insert-slots", "send-slots",
@@ -110,9 +236,11 @@ public:
     // The rack as the process graph sees it.
     ISlotList* getSlotList() { return &slotListPart; }
 
-    // Skin views of the rack come with the mixer window.
-    UView* createView(const char8* /*name*/, UIViewElement* /*element*/) override { return nullptr; }
+    // "SlotDragView<N>" for a slot of the rack through the installed maker; else nothing.
+    UView* createView(const char8* name, UIViewElement* element) override;
     using PDeviceNode::createView;
+    // The media the rack's slots process: "audio".
+    const char8* getMediaType() const { return "audio"; }
 
 private:
     // The rack named "Inserts", the only one with pre-fader slots.
@@ -131,8 +259,46 @@ private:
 
     // Rack bypass: the slots' own bypass states are saved while it is on.
     void applyBypass(bool on);
+    // The record inside the version: false on the first thing that does not read.
+    bool loadRecord(CmArchive& archive);
+    // Project restore: the first stored tree beyond the rack that holds something is reported.
+    void reportSurplusSlots(FAttributes& attributes);
+    // The clipboard kind this rack copies the section under; 0 for a rack that does not copy.
+    int32 clipboardKindFor(int32 section);
+    void copySection(int32 section);
+    void pasteSection(int32 section);
 
+    // The preset-target interface handed to the rack presets' list value.
+    class PresetTargetPart : public IPresetDataProvider {
+    public:
+        explicit PresetTargetPart(ASlotFolder* owner) : owner(owner) {}
+        CmObject* getPresetData(FObject*) override;
+        bool setPresetData(FObject* target, CmObject* data) override;
+
+    private:
+        ASlotFolder* owner;
+    };
+
+    class RackControllerPart final : public FInterfacePart<IController, ASlotFolder> {
+    public:
+        using FInterfacePart::FInterfacePart;
+        int32 handleMessage(FMessage* message) override { return owner->handleMessage(message); }
+        UValue* findValue(const char8* name) override { return owner->getValue(name); }
+        bool checkCondition(const char8* name) override { return owner->checkCondition(name); }
+        FUnknown* getObject(const char8* name) override;
+        bool setObject(FUnknown*, const char8*, bool) override { return false; }
+        UView* createView(const char8* name, UIViewElement* element) override {
+            return owner->createView(name, element);
+        }
+        UView* onViewCreated(UView* view, UIViewElement*) override { return view; }
+        void onViewBuilt(UView*, UIViewElement*) override {}
+    };
+
+    RackControllerPart rackControllerPart{this};
     SlotListPart slotListPart{this};
+    PresetTargetPart presetTargetPart{this};
+    UPresetListValue* presetList = nullptr;
+    UMenuValue* presetsMenu = nullptr;
     UValue* bypass;
     UValue* active;
     UValue* edit;
@@ -145,4 +311,5 @@ private:
     bool bypassSaved = false;
     int32 firstPostFaderIndex = 0;
     bool applyingBypass = false;
+    bool presetLoadMode = false;
 };

@@ -2,6 +2,7 @@
 
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/win/edition/editionstore.h"
+#include "sequencer/win/edition/limitationreports.h"
 
 #include <cmath>
 #include <limits>
@@ -46,4 +47,12 @@ int32 editionPosition(const char8* name) {
     if (number >= double(std::numeric_limits<int32>::max())) return std::numeric_limits<int32>::max();
     if (number <= double(std::numeric_limits<int32>::min())) return std::numeric_limits<int32>::min();
     return int32(number);
+}
+
+void reportEditionLimit(const char8* key, const ConstString& text) {
+    LimitationReports::report(key, text);
+}
+
+void reportLoadLine(const ConstString& text) {
+    LimitationReports::addLine(text);
 }

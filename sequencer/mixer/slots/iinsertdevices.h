@@ -8,11 +8,15 @@
 
 #include "sequencer/base/objects/ftypes.h"
 
+class ASpeakerArrangement;
+class ConstString;
 class FAttributes;
 class FComponentRegistry;
+class FMemoryStream;
 class FUID;
 class PDevice;
 class PluxOperator;
+class String;
 
 class IInsertDevices {
 public:
@@ -52,6 +56,39 @@ public:
     // Freezing: the device releases its plug-in instance keeping its state / makes it again.
     virtual bool releaseInstance(PDevice* device) = 0;
     virtual bool restoreInstance(PDevice* device) = 0;
+
+    // --- stored slots ---
+    // The device restores its stored tree in a restore mode (0 a project, 1 a paste or rack
+    // preset); false when it is no plug-in device of the host or refused the tree.
+    virtual bool restoreDevice(PDevice* /*device*/, FAttributes& /*tree*/, int32 /*mode*/) { return false; }
+    // A device made from a stored class name is readied for its restore: it makes its plug-ins
+    // from the slot's registry and is told the kind of slot it sits in (instrument kinds make
+    // instruments of placeholders).
+    virtual void prepareDevice(PDevice* /*device*/, FComponentRegistry& /*registry*/, int32 /*kind*/) {}
+    // The current arrangement of bus 0 of the device's processing component; false without one.
+    virtual bool getBusArrangement(PDevice* /*device*/, bool /*output*/, ASpeakerArrangement& /*out*/) {
+        return false;
+    }
+    // An id string of the older binary slot form as a class id and a display name; false when it
+    // gives no valid class id.
+    virtual bool parsePluginId(const ConstString& /*idString*/, FUID& /*classId*/, String& /*name*/) {
+        return false;
+    }
+    // Registers a placeholder class in the registry for a plug-in that is not installed (the
+    // vendor text of the older plug-in generation); false when nothing could be registered.
+    virtual bool registerMissingClass(FComponentRegistry& /*registry*/, const FUID& /*classId*/,
+                                      const String& /*name*/, bool /*instrument*/) {
+        return false;
+    }
+    // The plug-in takes stored bytes as its state and selects the program; false when it refused.
+    virtual bool restoreProcessorState(PDevice* /*device*/, FMemoryStream& /*bytes*/, int32 /*program*/) {
+        return false;
+    }
+    // The device's title update with the slot's title ("<channel>: Ins. <n>"): its editor window,
+    // operator and ports take it before the plug-in's name, which stays the device's title. False
+    // when the device is no plug-in device of the host (the slot retitles it itself).
+    virtual bool setSlotTitle(PDevice* /*device*/, const String& /*title*/) { return false; }
+    // --- end of stored slots ---
 
 protected:
     ~IInsertDevices() = default;

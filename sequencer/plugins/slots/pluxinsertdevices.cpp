@@ -5,9 +5,14 @@
 #include "sequencer/base/objects/fuid.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/plugins/device/pluxctrlinternaleffect.h"
+#include "sequencer/plugins/device/pluxctrlstate.h"
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
+#include "sequencer/plugins/host/pluxplaceholder.h"
 #include "sequencer/ui/values/uvalue.h"
 
 namespace {
@@ -117,7 +122,11 @@ bool PluxInsertDevices::loadDefaultPreset(PDevice* device) {
 
 bool PluxInsertDevices::isMissing(PDevice* device) {
     PluxCtrlInternalEffect* plugin = asControllerDevice(device);
-    return plugin && plugin->isMissing();
+    if (!plugin) return false;
+    if (plugin->isMissing()) return true;
+    // A placeholder class loaded by its id (the older binary slot form) is missing too.
+    PluxAudioComponent* holder = plugin->getProcessor();
+    return holder && PluxPlaceholder::isMissingClass(holder->getClassDescription());
 }
 
 bool PluxInsertDevices::releaseInstance(PDevice* device) {
@@ -128,4 +137,55 @@ bool PluxInsertDevices::releaseInstance(PDevice* device) {
 bool PluxInsertDevices::restoreInstance(PDevice* device) {
     PluxCtrlInternalEffect* plugin = asControllerDevice(device);
     return plugin && plugin->reload();
+}
+
+bool PluxInsertDevices::restoreDevice(PDevice* device, FAttributes& tree, int32 mode) {
+    PluxCtrlInternalEffect* plugin = asControllerDevice(device);
+    return plugin && plugin->restoreWithMode(tree, mode);
+}
+
+void PluxInsertDevices::prepareDevice(PDevice* device, FComponentRegistry& registry, int32 kind) {
+    PluxCtrlInternalEffect* plugin = asControllerDevice(device);
+    if (!plugin) return;
+    if (&registry != &FComponentRegistry::instance() && !plugin->isLoaded())
+        plugin->setComponentRegistry(&registry);
+    plugin->setKindCode(kind);
+}
+
+bool PluxInsertDevices::getBusArrangement(PDevice* device, bool output, ASpeakerArrangement& out) {
+    PluxCtrlInternalEffect* plugin = asControllerDevice(device);
+    PluxAudioComponent* holder = plugin ? plugin->getProcessor() : nullptr;
+    if (!holder) return false;
+    return output ? holder->getOutputArrangement(0, out) : holder->getInputArrangement(0, out);
+}
+
+bool PluxInsertDevices::parsePluginId(const ConstString& idString, FUID& classId, String& name) {
+    return PluxPlugInfoManager::idStringToPluginUID(idString, classId, name);
+}
+
+bool PluxInsertDevices::registerMissingClass(FComponentRegistry& registry, const FUID& classId,
+                                             const String& name, bool instrument) {
+    if (!classId.isValid()) return false;
+    registerMissingPluginClass(name, classId, instrument, PluxPlaceholder::kOlderSdkVersion, &registry);
+    return registry.findComponent(classId) != nullptr;
+}
+
+bool PluxInsertDevices::restoreProcessorState(PDevice* device, FMemoryStream& bytes, int32 program) {
+    PluxCtrlInternalEffect* plugin = asControllerDevice(device);
+    if (!plugin) return false;
+    // The processor takes the bytes, the edit controller learns them as the processor's state and
+    // the device's values are read again, so that no stale value goes back to the processor.
+    if (!plugin->getPluginState().setProcessorState(bytes)) return false;
+    if (program > 0) {
+        bytes.seek(0, FStreamer::kSeekSet);
+        plugin->setProcessorStateFromStream(&bytes, program);
+    }
+    return true;
+}
+
+bool PluxInsertDevices::setSlotTitle(PDevice* device, const String& title) {
+    PluxCtrlInternalEffect* plugin = asControllerDevice(device);
+    if (!plugin) return false;
+    plugin->setWindowTitlePrefix(title);
+    return true;
 }

@@ -34,4 +34,18 @@ public:
     bool isMissing(PDevice* device) override;
     bool releaseInstance(PDevice* device) override;
     bool restoreInstance(PDevice* device) override;
+
+    // --- stored slots ---
+    bool restoreDevice(PDevice* device, FAttributes& tree, int32 mode) override;
+    // The controller device takes the registry (when it is not the process-wide one) and the slot
+    // kind as its kind code.
+    void prepareDevice(PDevice* device, FComponentRegistry& registry, int32 kind) override;
+    bool getBusArrangement(PDevice* device, bool output, ASpeakerArrangement& out) override;
+    // The catalogue's conversion of older id strings.
+    bool parsePluginId(const ConstString& idString, FUID& classId, String& name) override;
+    bool registerMissingClass(FComponentRegistry& registry, const FUID& classId, const String& name,
+                              bool instrument) override;
+    bool restoreProcessorState(PDevice* device, FMemoryStream& bytes, int32 program) override;
+    // The controller device's window title prefix.
+    bool setSlotTitle(PDevice* device, const String& title) override;
 };

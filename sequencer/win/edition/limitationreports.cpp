@@ -46,6 +46,14 @@ void LimitationReports::report(const char8* name, const ConstString& text) {
     c.texts.emplace_back(text);
 }
 
+void LimitationReports::addLine(const ConstString& text) {
+    if (text.isEmpty()) return;
+    Collector& c = collector();
+    std::lock_guard<std::mutex> guard(c.lock);
+    if (!c.collecting) return;
+    c.texts.emplace_back(text);
+}
+
 std::vector<String> LimitationReports::takeTexts() {
     Collector& c = collector();
     std::lock_guard<std::mutex> guard(c.lock);

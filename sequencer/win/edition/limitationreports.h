@@ -22,6 +22,10 @@ public:
     // Records name and queues text while collecting, when name was not reported yet. A null or
     // empty name is ignored.
     static void report(const char8* name, const ConstString& text);
+    // Queues one line of the load report while collecting, whatever was reported before (a
+    // line per restored object, such as a slot whose plug-in is missing). Empty texts are
+    // ignored.
+    static void addLine(const ConstString& text);
     // The queued texts in the order reported; the queue is empty afterwards.
     static std::vector<String> takeTexts();
     // Collecting off, no names, no texts (tests only).

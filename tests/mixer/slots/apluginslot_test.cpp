@@ -12,7 +12,9 @@
 #include "sequencer/mixer/devices/pdevice.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/slots/iinsertdevices.h"
+#include "sequencer/win/edition/limitationreports.h"
 #include "tests/mixer/slots/slottesting.h"
+#include "tests/support/plugins/binaryslot.h"
 
 #include <gtest/gtest.h>
 
@@ -46,8 +48,22 @@ public:
         return acceptDropped;
     }
     bool getClassId(PDevice*, FUID& classId) override {
+        if (!classIdKnown) return false;
         classId = FUID(kFakeClass);
         return true;
+    }
+    // Id strings naming "Fake" stand for the fake class, any other for a class nobody offers.
+    bool parsePluginId(const ConstString& idString, FUID& classId, String& name) override {
+        String text(idString);
+        text.toMultiByte();
+        const bool fake = text.text8() && std::string(text.text8()).find("Fake") != std::string::npos;
+        classId = FUID(fake ? kFakeClass : kUnregisteredClass);
+        name = u"Lost Effect";
+        return true;
+    }
+    bool registerMissingClass(FComponentRegistry&, const FUID&, const String&, bool) override {
+        ++missingRegistered;
+        return false;
     }
     bool holdsInstance(PDevice*) override { return instance; }
     PluxOperator* getEngineOperator(PDevice*) override { return engineOperator; }
@@ -67,6 +83,8 @@ public:
 
     bool instance = true;
     bool missing = false;
+    bool classIdKnown = true;
+    int32 missingRegistered = 0;
     bool acceptDropped = true;
     int32 droppedStates = 0;
     int32 created = 0;
@@ -307,6 +325,205 @@ TEST_F(PluginSlotWorkflow, withoutThePluginHostNothingIsLoaded) {
     EXPECT_EQ(slot->getSlotDevice(), nullptr);
     EXPECT_EQ(slot->getEffectTypeValue()->getValue(), 0);
     IInsertDevices::install(&host);
+}
+
+// The stored form: "State" says what the slot holds (0 empty, 1 a device, 2 frozen, 3 frozen
+// with the instance released), a device's class and tree are written, and a restore in a new
+// slot brings back the device and the frozen flag.
+TEST_F(PluginSlotWorkflow, theStoredStateSaysWhatTheSlotHoldsAndComesBack) {
+    const struct {
+        const char* what;
+        bool loaded;
+        bool frozen;
+        bool released;
+        int32 state;
+    } cases[] = {
+        {"empty", false, false, false, APluginSlot::kStoredEmpty},
+        {"a device", true, false, false, APluginSlot::kStoredDevice},
+        {"frozen", true, true, false, APluginSlot::kStoredFrozen},
+        {"frozen and released", true, true, true, APluginSlot::kStoredReleased},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        slot->reset();
+        if (c.loaded) {
+            ASSERT_NE(load(kFakeClass), nullptr);
+        }
+        if (c.frozen) slot->setFrozen(true, c.released, false);
+        FAttributes stored;
+        ASSERT_TRUE(slot->storeAttributes(stored));
+        int32 state = -1;
+        EXPECT_TRUE(stored.getInt(APluginSlot::kStateKey, state));
+        EXPECT_EQ(state, c.state);
+        EXPECT_EQ(APluginSlot::storesPlugin(stored), c.loaded);
+        EXPECT_EQ(stored.contains(APluginSlot::kPluginClassKey), c.loaded);
+        EXPECT_EQ(stored.contains(APluginSlot::kPluginKey), c.loaded);
+        EXPECT_EQ(stored.contains(APluginSlot::kOnBeforeFreezeKey), c.loaded);
+        // Nothing was asked for the plug-in's busses: no arrangement is written.
+        EXPECT_FALSE(stored.contains(APluginSlot::kRequestedInputKey));
+        if (!c.loaded) {
+            EXPECT_EQ(stored.countAttributes(), 1) << "an empty slot writes more than its state";
+        }
+
+        auto* restored = new APluginSlot(0);
+        EXPECT_TRUE(restored->restoreAttributes(stored));
+        EXPECT_EQ(restored->getSlotDevice() != nullptr, c.loaded);
+        EXPECT_EQ(restored->isFrozen(), c.frozen);
+        EXPECT_EQ(restored->getEffectIndex(), c.loaded ? numberOf(kFakeClass) : 0);
+        restored->release();
+    }
+}
+
+// A slot reset while frozen with its plug-in's instance released takes the next plug-in as usable.
+TEST_F(PluginSlotWorkflow, aResetFrozenAndReleasedSlotTakesTheNextPluginAsUsable) {
+    ASSERT_NE(load(kFakeClass), nullptr);
+    slot->setFrozen(true, true, false);
+    ASSERT_TRUE(slot->hasSlotFlag(ASlot::kFlag100));
+    slot->reset();
+    ASSERT_NE(load(kFakeClass), nullptr);
+    EXPECT_EQ(slot->getTempDisabledValue()->getValue(), 0);
+    EXPECT_TRUE(slot->getOnValue()->plugIsEnabled());
+}
+
+// A stored empty slot empties the slot: the plug-in goes without the question, also when it has
+// changes.
+TEST_F(PluginSlotWorkflow, aStoredEmptySlotRemovesThePluginWithoutAsking) {
+    ASSERT_NE(load(kFakeClass), nullptr);
+    slot->getSlotDevice()->setModified();
+    FAttributes empty;
+    empty.setInt(APluginSlot::kStateKey, APluginSlot::kStoredEmpty);
+    EXPECT_TRUE(slot->restoreAttributes(empty));
+    EXPECT_EQ(slot->getSlotDevice(), nullptr);
+    EXPECT_EQ(slot->getEffectTypeValue()->getValue(), 0);
+    EXPECT_EQ(keepQuestions, 0);
+}
+
+// A restore that cannot name a plug-in answers false and leaves the slot empty; a stored class
+// name only ever makes a device.
+TEST_F(PluginSlotWorkflow, aRestoreThatCannotNameAPluginFailsAndLeavesTheSlotEmpty) {
+    ASSERT_NE(load(kFakeClass), nullptr);
+    FAttributes good;
+    slot->storeAttributes(good);
+    const struct {
+        const char* what;
+        const char8* className;
+        bool withState;
+        bool classIdKnown;
+        bool slotEmptied;
+    } cases[] = {
+        {"no state", "PDevice", false, true, false},
+        {"no class id", "PDevice", true, false, true},
+        {"a class that is no device", "FAttributes", true, true, false},
+        {"a class nobody registered", "NoSuchDevice", true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        slot->reset();
+        FAttributes stored;
+        if (c.withState) stored.setInt(APluginSlot::kStateKey, APluginSlot::kStoredDevice);
+        stored.setString8(APluginSlot::kPluginClassKey, c.className);
+        if (FAttributes* tree = good.getAttributes(APluginSlot::kPluginKey)) {
+            tree->addRef();
+            stored.setObject(APluginSlot::kPluginKey, tree, true);
+        }
+        host.classIdKnown = c.classIdKnown;
+        MessageLog log(slot);
+        EXPECT_FALSE(slot->restoreAttributes(stored));
+        host.classIdKnown = true;
+        EXPECT_EQ(slot->getSlotDevice(), nullptr);
+        EXPECT_EQ(slot->getEffectTypeValue()->getValue(), 0);
+        EXPECT_EQ(log.count(APluginSlot::kAfterDeviceRemoved), c.slotEmptied ? 1 : 0);
+    }
+}
+
+namespace {
+
+// Loads bytes into the slot; the position the reader ends at comes back in end.
+bool loadBinary(APluginSlot* slot, const std::string& bytes, int64* end = nullptr) {
+    FMemoryStream stream;
+    if (!bytes.empty()) stream.writeRaw(bytes.data(), int64(bytes.size()));
+    stream.seek(0, FStreamer::kSeekSet);
+    CmBinaryArchive archive(&stream, false);
+    const bool loaded = slot->load(archive);
+    if (end) *end = stream.tell();
+    return loaded;
+}
+
+} // namespace
+
+// The older binary form, read only: the reader ends behind the slot's block whatever it read, an
+// empty id string ends the slot, a version-3 slot keeps its third value, and a slot whose
+// plug-in nobody offers is reported once.
+TEST_F(PluginSlotWorkflow, theOlderBinaryFormEndsBehindTheSlotAndReportsAMissingPlugin) {
+    const std::string trailer = "NEXT";
+    const struct {
+        const char* what;
+        bool storesPlugin;
+        const char* idString;
+        int32 version;
+        int16 option;
+        bool device;
+        bool option200;
+        size_t reportLines;
+    } cases[] = {
+        {"no plug-in", false, "", 3, 1, false, true, 0},
+        {"no plug-in, version 2", false, "", 2, 1, false, false, 0},
+        {"an empty id string", true, "", 3, 1, false, false, 0},
+        {"the fake class", true, "V3Fake", 3, 0, true, false, 0},
+        {"a class nobody offers", true, "V3Lost", 3, 0, false, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A slot of its own: the third value of an earlier slot would stay.
+        slot->release();
+        slot = new APluginSlot(0);
+        binaryslot::Slot stored;
+        stored.storesPlugin = c.storesPlugin;
+        stored.idString = c.idString;
+        stored.version = c.version;
+        stored.option = c.option;
+        stored.state = "state bytes";
+        const std::string bytes = binaryslot::bytesOf(stored, trailer);
+        host.missingRegistered = 0;
+        LimitationReports::clear();
+        LimitationReports::setCollecting(true);
+        int64 end = 0;
+        EXPECT_TRUE(loadBinary(slot, bytes, &end));
+        std::vector<String> lines = LimitationReports::takeTexts();
+        LimitationReports::clear();
+        EXPECT_EQ(end, int64(bytes.size() - trailer.size())) << "the reader does not end behind the slot";
+        EXPECT_EQ(slot->getSlotDevice() != nullptr, c.device);
+        EXPECT_EQ(slot->hasSlotFlag(APluginSlot::kFlagBinaryOption), c.option200);
+        EXPECT_FALSE(slot->hasSlotFlag(ASlot::kFlag10)) << "the binary load flag stays set";
+        ASSERT_EQ(lines.size(), c.reportLines);
+        EXPECT_EQ(host.missingRegistered, int32(c.reportLines));
+        if (!lines.empty()) {
+            lines[0].toWideString();
+            EXPECT_EQ(std::u16string(lines[0].text16()),
+                      u"The plug-in \"Lost Effect\" could not be found for Insert 1 Channel \"\"!");
+        }
+    }
+}
+
+// Cut and forged binary slots fail without reading past what the stream holds: every cut of a
+// complete record, and state sizes beyond the stream and beyond any plug-in's state.
+TEST_F(PluginSlotWorkflow, cutAndForgedBinarySlotsFail) {
+    binaryslot::Slot stored;
+    stored.idString = "V3Fake";
+    stored.state = "state bytes";
+    const std::string whole = binaryslot::bytesOf(stored);
+    for (size_t cut = 0; cut < whole.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        slot->reset();
+        EXPECT_FALSE(loadBinary(slot, whole.substr(0, cut)));
+    }
+    for (int32 forged : {int32(stored.state.size() + 1), APluginSlot::kMaxBinaryState + 1, 0x7FFFFFFF}) {
+        SCOPED_TRACE(forged);
+        binaryslot::Slot lying = stored;
+        lying.statedSize = forged;
+        slot->reset();
+        EXPECT_FALSE(loadBinary(slot, binaryslot::bytesOf(lying)));
+    }
 }
 
 } // namespace

@@ -291,7 +291,7 @@ TEST(PluxCtrlInternalEffect, pasteIsOfferedOnlyForPluginSettingsOfTheDevicesClas
         {MixerClipboard::kPluginSettings, true, true, true},
         {MixerClipboard::kPluginSettings, true, false, false},
         {MixerClipboard::kPluginSettings, false, true, false},
-        {MixerClipboard::kInserts, true, true, false},
+        {MixerClipboard::kInsertSlot, true, true, false},
     };
     for (const Case& c : cases) {
         MixerClipboard::instance()->set(c.kind, c.attributes ? static_cast<CmObject*>(new FAttributes)

@@ -7,13 +7,21 @@
 // preset saved for its class.
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/fuid.h"
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/archives/fbasestorage.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/modules/fcomponentdescription.h"
+#include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/plugins/catalog/pluxpluginfomanager.h"
+#include "sequencer/plugins/device/pluxctrlstate.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/slots/pluxinsertdevices.h"
 #include "sequencer/ui/values/ustringvalue.h"
+#include "sequencer/win/edition/limitationreports.h"
 #include "tests/mixer/engine/sinktap.h"
 #include "tests/plugins/engine/gainchannels.h"
+#include "tests/support/plugins/binaryslot.h"
 #include "tests/support/plugins/countingwindows.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/standardfolders.h"
@@ -24,6 +32,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace gainchannels;
 
@@ -52,6 +62,9 @@ protected:
         startDummy();
         if (HasFatalFailure()) return;
         FModule::setHostContext(&FHostContext::instance());
+        // The program installs the stored forms' storage at start-up; the slot's stored forms
+        // need it.
+        installBaseStorage();
         ASSERT_TRUE(hostedplugin::addModule(registry, SEQ_TEST_PLUGIN_FILE));
         PluxCtrlInternalEffect::registerClass();
         previousDevices = IInsertDevices::install(&PluxInsertDevices::install());
@@ -339,6 +352,198 @@ TEST_F(PluginSlotEngine, aDeviceOutsideASlotSuspendsTheEngineOncePerChange) {
         EXPECT_EQ(counted.pending, 1) << "not exactly one resume";
     }
     device->release();
+}
+
+} // namespace
+
+namespace {
+
+// A tree in its binary form: what a project writes for it.
+std::string treeBytes(FAttributes& tree) {
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        tree.save(writer);
+    }
+    const auto* data = static_cast<const char*>(stream.getData());
+    return std::string(data, data + stream.getSize());
+}
+
+std::string processorStateOf(PluxCtrlInternalEffect* device) {
+    FMemoryStream stream;
+    if (!device || !device->getPluginState().getProcessorState(stream)) return std::string();
+    const auto* data = static_cast<const char*>(stream.getData());
+    return std::string(data, data + stream.getSize());
+}
+
+// Collects the load report's lines for the scope.
+class LoadReport {
+public:
+    LoadReport() {
+        LimitationReports::clear();
+        LimitationReports::setCollecting(true);
+    }
+    ~LoadReport() { LimitationReports::clear(); }
+    std::vector<String> take() {
+        std::vector<String> lines = LimitationReports::takeTexts();
+        for (String& line : lines) line.toWideString();
+        return lines;
+    }
+};
+
+bool mentions(const String& line, const char16* part) {
+    return line.text16() && std::u16string(line.text16()).find(part) != std::u16string::npos;
+}
+
+// Saving the slot and restoring what was saved brings back the plug-in, its state and the slot's
+// switches, and the channel plays as before: the plug-in's -6 dB, the bypass, the switch. Each
+// restore is one suspension of the engine and one resume, and saving again writes the same
+// bytes.
+TEST_F(PluginSlotEngine, savingAndRestoringBringsBackThePluginItsStateAndTheSignal) {
+    const float dry = playedPeak();
+    ASSERT_GT(dry, 0.1f);
+    const int32 number = effectNumber(testplugin::kProcessorClass);
+    choose(number);
+    ASSERT_NE(loadedDevice(), nullptr);
+    setGainDb(-6.0206);
+    // The processor takes the edit with the next block; only then does its state hold it.
+    ASSERT_NEAR(playedPeak() / dry, 0.5, 0.005);
+
+    const struct {
+        const char* what;
+        int32 on;
+        int32 bypass;
+        double ratio;
+    } cases[] = {
+        {"on", 1, 0, 0.5},
+        {"bypassed", 1, 1, 1.0},
+        {"switched off", 0, 0, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        slot->getOnValue()->setValueWith(c.on, true);
+        slot->getBypassValue()->setValueWith(c.bypass, true);
+        deliver();
+        FAttributes stored;
+        ASSERT_TRUE(slot->storeAttributes(stored));
+        EXPECT_TRUE(APluginSlot::storesPlugin(stored));
+        EXPECT_STREQ(stored.getString8(APluginSlot::kPluginClassKey), "PluxCtrlInternalEffect");
+        engineChangesOf([&] { slot->reset(); });
+        ASSERT_EQ(slot->getSlotDevice(), nullptr);
+        EXPECT_NEAR(playedPeak() / dry, 1.0, 0.005) << "the emptied slot still plays";
+
+        const EngineChanges restore = engineChangesOf([&] { EXPECT_TRUE(slot->restoreAttributes(stored)); });
+        EXPECT_EQ(restore.suspended, 1) << "not exactly one suspension";
+        EXPECT_EQ(restore.pending, 1) << "not exactly one resume";
+        ASSERT_NE(loadedDevice(), nullptr);
+        EXPECT_EQ(slot->getEffectIndex(), number);
+        EXPECT_EQ(slot->getEffectTypeValue()->getValue(), number);
+        EXPECT_EQ(slot->getOnValue()->getValue(), c.on);
+        EXPECT_EQ(slot->getBypassValue()->getValue(), c.bypass);
+        EXPECT_NEAR(playedPeak() / dry, c.ratio, 0.005) << "the restored slot plays otherwise";
+
+        FAttributes again;
+        slot->storeAttributes(again);
+        EXPECT_EQ(treeBytes(again), treeBytes(stored)) << "saving again writes other bytes";
+    }
+}
+
+// A project that names a plug-in no module offers restores a placeholder in its place: it keeps
+// the plug-in's state bytes, passes the signal, disables the slot, and the load report has one
+// line for the slot. Saved again, the slot writes the same bytes, and once the module is back
+// the plug-in comes back with the user's state.
+TEST_F(PluginSlotEngine, aMissingPluginComesBackAsAPlaceholderThatKeepsItsState) {
+    const float dry = playedPeak();
+    ASSERT_GT(dry, 0.1f);
+    choose(effectNumber(testplugin::kProcessorClass));
+    setGainDb(-6.0206);
+    ASSERT_NEAR(playedPeak() / dry, 0.5, 0.005);
+    const std::string userState = processorStateOf(loadedDevice());
+    ASSERT_FALSE(userState.empty());
+    FAttributes stored;
+    slot->storeAttributes(stored);
+    slot->reset();
+
+    FComponentRegistry withoutModule;
+    APluginSlot::setComponentRegistry(&withoutModule);
+    FAttributes resaved;
+    {
+        LoadReport report;
+        EXPECT_TRUE(slot->restoreAttributes(stored));
+        const std::vector<String> lines = report.take();
+        ASSERT_EQ(lines.size(), 1u) << "not one report line for the slot";
+        EXPECT_TRUE(mentions(lines[0], u"could not be found for Insert 1 Channel \"Audio 1\"!"));
+        String shown(lines[0]);
+        shown.toMultiByte();
+        EXPECT_TRUE(mentions(lines[0], u"Test Gain")) << shown.text8();
+    }
+    ASSERT_NE(loadedDevice(), nullptr) << "no placeholder in the slot";
+    EXPECT_TRUE(slot->hasSlotFlag(ASlot::kFlag20)) << "the slot is not marked missing";
+    EXPECT_EQ(slot->getTempDisabledValue()->getValue(), 1);
+    EXPECT_EQ(processorStateOf(loadedDevice()), userState) << "the placeholder lost the state bytes";
+    EXPECT_NEAR(playedPeak() / dry, 1.0, 0.005) << "the placeholder does not pass the signal";
+    slot->storeAttributes(resaved);
+    EXPECT_EQ(treeBytes(resaved), treeBytes(stored)) << "the placeholder saves other bytes";
+    slot->reset();
+
+    APluginSlot::setComponentRegistry(&registry);
+    EXPECT_TRUE(slot->restoreAttributes(resaved));
+    EXPECT_FALSE(slot->hasSlotFlag(ASlot::kFlag20));
+    EXPECT_EQ(processorStateOf(loadedDevice()), userState);
+    EXPECT_NEAR(playedPeak() / dry, 0.5, 0.005) << "the module's plug-in does not play its state";
+}
+
+// The older binary slot form: the plug-in named by its id string loads with its state bytes and
+// the stored switches; a class no module offers becomes a placeholder with the stored bytes and
+// one report line; the third value of a version-3 slot is kept.
+TEST_F(PluginSlotEngine, theOlderBinarySlotLoadsThePluginOrItsPlaceholderWithTheStateBytes) {
+    const float dry = playedPeak();
+    ASSERT_GT(dry, 0.1f);
+    choose(effectNumber(testplugin::kProcessorClass));
+    setGainDb(-6.0206);
+    ASSERT_NEAR(playedPeak() / dry, 0.5, 0.005);
+    const std::string state = processorStateOf(loadedDevice());
+    ASSERT_FALSE(state.empty());
+    slot->reset();
+
+    const FUID absent(makeTUID(0x0BADC1A5, 0x11223344, 0x55667788, 0x99AABBCC));
+    const struct {
+        const char* what;
+        FUID classId;
+        bool missing;
+        int32 bypass;
+        double ratio;
+    } cases[] = {
+        {"installed", FUID(testplugin::kProcessorClass), false, 0, 0.5},
+        {"installed, bypassed", FUID(testplugin::kProcessorClass), false, 1, 1.0},
+        {"not installed", absent, true, 0, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        binaryslot::Slot stored;
+        stored.idString = binaryslot::idStringOf(c.classId, "Test Gain");
+        stored.bypass = c.bypass;
+        stored.state = state;
+        stored.option = 1;
+        const std::string bytes = binaryslot::bytesOf(stored);
+        FMemoryStream stream;
+        stream.writeRaw(bytes.data(), int64(bytes.size()));
+        stream.seek(0, FStreamer::kSeekSet);
+        LoadReport report;
+        {
+            CmBinaryArchive archive(&stream, false);
+            EXPECT_TRUE(slot->load(archive));
+        }
+        EXPECT_EQ(stream.tell(), int64(bytes.size())) << "the reader did not end behind the slot";
+        EXPECT_EQ(report.take().size(), c.missing ? 1u : 0u);
+        ASSERT_NE(loadedDevice(), nullptr);
+        EXPECT_EQ(slot->hasSlotFlag(ASlot::kFlag20), c.missing);
+        EXPECT_TRUE(slot->hasSlotFlag(APluginSlot::kFlagBinaryOption));
+        EXPECT_EQ(processorStateOf(loadedDevice()), state);
+        EXPECT_EQ(slot->getBypassValue()->getValue(), c.bypass);
+        EXPECT_NEAR(playedPeak() / dry, c.ratio, 0.005);
+        slot->reset();
+    }
 }
 
 } // namespace

@@ -66,12 +66,20 @@ namespace Plux {
 class IBusDescriptor;
 }
 
-// The process-wide copy and paste record of insert racks (kind 3), send racks (kind 5) and plug-in
-// settings (kind 6, attributes carrying "Plugin UID"). Made by the mixer's start-up procedure,
-// deleted with the mixer device; null before and after.
+// The process-wide copy and paste record of whole insert racks (kind 2) and send racks (kind 4),
+// of one insert slot (kind 3) or send slot (kind 5), and of plug-in settings (kind 6, attributes
+// carrying "Plugin UID"). Made by the mixer's start-up procedure, deleted with the mixer device;
+// null before and after.
 class MixerClipboard {
 public:
-    enum Kind : int32 { kEmpty = 0, kInserts = 3, kSends = 5, kPluginSettings = 6 };
+    enum Kind : int32 {
+        kEmpty = 0,
+        kInsertRack = 2,
+        kInsertSlot = 3,
+        kSendRack = 4,
+        kSendSlot = 5,
+        kPluginSettings = 6
+    };
 
     static MixerClipboard* instance();
     // Makes the record (kind 0, no content) unless it exists.

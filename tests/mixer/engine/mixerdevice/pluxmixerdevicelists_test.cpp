@@ -438,17 +438,17 @@ TEST_F(MixerChannelListsTest, keepsTheClipboardAsLongAsTheMixer) {
     auto* inserts = new UValue;
     auto* sends = new UValue;
     inserts->addRef();
-    clipboard->set(MixerClipboard::kInserts, inserts);
+    clipboard->set(MixerClipboard::kInsertSlot, inserts);
     EXPECT_EQ(inserts->getRefCount(), 2) << "the handed reference is taken over, none added";
     sends->addRef();
-    clipboard->set(MixerClipboard::kSends, sends);
+    clipboard->set(MixerClipboard::kSendSlot, sends);
     EXPECT_EQ(inserts->getRefCount(), 1) << "the replaced content is released";
-    EXPECT_EQ(clipboard->getKind(), MixerClipboard::kSends);
+    EXPECT_EQ(clipboard->getKind(), MixerClipboard::kSendSlot);
     clipboard->clear();
     EXPECT_EQ(clipboard->getKind(), MixerClipboard::kEmpty);
     EXPECT_EQ(sends->getRefCount(), 1);
     sends->addRef();
-    clipboard->set(MixerClipboard::kSends, sends);
+    clipboard->set(MixerClipboard::kSendSlot, sends);
 
     studio->removeAllDevices();
     EXPECT_EQ(PLUXMixerDevice::instance(), nullptr);
