@@ -312,8 +312,8 @@ public:
     static FObject* openEditor(PDeviceNode* node, bool show);
 
 protected:
-    // Applies the preset the preset choice value now selects. Defined in
-    // pdevicenodepersistence.cpp.
+    // Recalls the preset the preset choice value now selects: the bank of the tree that holds its
+    // flat index recalls the preset into this node. Defined in pdevicenodepersistence.cpp.
     void applySelectedPreset();
     // The answer for class-based questions (`PMixerChannel` answers "Channel" to "Get Class ID").
     bool isMixerChannel() const { return isTypeOf("PMixerChannel", true); }
