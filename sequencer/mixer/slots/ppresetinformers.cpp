@@ -288,7 +288,11 @@ bool PPresetChoiceInformer::activate(GTreeEntry* entry, bool finalChoice) {
 void PPresetChoiceInformer::refreshViews(bool relayout) {
     if (!tree || !tree->getRoot()) return;
     if (relayout) tree->invalidateRows();
-    entryChanged(tree->getRoot(), true, false);
+    // Told directly: a relayout sizes the views to the rows again and redraws them whole, without
+    // fetching the root's contents anew (which would close every bank).
+    const int32 change = kViewBatch | (relayout ? kViewRebuild : 0);
+    const std::vector<IGTreeInformerView*> told = views;
+    for (IGTreeInformerView* view : told) view->informerEntryChanged(tree->getRoot(), change);
 }
 
 void PPresetChoiceInformer::setFilter(const char16* text) {
@@ -296,11 +300,18 @@ void PPresetChoiceInformer::setFilter(const char16* text) {
     if (wanted.compare(getFilterText()) == 0) return;
     setFilterText(wanted.text16());
     if (!tree || !tree->getRoot()) return;
-    // The root's contents follow the new text.
-    tree->refetchContents(tree->getRoot());
+    // The views' selections change with the rows; none of it is the user's.
+    const bool outer = revealing;
+    revealing = true;
+    // The root's contents follow the new text; the views drop their rows of the old ones first.
+    if (tree->getRoot()->hasFlag(GTreeEntry::kContentsFetched))
+        entryChanged(tree->getRoot(), true, true);
+    else
+        tree->fetchContents(tree->getRoot());
     tree->setExpanded(tree->getRoot(), true);
     selectCurrent();
     refreshViews(true);
+    revealing = outer;
 }
 
 GTreeEntry* PPresetChoiceInformer::selectCurrent() {
@@ -320,7 +331,11 @@ GTreeEntry* PPresetChoiceInformer::selectCurrent() {
         if (entry && PBrowsePreset::cast(entry->getObject()) && isCurrent(entry)) found = entry;
     }
     if (!found) found = tree->getRoot();
+    // The selection made here is the browser's own, not the user's: it activates nothing.
+    const bool outer = revealing;
+    revealing = true;
     if (browserHost) browserHost->selectAndReveal(found);
+    revealing = outer;
     return found;
 }
 
@@ -331,6 +346,7 @@ void PPresetChoiceInformer::prepareOpen() {
 }
 
 void PPresetChoiceInformer::selectionChanged(CmObject*, int32, CmObject*) {
+    if (revealing) return;
     pending = true;
     pendingSince = uiclock::tickCount();
     if (!listening)

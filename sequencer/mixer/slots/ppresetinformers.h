@@ -158,7 +158,8 @@ public:
     // Clicks and Return activate the entry (click kind bit 0: a final choice).
     bool onCellClick(GTreeEntry* entry, const URect& cell, int32 column, CmObject* view,
                      int32 clickKind) override;
-    // A selection: the delayed activation starts (again).
+    // A selection the user made: the delayed activation starts (again). The browser's own
+    // selection of the current preset (selectCurrent) starts none.
     void selectionChanged(CmObject* view, int32 changeFlags, CmObject* context) override;
     // The filter field's text (the informer is its controller).
     void notify(CmObject* sender, int32 message) override;
@@ -197,5 +198,6 @@ private:
     Host* browserHost = nullptr;
     bool pending = false;
     bool listening = false;
+    bool revealing = false;
     uint32 pendingSince = 0;
 };

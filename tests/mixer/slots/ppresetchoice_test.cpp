@@ -220,6 +220,7 @@ TEST_F(PresetChoiceTest, theBrowserShowsBanksThenPresetsAndFiltersByTheSharedTex
         if (!c.openBank) continue;
         GTreeEntry* bank = child(informer, root, c.openBank);
         ASSERT_NE(bank, nullptr);
+        EXPECT_TRUE(bank->isExpanded()) << "every entry is open while filtering";
         EXPECT_EQ(titles(informer, bank), c.inBank);
     }
     informer.setFilter(u"");
