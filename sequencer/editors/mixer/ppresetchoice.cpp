@@ -179,12 +179,16 @@ bool PPresetChoice::openChoice() {
     if (!bank) return false;
     UPoint anchor(0, getClientRect().rect.getHeight());
     clientToScreen(anchor);
-    if (bank->countSubBanks() > 0 || bank->countPresets() > kMenuLimit) {
+    if (opensBrowser(bank)) {
         openBrowser(anchor);
         return browser != nullptr;
     }
     bindValue();
     return openMenu(PPresetChoiceValue::cast(getValue()), anchor);
+}
+
+bool PPresetChoice::opensBrowser(PPresetBank* bank) {
+    return bank && (bank->countSubBanks() > 0 || bank->countPresets() > kMenuLimit);
 }
 
 bool PPresetChoice::openMenu(PPresetChoiceValue* value, const UPoint& anchor) {

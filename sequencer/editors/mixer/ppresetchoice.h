@@ -63,6 +63,9 @@ public:
     PPresetChoiceInformer* getInformer();
     // Opens the menu or the browser (see above); false when nothing opened.
     bool openChoice();
+    // Whether opening shows the browser for that bank (sub-banks, or more than kMenuLimit
+    // presets) rather than the plain menu.
+    static bool opensBrowser(PPresetBank* bank);
     // The browser window while it is open, else null.
     UWindow* getBrowser() const { return browser; }
 

@@ -1,6 +1,7 @@
 // The preset choice field and its popup preset browser on a real X server, with the program's
 // own controller and event handler, driven from a second connection with XTest:
-// - where the browser opens for an anchor low or high on the screen (a table, no display);
+// - where the browser opens for an anchor low or high on the screen, and which trees open it
+//   rather than the plain menu (tables, no display);
 // - a click on the field opens the browser over a node whose bank has sub-banks, the current
 //   preset selected; typing into the filter field filters the tree as the user types; Return
 //   hands the focus back to the tree, where Down and Return recall the preset into the node, and
@@ -52,6 +53,25 @@ TEST(PresetBrowserPlacement, opensBelowTheFieldUnlessTooLittleRoomIsLeft) {
         EXPECT_EQ(frame.rect.getHeight(), c.height) << c.what;
         EXPECT_EQ(frame.rect.left, 40) << c.what;
         EXPECT_EQ(frame.rect.getWidth(), PPresetChoice::kBrowserWidth) << c.what;
+    }
+}
+
+TEST(PresetBrowserPlacement, thirtyPresetsOpenTheMenuAndMoreOrSubBanksTheBrowser) {
+    struct Case {
+        int32 presets;
+        bool subBank;
+        bool browser;
+    };
+    const Case cases[] = {{30, false, false}, {31, false, true}, {1, true, true}, {0, false, false}};
+    for (const Case& c : cases) {
+        auto* list = new FPresetList(u"Bank");
+        for (int32 i = 0; i < c.presets; ++i) list->addPreset(makePresetData({{"a", i}}), u"P", true, -1);
+        auto* bank = new PHostPresets;
+        bank->setPresetList(list);
+        if (c.subBank) bank->addChild(new PHostPresets);
+        EXPECT_EQ(PPresetChoice::opensBrowser(bank), c.browser) << c.presets << " presets";
+        bank->release();
+        list->release();
     }
 }
 
