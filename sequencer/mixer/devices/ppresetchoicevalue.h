@@ -19,6 +19,7 @@ class CmContainer;
 class FAttributes;
 
 class PDeviceNode;
+class PPresetEditController;
 
 // One preset of a bank: it applies itself to a node (normally by applying the snapshot it keeps).
 class PPreset : public CmObject {
@@ -92,6 +93,9 @@ public:
     // indexOfPreset is removed, and the answer is the AND of those removals.
     virtual bool removePresets(CmContainer* collection);
     virtual bool canRemovePreset(int32 /*index*/) { return false; }
+    // The pane that edits the preset at index in the bank editor (a reference for the caller);
+    // none here.
+    virtual PPresetEditController* createPresetEditor(int32 /*index*/) { return nullptr; }
     // The preset's data (a reference for the caller), or null.
     virtual FAttributes* getPresetData(int32 /*index*/) { return nullptr; }
     virtual int32 indexOfPreset(FAttributes* /*data*/) { return -1; }

@@ -1,6 +1,7 @@
 #include "sequencer/mixer/slots/ppresetinformers.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/containers/cmstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
@@ -12,11 +13,14 @@
 #include "sequencer/ui/trees/gtreeiterator.h"
 #include "sequencer/ui/values/columns/ucolumnlist.h"
 #include "sequencer/ui/values/ustringvalue.h"
+#include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/window/core/imainloop.h"
 #include "sequencer/ui/window/core/uiclock.h"
 
 CMOBJECT_REGISTER(PPresetInformerBase, GTreeInformer, 0)
 CMOBJECT_REGISTER(PPresetChoiceInformer, PPresetInformerBase, 0)
+CMOBJECT_REGISTER(PDeviceBankInformer, PPresetInformerBase, 0)
+CMOBJECT_REGISTER(PPresetEditController, FController, 0)
 
 namespace {
 
@@ -397,4 +401,100 @@ int32 PPresetChoiceInformer::handleMessage(FMessage* message) {
         return 1;
     }
     return PPresetInformerBase::handleMessage(message);
+}
+
+//------------------------------------------------------------------------------------------------
+// PDeviceBankInformer
+
+PDeviceBankInformer::PDeviceBankInformer(PDeviceNode* node) : PPresetInformerBase(node, 0) {
+    PPresetBank* bank = node ? node->getPresetBank(false) : nullptr;
+    setEditable(bank && allEditable(bank));
+}
+
+bool PDeviceBankInformer::allEditable(PPresetBank* bank) {
+    if (!bank->isEditable()) return false;
+    for (int32 i = 0; i < bank->countSubBanks(); ++i)
+        if (PPresetBank* sub = bank->getSubBank(i); sub && !allEditable(sub)) return false;
+    return true;
+}
+
+void PDeviceBankInformer::setEditable(bool state) {
+    editable = state;
+    setFlags(state ? (getFlags() & ~kReadOnlyFlags) : (getFlags() | kReadOnlyFlags));
+}
+
+bool PDeviceBankInformer::canRename(CmObject*) {
+    return editable;
+}
+
+bool PDeviceBankInformer::renameEntry(GTreeEntry* entry, const char16* newName) {
+    if (!entry || !newName || !newName[0]) return false;
+    CmObject* object = entry->getObject();
+    PPresetBank* renamed = nullptr;
+    if (PPresetBank* bank = asBank(object)) {
+        if (!bank->renameBank(newName)) return false;
+        renamed = bank;
+    } else if (PBrowsePreset* preset = PBrowsePreset::cast(object)) {
+        PPresetBank* bank = getBankOf(entry->getParentEntry());
+        if (!bank || !bank->renamePreset(newName, preset->getIndex())) return false;
+        preset->setName(String(newName));
+        renamed = bank;
+    } else {
+        return false;
+    }
+    renamed->notifyBankChanged(0, 0);
+    return true;
+}
+
+int32 PDeviceBankInformer::deleteEntries(const std::vector<GTreeEntry*>& entries) {
+    if (!editable || entries.empty()) return -1;
+    GTreeEntry* parent = entries.front()->getParentEntry();
+    for (GTreeEntry* entry : entries)
+        if (!entry || entry->getParentEntry() != parent) return -1;
+    CmArray collected;
+    PPresetBank* remover = nullptr;
+    for (GTreeEntry* entry : entries) {
+        PBrowsePreset* preset = PBrowsePreset::cast(entry->getObject());
+        PPresetBank* bank = preset ? preset->getBank() : nullptr;
+        if (!bank || !bank->canRemovePreset(preset->getIndex())) continue;
+        if (FAttributes* data = bank->getPresetData(preset->getIndex())) {
+            collected.add(data);
+            remover = bank;
+        }
+    }
+    int32 answer = -1;
+    if (remover && remover->removePresets(&collected)) {
+        if (parent) entryChanged(parent, true, true);
+        answer = 1;
+    }
+    for (int32 i = 0; i < collected.count(); ++i) collected.at(i)->release();
+    return answer;
+}
+
+void PDeviceBankInformer::selectionChanged(CmObject*, int32, CmObject*) {
+    notifyChanged(kSelectionChanged);
+}
+
+//------------------------------------------------------------------------------------------------
+// PPresetEditController
+
+PPresetEditController::PPresetEditController() : PPresetEditController(nullptr, -1) {}
+
+PPresetEditController::PPresetEditController(CmObject* target, int32 presetIndex)
+    : target(target), presetIndex(presetIndex), modified(new UValue) {}
+
+PPresetEditController::~PPresetEditController() {
+    modified->release();
+}
+
+UView* PPresetEditController::createPaneView(const URect&) {
+    return nullptr;
+}
+
+void PPresetEditController::setEditEnabled(bool state) {
+    if (!state && modified->getValue() != 0) {
+        revertChanges();
+        modified->setValue(0);
+    }
+    editEnabled = state;
 }

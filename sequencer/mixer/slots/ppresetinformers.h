@@ -21,17 +21,30 @@
 // the wait). What needs the windows (selecting and revealing an entry in every tree viewer,
 // focusing them, closing the popup) goes to the browser host the window side attaches.
 //
+// `PDeviceBankInformer` is the bank editor's: its tree's root is the device node. It is editable
+// only when every bank of the node is (the host's banks never are); while not editable the tree
+// is read-only (kNoRenaming, kNoMoves, kNoActivation). It renames banks and presets as their
+// banks allow and deletes the selected presets of one bank. Its dependents (the bank editor)
+// hear kSelectionChanged when a view's selection changed.
+//
+// `PPresetEditController` is the abstract pane that edits one selected preset of a bank: it
+// makes its view, closes and reverts; its modified value is set while it holds changes not kept
+// yet, and switching editing off reverts those.
+//
 // Icons are skin bitmaps of the window side: it installs the lookup (setIconLookup); headless
 // there are none. The informers are window-free and live on the main thread.
 #pragma once
 
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/ui/trees/gtreeinformer.h"
+#include "sequencer/ui/values/controllers/fcontroller.h"
 
 #include <vector>
 
 class PDeviceNode;
 class PPresetBank;
+class UValue;
+class UView;
 
 class PBrowsePreset : public CmObject {
 public:
@@ -200,4 +213,72 @@ private:
     bool listening = false;
     bool revealing = false;
     uint32 pendingSince = 0;
+};
+
+class PDeviceBankInformer : public PPresetInformerBase {
+public:
+    CMOBJECT_CLASS(PDeviceBankInformer, PPresetInformerBase)
+
+    // The flags of a read-only tree.
+    static constexpr int32 kReadOnlyFlags = kNoRenaming | kNoMoves | kNoActivation;
+    // What the dependents hear when a view's selection changed.
+    static constexpr int32 kSelectionChanged = 100;
+
+    // The tree of node (held with a reference by the tree); editable when every bank of its tree
+    // is.
+    explicit PDeviceBankInformer(PDeviceNode* node);
+    PDeviceBankInformer() : PDeviceBankInformer(nullptr) {}
+
+    bool isEditable() const { return editable; }
+    // Sets or clears the read-only flags with the state.
+    void setEditable(bool state);
+
+    // A bank is renamed by renameBank; a preset by its bank's renamePreset (the entry then shows
+    // the text). The root bank then tells its dependents. No text, another kind of entry, or a
+    // bank that refuses: false.
+    bool renameEntry(GTreeEntry* entry, const char16* newName) override;
+    // -1 unless editable and every entry shares one parent; otherwise the data of each preset
+    // whose bank allows removing it is collected and the last such bank removes them: 1 (the
+    // parent's contents fetched again) when it did, else -1.
+    int32 deleteEntries(const std::vector<GTreeEntry*>& entries) override;
+    bool canRename(CmObject* object) override;
+    void selectionChanged(CmObject* view, int32 changeFlags, CmObject* context) override;
+
+private:
+    static bool allEditable(PPresetBank* bank);
+
+    bool editable = false;
+};
+
+class PPresetEditController : public FController {
+public:
+    CMOBJECT_CLASS(PPresetEditController, FController)
+
+    PPresetEditController();
+    // target: the object the preset belongs to (not held).
+    PPresetEditController(CmObject* target, int32 presetIndex);
+    PPresetEditController(const PPresetEditController&) = delete;
+    PPresetEditController& operator=(const PPresetEditController&) = delete;
+    ~PPresetEditController() override;
+
+    CmObject* clone() const override { return nullptr; }
+
+    // The pane's view filling rect (the caller's reference); none here.
+    virtual UView* createPaneView(const URect& rect);
+    virtual void closePane() {}
+    virtual void revertChanges() {}
+    // Switching off while modified reverts and clears the modified value; the state is kept.
+    virtual void setEditEnabled(bool state);
+
+    CmObject* getTarget() const { return target; }
+    int32 getPresetIndex() const { return presetIndex; }
+    bool hasTarget() const { return target != nullptr; }
+    bool isEditEnabled() const { return editEnabled; }
+    UValue* getModifiedValue() const { return modified; }
+
+protected:
+    CmObject* target = nullptr;
+    int32 presetIndex = -1;
+    bool editEnabled = false;
+    UValue* modified = nullptr;
 };
