@@ -136,6 +136,7 @@
 #include "tests/fuzz/virtualgroupseeds.h"
 #include "tests/fuzz/mixergroupseeds.h"
 #include "tests/fuzz/hostpresetsseeds.h"
+#include "tests/fuzz/midieditorassociationseeds.h"
 #include "tests/fuzz/windowstateseeds.h"
 #include "tests/fuzz/workspaceseeds.h"
 #include "tests/mixer/engine/busarrangementrecord.h"
@@ -2090,6 +2091,7 @@ int main(int argc, char** argv) {
     virtualgroupseeds::write(seed);
     mixergroupseeds::write(seed);
     hostpresetsseeds::write(seed);
+    midieditorassociationseeds::write(seed);
     busSeeds();
     deviceBusSeeds();
     patcherSeeds();
