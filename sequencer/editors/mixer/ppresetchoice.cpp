@@ -59,7 +59,7 @@ const bool presetIconsInstalled = [] {
     return true;
 }();
 
-GTreeViewBase* asTreeView(UView* view) {
+GTreeViewBase* presetChoiceTreeView(UView* view) {
     return view && view->isTypeOf("GTreeViewBase") ? static_cast<GTreeViewBase*>(view) : nullptr;
 }
 
@@ -107,7 +107,7 @@ PPresetChoice::PPresetChoice(const URect& frame, uint32 style, CmObject* target)
 }
 
 PPresetChoice::~PPresetChoice() {
-    closeBrowser();
+    if (browser && browser->isWindowOpen()) UWindow::postClose(browser);
     forgetBrowser();
     if (informer) {
         informer->setHost(nullptr);
@@ -260,7 +260,7 @@ void PPresetChoice::forgetBrowser() {
 }
 
 void PPresetChoice::selectAndReveal(GTreeEntry* entry) {
-    GTreeViewBase* view = asTreeView(treeView);
+    GTreeViewBase* view = presetChoiceTreeView(treeView);
     GTreeViewerBase* viewer = view ? view->getViewer() : nullptr;
     if (!viewer || !entry) return;
     // The entry's banks open so that its row exists.
@@ -271,7 +271,7 @@ void PPresetChoice::selectAndReveal(GTreeEntry* entry) {
 }
 
 void PPresetChoice::focusTrees() {
-    GTreeViewBase* view = asTreeView(treeView);
+    GTreeViewBase* view = presetChoiceTreeView(treeView);
     GTreeViewerBase* viewer = view ? view->getViewer() : nullptr;
     if (!viewer || !browser) return;
     UDesktop* desktop = UDesktop::instance();
