@@ -3,14 +3,14 @@
 // for larger preset trees, the popup preset browser (a filter field over a tree of banks and
 // presets, answered by a `PPresetChoiceInformer`).
 //
-// Binding: the preset target is the target's editor object when it has one, else the target;
-// its preset choice value is shown (the informer is then made anew on next use); without one the
-// field keeps a string value. Binding runs at construction and each time the plain menu opens.
+// Binding: the preset target is the target's parameter node (a slot's plug-in controller) when
+// it has one, else the target; its preset choice value is shown (the informer is then made anew on next use);
+// without one the field keeps a string value. Binding runs at construction and each time the plain menu
+// opens.
 //
-// A click: while the desktop's capture is this field's window (a press tracked elsewhere) it is
-// not handled; outside the frame it goes to the value box. A disabled preset choice swallows it;
-// a bank that renames presets lets the field edit the name instead. Otherwise the field opens:
-// with more than one editor object, sub-banks or more than kMenuLimit presets the browser, else a
+// A click outside the frame goes to the value box. A disabled preset choice swallows it;
+// a bank that renames presets lets an Alt-click edit the name instead. Otherwise the field
+// opens: with sub-banks or more than kMenuLimit presets the browser, else a
 // menu at the field's bottom-left corner, the current preset checked.
 //
 // The browser is a popup window owned by the field's window, kBrowserWidth wide, placed under the
