@@ -171,6 +171,14 @@ public:
     virtual bool reservedSnapshotHook() { return true; }
     virtual bool reservedSnapshotCheckHook() { return true; }
     virtual PPresetChoiceValue* getPresetChoiceValue();
+    // Hooks around a preset recall of one of the node's banks (index -1: a recall by data); a
+    // false answer makes the recall fail. True here.
+    virtual bool beforePresetRecall(int32 /*index*/, CmObject* /*data*/, PPresetBank* /*bank*/) {
+        return true;
+    }
+    virtual bool afterPresetRecall(int32 /*index*/, CmObject* /*data*/, PPresetBank* /*bank*/) {
+        return true;
+    }
 
     // Hooks: a channel slot answers its plug-in controller, a processor controller its unit.
     virtual bool hasParameterNode() { return false; }

@@ -177,6 +177,14 @@ bool PPresetBank::recallPreset(int32 index, PDeviceNode* node) {
     return true;
 }
 
+bool PPresetBank::beforeRecall(int32 index, PDeviceNode* node, CmObject* data) {
+    return node ? node->beforePresetRecall(index, data, this) : true;
+}
+
+bool PPresetBank::afterRecall(int32 index, PDeviceNode* node, CmObject* data) {
+    return node ? node->afterPresetRecall(index, data, this) : true;
+}
+
 bool PPresetBank::removePresets(CmContainer* collection) {
     if (!collection || collection->isEmpty()) return false;
     bool all = true;

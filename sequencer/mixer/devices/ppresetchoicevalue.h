@@ -81,9 +81,10 @@ public:
     // Sets the node's preset choice value to the preset's flat index (index 0 or more); a bank of
     // preset objects (getPreset) applies the preset to the node first. True.
     virtual bool recallPreset(int32 index, PDeviceNode* node);
-    // The node's hooks around a recall (nodes have none yet: true).
-    virtual bool beforeRecall(int32 /*index*/, PDeviceNode* /*node*/, CmObject* /*data*/) { return true; }
-    virtual bool afterRecall(int32 /*index*/, PDeviceNode* /*node*/, CmObject* /*data*/) { return true; }
+    // The node's hooks around a recall (PDeviceNode::beforePresetRecall, afterPresetRecall); true
+    // without a node.
+    virtual bool beforeRecall(int32 index, PDeviceNode* node, CmObject* data);
+    virtual bool afterRecall(int32 index, PDeviceNode* node, CmObject* data);
     virtual bool storePreset(CmObject* /*object*/, const char16* /*text*/) { return false; }
     virtual bool replacePreset(int32 /*index*/, CmObject* /*object*/, const char16* /*text*/) {
         return false;

@@ -111,6 +111,14 @@ TEST_F(PresetChoiceTest, anEditOfTheChoiceRecallsTheChosenPresetIntoTheNode) {
         choice->toString(shown);
         EXPECT_EQ(text8(shown), c.name);
     }
+    // The node's hooks hear each recall around its snapshot restore; a refusal fails it.
+    presets.node->hooks.clear();
+    choice->getPlug()->setValueWith(4, true);
+    EXPECT_EQ(presets.node->hooks, (std::vector<std::string>{"before -1 data bank", "after -1 data bank"}));
+    presets.node->acceptsBefore = false;
+    EXPECT_FALSE(presets.bank->recallPreset(0, presets.node)) << "the node refused the recall";
+    EXPECT_EQ(choice->getValue(), 4) << "a refused recall leaves the choice";
+    presets.node->acceptsBefore = true;
     // A plain set (the recall's own, say) recalls nothing.
     const int32 before = presets.node->applyCount;
     choice->setValue(2);

@@ -2,7 +2,8 @@
 //
 // - `makePresetData`: a host preset's data of integer entries.
 // - `PresetNode`: a device node with a bank of its own that keeps the snapshot it is given
-//   ("a" is read back as lastA) and answers as told; its snapshot is the entry "node" 1.
+//   ("a" is read back as lastA) and answers as told; its snapshot is the entry "node" 1; it notes
+//   what its recall hooks hear.
 // - `PresetTree`: a preset list "Bank" with "One", "Two", "Three" ("a" 1 to 3) and the sub-lists
 //   "Folder" ("Alpha", "Beta": "a" 11, 12) and "Other" ("Gamma": "a" 21, with its own sub-list
 //   "Deep Folder" holding "Delta": "a" 31), the host bank over it mirroring the sub-lists, and
@@ -15,7 +16,9 @@
 #include "sequencer/ui/presets/fpresetlist.h"
 
 #include <initializer_list>
+#include <string>
 #include <utility>
+#include <vector>
 
 inline FAttributes* makePresetData(std::initializer_list<std::pair<const char8*, int64>> entries) {
     auto* data = new FAttribPreset;
@@ -38,7 +41,19 @@ public:
         attributes->setInt("node", 1);
         return true;
     }
+    // The hooks note what they hear ("before"/"after" with the index and whether the data and the
+    // bank were handed over) and answer as told.
+    bool beforePresetRecall(int32 index, CmObject* data, PPresetBank* from) override {
+        hooks.push_back("before " + std::to_string(index) + (data ? " data" : "") + (from ? " bank" : ""));
+        return acceptsBefore;
+    }
+    bool afterPresetRecall(int32 index, CmObject* data, PPresetBank* from) override {
+        hooks.push_back("after " + std::to_string(index) + (data ? " data" : "") + (from ? " bank" : ""));
+        return true;
+    }
     PPresetBank* bank;
+    std::vector<std::string> hooks;
+    bool acceptsBefore = true;
     bool accepts = true;
     bool applied = false;
     int32 applyCount = 0;
