@@ -139,6 +139,7 @@
 #include "tests/fuzz/mixergroupseeds.h"
 #include "tests/fuzz/hostpresetsseeds.h"
 #include "tests/fuzz/slotrackseeds.h"
+#include "tests/fuzz/midieditorassociationseeds.h"
 #include "tests/fuzz/windowstateseeds.h"
 #include "tests/fuzz/workspaceseeds.h"
 #include "tests/mixer/engine/busarrangementrecord.h"
@@ -2096,6 +2097,7 @@ int main(int argc, char** argv) {
     mixergroupseeds::write(seed);
     hostpresetsseeds::write(seed);
     slotrackseeds::write(seed);
+    midieditorassociationseeds::write(seed);
     busSeeds();
     deviceBusSeeds();
     patcherSeeds();

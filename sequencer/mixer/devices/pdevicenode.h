@@ -171,6 +171,14 @@ public:
     virtual bool reservedSnapshotHook() { return true; }
     virtual bool reservedSnapshotCheckHook() { return true; }
     virtual PPresetChoiceValue* getPresetChoiceValue();
+    // Hooks around a preset recall of one of the node's banks (index -1: a recall by data); a
+    // false answer makes the recall fail. True here.
+    virtual bool beforePresetRecall(int32 /*index*/, CmObject* /*data*/, PPresetBank* /*bank*/) {
+        return true;
+    }
+    virtual bool afterPresetRecall(int32 /*index*/, CmObject* /*data*/, PPresetBank* /*bank*/) {
+        return true;
+    }
 
     // Hooks: a channel slot answers its plug-in controller, a processor controller its unit.
     virtual bool hasParameterNode() { return false; }
@@ -312,8 +320,8 @@ public:
     static FObject* openEditor(PDeviceNode* node, bool show);
 
 protected:
-    // Applies the preset the preset choice value now selects. Defined in
-    // pdevicenodepersistence.cpp.
+    // Recalls the preset the preset choice value now selects: the bank of the tree that holds its
+    // flat index recalls the preset into this node. Defined in pdevicenodepersistence.cpp.
     void applySelectedPreset();
     // The answer for class-based questions (`PMixerChannel` answers "Channel" to "Get Class ID").
     bool isMixerChannel() const { return isTypeOf("PMixerChannel", true); }

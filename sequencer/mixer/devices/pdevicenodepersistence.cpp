@@ -262,7 +262,9 @@ PPresetChoiceValue* PDeviceNode::getPresetChoiceValue() {
 void PDeviceNode::applySelectedPreset() {
     PPresetChoiceValue* value = PPresetChoiceValue::cast(presetChoice);
     if (!value) return;
-    if (PPreset* preset = value->getSelectedPreset()) preset->applyTo(this);
+    // The bank of the tree that holds the chosen flat index recalls its preset into this node.
+    int32 local = -1;
+    if (PPresetBank* holder = value->locateCurrent(local)) holder->recallPreset(local, this);
 }
 
 //------------------------------------------------------------------------------------------------

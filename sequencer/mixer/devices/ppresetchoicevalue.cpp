@@ -18,18 +18,27 @@ PPresetChoiceValue::Maker installedPresetChoiceMaker = nullptr;
 
 PPresetChoiceValue::PPresetChoiceValue(PDeviceNode* node, PPresetBank* bank, int32 index)
     : node(node), bank(bank), index(index) {
-    if (bank) bank->addRef();
+    if (bank) {
+        bank->addRef();
+        bank->addDependent(this);
+    }
 }
 
 PPresetChoiceValue::PPresetChoiceValue() = default;
 
 PPresetChoiceValue::PPresetChoiceValue(const PPresetChoiceValue& other)
     : UValue(other), node(other.node), bank(other.bank), index(other.index) {
-    if (bank) bank->addRef();
+    if (bank) {
+        bank->addRef();
+        bank->addDependent(this);
+    }
 }
 
 PPresetChoiceValue::~PPresetChoiceValue() {
-    if (bank) bank->release();
+    if (bank) {
+        bank->removeDependent(this);
+        bank->release();
+    }
 }
 
 int32 PPresetChoiceValue::getMax() const {
@@ -45,11 +54,61 @@ void PPresetChoiceValue::setValue(int32 value) {
 }
 
 void PPresetChoiceValue::toString(String& out) {
-    out.printf("%d", index);
+    out.assign(u"");
+    int32 local = -1;
+    if (PPresetBank* holder = locateCurrent(local)) out = holder->getPresetName(local);
+}
+
+void PPresetChoiceValue::plugSetText(const char16* text) {
+    int32 local = -1;
+    PPresetBank* holder = locateCurrent(local);
+    if (!holder || !holder->canRenamePresets()) return;
+    if (holder->renamePreset(text ? text : u"", local)) notifyChanged(kChanged);
+}
+
+void PPresetChoiceValue::notify(CmObject* sender, int32 message) {
+    if (!bank || sender != static_cast<CmObject*>(bank)) {
+        UValue::notify(sender, message);
+        return;
+    }
+    if (message == kDestroyed) {
+        // The bank goes: it holds no more dependents, and the reference went with it.
+        bank = nullptr;
+        return;
+    }
+    if (message != PPresetBank::kBankChanged) return;
+    int32 first = 0;
+    int32 delta = 0;
+    bank->getChangeHint(first, delta);
+    if (delta == 0) return;
+    if (delta < 0 && index >= first && index < first - delta)
+        index = node ? bank->getCurrentIndex(node) : 0;
+    else if (index >= first)
+        index += delta;
+    notifyChanged(kChanged);
+}
+
+void PPresetChoiceValue::attachBank(PPresetBank* newBank, int32 number) {
+    if (!node) return;
+    if (newBank) newBank->addRef();
+    if (bank) {
+        bank->removeDependent(this);
+        bank->release();
+    }
+    bank = newBank;
+    if (bank) bank->addDependent(this);
+    index = number;
+    notifyChanged(kChanged);
 }
 
 PPreset* PPresetChoiceValue::getSelectedPreset() const {
     return bank ? bank->getPreset(index) : nullptr;
+}
+
+PPresetBank* PPresetChoiceValue::locateCurrent(int32& localIndex) const {
+    localIndex = -1;
+    if (!bank || bank->getTotalPresetCount() <= 0) return nullptr;
+    return bank->locatePreset(index, localIndex);
 }
 
 PPresetChoiceValue* PPresetChoiceValue::cast(CmObject* object) {
@@ -110,9 +169,20 @@ String PPresetBank::getPresetNameOf(FAttributes* data) {
 }
 
 bool PPresetBank::recallPreset(int32 index, PDeviceNode* node) {
+    // A bank of preset objects applies the one at index itself.
+    if (node)
+        if (PPreset* preset = getPreset(index)) preset->applyTo(node);
     if (index >= 0 && node)
         if (PPresetChoiceValue* value = node->getPresetChoiceValue()) value->setValue(getFlatIndex(index));
     return true;
+}
+
+bool PPresetBank::beforeRecall(int32 index, PDeviceNode* node, CmObject* data) {
+    return node ? node->beforePresetRecall(index, data, this) : true;
+}
+
+bool PPresetBank::afterRecall(int32 index, PDeviceNode* node, CmObject* data) {
+    return node ? node->afterPresetRecall(index, data, this) : true;
 }
 
 bool PPresetBank::removePresets(CmContainer* collection) {

@@ -19,6 +19,7 @@ class CmContainer;
 class FAttributes;
 
 class PDeviceNode;
+class PPresetEditController;
 
 // One preset of a bank: it applies itself to a node (normally by applying the snapshot it keeps).
 class PPreset : public CmObject {
@@ -77,11 +78,13 @@ public:
     virtual bool renamePreset(const char16* /*text*/, int32 /*index*/) { return false; }
     // Recalls data into node; false here.
     virtual bool applyPreset(CmObject* /*data*/, PDeviceNode* /*node*/) { return false; }
-    // Sets the node's preset choice value to the preset's flat index (index 0 or more). True.
+    // Sets the node's preset choice value to the preset's flat index (index 0 or more); a bank of
+    // preset objects (getPreset) applies the preset to the node first. True.
     virtual bool recallPreset(int32 index, PDeviceNode* node);
-    // The node's hooks around a recall (nodes have none yet: true).
-    virtual bool beforeRecall(int32 /*index*/, PDeviceNode* /*node*/, CmObject* /*data*/) { return true; }
-    virtual bool afterRecall(int32 /*index*/, PDeviceNode* /*node*/, CmObject* /*data*/) { return true; }
+    // The node's hooks around a recall (PDeviceNode::beforePresetRecall, afterPresetRecall); true
+    // without a node.
+    virtual bool beforeRecall(int32 index, PDeviceNode* node, CmObject* data);
+    virtual bool afterRecall(int32 index, PDeviceNode* node, CmObject* data);
     virtual bool storePreset(CmObject* /*object*/, const char16* /*text*/) { return false; }
     virtual bool replacePreset(int32 /*index*/, CmObject* /*object*/, const char16* /*text*/) {
         return false;
@@ -91,6 +94,9 @@ public:
     // indexOfPreset is removed, and the answer is the AND of those removals.
     virtual bool removePresets(CmContainer* collection);
     virtual bool canRemovePreset(int32 /*index*/) { return false; }
+    // The pane that edits the preset at index in the bank editor (a reference for the caller);
+    // none here.
+    virtual PPresetEditController* createPresetEditor(int32 /*index*/) { return nullptr; }
     // The preset's data (a reference for the caller), or null.
     virtual FAttributes* getPresetData(int32 /*index*/) { return nullptr; }
     virtual int32 indexOfPreset(FAttributes* /*data*/) { return -1; }
@@ -127,13 +133,21 @@ protected:
     int32 hintDelta = 0;
 };
 
-// The preset choice value of a node: an index into the node's bank. Its controller is the node,
-// which applies the chosen preset when the value is edited.
+// The preset choice value of a node: the flat index of the node's current preset in its bank
+// tree. Its controller is the node, which recalls the chosen preset when the value is edited
+// (the node locates the index in its tree and asks the bank holding it to recall the preset).
+//
+// Its text is the current preset's name (empty while the tree holds no presets); a text typed
+// into it renames that preset when its bank allows renaming. The value is a dependent of its
+// bank while attached: when the bank announces a change (notifyBankChanged's hint first, delta)
+// the index follows the presets it stands for: a removed current preset gives way to the bank's
+// current index for the node, later presets shift by delta. A bank that goes detaches the value.
 class PPresetChoiceValue : public UValue {
 public:
     CMOBJECT_CLASS(PPresetChoiceValue, UValue)
 
-    // Holds a reference on bank (which may be null); the index is kept as given.
+    // Holds a reference on bank (which may be null) and becomes its dependent; the index is kept
+    // as given.
     PPresetChoiceValue(PDeviceNode* node, PPresetBank* bank, int32 index);
     PPresetChoiceValue();
     PPresetChoiceValue(const PPresetChoiceValue& other);
@@ -147,13 +161,25 @@ public:
     int32 getMin() const override { return 0; }
     // The last preset's flat index over the bank's tree; 0 without a bank or presets.
     int32 getMax() const override;
-    // The title is the node's business; the value shows its index.
+    // The name of the preset at the current index; empty while the tree holds no presets.
     void toString(String& out) override;
+    // Typing into the field: renames the current preset when its bank renames presets (the
+    // dependents hear 1 when it agreed); otherwise nothing changes.
+    void plugSetText(const char16* text) override;
+    // From the bank: its change hint moves the index (see above); its destruction detaches.
+    void notify(CmObject* sender, int32 message) override;
+
+    // With a node: leaves the old bank, becomes a dependent of the new one (a reference held),
+    // sets the index to number and tells the dependents. Nothing without a node.
+    void attachBank(PPresetBank* newBank, int32 number);
 
     PDeviceNode* getNode() const { return node; }
     PPresetBank* getBank() const { return bank; }
     // The preset at the current index, or null.
     PPreset* getSelectedPreset() const;
+    // The bank holding the preset at the current index and its local index there; null (local
+    // -1) without a bank or beyond the tree.
+    PPresetBank* locateCurrent(int32& localIndex) const;
 
     // The object when its type test accepts "PPresetChoiceValue", else null.
     static PPresetChoiceValue* cast(CmObject* object);

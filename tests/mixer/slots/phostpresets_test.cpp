@@ -7,6 +7,7 @@
 #include "sequencer/mixer/slots/phostpresets.h"
 #include "sequencer/ui/presets/ffilepresetlist.h"
 #include "sequencer/ui/presets/fpresetlist.h"
+#include "tests/mixer/slots/presettesting.h"
 #include "tests/mixer/slots/slottesting.h"
 
 #include <string>
@@ -14,31 +15,8 @@
 namespace {
 
 FAttributes* makeData(std::initializer_list<std::pair<const char8*, int64>> entries) {
-    auto* data = new FAttribPreset;
-    for (const auto& entry : entries) data->setInt(entry.first, entry.second);
-    return data;
+    return makePresetData(entries);
 }
-
-// A node that keeps the snapshot it is given and answers as told, with the bank as its own.
-class PresetNode : public PDeviceNode {
-public:
-    explicit PresetNode(PPresetBank* bank) : PDeviceNode("Node", u"Node", nullptr), bank(bank) {}
-    CmObject* clone() const override { return nullptr; }
-    bool hasPresetBank() override { return true; }
-    PPresetBank* getPresetBank(bool) override { return bank; }
-    bool applySnapshot(FAttributes* attributes) override {
-        applied = attributes->getInt("a", lastA);
-        return accepts;
-    }
-    bool storeSnapshot(FAttributes* attributes, PDeviceSnapshotFilter*, int32) override {
-        attributes->setInt("node", 1);
-        return true;
-    }
-    PPresetBank* bank;
-    bool accepts = true;
-    bool applied = false;
-    int64 lastA = 0;
-};
 
 class HostPresetsTest : public SlotTest {
 protected:
