@@ -136,6 +136,7 @@
 #include "tests/fuzz/toolconfigurationseeds.h"
 #include "tests/fuzz/virtualgroupseeds.h"
 #include "tests/fuzz/mixergroupseeds.h"
+#include "tests/fuzz/sendslotseeds.h"
 #include "tests/fuzz/hostpresetsseeds.h"
 #include "tests/fuzz/slotrackseeds.h"
 #include "tests/fuzz/windowstateseeds.h"
@@ -2092,6 +2093,7 @@ int main(int argc, char** argv) {
     tipexseeds::write(seed);
     virtualgroupseeds::write(seed);
     mixergroupseeds::write(seed);
+    sendslotseeds::write(seed);
     hostpresetsseeds::write(seed);
     slotrackseeds::write(seed);
     busSeeds();
