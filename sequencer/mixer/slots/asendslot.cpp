@@ -7,6 +7,7 @@
 #include "sequencer/audio/graph/patchers/pluxopoutputpatcher.h"
 #include "sequencer/audio/graph/tree/pluxprocessunit.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fstream.h"
@@ -145,15 +146,24 @@ tresult ASendSlot::queryInterface(const TUID& iid, void** obj) {
 }
 
 int64 ASendSlot::getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) {
+    static FTranslatedString onTitle = {u"Enable", nullptr};
+    static FTranslatedString onLabel = {u"On", nullptr};
+    static FTranslatedString levelTitle = {u"Level", nullptr};
+    static FTranslatedString prePostTitle = {u"Pre/Post", nullptr};
+    static FTranslatedString prePostLabel = {u"Pre", nullptr};
+    static FTranslatedString editTitle = {u"Edit", nullptr};
+    static FTranslatedString outputBusTitle = {u"Output Bus", nullptr};
+    static FTranslatedString outputBusLabel = {u"Out", nullptr};
     static const PParameterEntry entries[] = {
-        {kTagOn, &parameterMember<ASendSlot, &ASendSlot::on>, kOnName, nullptr, nullptr, true, true},
-        {kTagVolume, &parameterMember<ASendSlot, &ASendSlot::level>, kVolumeName, nullptr, nullptr, true,
+        {kTagOn, &parameterMember<ASendSlot, &ASendSlot::on>, kOnName, &onTitle, &onLabel, true, true},
+        {kTagVolume, &parameterMember<ASendSlot, &ASendSlot::level>, kVolumeName, &levelTitle, nullptr, true,
          true},
-        {kTagPrePost, &parameterMember<ASendSlot, &ASendSlot::prePost>, kPrePostName, nullptr, nullptr, false,
-         true},
-        {kTagEdit, &parameterMember<ASendSlot, &ASendSlot::edit>, kEditName, nullptr, nullptr, false, false},
-        {kTagOutputBus, &parameterMember<ASendSlot, &ASendSlot::outputBus>, kOutputBusName, nullptr, nullptr,
-         false, true},
+        {kTagPrePost, &parameterMember<ASendSlot, &ASendSlot::prePost>, kPrePostName, &prePostTitle,
+         &prePostLabel, false, true},
+        {kTagEdit, &parameterMember<ASendSlot, &ASendSlot::edit>, kEditName, &editTitle, nullptr, false,
+         false},
+        {kTagOutputBus, &parameterMember<ASendSlot, &ASendSlot::outputBus>, kOutputBusName, &outputBusTitle,
+         &outputBusLabel, false, true},
     };
     static const PParameterTable table{entries, int32(sizeof(entries) / sizeof(entries[0]))};
     return queryParameterTable(table, *this, request, tagOrIndex, name);

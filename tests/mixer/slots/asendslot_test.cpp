@@ -7,6 +7,7 @@
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
@@ -399,6 +400,43 @@ TEST_F(SendSlotTest, thePannerOptionsAreHandedThrough) {
         EXPECT_EQ(send->getPanner()->getFirstOption(), c.surround);
         EXPECT_EQ(send->getPanner()->getSecondOption(), c.fixedDownmix);
         send->release();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The send's parameter table: names, titles and labels of its five values.
+TEST_F(SendSlotTest, theTableNamesTitlesAndLabelsTheSendsValues) {
+    const struct {
+        int32 tag;
+        const char* name;
+        const char16_t* title;
+        const char16_t* label;
+        bool automatable;
+    } rows[] = {
+        {4096, "on", u"Enable", u"On", true},
+        {4097, "volume", u"Level", u"Level", true},
+        {4098, "prePost", u"Pre/Post", u"Pre", false},
+        {4101, "edit", u"Edit", u"Edit", false},
+        {4099, "outputBus", u"Output Bus", u"Out", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto* name =
+            reinterpret_cast<const char8*>(slot->getParameterInfo(kParamName, row.tag, nullptr));
+        ASSERT_NE(name, nullptr);
+        EXPECT_STREQ(name, row.name);
+        const auto* title =
+            reinterpret_cast<const char16*>(slot->getParameterInfo(kParamTitle, row.tag, nullptr));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(std::u16string(title), std::u16string(row.title));
+        const auto* label =
+            reinterpret_cast<const char16*>(slot->getParameterInfo(kParamLabel, row.tag, nullptr));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(std::u16string(label), std::u16string(row.label));
+        EXPECT_EQ(slot->isParameterAutomatable(row.tag), row.automatable);
     }
 }
 
