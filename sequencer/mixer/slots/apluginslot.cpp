@@ -196,6 +196,11 @@ void APluginSlot::notify(CmObject* sender, int32 message) {
             if (!settingValues) onEffectTypeChanged();
             return;
         }
+        if (sender == openPatcher) {
+            // A trigger: it goes back to 0 once it was set (the window side shows the patcher).
+            if (openPatcher->getValue() != 0) openPatcher->setValue(0);
+            return;
+        }
     }
     ASlot::notify(sender, message);
 }

@@ -248,7 +248,7 @@ private:
     UValue* tempDisabled;
     // Published for the patcher views; the slot does not react to it.
     UValue* resizePatcher;
-    // The trigger of the patcher editor, which the window side shows; the slot keeps its value.
+    // The trigger of the patcher editor, which the window side shows; set, it returns to 0.
     UValue* openPatcher;
     UIntValue* effectType;
     ASpeakerArrangement* requestedInput;

@@ -368,6 +368,14 @@ TEST_F(PluginSlotWorkflow, aResetFrozenAndReleasedSlotTakesTheNextPluginAsUsable
     EXPECT_TRUE(slot->getOnValue()->plugIsEnabled());
 }
 
+// "openPatcher" is a trigger: set by the user, it is back at 0 afterwards.
+TEST_F(PluginSlotWorkflow, openPatcherIsATriggerThatReturnsToZero) {
+    UValue* trigger = slot->findValue(APluginSlot::kOpenPatcherName);
+    ASSERT_NE(trigger, nullptr);
+    trigger->setValueWith(1, true);
+    EXPECT_EQ(trigger->getValue(), 0);
+}
+
 // A stored empty slot empties the slot: the plug-in goes without the question, also when it has
 // changes.
 TEST_F(PluginSlotWorkflow, aStoredEmptySlotRemovesThePluginWithoutAsking) {

@@ -6,6 +6,7 @@
 // one resume, which the next idle pass carries out.
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/fuid.h"
+#include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/archives/fbasestorage.h"
 #include "sequencer/foundation/attributes/fattributes.h"
@@ -494,6 +495,29 @@ TEST_F(PluginSlotEngine, theOlderBinarySlotLoadsThePluginOrItsPlaceholderWithThe
         EXPECT_NEAR(playedPeak() / dry, c.ratio, 0.005);
         slot->reset();
     }
+}
+
+// Arrangements asked for the plug-in's busses are stored as what the plug-in runs on bus 0, and
+// come back as the asked ones; nothing asked, nothing is stored.
+TEST_F(PluginSlotEngine, requestedArrangementsAreStoredAsThePluginsCurrentOnes) {
+    choose(effectNumber(testplugin::kProcessorClass));
+    ASSERT_NE(loadedDevice(), nullptr);
+    FAttributes unasked;
+    slot->storeAttributes(unasked);
+    EXPECT_FALSE(unasked.contains(APluginSlot::kRequestedInputKey));
+    EXPECT_FALSE(unasked.contains(APluginSlot::kRequestedOutputKey));
+
+    slot->getRequestedInput().setType(ASpeakerArrangement::kMono);
+    FAttributes asked;
+    slot->storeAttributes(asked);
+    ASSERT_TRUE(asked.contains(APluginSlot::kRequestedInputKey));
+    ASSERT_TRUE(asked.contains(APluginSlot::kRequestedOutputKey));
+    slot->reset();
+    slot->getRequestedInput().clear();
+    EXPECT_TRUE(slot->restoreAttributes(asked));
+    // The plug-in runs stereo on the channel: that is what was stored.
+    EXPECT_EQ(slot->getRequestedInput().getType(), ASpeakerArrangement::kStereo);
+    EXPECT_EQ(slot->getRequestedOutput().getType(), ASpeakerArrangement::kStereo);
 }
 
 } // namespace
