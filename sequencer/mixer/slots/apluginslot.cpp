@@ -173,6 +173,12 @@ APluginSlot::APluginSlot(const APluginSlot& other)
 }
 
 void APluginSlot::notify(CmObject* sender, int32 message) {
+    if (message == kDevicePluginPresent && sender && sender == getSlotDevice()) {
+        IInsertDevices* host = IInsertDevices::instance();
+        setSlotFlag(kFlag20, host && host->isMissing(getSlotDevice()));
+        updateEnablement();
+        return;
+    }
     if (message == UValue::kChanged) {
         if (sender == bypass) {
             setSlotFlag(kFlagBypassed, bypass->getValue() > 0);

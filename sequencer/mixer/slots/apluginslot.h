@@ -56,6 +56,9 @@ public:
         kAfterDeviceRemoved = 1008,
         kActiveChanged = 1009, // "on" or "bypass" changed: the engine takes the new state
     };
+    // The device change that tells the slot its plug-in is present again (a placeholder replaced
+    // by the installed plug-in): the slot reads whether it is missing anew.
+    static constexpr int32 kDevicePluginPresent = 1031;
     // The deferred change after a load or removal, and the one a device inserted into the slot
     // receives.
     static constexpr int32 kChangedLater = 1;

@@ -376,6 +376,20 @@ TEST_F(PluginSlotWorkflow, openPatcherIsATriggerThatReturnsToZero) {
     EXPECT_EQ(trigger->getValue(), 0);
 }
 
+// A missing plug-in's slot stays disabled until its device reports the plug-in present again.
+TEST_F(PluginSlotWorkflow, aMissingSlotIsUsableOnceItsDeviceReportsThePluginPresent) {
+    host.missing = true;
+    PDevice* device = load(kFakeClass);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(slot->getTempDisabledValue()->getValue(), 1);
+    device->notifyChanged(APluginSlot::kDevicePluginPresent);
+    EXPECT_EQ(slot->getTempDisabledValue()->getValue(), 1) << "still missing, yet usable";
+    host.missing = false;
+    device->notifyChanged(APluginSlot::kDevicePluginPresent);
+    EXPECT_FALSE(slot->hasSlotFlag(ASlot::kFlag20));
+    EXPECT_EQ(slot->getTempDisabledValue()->getValue(), 0);
+}
+
 // A stored empty slot empties the slot: the plug-in goes without the question, also when it has
 // changes.
 TEST_F(PluginSlotWorkflow, aStoredEmptySlotRemovesThePluginWithoutAsking) {

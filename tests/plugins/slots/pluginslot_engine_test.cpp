@@ -4,9 +4,9 @@
 // half amplitude on "Stereo Out". "bypass" and "on" 0 pass the sine unchanged, choosing no effect
 // removes the plug-in, and each of these changes suspends the engine's root once and schedules
 // one resume, which the next idle pass carries out.
+#include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/fuid.h"
-#include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/archives/fbasestorage.h"
 #include "sequencer/foundation/attributes/fattributes.h"
