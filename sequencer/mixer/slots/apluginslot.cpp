@@ -173,10 +173,9 @@ APluginSlot::APluginSlot(const APluginSlot& other)
 }
 
 void APluginSlot::notify(CmObject* sender, int32 message) {
-    if (message == kDevicePluginPresent && sender && sender == getSlotDevice()) {
-        IInsertDevices* host = IInsertDevices::instance();
-        setSlotFlag(kFlag20, host && host->isMissing(getSlotDevice()));
-        updateEnablement();
+    if (sender && sender == getSlotDevice() && message >= kDeviceInputArrangement &&
+        message <= kDevicePluginPresent) {
+        onDeviceChange(message);
         return;
     }
     if (message == UValue::kChanged) {
@@ -209,6 +208,41 @@ void APluginSlot::notify(CmObject* sender, int32 message) {
         }
     }
     ASlot::notify(sender, message);
+}
+
+void APluginSlot::onDeviceChange(int32 message) {
+    PDevice* device = getSlotDevice();
+    IInsertDevices* host = IInsertDevices::instance();
+    if (message == kDevicePluginPresent) {
+        setSlotFlag(kFlag20, host && host->isMissing(device));
+        updateEnablement();
+        return;
+    }
+    if (!host || !host->holdsInstance(device)) return;
+    switch (message) {
+    case kDeviceInputArrangement:
+        notifyChanged(kInputArrangementChanged);
+        break;
+    case kDeviceOutputArrangement:
+        notifyChanged(kOutputArrangementChanged);
+        break;
+    case kDeviceOnChanging:
+        notifyChanged(kActiveChanged);
+        break;
+    case kDeviceOnChanged:
+        // The device was switched on its own (its editor's header): the slot's switch follows.
+        if (UValue* deviceOn = device->findValue(kDeviceOnTag);
+            deviceOn && deviceOn->getValue() != on->getValue()) {
+            FlagScope quiet(settingValues);
+            on->setValue(deviceOn->getValue());
+            notifyChanged(kActiveChanged);
+        }
+        notifyChanged(kOnChanged);
+        if (ASlotFolder* rack = getFolder()) rack->updateActive(false);
+        break;
+    default:
+        break;
+    }
 }
 
 void APluginSlot::onActiveChanged() {

@@ -390,6 +390,31 @@ TEST_F(PluginSlotWorkflow, aMissingSlotIsUsableOnceItsDeviceReportsThePluginPres
     EXPECT_EQ(slot->getTempDisabledValue()->getValue(), 0);
 }
 
+// The device's changes the slot passes on, while the device holds a plug-in instance.
+TEST_F(PluginSlotWorkflow, theDevicesChangesArePassedOnWhileItHoldsAnInstance) {
+    PDevice* device = load(kFakeClass);
+    ASSERT_NE(device, nullptr);
+    const struct {
+        int32 from;
+        int32 passed;
+    } rows[] = {
+        {APluginSlot::kDeviceInputArrangement, APluginSlot::kInputArrangementChanged},
+        {APluginSlot::kDeviceOutputArrangement, APluginSlot::kOutputArrangementChanged},
+        {APluginSlot::kDeviceOnChanging, APluginSlot::kActiveChanged},
+        {APluginSlot::kDeviceOnChanged, APluginSlot::kOnChanged},
+    };
+    for (bool instance : {true, false}) {
+        host.instance = instance;
+        for (const auto& row : rows) {
+            SCOPED_TRACE(testing::Message() << row.from << (instance ? "" : " without an instance"));
+            MessageLog log(slot);
+            device->notifyChanged(row.from);
+            EXPECT_EQ(log.count(row.passed), instance ? 1 : 0);
+        }
+    }
+    host.instance = true;
+}
+
 // A stored empty slot empties the slot: the plug-in goes without the question, also when it has
 // changes.
 TEST_F(PluginSlotWorkflow, aStoredEmptySlotRemovesThePluginWithoutAsking) {

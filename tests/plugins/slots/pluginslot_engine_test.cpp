@@ -520,4 +520,24 @@ TEST_F(PluginSlotEngine, requestedArrangementsAreStoredAsThePluginsCurrentOnes) 
     EXPECT_EQ(slot->getRequestedOutput().getType(), ASpeakerArrangement::kStereo);
 }
 
+// The plug-in switched on and off on its own (its editor's header): the slot's switch follows,
+// and the channel plays accordingly.
+TEST_F(PluginSlotEngine, theSlotFollowsThePluginSwitchedOnItsOwn) {
+    const float dry = playedPeak();
+    ASSERT_GT(dry, 0.1f);
+    choose(effectNumber(testplugin::kProcessorClass));
+    setGainDb(-6.0206);
+    ASSERT_NEAR(playedPeak() / dry, 0.5, 0.005);
+    const struct {
+        bool on;
+        double ratio;
+    } steps[] = {{false, 1.0}, {true, 0.5}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.on ? "on" : "off");
+        loadedDevice()->setOn(step.on);
+        EXPECT_EQ(slot->isOn(), step.on);
+        EXPECT_NEAR(playedPeak() / dry, step.ratio, 0.005);
+    }
+}
+
 } // namespace
