@@ -330,7 +330,9 @@ void APluginSlot::reset() {
     EditReportPause pause;
     if (PDevice* device = getSlotDevice()) device->clearModified();
     // A slot reset while frozen with its instance released takes the next plug-in as usable.
-    setSlotFlag(kFlag40 | kFlagOnBeforeFreeze | kFlag100, false);
+    setSlotFlag(kFlag40 | kFlagOnBeforeFreeze | kFlag100 | kFlagBinaryOption, false);
+    requestedInput->clear();
+    requestedOutput->clear();
     {
         FlagScope quiet(settingValues);
         effectType->setValue(0);
@@ -544,6 +546,11 @@ const char8* APluginSlot::getAutomationCategory() const {
 }
 
 void APluginSlot::setDevice(PDevice* newDevice, bool destroyPrevious) {
+    // What was asked of the old plug-in's busses is not asked of a new one.
+    if (newDevice != getSlotDevice()) {
+        requestedInput->clear();
+        requestedOutput->clear();
+    }
     ASlot::setDevice(newDevice, destroyPrevious);
     if (!newDevice) effectType->plugSetEnabled(true);
 }

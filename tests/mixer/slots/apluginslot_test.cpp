@@ -504,9 +504,7 @@ TEST_F(PluginSlotWorkflow, theOlderBinaryFormEndsBehindTheSlotAndReportsAMissing
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        // A slot of its own: the third value of an earlier slot would stay.
-        slot->release();
-        slot = new APluginSlot(0);
+        slot->reset();
         binaryslot::Slot stored;
         stored.storesPlugin = c.storesPlugin;
         stored.idString = c.idString;
