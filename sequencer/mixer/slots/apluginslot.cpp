@@ -552,7 +552,13 @@ void APluginSlot::setDevice(PDevice* newDevice, bool destroyPrevious) {
         requestedOutput->clear();
     }
     ASlot::setDevice(newDevice, destroyPrevious);
-    if (!newDevice) effectType->plugSetEnabled(true);
+    if (!newDevice) {
+        effectType->plugSetEnabled(true);
+        return;
+    }
+    // The device's automation switches take the slot's.
+    newDevice->setReadEnabled(isReadEnabled(), true);
+    newDevice->setWriteEnabled(isWriteEnabled(), true);
 }
 
 PDevice* APluginSlot::takeDevice() {

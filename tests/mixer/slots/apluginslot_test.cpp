@@ -415,6 +415,24 @@ TEST_F(PluginSlotWorkflow, theDevicesChangesArePassedOnWhileItHoldsAnInstance) {
     host.instance = true;
 }
 
+// A device put into the slot takes the slot's automation read and write switches.
+TEST_F(PluginSlotWorkflow, aNewDeviceTakesTheSlotsAutomationSwitches) {
+    const struct {
+        bool read;
+        bool write;
+    } cases[] = {{false, false}, {true, false}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "read " << c.read << ", write " << c.write);
+        slot->reset();
+        slot->setReadEnabled(c.read, true);
+        slot->setWriteEnabled(c.write, true);
+        PDevice* device = load(kFakeClass);
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(device->isReadEnabled(), c.read);
+        EXPECT_EQ(device->isWriteEnabled(), c.write);
+    }
+}
+
 // A stored empty slot empties the slot: the plug-in goes without the question, also when it has
 // changes.
 TEST_F(PluginSlotWorkflow, aStoredEmptySlotRemovesThePluginWithoutAsking) {
