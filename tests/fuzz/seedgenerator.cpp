@@ -137,6 +137,7 @@
 #include "tests/fuzz/toolconfigurationseeds.h"
 #include "tests/fuzz/virtualgroupseeds.h"
 #include "tests/fuzz/mixergroupseeds.h"
+#include "tests/fuzz/sendslotseeds.h"
 #include "tests/fuzz/hostpresetsseeds.h"
 #include "tests/fuzz/slotrackseeds.h"
 #include "tests/fuzz/midieditorassociationseeds.h"
@@ -2095,6 +2096,7 @@ int main(int argc, char** argv) {
     tipexseeds::write(seed);
     virtualgroupseeds::write(seed);
     mixergroupseeds::write(seed);
+    sendslotseeds::write(seed);
     hostpresetsseeds::write(seed);
     slotrackseeds::write(seed);
     midieditorassociationseeds::write(seed);

@@ -173,6 +173,11 @@ APluginSlot::APluginSlot(const APluginSlot& other)
 }
 
 void APluginSlot::notify(CmObject* sender, int32 message) {
+    if (sender && sender == getSlotDevice() && message >= kDeviceInputArrangement &&
+        message <= kDevicePluginPresent) {
+        onDeviceChange(message);
+        return;
+    }
     if (message == UValue::kChanged) {
         if (sender == bypass) {
             setSlotFlag(kFlagBypassed, bypass->getValue() > 0);
@@ -196,8 +201,48 @@ void APluginSlot::notify(CmObject* sender, int32 message) {
             if (!settingValues) onEffectTypeChanged();
             return;
         }
+        if (sender == openPatcher) {
+            // A trigger: it goes back to 0 once it was set (the window side shows the patcher).
+            if (openPatcher->getValue() != 0) openPatcher->setValue(0);
+            return;
+        }
     }
     ASlot::notify(sender, message);
+}
+
+void APluginSlot::onDeviceChange(int32 message) {
+    PDevice* device = getSlotDevice();
+    IInsertDevices* host = IInsertDevices::instance();
+    if (message == kDevicePluginPresent) {
+        setSlotFlag(kFlag20, host && host->isMissing(device));
+        updateEnablement();
+        return;
+    }
+    if (!host || !host->holdsInstance(device)) return;
+    switch (message) {
+    case kDeviceInputArrangement:
+        notifyChanged(kInputArrangementChanged);
+        break;
+    case kDeviceOutputArrangement:
+        notifyChanged(kOutputArrangementChanged);
+        break;
+    case kDeviceOnChanging:
+        notifyChanged(kActiveChanged);
+        break;
+    case kDeviceOnChanged:
+        // The device was switched on its own (its editor's header): the slot's switch follows.
+        if (UValue* deviceOn = device->findValue(kDeviceOnTag);
+            deviceOn && deviceOn->getValue() != on->getValue()) {
+            FlagScope quiet(settingValues);
+            on->setValue(deviceOn->getValue());
+            notifyChanged(kActiveChanged);
+        }
+        notifyChanged(kOnChanged);
+        if (ASlotFolder* rack = getFolder()) rack->updateActive(false);
+        break;
+    default:
+        break;
+    }
 }
 
 void APluginSlot::onActiveChanged() {
@@ -285,7 +330,9 @@ void APluginSlot::reset() {
     EditReportPause pause;
     if (PDevice* device = getSlotDevice()) device->clearModified();
     // A slot reset while frozen with its instance released takes the next plug-in as usable.
-    setSlotFlag(kFlag40 | kFlagOnBeforeFreeze | kFlag100, false);
+    setSlotFlag(kFlag40 | kFlagOnBeforeFreeze | kFlag100 | kFlagBinaryOption, false);
+    requestedInput->clear();
+    requestedOutput->clear();
     {
         FlagScope quiet(settingValues);
         effectType->setValue(0);
@@ -499,8 +546,19 @@ const char8* APluginSlot::getAutomationCategory() const {
 }
 
 void APluginSlot::setDevice(PDevice* newDevice, bool destroyPrevious) {
+    // What was asked of the old plug-in's busses is not asked of a new one.
+    if (newDevice != getSlotDevice()) {
+        requestedInput->clear();
+        requestedOutput->clear();
+    }
     ASlot::setDevice(newDevice, destroyPrevious);
-    if (!newDevice) effectType->plugSetEnabled(true);
+    if (!newDevice) {
+        effectType->plugSetEnabled(true);
+        return;
+    }
+    // The device's automation switches take the slot's.
+    newDevice->setReadEnabled(isReadEnabled(), true);
+    newDevice->setWriteEnabled(isWriteEnabled(), true);
 }
 
 PDevice* APluginSlot::takeDevice() {

@@ -56,6 +56,19 @@ public:
         kAfterDeviceRemoved = 1008,
         kActiveChanged = 1009, // "on" or "bypass" changed: the engine takes the new state
     };
+    // Device changes the slot passes on while the device has a processing component: the
+    // requested input and output arrangements changed (1027, 1028, passed on as 1012, 1013), the
+    // switch is changing (1029, as 1009) and changed (1030, as 1010; the slot's "on" follows the
+    // device's); and the plug-in is present again (1031: the slot reads whether it is missing
+    // anew).
+    static constexpr int32 kDeviceInputArrangement = 1027;
+    static constexpr int32 kDeviceOutputArrangement = 1028;
+    static constexpr int32 kDeviceOnChanging = 1029;
+    static constexpr int32 kDeviceOnChanged = 1030;
+    static constexpr int32 kDevicePluginPresent = 1031;
+    static constexpr int32 kInputArrangementChanged = 1012;
+    static constexpr int32 kOutputArrangementChanged = 1013;
+    static constexpr int32 kOnChanged = 1010;
     // The deferred change after a load or removal, and the one a device inserted into the slot
     // receives.
     static constexpr int32 kChangedLater = 1;
@@ -238,6 +251,8 @@ private:
     bool mayDiscardChanges();
     // A change of "effectType" by the user.
     void onEffectTypeChanged();
+    // A change its device reports (kDeviceInputArrangement .. kDevicePluginPresent).
+    void onDeviceChange(int32 message);
     // "on" or "bypass" changed: the device follows "on" and the engine hears 1009.
     void onActiveChanged();
 
@@ -248,7 +263,7 @@ private:
     UValue* tempDisabled;
     // Published for the patcher views; the slot does not react to it.
     UValue* resizePatcher;
-    // The trigger of the patcher editor, which the window side shows; the slot keeps its value.
+    // The trigger of the patcher editor, which the window side shows; set, it returns to 0.
     UValue* openPatcher;
     UIntValue* effectType;
     ASpeakerArrangement* requestedInput;

@@ -1,18 +1,25 @@
 #include "sequencer/mixer/slots/asendslot.h"
 
+#include "sequencer/audio/device/pluxdirectmonitoring.h"
 #include "sequencer/audio/graph/busses/pluxophalyxbus.h"
+#include "sequencer/audio/graph/channels/pluxprocesschannel.h"
 #include "sequencer/audio/graph/disk/pluxoprecorder.h"
 #include "sequencer/audio/graph/patchers/pluxopoutputpatcher.h"
 #include "sequencer/audio/graph/tree/pluxprocessunit.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/ftranslatedstring.h"
+#include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
+#include "sequencer/mixer/engine/levels/pluxfadercurve.h"
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "sequencer/mixer/engine/routing/pluxbusvalue.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/editionlimit.h"
+#include "sequencer/mixer/slots/iautomationsource.h"
 #include "sequencer/ui/values/ufloatvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/win/edition/editionstore.h"
@@ -31,6 +38,13 @@ constexpr int32 kNotConnected = 1;
 constexpr size_t kPannerPrefix = 7;
 
 ASendSlot::BusResolver busResolver = nullptr;
+IAutomationSource* automationSource = nullptr;
+// Set while a rack switches its other sends off for the one switched on (main thread).
+bool switchingOtherSendsOff = false;
+// The most automated parameters one playback reads (the send has two).
+constexpr int32 kMaxAutomatedPoints = 8;
+// The fader position of a normalised level.
+constexpr double kFaderPositions = 32767.0;
 
 bool hasPannerPrefix(const char8* name) {
     return name && std::strncmp(name, "panner", 6) == 0;
@@ -54,7 +68,12 @@ void ASendSlot::setBusResolver(BusResolver resolver) {
     busResolver = resolver;
 }
 
-ASendSlot::ASendSlot(FNode* owner, int32 index, Mode mode, bool userOutputBus)
+void ASendSlot::setAutomationSource(IAutomationSource* source) {
+    automationSource = source;
+}
+
+ASendSlot::ASendSlot(FNode* owner, int32 index, Mode mode, bool userOutputBus, bool pannerSurroundAllowed,
+                     bool pannerFixedDownmix)
     : owner(owner), on(new UValue), level(new PLUXVolumeValue), prePost(new UValue),
       outputBus(new PLUXBusValue), edit(new UValue), connectedValue(new UValue),
       defaultLevel(editionLevel(EditionKey::kDefaultSendLevel, 0.f)), mode(mode) {
@@ -63,7 +82,7 @@ ASendSlot::ASendSlot(FNode* owner, int32 index, Mode mode, bool userOutputBus)
     setKind(kKindSend);
     setIndex(index);
     setOperator(new PluxOpOutputPatcher);
-    makePanner();
+    makePanner(pannerSurroundAllowed, pannerFixedDownmix);
     bindValues();
     reset();
     // The routing value takes its default (the FX bus at the send's index when sends connect
@@ -86,6 +105,7 @@ ASendSlot::ASendSlot(const ASendSlot& other)
     // Copying the values routes nothing: no resolver look-up, no messages.
     updating = true;
     on->setValue(other.on->getValue());
+    wasOn = isOn();
     level->setDefaultFloat(defaultLevel);
     level->setValueFloat(other.level->getValueFloat());
     prePost->setValue(other.prePost->getValue());
@@ -103,8 +123,8 @@ ASendSlot::~ASendSlot() {
     }
 }
 
-void ASendSlot::makePanner() {
-    auto* panner = new PluxCtrlPanner(true, false);
+void ASendSlot::makePanner(bool surroundAllowed, bool fixedDownmix) {
+    auto* panner = new PluxCtrlPanner(surroundAllowed, fixedDownmix);
     if (!EditionStore::isEditionValueOff(EditionKey::kUseLinkedPanner)) panner->setAutomationAllowed(false);
     setDevice(panner, true);
 }
@@ -126,15 +146,24 @@ tresult ASendSlot::queryInterface(const TUID& iid, void** obj) {
 }
 
 int64 ASendSlot::getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) {
+    static FTranslatedString onTitle = {u"Enable", nullptr};
+    static FTranslatedString onLabel = {u"On", nullptr};
+    static FTranslatedString levelTitle = {u"Level", nullptr};
+    static FTranslatedString prePostTitle = {u"Pre/Post", nullptr};
+    static FTranslatedString prePostLabel = {u"Pre", nullptr};
+    static FTranslatedString editTitle = {u"Edit", nullptr};
+    static FTranslatedString outputBusTitle = {u"Output Bus", nullptr};
+    static FTranslatedString outputBusLabel = {u"Out", nullptr};
     static const PParameterEntry entries[] = {
-        {kTagOn, &parameterMember<ASendSlot, &ASendSlot::on>, kOnName, nullptr, nullptr, true, true},
-        {kTagVolume, &parameterMember<ASendSlot, &ASendSlot::level>, kVolumeName, nullptr, nullptr, true,
+        {kTagOn, &parameterMember<ASendSlot, &ASendSlot::on>, kOnName, &onTitle, &onLabel, true, true},
+        {kTagVolume, &parameterMember<ASendSlot, &ASendSlot::level>, kVolumeName, &levelTitle, nullptr, true,
          true},
-        {kTagPrePost, &parameterMember<ASendSlot, &ASendSlot::prePost>, "prePost", nullptr, nullptr, false,
-         true},
-        {kTagEdit, &parameterMember<ASendSlot, &ASendSlot::edit>, "edit", nullptr, nullptr, false, false},
-        {kTagOutputBus, &parameterMember<ASendSlot, &ASendSlot::outputBus>, kOutputBusName, nullptr, nullptr,
-         false, true},
+        {kTagPrePost, &parameterMember<ASendSlot, &ASendSlot::prePost>, kPrePostName, &prePostTitle,
+         &prePostLabel, false, true},
+        {kTagEdit, &parameterMember<ASendSlot, &ASendSlot::edit>, kEditName, &editTitle, nullptr, false,
+         false},
+        {kTagOutputBus, &parameterMember<ASendSlot, &ASendSlot::outputBus>, kOutputBusName, &outputBusTitle,
+         &outputBusLabel, false, true},
     };
     static const PParameterTable table{entries, int32(sizeof(entries) / sizeof(entries[0]))};
     return queryParameterTable(table, *this, request, tagOrIndex, name);
@@ -156,10 +185,21 @@ void ASendSlot::notify(CmObject* sender, int32 message) {
     }
     if (message == UValue::kChanged && sender && !updating) {
         if (sender == on || sender == level) {
-            handleValueEdit(static_cast<UValue*>(sender), getGroupEditTime());
+            // Only a change from off to on is a switch on (edit brackets re-send the value).
             if (sender == on) {
-                if (ASlotFolder* rack = getFolder()) rack->updateActive(false);
+                switchedOn = isOn() && !wasOn;
+                wasOn = isOn();
             }
+            handleValueEdit(static_cast<UValue*>(sender), getGroupEditTime());
+            switchedOn = false;
+            // The engine's send follows every change, not only the user's.
+            if (sender == on) {
+                switchEngineSend();
+                if (ASlotFolder* rack = getFolder()) rack->updateActive(false);
+            } else {
+                applyEngineLevel();
+            }
+            updateMonitoringGain();
             return;
         }
         if (sender == prePost) {
@@ -179,10 +219,19 @@ void ASendSlot::notify(CmObject* sender, int32 message) {
 
 bool ASendSlot::onValueEdited(UValue* value, double /*time*/) {
     setModified();
-    if (value == on)
+    if (value == on) {
         notifyChanged(on->getValue() > 0 ? kSwitchedOn : kSwitchedOff);
-    else if (value == level)
+        // Summing mode 0: a send the user switches on switches the rack's other sends off; what the
+        // rack does there is not a user's switch of its own.
+        if (switchedOn && !switchingOtherSendsOff)
+            if (ASlotFolder* rack = getFolder()) {
+                switchingOtherSendsOff = true;
+                rack->switchOtherSendsOff(this);
+                switchingOtherSendsOff = false;
+            }
+    } else if (value == level) {
         notifyChanged(kLevelEdited);
+    }
     updateMonitoringGain();
     return true;
 }
@@ -256,6 +305,8 @@ void ASendSlot::updateDestination(PluxProcessNode* caller) {
 
 void ASendSlot::setLevel(float gain) {
     level->setGainSilently(gain);
+    applyEngineLevel();
+    updateMonitoringGain();
 }
 
 float ASendSlot::getLevel() const {
@@ -274,6 +325,9 @@ bool ASendSlot::isPreFaderSend() const {
 
 void ASendSlot::setActive(bool active) {
     on->setValue(active ? 1 : 0);
+    wasOn = isOn();
+    switchEngineSend();
+    updateMonitoringGain();
 }
 
 bool ASendSlot::isOn() const {
@@ -291,6 +345,7 @@ void ASendSlot::resetPanner() {
 void ASendSlot::reset() {
     updating = true;
     on->setValue(0);
+    wasOn = false;
     setSlotFlag(kFlagBypassed, false);
     level->setDefaultFloat(defaultLevel);
     level->setGainSilently(defaultLevel);
@@ -332,16 +387,17 @@ UValue* ASendSlot::getValue(const char8* name) {
                                                            : nullptr;
     }
     if (!name) return nullptr;
-    if (std::strcmp(name, "prePost") == 0 && !hasSlotFlag(kFlag40)) return nullptr;
+    if (std::strcmp(name, kPrePostName) == 0 && !hasSlotFlag(kFlag40)) return nullptr;
     if (std::strcmp(name, kVolumeName) == 0 && !hasSlotFlag(kFlag20)) return nullptr;
-    if (std::strcmp(name, "isConnected") == 0) return connectedValue;
+    if (std::strcmp(name, kIsConnectedName) == 0) return connectedValue;
     return ASlot::getValue(name);
 }
 
 bool ASendSlot::getBool(const char8* name) {
     if (!name) return false;
     if (std::strcmp(name, "hasUserOutputBus") == 0) return hasSlotFlag(kFlag10);
-    if (std::strcmp(name, "isConnected") == 0) return connectedValue->getValue() > connectedValue->getMin();
+    if (std::strcmp(name, kIsConnectedName) == 0)
+        return connectedValue->getValue() > connectedValue->getMin();
     return ASlot::getBool(name);
 }
 
@@ -376,37 +432,153 @@ bool ASendSlot::isConnected(FUnknown* other) {
 
 bool ASendSlot::storeAttributes(FAttributes& attributes) {
     bool ok = true;
-    if (on->getValue()) ok &= attributes.setInt("On", 1);
-    if (prePost->getValue() > 0) ok &= attributes.setInt("Pre", 1);
-    ok &= attributes.storeObject("Volume", level);
-    ok &= attributes.storeObject("Output", outputBus);
-    if (PluxCtrlPanner* panner = getPanner()) ok &= attributes.storeObject("Panner", panner);
-    ok &= attributes.setInt("OldOn", hasSlotFlag(kFlagBypassed) ? 1 : 0);
+    if (on->getValue()) ok &= attributes.setInt(kOnKey, 1);
+    if (prePost->getValue() > 0) ok &= attributes.setInt(kPreKey, 1);
+    ok &= attributes.storeObject(kVolumeKey, level);
+    ok &= attributes.storeObject(kOutputKey, outputBus);
+    if (PluxCtrlPanner* panner = getPanner()) ok &= attributes.storeObject(kPannerKey, panner);
+    ok &= attributes.setInt(kOldOnKey, hasSlotFlag(kFlagBypassed) ? 1 : 0);
     return ok;
 }
 
 bool ASendSlot::restoreAttributes(FAttributes& attributes) {
+    return restoreWithMode(attributes, 0);
+}
+
+bool ASendSlot::restoreWithMode(FAttributes& attributes, int32 mode) {
     reset();
     updating = true;
     int32 number = 0;
-    if (attributes.getInt("On", number)) on->setValue(number);
-    if (attributes.getInt("Pre", number)) prePost->setValue(number);
-    attributes.restoreObject("Volume", level);
-    attributes.restoreObject("Output", outputBus);
-    if (PluxCtrlPanner* panner = getPanner()) attributes.restoreObject("Panner", panner);
-    setSlotFlag(kFlagBypassed, attributes.getInt("OldOn", number) && number >= 1);
+    if (attributes.getInt(kOnKey, number)) on->setValue(number);
+    if (attributes.getInt(kPreKey, number)) prePost->setValue(number);
+    attributes.restoreObject(kVolumeKey, level);
+    attributes.restoreObject(kOutputKey, outputBus);
+    if (PluxCtrlPanner* panner = getPanner())
+        if (FAttributes* tree = attributes.getAttributes(kPannerKey)) panner->restoreState(*tree, mode);
+    setSlotFlag(kFlagBypassed, attributes.getInt(kOldOnKey, number) && number >= 1);
+    wasOn = isOn();
     updating = false;
     // The stored id finds its bus in the collection or through the resolver; an unknown id
-    // selects nothing.
+    // selects nothing. The engine takes the send as restored with the destination update.
     const int32 id = outputBus->getValue();
     destination = resolveBus(id);
     updateDestination(nullptr);
+    switchEngineSend();
+    applyEngineLevel();
+    updateMonitoringGain();
     return true;
+}
+
+bool ASendSlot::save(CmArchive& archive) {
+    FStream* stream = archive.getStream();
+    if (!stream) return false;
+    stream->writeInt32(kBinaryVersion);
+    FStreamerSection block(*stream);
+    block.beginWrite();
+    on->save(archive);
+    level->save(archive);
+    prePost->save(archive);
+    outputBus->save(archive);
+    if (PluxCtrlPanner* panner = getPanner()) panner->save(archive);
+    stream->writeInt32(hasSlotFlag(kFlagBypassed) ? 1 : 0);
+    block.endWrite();
+    return archive.checkStream() == 0;
+}
+
+bool ASendSlot::load(CmArchive& archive) {
+    FStream* stream = archive.getStream();
+    if (!stream) return false;
+    reset();
+    int32 version = 0;
+    if (!stream->readInt32(version) || version > kMaxBinaryVersion) return false;
+    FStreamerSection block(*stream);
+    block.beginRead();
+    updating = true;
+    bool complete =
+        on->load(archive) && level->load(archive) && prePost->load(archive) && outputBus->load(archive);
+    if (complete)
+        if (PluxCtrlPanner* panner = getPanner()) complete = panner->load(archive);
+    if (complete && version > 1) {
+        int32 oldOn = 0;
+        complete = stream->readInt32(oldOn);
+        setSlotFlag(kFlagBypassed, complete && oldOn == 1);
+    }
+    wasOn = isOn();
+    updating = false;
+    block.endRead();
+    // Whatever was read routes as restored values do.
+    destination = resolveBus(outputBus->getValue());
+    updateDestination(nullptr);
+    switchEngineSend();
+    applyEngineLevel();
+    updateMonitoringGain();
+    return complete && archive.checkStream() == 0;
 }
 
 bool ASendSlot::isStoredSendActive(FAttributes& attributes) {
     int32 stored = 0;
-    if (!attributes.getInt("On", stored) || stored != 1) return false;
+    if (!attributes.getInt(kOnKey, stored) || stored != 1) return false;
     UIntValue bus(0, kMaxBusId);
-    return attributes.restoreObject("Output", &bus) && bus.getValue() != 0;
+    return attributes.restoreObject(kOutputKey, &bus) && bus.getValue() != 0;
+}
+
+//------------------------------------------------------------------------------------------------
+// Engine, direct monitoring, automation
+
+PluxProcessChannel* ASendSlot::engineChannel() const {
+    return processChannel && processChannel->isTypeOf("PluxProcessChannel", true)
+               ? static_cast<PluxProcessChannel*>(processChannel)
+               : nullptr;
+}
+
+void ASendSlot::switchEngineSend() {
+    PluxProcessChannel* unit = engineChannel();
+    // A send switched on without a destination has no split to switch.
+    if (!unit || (isOn() && !destination)) return;
+    unit->enableSlotOutput(getChannelSlot(), isOn());
+}
+
+void ASendSlot::applyEngineLevel() {
+    if (PluxProcessChannel* unit = engineChannel()) unit->setSendLevel(getChannelSlot(), getLevel());
+}
+
+PluxDirectMonitoringNode* ASendSlot::getMonitoringNode() const {
+    PLUXChannel* channel = sendChannelOf(owner);
+    return channel ? channel->getSendNode(this) : nullptr;
+}
+
+void ASendSlot::updateMonitoringGain() {
+    PluxDirectMonitoringNode* node = getMonitoringNode();
+    if (!node || !node->isTypeOf("PluxDirectMonitoringGainNode", true)) return;
+    static_cast<PluxDirectMonitoringGainNode*>(node)->setGain(on->getValue() >= 1 ? getLevel() : 0.f);
+}
+
+bool ASendSlot::isOwnAutomationOwner(FUnknown* automationOwner) {
+    return automationSource && automationOwner &&
+           automationSource->getAutomationOwner(this) == automationOwner;
+}
+
+void ASendSlot::playAutomation(FObject* context, double time, int32 /*flags*/) {
+    PluxProcessChannel* unit = engineChannel();
+    if (!automationSource || !unit) return;
+    if (isBypassed()) {
+        setSlotFlag(kFlag80, true);
+        return;
+    }
+    const int32 mode = hasSlotFlag(kFlag80) ? kAutomationReadAfterBypass : kAutomationReadMode;
+    setSlotFlag(kFlag80, false);
+    IAutomationSource::Point points[kMaxAutomatedPoints];
+    const int32 count =
+        automationSource->readAutomation(this, context, time, mode, points, kMaxAutomatedPoints);
+    for (int32 i = 0; i < count && i < kMaxAutomatedPoints; ++i) {
+        const IAutomationSource::Point& point = points[i];
+        if (point.tag == kTagOn) {
+            unit->enableSlotOutput(getChannelSlot(), point.value > 0);
+        } else if (point.tag == kTagVolume && point.value == point.value) {
+            const double normalized = point.value < 0 ? 0 : point.value > 1 ? 1 : point.value;
+            const double gain =
+                PLUXFaderCurve::positionToGain(normalized * kFaderPositions, PLUXFaderCurve::getFaderLaw());
+            unit->setSendLevel(getChannelSlot(), static_cast<float>(gain));
+        }
+    }
 }

@@ -20,8 +20,14 @@
 // switched on and off by the user, 1005 level edited. The process channel wires the send's
 // patcher and its on/off and gain on these messages.
 //
-// The slot answers `IRoutingTarget`. Its direct-monitoring node comes with the monitoring graph;
-// until then the monitoring operations do nothing.
+// The slot answers `IRoutingTarget`. Every change of "on" and of the level reaches the channel's
+// engine (the send's split switched and its gain set), whoever made it: an edit, a restore, the
+// rack's exclusive sends or automation playback. The engine runs the send while "on" is set (a
+// bypassed send is off). The send's direct-monitoring gain node is made and kept by the channel
+// (foldback and output sends); the slot keeps its gain at the level while on, 0 while off.
+//
+// Stored form: the attribute keys below, and a binary form (version 2, a size-prefixed block of
+// the values' binary forms and "OldOn"); reading it is bounded by the stream.
 //
 // Main thread only.
 #pragma once
@@ -29,11 +35,15 @@
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/iroutingtarget.h"
 
+class CmArchive;
 class FAttributes;
+class IAutomationSource;
 class PLUXBusValue;
 class PLUXVolumeValue;
 class PluxCtrlPanner;
 class PluxOpBus;
+class PluxDirectMonitoringNode;
+class PluxProcessChannel;
 class PluxProcessNode;
 class UIntValue;
 
@@ -67,15 +77,33 @@ public:
     // The names of the send level and of the send's output bus among the slot's values.
     static constexpr const char8* kVolumeName = "volume";
     static constexpr const char8* kOutputBusName = "outputBus";
+    static constexpr const char8* kPrePostName = "prePost";
+    static constexpr const char8* kEditName = "edit";
+    static constexpr const char8* kIsConnectedName = "isConnected";
+    // Keys of the stored form.
+    static constexpr const char8* kOnKey = "On";
+    static constexpr const char8* kPreKey = "Pre";
+    static constexpr const char8* kVolumeKey = "Volume";
+    static constexpr const char8* kOutputKey = "Output";
+    static constexpr const char8* kPannerKey = "Panner";
+    static constexpr const char8* kOldOnKey = "OldOn";
+    // The binary form's version, and the highest one read.
+    static constexpr int32 kBinaryVersion = 2;
+    static constexpr int32 kMaxBinaryVersion = 1000;
+    // The read modes of automation playback: 2, or 3 after a bypass was met.
+    static constexpr int32 kAutomationReadMode = 2;
+    static constexpr int32 kAutomationReadAfterBypass = 3;
 
     // Finds the bus operator with an id (null: none); installed by the mixer.
     using BusResolver = PluxOpBus* (*)(int32 busId);
     static void setBusResolver(BusResolver resolver);
 
     // owner: the channel (not held). The slot is reset: off, post-fader, the default send level,
-    // no destination.
+    // no destination. The two panner options ("surround allowed", "fixed downmix class") are
+    // handed to the send's panner.
     explicit ASendSlot(FNode* owner = nullptr, int32 index = 0, Mode mode = kSendMode,
-                       bool userOutputBus = true);
+                       bool userOutputBus = true, bool pannerSurroundAllowed = true,
+                       bool pannerFixedDownmix = false);
     // Values and flags; no device, operator, destination or process channel.
     ASendSlot(const ASendSlot& other);
     ~ASendSlot() override;
@@ -90,7 +118,13 @@ public:
     bool isActive() override;
     void reset() override;
     bool storeAttributes(FAttributes& attributes) override;
+    // restoreWithMode(attributes, 0).
     bool restoreAttributes(FAttributes& attributes) override;
+    // The panner restores with the same mode.
+    bool restoreWithMode(FAttributes& attributes, int32 mode) override;
+    // The binary form; load fails for a version above kMaxBinaryVersion and on a short read.
+    bool load(CmArchive& archive) override;
+    bool save(CmArchive& archive) override;
 
     // Whether a stored send is on with a bus (the rack's surplus and active tests).
     static bool isStoredSendActive(FAttributes& attributes);
@@ -131,12 +165,24 @@ public:
     void setProcessChannel(PluxProcessNode* unit) { processChannel = unit; }
     PluxProcessNode* getProcessChannel() const { return processChannel; }
 
-    // Direct monitoring: the gain node comes with the monitoring graph.
-    void createMonitoringNode() {}
-    void removeMonitoringNode() {}
-    void updateMonitoringGain() {}
-    void pruneMonitoringNode() {}
+    // Direct monitoring: the channel makes and removes the send's gain node (foldback and output
+    // sends); its gain is the level while "on" is set, else 0.
+    void updateMonitoringGain();
+    // The send's gain node, or null.
+    PluxDirectMonitoringNode* getMonitoringNode() const;
     void resetPanner();
+
+    //--------------------------------------------------------------------------------------------
+    // Automation playback
+
+    // Plays the automated "on" and level at time into the engine's send: only with an automation
+    // source and a process channel; a bypassed send marks the bypass and plays nothing, and the
+    // next playback reads in mode 3. No allocation.
+    void playAutomation(FObject* context, double time, int32 flags) override;
+    // Whether owner is the slot's own automation owner (the device node's).
+    bool isOwnAutomationOwner(FUnknown* owner);
+    // The source of the automated values, installed by the automation (tests install theirs).
+    static void setAutomationSource(IAutomationSource* source);
 
     //--------------------------------------------------------------------------------------------
     // Slot operations
@@ -144,6 +190,8 @@ public:
     void setBypass(bool bypassed) override;
     bool isBypassed() override;
     bool isBypassable() override { return true; }
+    // What the engine runs: "on" (a bypassed send is off).
+    bool isSlotActive() override { return isOn(); }
     void setStereoPannerMode(int32 mode) override;
     bool hasEffect() override { return destination != nullptr; }
     IChannelSlot::Kind getGraphKind() const override {
@@ -194,8 +242,13 @@ private:
     bool acceptsDestination(PluxOpBus* bus, PluxProcessNode* caller) const;
     // The bus of a stored id: the routing value's, else the installed resolver's; null for none.
     PluxOpBus* resolveBus(int32 busId) const;
-    void makePanner();
+    void makePanner(bool surroundAllowed, bool fixedDownmix);
     void bindValues();
+    // The channel's engine unit as a process channel, or null.
+    PluxProcessChannel* engineChannel() const;
+    // The engine's send follows "on" / the level.
+    void switchEngineSend();
+    void applyEngineLevel();
 
     RoutingPart routingPart{this};
     FNode* owner;
@@ -210,4 +263,7 @@ private:
     float defaultLevel;
     Mode mode;
     bool updating = false;
+    // The switch as the slot last saw it, and whether the change being handled switched it on.
+    bool wasOn = false;
+    bool switchedOn = false;
 };

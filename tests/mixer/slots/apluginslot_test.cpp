@@ -385,6 +385,71 @@ TEST_F(PluginSlotWorkflow, aResetFrozenAndReleasedSlotTakesTheNextPluginAsUsable
     EXPECT_TRUE(slot->getOnValue()->plugIsEnabled());
 }
 
+// "openPatcher" is a trigger: set by the user, it is back at 0 afterwards.
+TEST_F(PluginSlotWorkflow, openPatcherIsATriggerThatReturnsToZero) {
+    UValue* trigger = slot->findValue(APluginSlot::kOpenPatcherName);
+    ASSERT_NE(trigger, nullptr);
+    trigger->setValueWith(1, true);
+    EXPECT_EQ(trigger->getValue(), 0);
+}
+
+// A missing plug-in's slot stays disabled until its device reports the plug-in present again.
+TEST_F(PluginSlotWorkflow, aMissingSlotIsUsableOnceItsDeviceReportsThePluginPresent) {
+    host.missing = true;
+    PDevice* device = load(kFakeClass);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(slot->getTempDisabledValue()->getValue(), 1);
+    device->notifyChanged(APluginSlot::kDevicePluginPresent);
+    EXPECT_EQ(slot->getTempDisabledValue()->getValue(), 1) << "still missing, yet usable";
+    host.missing = false;
+    device->notifyChanged(APluginSlot::kDevicePluginPresent);
+    EXPECT_FALSE(slot->hasSlotFlag(ASlot::kFlag20));
+    EXPECT_EQ(slot->getTempDisabledValue()->getValue(), 0);
+}
+
+// The device's changes the slot passes on, while the device holds a plug-in instance.
+TEST_F(PluginSlotWorkflow, theDevicesChangesArePassedOnWhileItHoldsAnInstance) {
+    PDevice* device = load(kFakeClass);
+    ASSERT_NE(device, nullptr);
+    const struct {
+        int32 from;
+        int32 passed;
+    } rows[] = {
+        {APluginSlot::kDeviceInputArrangement, APluginSlot::kInputArrangementChanged},
+        {APluginSlot::kDeviceOutputArrangement, APluginSlot::kOutputArrangementChanged},
+        {APluginSlot::kDeviceOnChanging, APluginSlot::kActiveChanged},
+        {APluginSlot::kDeviceOnChanged, APluginSlot::kOnChanged},
+    };
+    for (bool instance : {true, false}) {
+        host.instance = instance;
+        for (const auto& row : rows) {
+            SCOPED_TRACE(testing::Message() << row.from << (instance ? "" : " without an instance"));
+            MessageLog log(slot);
+            device->notifyChanged(row.from);
+            EXPECT_EQ(log.count(row.passed), instance ? 1 : 0);
+        }
+    }
+    host.instance = true;
+}
+
+// A device put into the slot takes the slot's automation read and write switches.
+TEST_F(PluginSlotWorkflow, aNewDeviceTakesTheSlotsAutomationSwitches) {
+    const struct {
+        bool read;
+        bool write;
+    } cases[] = {{false, false}, {true, false}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "read " << c.read << ", write " << c.write);
+        slot->reset();
+        slot->setReadEnabled(c.read, true);
+        slot->setWriteEnabled(c.write, true);
+        PDevice* device = load(kFakeClass);
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(device->isReadEnabled(), c.read);
+        EXPECT_EQ(device->isWriteEnabled(), c.write);
+    }
+}
+
 // A stored empty slot empties the slot: the plug-in goes without the question, also when it has
 // changes.
 TEST_F(PluginSlotWorkflow, aStoredEmptySlotRemovesThePluginWithoutAsking) {
@@ -474,9 +539,7 @@ TEST_F(PluginSlotWorkflow, theOlderBinaryFormEndsBehindTheSlotAndReportsAMissing
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        // A slot of its own: the third value of an earlier slot would stay.
-        slot->release();
-        slot = new APluginSlot(0);
+        slot->reset();
         binaryslot::Slot stored;
         stored.storesPlugin = c.storesPlugin;
         stored.idString = c.idString;

@@ -4,7 +4,10 @@
 #include "sequencer/audio/graph/busses/pluxophalyxinputbus.h"
 #include "sequencer/audio/graph/disk/pluxoprecorder.h"
 #include "sequencer/audio/graph/tree/pluxprocessunit.h"
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
@@ -13,6 +16,7 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "tests/mixer/slots/slottesting.h"
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -304,6 +308,136 @@ TEST_F(SendSlotTest, forwardsThePanLawAndPannerNames) {
     slot->setTargetBus(bus);
     EXPECT_TRUE(slot->getBool("isConnected"));
     EXPECT_EQ(slot->getValue("hasDevice"), slot->getHasDeviceValue());
+}
+
+} // namespace
+
+namespace {
+
+std::string sendBytes(ASendSlot& send) {
+    FMemoryStream stream;
+    {
+        CmBinaryArchive writer(&stream, true);
+        EXPECT_TRUE(send.save(writer));
+    }
+    const auto* data = static_cast<const char*>(stream.getData());
+    return std::string(data, data + stream.getSize());
+}
+
+bool loadSend(ASendSlot& send, const std::string& bytes) {
+    FMemoryStream stream;
+    if (!bytes.empty()) stream.writeRaw(bytes.data(), int64(bytes.size()));
+    stream.seek(0, FStreamer::kSeekSet);
+    CmBinaryArchive reader(&stream, false);
+    return send.load(reader);
+}
+
+// The binary form carries on, level, pre/post, the bus and the bypass memory; a cut record, or a
+// version above the ceiling, fails.
+TEST_F(SendSlotTest, theBinaryFormRoundTripsAndRefusesCutRecords) {
+    static PluxOpBus* known = nullptr;
+    known = bus;
+    ASendSlot::setBusResolver([](int32 id) { return id == kBusId ? known : nullptr; });
+    ASSERT_TRUE(slot->setTargetBus(bus));
+    slot->setActive(true);
+    slot->setPreFader(true);
+    slot->setLevel(0.5f);
+    slot->setBypass(true);
+    const std::string bytes = sendBytes(*slot);
+
+    auto* copy = new ASendSlot(nullptr, 2);
+    ASSERT_TRUE(loadSend(*copy, bytes));
+    EXPECT_FALSE(copy->isOn());
+    EXPECT_TRUE(copy->isBypassed()) << "the bypass memory is lost";
+    EXPECT_TRUE(copy->isPreFaderSend());
+    EXPECT_FLOAT_EQ(copy->getLevel(), 0.5f);
+    EXPECT_EQ(copy->getTargetBus(), bus);
+    copy->setBypass(false);
+    EXPECT_TRUE(copy->isOn());
+
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        EXPECT_FALSE(loadSend(*copy, bytes.substr(0, cut)));
+    }
+    std::string future = bytes;
+    const int32 version = ASendSlot::kMaxBinaryVersion + 1;
+    std::memcpy(&future[0], &version, 4);
+    EXPECT_FALSE(loadSend(*copy, future));
+    ASendSlot::setBusResolver(nullptr);
+    copy->release();
+}
+
+// The stored keys are the send's own; a stored panner restores with the mode it is given.
+TEST_F(SendSlotTest, theAttributeFormUsesTheSendsKeys) {
+    ASSERT_TRUE(slot->setTargetBus(bus));
+    slot->setActive(true);
+    slot->setPreFader(true);
+    FAttributes stored;
+    ASSERT_TRUE(slot->storeAttributes(stored));
+    for (const char8* key : {ASendSlot::kOnKey, ASendSlot::kPreKey, ASendSlot::kVolumeKey,
+                             ASendSlot::kOutputKey, ASendSlot::kPannerKey, ASendSlot::kOldOnKey})
+        EXPECT_TRUE(stored.contains(key)) << key;
+    auto* copy = new ASendSlot(nullptr, 2);
+    EXPECT_TRUE(copy->restoreWithMode(stored, 1));
+    EXPECT_TRUE(copy->isOn());
+    EXPECT_TRUE(copy->isPreFaderSend());
+    copy->release();
+}
+
+} // namespace
+
+namespace {
+
+// The send's panner takes the two options the send is made with.
+TEST_F(SendSlotTest, thePannerOptionsAreHandedThrough) {
+    const struct {
+        bool surround;
+        bool fixedDownmix;
+    } cases[] = {{true, false}, {false, true}};
+    for (const auto& c : cases) {
+        auto* send = new ASendSlot(nullptr, 0, ASendSlot::kSendMode, true, c.surround, c.fixedDownmix);
+        ASSERT_NE(send->getPanner(), nullptr);
+        EXPECT_EQ(send->getPanner()->getFirstOption(), c.surround);
+        EXPECT_EQ(send->getPanner()->getSecondOption(), c.fixedDownmix);
+        send->release();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The send's parameter table: names, titles and labels of its five values.
+TEST_F(SendSlotTest, theTableNamesTitlesAndLabelsTheSendsValues) {
+    const struct {
+        int32 tag;
+        const char* name;
+        const char16_t* title;
+        const char16_t* label;
+        bool automatable;
+    } rows[] = {
+        {4096, "on", u"Enable", u"On", true},
+        {4097, "volume", u"Level", u"Level", true},
+        {4098, "prePost", u"Pre/Post", u"Pre", false},
+        {4101, "edit", u"Edit", u"Edit", false},
+        {4099, "outputBus", u"Output Bus", u"Out", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto* name =
+            reinterpret_cast<const char8*>(slot->getParameterInfo(kParamName, row.tag, nullptr));
+        ASSERT_NE(name, nullptr);
+        EXPECT_STREQ(name, row.name);
+        const auto* title =
+            reinterpret_cast<const char16*>(slot->getParameterInfo(kParamTitle, row.tag, nullptr));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(std::u16string(title), std::u16string(row.title));
+        const auto* label =
+            reinterpret_cast<const char16*>(slot->getParameterInfo(kParamLabel, row.tag, nullptr));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(std::u16string(label), std::u16string(row.label));
+        EXPECT_EQ(slot->isParameterAutomatable(row.tag), row.automatable);
+    }
 }
 
 } // namespace

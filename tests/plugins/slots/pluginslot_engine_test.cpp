@@ -5,6 +5,7 @@
 // removes the plug-in, and each of these changes suspends the engine's root once and schedules
 // one resume, which the next idle pass carries out. A plug-in chosen again starts from the default
 // preset saved for its class.
+#include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/fuid.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
@@ -543,6 +544,49 @@ TEST_F(PluginSlotEngine, theOlderBinarySlotLoadsThePluginOrItsPlaceholderWithThe
         EXPECT_EQ(slot->getBypassValue()->getValue(), c.bypass);
         EXPECT_NEAR(playedPeak() / dry, c.ratio, 0.005);
         slot->reset();
+    }
+}
+
+// Arrangements asked for the plug-in's busses are stored as what the plug-in runs on bus 0, and
+// come back as the asked ones; nothing asked, nothing is stored.
+TEST_F(PluginSlotEngine, requestedArrangementsAreStoredAsThePluginsCurrentOnes) {
+    choose(effectNumber(testplugin::kProcessorClass));
+    ASSERT_NE(loadedDevice(), nullptr);
+    FAttributes unasked;
+    slot->storeAttributes(unasked);
+    EXPECT_FALSE(unasked.contains(APluginSlot::kRequestedInputKey));
+    EXPECT_FALSE(unasked.contains(APluginSlot::kRequestedOutputKey));
+
+    slot->getRequestedInput().setType(ASpeakerArrangement::kMono);
+    FAttributes asked;
+    slot->storeAttributes(asked);
+    ASSERT_TRUE(asked.contains(APluginSlot::kRequestedInputKey));
+    ASSERT_TRUE(asked.contains(APluginSlot::kRequestedOutputKey));
+    slot->reset();
+    slot->getRequestedInput().clear();
+    EXPECT_TRUE(slot->restoreAttributes(asked));
+    // The plug-in runs stereo on the channel: that is what was stored.
+    EXPECT_EQ(slot->getRequestedInput().getType(), ASpeakerArrangement::kStereo);
+    EXPECT_EQ(slot->getRequestedOutput().getType(), ASpeakerArrangement::kStereo);
+}
+
+// The plug-in switched on and off on its own (its editor's header): the slot's switch follows,
+// and the channel plays accordingly.
+TEST_F(PluginSlotEngine, theSlotFollowsThePluginSwitchedOnItsOwn) {
+    const float dry = playedPeak();
+    ASSERT_GT(dry, 0.1f);
+    choose(effectNumber(testplugin::kProcessorClass));
+    setGainDb(-6.0206);
+    ASSERT_NEAR(playedPeak() / dry, 0.5, 0.005);
+    const struct {
+        bool on;
+        double ratio;
+    } steps[] = {{false, 1.0}, {true, 0.5}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.on ? "on" : "off");
+        loadedDevice()->setOn(step.on);
+        EXPECT_EQ(slot->isOn(), step.on);
+        EXPECT_NEAR(playedPeak() / dry, step.ratio, 0.005);
     }
 }
 

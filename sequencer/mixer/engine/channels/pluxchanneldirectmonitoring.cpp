@@ -173,6 +173,8 @@ void PLUXChannel::createDirectMonitoring() {
     for (ASlotFolder* rack : {foldbackFolder, outputFolder})
         forEachTargetedSend(rack, [&](ASendSlot& slot) {
             sendNodes.push_back({&slot, makeGainNode(*root)});
+            // The node's gain is the send's level while it is on.
+            slot.updateMonitoringGain();
         });
 }
 

@@ -16,6 +16,7 @@
 #include "tests/mixer/engine/barechannel.h"
 #include "tests/mixer/engine/enginegraphtest.h"
 
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -292,6 +293,39 @@ TEST_F(ChannelDirectMonitoringTest, foldbackSendsBeforeAndAfterTheFader) {
 
     source->removeDirectMonitoring();
     EXPECT_EQ(source->getSendNode(post), nullptr);
+}
+
+// A send's direct-monitoring node carries the send's level while it is on and 0 while it is off,
+// from the node's making on, whoever changes the switch or the level.
+TEST_F(ChannelDirectMonitoringTest, aSendsNodeGainIsItsLevelWhileOnAndZeroWhileOff) {
+    PluxOpBus* mainMix = addOutput(ASpeakerArrangement::kStereo);
+    PluxOpBus* sendMix = addOutput(ASpeakerArrangement::kStereo);
+    ASSERT_TRUE(mainMix && sendMix);
+    ChannelSetup setup;
+    setup.foldbackCount = 1;
+    PLUXChannel* source = addSource(ASpeakerArrangement::kStereo, mainMix, "Source", &setup);
+    auto* send = static_cast<ASendSlot*>(source->getFoldbackFolder()->getSlot(0));
+    ASSERT_TRUE(send->setTargetBus(sendMix));
+    send->setLevel(0.5f);
+    send->setActive(true);
+    rebuild();
+    auto* node = static_cast<PluxDirectMonitoringGainNode*>(source->getSendNode(send));
+    ASSERT_NE(node, nullptr);
+    EXPECT_FLOAT_EQ(node->getGain(), send->getLevel()) << "a new node does not take the send's level";
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        float gain;
+    } steps[] = {
+        {"level set", [&] { send->setLevel(0.25f); }, 0.25f},
+        {"switched off by the user", [&] { send->getOnValue()->setValueWith(0, true); }, 0.f},
+        {"switched on", [&] { send->setActive(true); }, 0.25f},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_NEAR(node->getGain(), step.gain, 1e-4f);
+    }
 }
 
 // An input's signal goes on into every channel that records from its recorder, also from one of
