@@ -7,6 +7,7 @@
 // and checking that the next idle pass leaves the root unsuspended.
 #pragma once
 
+#include "sequencer/audio/graph/busses/pluxopbus.h"
 #include "sequencer/audio/graph/tree/imultitrackdeviceside.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/base/objects/updatehandler.h"
