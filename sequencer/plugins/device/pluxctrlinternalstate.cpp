@@ -78,7 +78,10 @@ public:
     int32 getBypassTargetTag() override {
         UValueProxy* provider = device.getBypassProvider();
         UValue* target = provider ? provider->getTarget() : nullptr;
-        return target ? target->getTag() : -1;
+        if (target) return target->getTag();
+        // A placeholder of a missing plug-in has no bypass parameter: it keeps the stored tag, so
+        // that saving again writes what was read.
+        return device.isMissing() ? device.getBypassTag() : -1;
     }
     void setBypassTag(int32 tag) override { device.setBypassTag(tag); }
     bool getABToggle() override {

@@ -71,6 +71,10 @@ protected:
         previousDevices = IInsertDevices::install(&PluxInsertDevices::install());
         APluginSlot::setComponentRegistry(&registry);
         previousAlert = setAlertHook(&answerAlert);
+        // A test that removes a plug-in it edited (an edit marks the device modified) means to
+        // discard the changes; the question's own test answers case by case.
+        alertAnswer = 1;
+        slotAlertsShown = 0;
         previousWindows = PluxCtrlEffect::getEditorWindows();
         PluxCtrlEffect::setEditorWindows(&windows);
         ChannelSetup audio = *PLUXChannel::getInstalledChannelSetup(PLUXChannel::kKindAudio);
@@ -212,7 +216,9 @@ TEST_F(PluginSlotEngine, aChosenEffectIsLoadedSwitchedOnHeardBypassedAndRemoved)
         EXPECT_NEAR(playedPeak() / dry, step.ratio, 0.005);
     }
 
+    slotAlertsShown = 0;
     const EngineChanges removal = engineChangesOf([&] { choose(0); });
+    EXPECT_EQ(slotAlertsShown, 1) << "removing the edited plug-in does not ask about its changes";
     // The device's own steps share the slot's suspension.
     EXPECT_EQ(removal.suspended, 1) << "not exactly one suspension";
     EXPECT_EQ(removal.pending, 1) << "not exactly one resume";
