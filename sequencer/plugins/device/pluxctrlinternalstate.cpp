@@ -78,7 +78,10 @@ public:
     int32 getBypassTargetTag() override {
         UValueProxy* provider = device.getBypassProvider();
         UValue* target = provider ? provider->getTarget() : nullptr;
-        return target ? target->getTag() : -1;
+        if (target) return target->getTag();
+        // A placeholder has no parameters: it writes the tag its stored form gave, so that the
+        // project keeps the missing plug-in's setting byte for byte.
+        return device.isMissing() ? device.getBypassTag() : -1;
     }
     void setBypassTag(int32 tag) override { device.setBypassTag(tag); }
     bool getABToggle() override {
