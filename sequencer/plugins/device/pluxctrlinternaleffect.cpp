@@ -404,6 +404,8 @@ bool PluxCtrlInternalEffect::instantiate(FComponentDescription* description, con
 
     if (getRootUnit()) releaseParameterTree();
     buildParameterTree();
+    // Views bound to "bypass" follow the new bypass parameter.
+    if (bypassProvider) getBypassProvider();
     fillValueContainer();
 
     const bool instrument = known && containsText(known->subCategories, "Instrument");
@@ -484,6 +486,7 @@ bool PluxCtrlInternalEffect::releasePlugin() {
     }
     // The tree mirrors the released controller; the realtime lists go with it.
     releaseParameterTree();
+    if (bypassProvider) getBypassProvider();
     setPluginReleaseInProgress(saved);
     return true;
 }

@@ -790,8 +790,8 @@ public:
     // The titles and units of the "title" and "unit" values read again from the parameters.
     void refreshNamedTexts();
     // The bypass provider ("bypass"): a proxy made on the first request that forwards to the
-    // plug-in's bypass parameter (pointed at it again on every request); null while the device
-    // has none and never had one.
+    // plug-in's bypass parameter, without a target while the plug-in has none. It is pointed at
+    // the parameter again on every request and whenever the parameters are built or released.
     UValueProxy* getBypassProvider();
 
 private:

@@ -94,10 +94,11 @@ UValue* PluxCtrlInternalEffect::findOwnNamedValue(const char8* name) {
     if (hasPrefix(name, kUnitPrefix))
         if (UValue* units = namedTextValue(name, true)) return units;
     if (isNamed(name, kProgramNameName)) return getProgramNameValue();
-    if (isNamed(name, kBypassName))
-        if (UValueProxy* provider = getBypassProvider()) return provider;
+    // The two proxies are the device's own, also while they have no target: a view bound to them
+    // before the plug-in is loaded follows it once it is.
+    if (isNamed(name, kBypassName)) return getBypassProvider();
     if (isNamed(name, kAudioConnectedName) && audioConnectedValue) return audioConnectedValue;
-    if (isNamed(name, kInputArrangementName) && inputArrangementProxy) return inputArrangementProxy;
+    if (isNamed(name, kInputArrangementName)) return getInputArrangementProxy();
     return nullptr;
 }
 
@@ -116,7 +117,6 @@ void PluxCtrlInternalEffect::refreshNamedTexts() {
 
 UValueProxy* PluxCtrlInternalEffect::getBypassProvider() {
     UValue* target = getBypassValue();
-    if (!bypassProvider && !target) return nullptr;
     if (!bypassProvider) bypassProvider = new UValueProxy;
     if (bypassProvider->getTarget() != target) bypassProvider->setTarget(target);
     return bypassProvider;

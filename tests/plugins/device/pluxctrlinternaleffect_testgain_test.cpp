@@ -695,7 +695,7 @@ TEST_F(TestGainDevice, aDiscreteParameterIsAListBelowTenStepsAndAnUnloadedDevice
     }
 
     PluxCtrlInternalEffect* empty = makeDevice();
-    for (const char8* name : {"param0", "title0", "unit0", "bypass"}) {
+    for (const char8* name : {"param0", "title0", "unit0"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(empty->findValue(name), nullptr);
     }
@@ -706,4 +706,59 @@ TEST_F(TestGainDevice, aDiscreteParameterIsAListBelowTenStepsAndAnUnloadedDevice
     EXPECT_FALSE(empty->checkCondition("isExternalEffect")) << "no processor: the base's answer";
     EXPECT_TRUE(empty->checkCondition("onOffButton"));
     empty->release();
+}
+
+// "bypass" and "inputArrangement" are the device's own proxies, there before a plug-in is: a view
+// bound to "bypass" early, or kept across a reload, reaches the bypass parameter the device has
+// now, not the one of a plug-in released since.
+TEST_F(TestGainDevice, theBypassAndArrangementProxiesAreTheDevicesOwnAndFollowTheLoadedPlugin) {
+    PluxCtrlInternalEffect* device = makeDevice();
+    struct Proxy {
+        const char8* name;
+        UValueProxy* (PluxCtrlInternalEffect::*own)();
+    };
+    for (const Proxy p : {Proxy{"bypass", &PluxCtrlInternalEffect::getBypassProvider},
+                          Proxy{"inputArrangement", &PluxCtrlInternalEffect::getInputArrangementProxy}}) {
+        SCOPED_TRACE(p.name);
+        UValue* value = device->findValue(p.name);
+        ASSERT_NE(value, nullptr) << "answered without a plug-in";
+        EXPECT_EQ(value, static_cast<UValue*>((device->*p.own)()));
+        EXPECT_EQ(static_cast<UValueProxy*>(value)->getTarget(), nullptr);
+    }
+    auto* bound = static_cast<UValueProxy*>(device->findValue("bypass"));
+    EXPECT_FALSE(device->checkCondition("hasBypass"));
+
+    struct Step {
+        const char* what;
+        bool (*run)(PluxCtrlInternalEffect&, FComponentDescription*);
+        bool loaded;
+    };
+    const Step steps[] = {
+        {"instantiated",
+         [](PluxCtrlInternalEffect& d, FComponentDescription* c) { return d.instantiateClass(c, nullptr); },
+         true},
+        {"reloaded",
+         [](PluxCtrlInternalEffect& d, FComponentDescription*) {
+             d.restartComponent(PluxCtrlInternalEffect::kReloadComponent);
+             d.idle();
+             return !d.isUnloaded();
+         },
+         true},
+        {"released", [](PluxCtrlInternalEffect& d, FComponentDescription*) { return d.releasePlugin(); },
+         false},
+    };
+    FComponentDescription* testGain = describe(testplugin::kProcessorClass);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(step.run(*device, testGain));
+        // Asked of the proxy the view holds, before anyone asks the device for "bypass" again.
+        UValue* expected = step.loaded ? static_cast<UValue*>(device->getBypassValue()) : nullptr;
+        if (step.loaded) {
+            ASSERT_NE(expected, nullptr);
+        }
+        EXPECT_EQ(bound->getTarget(), expected);
+        EXPECT_EQ(device->findValue("bypass"), static_cast<UValue*>(bound)) << "one provider";
+        EXPECT_EQ(device->checkCondition("hasBypass"), step.loaded);
+    }
+    device->release();
 }
