@@ -1,0 +1,374 @@
+// Instrument slots on the running mixer (dummy device): "Test Synth" (three outputs "Main" and
+// "Aux 1" stereo, "Aux 2" mono) chosen in a slot of an instrument rack makes one instrument
+// channel for its first output; the output menu activates and deactivates the others; the
+// channels are named after the busses (" (2)" for the second instrument of one name); removing
+// the instrument removes its channels; a stored slot brings back exactly its stored outputs, and
+// a stored channel that does not fit its output is removed and reported once. The instrument
+// channels are the tests' stand-in class, which the mixer makes through its test seam.
+#include "sequencer/audio/device/pluxdeck.h"
+#include "sequencer/audio/graph/channels/pluxprocesssynth.h"
+#include "sequencer/audio/streams/aspeakerarrangement.h"
+#include "sequencer/base/objects/alerthook.h"
+#include "sequencer/base/objects/fuid.h"
+#include "sequencer/foundation/archives/fbasestorage.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/modules/fcomponentdescription.h"
+#include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/mixer/slots/ainstrumentslot.h"
+#include "sequencer/plugins/slots/pluxinsertdevices.h"
+#include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/values/menus/umenuvalue.h"
+#include "sequencer/win/edition/limitationreports.h"
+#include "tests/plugins/engine/gainchannels.h"
+#include "tests/plugins/slots/testsynthchannel.h"
+#include "tests/support/plugins/countingwindows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace gainchannels;
+
+namespace {
+
+int32 synthAlertAnswer = 0;
+std::vector<std::u16string> synthQuestions;
+int32 answerSynthAlert(const char16* text, int32, const char16*, const char16*, const char16*) {
+    synthQuestions.push_back(text ? std::u16string(text) : std::u16string());
+    return synthAlertAnswer;
+}
+
+std::u16string u16(const String& text) {
+    String wide(text);
+    wide.toWideString();
+    return std::u16string(wide.text16() ? wide.text16() : u"");
+}
+
+std::u16string arrangementTitle(int32 type) {
+    const ASpeakerArrangement speakers(type);
+    return speakers.getName() ? std::u16string(speakers.getName()) : std::u16string();
+}
+
+class InstrumentSlot : public GainChannels {
+protected:
+    void SetUp() override {
+        GainChannels::SetUp();
+        startDummy();
+        if (HasFatalFailure()) return;
+        FModule::setHostContext(&FHostContext::instance());
+        // The program installs the stored forms' storage at start-up; the slots' forms need it.
+        installBaseStorage();
+        ASSERT_TRUE(hostedplugin::addModule(registry, SEQ_TEST_PLUGIN_FILE));
+        PluxCtrlInternalEffect::registerClass();
+        previousDevices = IInsertDevices::install(&PluxInsertDevices::install());
+        APluginSlot::setComponentRegistry(&registry);
+        previousAlert = setAlertHook(&answerSynthAlert);
+        previousWindows = PluxCtrlEffect::getEditorWindows();
+        PluxCtrlEffect::setEditorWindows(&windows);
+        APluginSlot::setOpenEditorAfterLoading(false);
+        deck = new PluxDeck;
+        rack = new ASlotFolder("PLUX Instruments");
+        for (int32 i = 0; i < 2; ++i) rack->addChild(new ASynthSlot(i));
+        first = static_cast<ASynthSlot*>(rack->getSlot(0));
+        second = static_cast<ASynthSlot*>(rack->getSlot(1));
+        synthQuestions.clear();
+        synthAlertAnswer = 0;
+    }
+    void TearDown() override {
+        if (rack) {
+            rack->reset();
+            rack->release();
+        }
+        if (root) settled();
+        if (deck) deck->release();
+        setAlertHook(previousAlert);
+        PluxCtrlEffect::setEditorWindows(previousWindows);
+        APluginSlot::setOpenEditorAfterLoading(true);
+        APluginSlot::setComponentRegistry(nullptr);
+        IInsertDevices::install(previousDevices);
+        PluxCtrlInternalEffect::unregisterCreator();
+        registry.unloadAll();
+        GainChannels::TearDown();
+    }
+
+    int32 synthNumber() {
+        FComponentDescription* description = registry.findComponent(FUID(testplugin::kSynthClass));
+        return description ? description->getNumber() + 1 : -1;
+    }
+    // The user picks the instrument in the slot's menu.
+    void chooseSynth(ASynthSlot* slot) {
+        slot->getEffectTypeValue()->setValueWith(synthNumber(), true);
+        deliver();
+    }
+    void chooseOutput(ASynthSlot* slot, int32 tag) {
+        slot->getActivateOutputValue()->setValueWith(tag, true);
+        deliver();
+    }
+    // Which outputs have a channel, as "1.0" (output 0 and 2 connected, 1 not): "101".
+    static std::string connected(ASynthSlot* slot) {
+        std::string text;
+        for (int32 i = 0; i < slot->countOutputs(); ++i) text += slot->outputChannel(i) ? '1' : '0';
+        return text;
+    }
+    int32 instrumentChannels() const { return mixer->countInstrumentChannels(); }
+    static std::u16string titleOf(PLUXChannel* channel) {
+        return channel && channel->getTitle() ? std::u16string(channel->getTitle()) : std::u16string();
+    }
+
+    ScopedSynthChannels synthChannels;
+    PluxDeck* deck = nullptr;
+    ASlotFolder* rack = nullptr;
+    ASynthSlot* first = nullptr;
+    ASynthSlot* second = nullptr;
+    IInsertDevices* previousDevices = nullptr;
+    AlertHook previousAlert = nullptr;
+    CountingWindows windows;
+    PluxCtrlEffect::IEditorWindows* previousWindows = nullptr;
+};
+
+TEST_F(InstrumentSlot, aChosenInstrumentGetsOneChannelForItsFirstOutputNamedAfterTheBus) {
+    ASSERT_GT(synthNumber(), 0);
+    chooseSynth(first);
+    ASSERT_NE(first->getSlotDevice(), nullptr) << "the instrument is not loaded";
+    ASSERT_NE(first->getOutputNode(), nullptr);
+    EXPECT_EQ(first->countOutputs(), testplugin::kSynthOutputs);
+    EXPECT_EQ(connected(first), "100") << "a user's load activates output 0 only";
+    EXPECT_EQ(instrumentChannels(), 1);
+    PLUXChannel* channel = first->outputChannel(0);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(titleOf(channel), u"Main");
+    EXPECT_STREQ(channel->getName(), "Main");
+    EXPECT_EQ(channel->getInputArrangement().getType(), ASpeakerArrangement::kStereo);
+    EXPECT_EQ(first->getOutputNode()->getOutputTarget(0), channel->getInputBusOperator())
+        << "output 0 does not feed the channel";
+    EXPECT_TRUE(first->ownsOutputChannel(channel));
+    EXPECT_TRUE(first->getBool(ASynthSlot::kIsSynthName));
+    EXPECT_EQ(u16(first->getMidiTrackAnswer()), ASynthSlot::kNoMidiTrackKind);
+    EXPECT_TRUE(settled());
+}
+
+// The menu: a header entry with more than two outputs, then one entry per bus, checked while
+// connected; the header's title and tag follow whether every output is connected.
+TEST_F(InstrumentSlot, theOutputMenuListsTheBussesAndFollowsTheConnections) {
+    chooseSynth(first);
+    UMenu* menu = first->getActivateOutputValue()->getMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->countItems(), 2 + testplugin::kSynthOutputs);
+    const std::u16string stereo = arrangementTitle(ASpeakerArrangement::kStereo);
+    const std::u16string mono = arrangementTitle(ASpeakerArrangement::kMono);
+    const std::u16string titles[] = {u"Main [" + stereo + u"]", u"Aux 1 [" + stereo + u"]",
+                                     u"Aux 2 [" + mono + u"]"};
+    for (int32 i = 0; i < testplugin::kSynthOutputs; ++i) {
+        UMenuItem* item = menu->findItemByTag(i);
+        ASSERT_NE(item, nullptr) << i;
+        EXPECT_EQ(u16(item->getTitle()), titles[i]);
+        EXPECT_EQ(item->isChecked(), i == 0) << i;
+    }
+    UMenuItem* header = menu->getItem(0);
+    EXPECT_EQ(header->getTag(), ASynthSlot::kActivateAllTag);
+    EXPECT_EQ(u16(header->getTitle()), ASynthSlot::kActivateAllTitle);
+
+    chooseOutput(first, ASynthSlot::kActivateAllTag);
+    EXPECT_EQ(connected(first), "111");
+    EXPECT_EQ(instrumentChannels(), 3);
+    EXPECT_EQ(titleOf(first->outputChannel(1)), u"Aux 1");
+    EXPECT_EQ(first->outputChannel(2)->getInputArrangement().getType(), ASpeakerArrangement::kMono)
+        << "the channel does not take its output's arrangement";
+    for (int32 i = 0; i < testplugin::kSynthOutputs; ++i)
+        EXPECT_TRUE(menu->findItemByTag(i)->isChecked()) << i;
+    EXPECT_EQ(header->getTag(), ASynthSlot::kDeactivateAllTag);
+    EXPECT_EQ(u16(header->getTitle()), ASynthSlot::kDeactivateAllTitle);
+    EXPECT_TRUE(synthQuestions.empty()) << "activating asks nothing";
+}
+
+// Choices in the menu, each from a given set of connections, with the user's answer.
+TEST_F(InstrumentSlot, menuChoicesActivateAndDeactivateAfterTheQuestion) {
+    chooseSynth(first);
+    struct Case {
+        const char* what;
+        const char* before; // the outputs connected before the choice
+        int32 tag;
+        int32 answer; // 1 Deactivate, 2 Cancel
+        const char* after;
+        int32 questions;
+    } cases[] = {
+        {"an inactive output is activated", "100", 2, 0, "101", 0},
+        {"deactivating one output, confirmed", "111", 1, 1, "101", 1},
+        {"deactivating one output, cancelled", "111", 1, 2, "111", 1},
+        {"all but the first, confirmed", "111", ASynthSlot::kDeactivateAllTag, 1, "100", 1},
+        {"all but the first, cancelled", "111", ASynthSlot::kDeactivateAllTag, 2, "111", 1},
+        {"all but the first activates an inactive first", "011", ASynthSlot::kDeactivateAllTag, 1, "100", 1},
+        {"the first output too can go", "100", 0, 1, "000", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int32 i = 0; i < testplugin::kSynthOutputs; ++i) {
+            if (c.before[i] == '1')
+                ASSERT_TRUE(first->activateOutput(i));
+            else
+                first->deactivateOutput(i);
+        }
+        ASSERT_EQ(connected(first), c.before);
+        synthQuestions.clear();
+        synthAlertAnswer = c.answer;
+        if (c.tag == ASynthSlot::kDeactivateAllTag) {
+            // The header entry carries tag -1 only while every output is connected; the value's
+            // choice is what counts.
+        }
+        chooseOutput(first, c.tag);
+        EXPECT_EQ(connected(first), c.after);
+        EXPECT_EQ(static_cast<int32>(synthQuestions.size()), c.questions);
+        EXPECT_EQ(instrumentChannels(), static_cast<int32>(std::count(c.after, c.after + 3, '1')))
+            << "the mixer's channels do not follow the outputs";
+    }
+    ASSERT_TRUE(first->activateOutput(1));
+    synthQuestions.clear();
+    synthAlertAnswer = 2;
+    chooseOutput(first, 1);
+    ASSERT_EQ(synthQuestions.size(), 1u);
+    EXPECT_EQ(synthQuestions[0], u"Are you sure you want to deactivate the output \"Aux 1\"?");
+}
+
+// Two instruments of one name: the second one's channels carry " (2)"; a rename after a bus-name
+// change keeps that ending.
+TEST_F(InstrumentSlot, theSecondInstrumentOfOneNameNumbersItsChannels) {
+    chooseSynth(first);
+    chooseSynth(second);
+    ASSERT_NE(second->outputChannel(0), nullptr);
+    EXPECT_EQ(titleOf(first->outputChannel(0)), u"Main");
+    EXPECT_EQ(titleOf(second->outputChannel(0)), u"Main (2)");
+    ASSERT_TRUE(second->activateOutput(2));
+    EXPECT_EQ(titleOf(second->outputChannel(2)), u"Aux 2 (2)");
+
+    // Renamed by hand: the menu's renaming gives the bus name again, the ending stays.
+    second->outputChannel(0)->setTitle(u"Lead (2)");
+    first->outputChannel(0)->setTitle(u"Pad");
+    first->rebuildOutputMenu(true);
+    second->rebuildOutputMenu(true);
+    EXPECT_EQ(titleOf(second->outputChannel(0)), u"Main (2)");
+    EXPECT_EQ(titleOf(first->outputChannel(0)), u"Main");
+    EXPECT_STREQ(second->outputChannel(0)->getName(), "Main (2)") << "title and node name change together";
+}
+
+// Removing or replacing the instrument takes its channels out of the mixer.
+TEST_F(InstrumentSlot, removingTheInstrumentRemovesItsChannels) {
+    chooseSynth(first);
+    chooseOutput(first, ASynthSlot::kActivateAllTag);
+    ASSERT_EQ(instrumentChannels(), 3);
+    first->getEffectTypeValue()->setValueWith(0, true);
+    deliver();
+    EXPECT_EQ(first->getSlotDevice(), nullptr);
+    EXPECT_EQ(instrumentChannels(), 0);
+    EXPECT_EQ(first->countOutputs(), 0);
+    EXPECT_EQ(first->getOutputNode(), nullptr);
+    EXPECT_TRUE(settled());
+
+    chooseSynth(first);
+    ASSERT_EQ(instrumentChannels(), 1);
+    first->reset();
+    deliver();
+    EXPECT_EQ(instrumentChannels(), 0) << "a reset leaves channels behind";
+}
+
+// The product makes no instrument channels: activating answers false and leaves nothing behind.
+TEST(InstrumentSlotWithoutChannels, activatingAnOutputFailsWhenTheMixerMakesNoChannel) {
+    ASynthSlot slot;
+    EXPECT_FALSE(slot.activateOutput(0)) << "no device, no output node";
+    EXPECT_EQ(slot.countOutputs(), 0);
+    EXPECT_EQ(slot.getSlotKind(), ASlot::kKindInstrument);
+    EXPECT_EQ(slot.getOperator(), nullptr) << "an instrument slot has no slot operator";
+    EXPECT_TRUE(slot.isTypeOf("ASynthSlot"));
+    EXPECT_TRUE(slot.isTypeOf("APluginSlot", true));
+    struct Row {
+        int32 tag;
+        const char* name;
+    } rows[] = {{4128, "freeze"}, {4129, "activateOutput"}, {4130, "extractSound"}, {4098, "on"}};
+    for (const Row& row : rows) {
+        UValue* value = slot.findValue(row.name);
+        ASSERT_NE(value, nullptr) << row.name;
+        EXPECT_EQ(value->getTag(), row.tag) << row.name;
+    }
+    EXPECT_EQ(slot.getParameterInfo(kParamTagAt, 0, nullptr), 4128);
+    EXPECT_EQ(slot.getParameterInfo(kParamTagAt, 3, nullptr), 4098) << "the insert slot's table follows";
+}
+
+TEST_F(InstrumentSlot, withoutAnInstrumentChannelClassTheInstrumentLoadsWithoutChannels) {
+    PLUXMixerDevice::InstrumentChannelMaker maker = PLUXMixerDevice::setInstrumentChannelMaker(nullptr);
+    chooseSynth(first);
+    EXPECT_NE(first->getSlotDevice(), nullptr);
+    EXPECT_EQ(connected(first), "000");
+    EXPECT_FALSE(first->activateOutput(1));
+    EXPECT_EQ(instrumentChannels(), 0);
+    PLUXMixerDevice::setInstrumentChannelMaker(maker);
+}
+
+// A stored slot: restoring activates exactly the stored outputs; a stored channel whose
+// arrangement does not fit its output is removed, and the load report has the four lines once.
+TEST_F(InstrumentSlot, aStoredSlotBringsBackItsOutputsAndReportsAMismatchOnce) {
+    struct Case {
+        const char* what;
+        int32 forgedOutput; // -1: as stored; else this output's channel is stored as forgedType
+        int32 forgedType;
+        const char* after;
+        int32 channels;
+        int32 lines;
+    } cases[] = {
+        {"as stored", -1, 0, "101", 2, 0},
+        {"a stereo channel for the mono output", 2, ASpeakerArrangement::kStereo, "100", 1, 4},
+        {"a mono channel for the stereo output", 0, ASpeakerArrangement::kMono, "001", 1, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!first->getSlotDevice()) chooseSynth(first);
+        for (int32 i = 0; i < testplugin::kSynthOutputs; ++i) {
+            if (i != 1)
+                ASSERT_TRUE(first->activateOutput(i));
+            else
+                first->deactivateOutput(i);
+        }
+        ASSERT_EQ(connected(first), "101");
+        auto* tree = new FAttributes;
+        ASSERT_TRUE(first->storeAttributes(*tree));
+        EXPECT_EQ(tree->getListCount(ASynthSlot::kOutputChannelsKey), 3) << "one entry per output";
+        tree->rewindLists();
+        if (c.forgedOutput >= 0) {
+            FAttributes* entry = nullptr;
+            for (int32 i = 0; i <= c.forgedOutput; ++i)
+                entry = tree->getNextFromSubList(ASynthSlot::kOutputChannelsKey);
+            ASSERT_NE(entry, nullptr);
+            FAttributes* channel = entry->getAttributes(ASynthSlot::kOutputChannelKey);
+            ASSERT_NE(channel, nullptr);
+            channel->setInt(TestSynthChannel::kArrangementKey, c.forgedType);
+            tree->rewindLists();
+        }
+        first->reset();
+        deliver();
+        ASSERT_EQ(instrumentChannels(), 0);
+        LimitationReports::clear();
+        LimitationReports::setCollecting(true);
+        EXPECT_TRUE(first->restoreWithMode(*tree, 0));
+        LimitationReports::setCollecting(false);
+        const std::vector<String> lines = LimitationReports::takeTexts();
+        tree->release();
+        deliver();
+        EXPECT_EQ(connected(first), c.after);
+        EXPECT_EQ(instrumentChannels(), c.channels) << "a channel that does not fit stays in the mixer";
+        ASSERT_EQ(static_cast<int32>(lines.size()), c.lines);
+        if (c.lines == 0) continue;
+        const std::u16string stereo = arrangementTitle(ASpeakerArrangement::kStereo);
+        const std::u16string mono = arrangementTitle(ASpeakerArrangement::kMono);
+        const std::u16string storedList = c.forgedOutput == 2
+                                              ? u"Output 1: " + stereo + u", Output 3: " + stereo + u", "
+                                              : u"Output 1: " + mono + u", Output 3: " + mono + u", ";
+        EXPECT_EQ(u16(lines[0]), u"This mixer configuration expected \"Test Synth\" to have " + storedList);
+        EXPECT_EQ(u16(lines[1]), u"     -> The instrument currently has Output 1: " + stereo +
+                                     u", Output 2: " + stereo + u", Output 3: " + mono + u", ");
+        EXPECT_EQ(u16(lines[2]), ASynthSlot::kMismatchAdviceText);
+        EXPECT_EQ(u16(lines[3]), ASynthSlot::kMismatchRemovedText);
+    }
+}
+
+} // namespace
