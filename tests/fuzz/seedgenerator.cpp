@@ -120,6 +120,7 @@
 #include "tests/fuzz/pluxctrlstateseeds.h"
 #include "tests/fuzz/pannerstateseeds.h"
 #include "tests/fuzz/binarypluginslotseeds.h"
+#include "tests/fuzz/instrumentslotseeds.h"
 #include "tests/fuzz/pluxpresetarchiveseeds.h"
 #include "tests/fuzz/processorcomponentstateseeds.h"
 #include "tests/fuzz/pluxpresetseeds.h"
@@ -2086,6 +2087,7 @@ int main(int argc, char** argv) {
     processorcomponentstateseeds::write(seed);
     pannerstateseeds::write(seed);
     binarypluginslotseeds::write(seed);
+    instrumentslotseeds::write(seed);
     pluginuidseeds::write(seed);
     altkeysetseeds::write(seed);
     stringtableseeds::write(seed);

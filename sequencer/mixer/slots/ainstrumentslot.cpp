@@ -497,19 +497,20 @@ bool ASynthSlot::restoreWithMode(FAttributes& attributes, int32 mode) {
     String report;
     bool mismatch = false;
     attributes.rewindList(kOutputChannelsKey);
+    // Each tree comes with a reference of its own.
     while (FAttributes* tree = attributes.getNextFromSubList(kOutputChannelsKey)) {
         int32 index = -1;
-        if (!tree->getInt(kOutputIndexKey, index)) continue;
-        FAttributes* stored = tree->getAttributes(kOutputChannelKey);
-        if (!stored) continue;
-        PLUXChannel* channel = createOutputChannel(index);
-        if (!channel) continue;
-        if (!channel->restoreAttributes(*stored)) {
+        FAttributes* stored =
+            tree->getInt(kOutputIndexKey, index) ? tree->getAttributes(kOutputChannelKey) : nullptr;
+        PLUXChannel* channel = stored ? createOutputChannel(index) : nullptr;
+        if (channel && !channel->restoreAttributes(*stored)) {
             if (PluxDeck* deck = PluxDeck::instance()) deck->removeChannel(channel);
+            tree->release();
             attributes.rewindList(kOutputChannelsKey);
             return false;
         }
-        if (!connectOutput(index, channel, report)) mismatch = true;
+        if (channel && !connectOutput(index, channel, report)) mismatch = true;
+        tree->release();
     }
     attributes.rewindList(kOutputChannelsKey);
     if (mismatch) reportConfigurationMismatch(report);

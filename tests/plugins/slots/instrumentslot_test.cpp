@@ -10,6 +10,7 @@
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/fuid.h"
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/archives/fbasestorage.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/modules/fcomponentdescription.h"
@@ -22,6 +23,7 @@
 #include "sequencer/win/edition/limitationreports.h"
 #include "tests/plugins/engine/gainchannels.h"
 #include "tests/plugins/slots/testsynthchannel.h"
+#include "tests/support/plugins/binaryinstrumentslot.h"
 #include "tests/support/plugins/countingwindows.h"
 
 #include <gtest/gtest.h>
@@ -336,10 +338,13 @@ TEST_F(InstrumentSlot, aStoredSlotBringsBackItsOutputsAndReportsAMismatchOnce) {
         tree->rewindLists();
         if (c.forgedOutput >= 0) {
             FAttributes* entry = nullptr;
-            for (int32 i = 0; i <= c.forgedOutput; ++i)
+            for (int32 i = 0; i <= c.forgedOutput; ++i) {
+                if (entry) entry->release();
                 entry = tree->getNextFromSubList(ASynthSlot::kOutputChannelsKey);
+            }
             ASSERT_NE(entry, nullptr);
             FAttributes* channel = entry->getAttributes(ASynthSlot::kOutputChannelKey);
+            entry->release();
             ASSERT_NE(channel, nullptr);
             channel->setInt(TestSynthChannel::kArrangementKey, c.forgedType);
             tree->rewindLists();
@@ -368,6 +373,84 @@ TEST_F(InstrumentSlot, aStoredSlotBringsBackItsOutputsAndReportsAMismatchOnce) {
                                      u", Output 2: " + stereo + u", Output 3: " + mono + u", ");
         EXPECT_EQ(u16(lines[2]), ASynthSlot::kMismatchAdviceText);
         EXPECT_EQ(u16(lines[3]), ASynthSlot::kMismatchRemovedText);
+    }
+}
+
+// The older binary form: the channel section behind the insert slot's record is read within its
+// bounds. Absent entries are counted, a present record (which no channel of this program reads)
+// ends the section, a block section is left at its end (what follows reads as written), and a
+// forged count stops at the end of the stream. The instrument loads; no output is activated by a
+// binary load.
+TEST_F(InstrumentSlot, theOlderBinaryFormReadsItsChannelSectionWithinItsBounds) {
+    constexpr int32 kMarker = 0x5452414C;
+    std::string marker;
+    {
+        FMemoryStream bytes;
+        bytes.writeInt32(kMarker);
+        marker.assign(static_cast<const char*>(bytes.getData()), size_t(bytes.getSize()));
+    }
+    binaryslot::Slot synth;
+    synth.idString = binaryslot::idStringOf(FUID(testplugin::kSynthClass), testplugin::kSynthName);
+    binaryslot::Slot empty;
+    empty.storesPlugin = false;
+    using binaryinstrumentslot::Entry;
+    using binaryinstrumentslot::Section;
+    const Entry absent;
+    const Entry present{true, std::string(64, 'r')};
+    Section none;
+    none.version = 0;
+    Section absentOutputs;
+    absentOutputs.outputs = {absent, absent, absent};
+    Section withRecord;
+    withRecord.inputs = {absent};
+    withRecord.outputs = {absent, present, absent};
+    Section forged;
+    forged.version = 1;
+    forged.statedInputs = 0x7FFFFFFF;
+    struct Case {
+        const char* what;
+        const binaryslot::Slot* slot;
+        const Section* section;
+        bool trailer;
+        bool device;
+        int32 version;
+        int32 inputs, outputs;
+        bool unread;
+    } cases[] = {
+        {"no channel section", &synth, &none, true, true, 0, 0, 0, false},
+        {"three absent outputs", &synth, &absentOutputs, true, true, 2, 0, 3, false},
+        {"a present record ends the block", &synth, &withRecord, true, true, 2, 1, 1, true},
+        // The four bytes of the output count behind the forged input count read as two entries.
+        {"a forged count stops at the end", &synth, &forged, false, true, 1, 2, 0, true},
+        {"no plug-in, no section", &empty, &absentOutputs, true, false, -1, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        first->reset();
+        deliver();
+        const std::string bytes =
+            c.slot->storesPlugin ? binaryinstrumentslot::bytesOf(*c.slot, *c.section, c.trailer ? marker : "")
+                                 : binaryslot::bytesOf(*c.slot, c.trailer ? marker : "");
+        FMemoryStream input;
+        input.writeRaw(bytes.data(), int64(bytes.size()));
+        input.seek(0, FStreamer::kSeekSet);
+        {
+            CmBinaryArchive reader(&input, false);
+            first->load(reader);
+        }
+        deliver();
+        EXPECT_FALSE(first->hasSlotFlag(ASlot::kFlag10)) << "the binary load flag stays set";
+        EXPECT_EQ(first->getSlotDevice() != nullptr, c.device);
+        const ASynthSlot::BinarySection& read = first->getBinarySection();
+        EXPECT_EQ(read.version, c.version);
+        EXPECT_EQ(read.inputEntries, c.inputs);
+        EXPECT_EQ(read.outputEntries, c.outputs);
+        EXPECT_EQ(read.unreadRecord, c.unread);
+        EXPECT_EQ(instrumentChannels(), 0) << "a binary load activates no output";
+        if (!c.trailer) continue;
+        int32 next = 0;
+        EXPECT_TRUE(input.readInt32(next));
+        EXPECT_EQ(next, kMarker) << "the record was not left at its end";
     }
 }
 
