@@ -87,6 +87,7 @@ ASynthSlot::ASynthSlot(const ASynthSlot& other)
 }
 
 ASynthSlot::~ASynthSlot() {
+    for (int32 i = 0; i < countFreezePlayers(); ++i) releaseFreezePlayer(i);
     for (size_t i = 0; i < outputChannels.size(); ++i)
         if (PLUXChannel* channel = detachChannel(static_cast<int32>(i))) channel->release();
     dropOutputNode();
@@ -125,6 +126,16 @@ int64 ASynthSlot::getParameterInfo(int32 request, int32 tagOrIndex, const char8*
 void ASynthSlot::notify(CmObject* sender, int32 message) {
     if (message == UValue::kChanged && sender == activateOutputValue) {
         if (!choosingOutput) onOutputChosen(activateOutputValue->getValue());
+        return;
+    }
+    if (message == UValue::kChanged && sender == freeze) {
+        // The user's switch: an interactive freeze or unfreeze; the switch then shows the state.
+        if (!settingFreeze && (freeze->getValue() > 0) != frozen) {
+            settingFreeze = true;
+            freezeInstrument(freeze->getValue() > 0, -1., 0xFFFFFFFFu);
+            freeze->setValue(frozen ? 1 : 0);
+            settingFreeze = false;
+        }
         return;
     }
     APluginSlot::notify(sender, message);
@@ -166,6 +177,7 @@ void ASynthSlot::setDevice(PDevice* newDevice, bool destroyPrevious) {
     PluxProcessRoot* root = PluxProcessRoot::instance();
     if (root) root->suspend();
     resumeEngineLater later;
+    if (frozen || countFreezePlayers() > 0) clearFreezePlayers();
     if (getSlotDevice()) {
         deactivateAllOutputs();
         dropOutputNode();
@@ -180,6 +192,7 @@ void ASynthSlot::setDevice(PDevice* newDevice, bool destroyPrevious) {
 }
 
 void ASynthSlot::reset() {
+    if (frozen || countFreezePlayers() > 0) clearFreezePlayers();
     deactivateAllOutputs();
     APluginSlot::reset();
 }
@@ -482,6 +495,7 @@ bool ASynthSlot::storeAttributes(FAttributes& attributes) {
         }
         ok &= attributes.addToSubList(kOutputChannelsKey, tree);
     }
+    storeFreezePlayers(attributes);
     return ok;
 }
 
@@ -514,6 +528,7 @@ bool ASynthSlot::restoreWithMode(FAttributes& attributes, int32 mode) {
     }
     attributes.rewindList(kOutputChannelsKey);
     if (mismatch) reportConfigurationMismatch(report);
+    if (!restoreFreezePlayers(attributes)) return false;
     setChannelName(String());
     return true;
 }

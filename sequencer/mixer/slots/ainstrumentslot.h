@@ -20,17 +20,22 @@
 // schedules its resume.
 #pragma once
 
+#include "sequencer/audio/graph/ifreezeexporters.h"
 #include "sequencer/mixer/slots/apluginslot.h"
 
 #include <vector>
 
 class CmArchive;
+class FMessage;
+class IApplicationSide;
 class FStreamer;
 class PLUXChannel;
+class FNPath;
+class PluxOpFreezePlayer;
 class PluxProcessSynth;
 class UMenuValue;
 
-class ASynthSlot : public APluginSlot {
+class ASynthSlot : public APluginSlot, public IInstrumentFreezeSource {
 public:
     CMOBJECT_CLASS(ASynthSlot, APluginSlot)
 
@@ -162,7 +167,103 @@ public:
     UMenuValue* getActivateOutputValue() const { return activateOutputValue; }
     PluxProcessSynth* getOutputNode() const { return outputNode; }
 
+    // --- freeze ---
+
+    // Bits of the options word of freezeInstrument.
+    enum FreezeOption : uint32 {
+        kKeepFreezeFiles = 0x1,
+        kUnloadInFreeze = 0x2,
+        kFreezeChannels = 0x4,
+        kFreezeInteractive = 0x80000000u,
+    };
+    static constexpr const char8* kFreezeChannelMessage = "FreezeChannel";
+    static constexpr const char8* kFreezeInstrumentMessage = "FreezeInstrument";
+    static constexpr const char8* kKeepFreezeFilesKey = "keepFreezeFiles";
+    static constexpr const char8* kUnloadInFreezeKey = "unloadInFreeze";
+    static constexpr const char8* kFreezeChannelKey = "freezeChannel";
+    static constexpr const char8* kMaxTailKey = "maxTail";
+    static constexpr const char8* kOptionsKey = "options";
+    // The settings group that keeps the dialog's values.
+    static constexpr const char8* kFreezeSettings = "Freeze";
+    // What the application is asked for the folder and the range, and its answer's keys.
+    static constexpr const char8* kGetFreezeParamsMessage = "GetFreezeParams";
+    static constexpr const char8* kDeviceKey = "Device";
+    static constexpr const char8* kPathKey = "Path";
+    static constexpr const char8* kStartKey = "Start";
+    static constexpr const char8* kEndKey = "End";
+    static constexpr const char8* kFreezePlayersKey = "Freeze Players";
+    static constexpr const char8* kFreezeIndexKey = "Freeze Index";
+    static constexpr const char8* kFreezePlayerKey = "Freeze Player";
+    static constexpr const char16* kFreezePlayerName = u"synth freeze player %d";
+    static constexpr double kDefaultTail = 5.;
+    static constexpr int32 kMaxTailSeconds = 60;
+    static constexpr const char16* kInactiveText = u"You cannot freeze an inactive instrument!";
+    static constexpr const char16* kNotConnectedText =
+        u"Instrument is not connected. Freeze is not possible.";
+    static constexpr const char16* kNoAudioQuestion =
+        u"Instrument doesn't send any audio to the application!\nDo you want to continue?";
+    static constexpr const char16* kContinueButton = u"Continue";
+    static constexpr const char16* kCpuOverloadText = u"A CPU overload occurred during freezing!";
+    static constexpr const char16* kDiskOverloadText = u"A disk overload occurred during freezing!";
+    static constexpr const char16* kUnfreezeQuestion =
+        u"Are you sure you want to unfreeze the instrument?\nThe freeze files will be deleted.";
+    static constexpr const char16* kUnfreezeButton = u"Unfreeze";
+    static constexpr const char16* kKeepFilesButton = u"Keep freeze files";
+    static constexpr const char16* kMissingFreezeFileText =
+        u"The cache file for frozen instrument \"%s\" could not be found. The instrument will be unfrozen.";
+
+    // The freeze options dialog, which the window side installs: it shows "options" (0 the
+    // instrument, 1 its channels too), "unloadInFreeze" and "maxTail" (0 … 60 s) and answers
+    // false when the user cancels. Without one an interactive freeze takes the values as they are.
+    class FreezeOptionsDialog {
+    public:
+        virtual bool run(int32& options, bool& unloadInFreeze, int32& maxTail) = 0;
+
+    protected:
+        ~FreezeOptionsDialog() = default;
+    };
+    static FreezeOptionsDialog* setFreezeOptionsDialog(FreezeOptionsDialog* dialog);
+    // The application the slot asks for the freeze folder and range (tests install theirs); null:
+    // the running application (`IApplicationSide::instance`). Answers the one it replaces.
+    static IApplicationSide* setApplicationSide(IApplicationSide* side);
+
+    // Freezes (on) or unfreezes the instrument; see the source for the questions and refusals.
+    // maxTail below 0 asks for the default tail of 5 seconds. Answers whether the instrument is
+    // frozen afterwards, false for every refusal.
+    bool freezeInstrument(bool on, double maxTail, uint32 options);
+    // Installs (frozen) or removes the freeze players as the outputs' sources, with the insert
+    // slot's frozen state; one engine suspension.
+    void applyFrozenState(bool frozen, bool releaseResources, bool keepOnState);
+    // Every player out of the output node and released (its file deleted when marked); not frozen.
+    void clearFreezePlayers();
+    // After a load: the players whose outputs have channels open their files in the application's
+    // freeze folder; a missing file unfreezes the instrument with one load report line.
+    bool verifyFreeze();
+    bool isInstrumentFrozen() const { return frozen; }
+    int32 countFreezePlayers() const { return static_cast<int32>(freezePlayers.size()); }
+    PluxOpFreezePlayer* getFreezePlayer(int32 index) const;
+    // Whether the player's file goes with the player when it is released.
+    bool isFreezeFileMarkedForDeletion(int32 index) const;
+
+    // The freeze messages; others go to the insert slot.
+    int32 handleMessage(FMessage* message) override;
+    // Kind 1: "freeze" follows, and the effect choice and the output menus are disabled while frozen.
+    void setFreezeLock(bool on, int32 kind) override;
+
+    // IInstrumentFreezeSource: what the instrument exporter asks.
+    int32 countFreezeOutputs() override { return countOutputs(); }
+    const ASpeakerArrangement* getFreezeOutputArrangement(int32 index) override;
+    PluxOpFreezePlayer* createFreezePlayer(int32 index, AudioStream* file) override;
+
 private:
+    // The application's freeze folder and range; false when no freeze is possible.
+    bool askFreezeParams(PDevice* portDevice, FNPath*& folder, double& start, double& end);
+    bool freezeOn(double maxTail, uint32 options);
+    bool freezeOff(uint32 options);
+    void storeFreezePlayers(FAttributes& attributes);
+    bool restoreFreezePlayers(FAttributes& attributes);
+    void releaseFreezePlayer(int32 index);
+
     // Connects channel to output i (node, device bus, menu entry); one reference kept.
     void attachChannel(int32 index, PLUXChannel* channel);
     // Disconnects output i and answers its channel with the slot's reference, or null.
@@ -183,6 +284,10 @@ private:
     String describeOutputs() const;
 
     UValue* freeze;
+    // Indexed by output; each entry holds one reference, or null.
+    std::vector<PluxOpFreezePlayer*> freezePlayers;
+    std::vector<bool> deleteMarks;
+    bool frozen = false;
     UMenuValue* activateOutputValue;
     UValue* extractSound;
     PluxProcessSynth* outputNode = nullptr;
@@ -192,4 +297,6 @@ private:
     BinarySection binarySection;
     uint32 outputMenuState = 0;
     bool choosingOutput = false;
+    // Set while the slot sets "freeze" itself.
+    bool settingFreeze = false;
 };

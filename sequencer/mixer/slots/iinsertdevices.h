@@ -100,6 +100,9 @@ public:
     // with their arrangements, and its audio input busses (none for most instruments). False
     // without a plug-in or an operator.
     virtual bool prepareInstrumentOperator(PDevice* /*device*/) { return false; }
+    // Whether the device sends audio to the program (its "audioConnected" value); true when the
+    // host does not know.
+    virtual bool isAudioConnected(PDevice* /*device*/) { return true; }
     // --- end of instrument slots ---
 
 protected:

@@ -222,3 +222,8 @@ bool PluxInsertDevices::prepareInstrumentOperator(PDevice* device) {
     if (PluxProcessUnit* unit = effect->getProcessUnit()) unit->markConnectPending();
     return true;
 }
+
+bool PluxInsertDevices::isAudioConnected(PDevice* device) {
+    PluxCtrlInternalEffect* plugin = asControllerDevice(device);
+    return !plugin || plugin->isAudioConnected();
+}

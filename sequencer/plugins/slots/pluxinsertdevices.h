@@ -52,4 +52,5 @@ public:
     bool getOutputBusName(PDevice* device, int32 index, String& name) override;
     bool activateOutputBus(PDevice* device, int32 index, bool on) override;
     bool prepareInstrumentOperator(PDevice* device) override;
+    bool isAudioConnected(PDevice* device) override;
 };

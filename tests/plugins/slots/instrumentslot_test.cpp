@@ -7,28 +7,40 @@
 // channels are the tests' stand-in class, which the mixer makes through its test seam.
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/graph/channels/pluxprocesssynth.h"
+#include "sequencer/audio/graph/disk/pluxopfreezeplayer.h"
+#include "sequencer/audio/graph/ifreezeexporters.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/fuid.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/archives/fbasestorage.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/files/fnfilesystem.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/mixer/ports/pport.h"
 #include "sequencer/mixer/slots/ainstrumentslot.h"
 #include "sequencer/plugins/slots/pluxinsertdevices.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/menus/umenuvalue.h"
 #include "sequencer/win/edition/limitationreports.h"
+#include "sequencer/win/iapplicationside.h"
+#include "tests/audio/wavetesting.h"
 #include "tests/plugins/engine/gainchannels.h"
 #include "tests/plugins/slots/testsynthchannel.h"
 #include "tests/support/plugins/binaryinstrumentslot.h"
 #include "tests/support/plugins/countingwindows.h"
+#include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -451,6 +463,300 @@ TEST_F(InstrumentSlot, theOlderBinaryFormReadsItsChannelSectionWithinItsBounds) 
         int32 next = 0;
         EXPECT_TRUE(input.readInt32(next));
         EXPECT_EQ(next, kMarker) << "the record was not left at its end";
+    }
+}
+
+// ---- freeze ----
+
+// The application as the freeze asks it: "GetFreezeParams" answered with the test's folder and
+// a range while it offers one.
+class FreezeApplication : public IApplicationSide {
+public:
+    explicit FreezeApplication(const TempFolder& folder) : folder(folder) {}
+    int32 handleMessage(FMessage* message) override {
+        if (!message || !message->isMessage(ASynthSlot::kGetFreezeParamsMessage)) return 0;
+        ++asked;
+        askedWithDevice = message->getObject(ASynthSlot::kDeviceKey) != nullptr;
+        if (!offers) return 0;
+        message->setObject(ASynthSlot::kPathKey, new FNPath(folder.folder()), 1);
+        message->setFloat(ASynthSlot::kStartKey, start);
+        message->setFloat(ASynthSlot::kEndKey, end);
+        return 1;
+    }
+    void setSplashText(const char16*) override {}
+    const String& getName() const override { return name; }
+    const String& getVersion() const override { return name; }
+    const String& getBuild() const override { return name; }
+
+    const TempFolder& folder;
+    bool offers = true;
+    double start = 0.;
+    double end = 0.05;
+    int32 asked = 0;
+    bool askedWithDevice = false;
+    String name;
+};
+
+// The instrument exporter of the tests: it renders what the test instrument plays on each
+// output (synthSample, from the start of the range) into a float Wave file in the folder it was
+// made for, "synth <i>.wav", and has the slot make the output's freeze player for it.
+class TestFreezeExporters : public FreezeExporters::Maker {
+public:
+    enum Mode { kRenders, kFails, kCancelled };
+    class Exporter : public IFreezeExporter {
+    public:
+        Exporter(TestFreezeExporters& owner, const FNPath& folder, IInstrumentFreezeSource& source)
+            : owner(owner), folder(folder), source(source) {}
+        bool run(double start, double length, double end, int32) override {
+            owner.runs.push_back({start, length, end});
+            std::string native;
+            if (!FNFileSystem::toNativePath(&folder, native)) return false;
+            useWaveFiles();
+            const int64 frames = static_cast<int64>(length * kFreezeRate);
+            for (int32 i = 0; i < source.countFreezeOutputs(); ++i) {
+                const int32 channels = source.getFreezeOutputArrangement(i)->getSpeakerCount();
+                std::string samples;
+                for (int64 f = 0; f < frames; ++f)
+                    for (int32 c = 0; c < channels; ++c) {
+                        const float v = testplugin::synthSample(f, i, c);
+                        samples.append(reinterpret_cast<const char*>(&v), sizeof v);
+                    }
+                const std::string path = native + "/synth " + std::to_string(i) + ".wav";
+                WaveSpec spec;
+                spec.channels = channels;
+                spec.bits = 32;
+                spec.isFloat = true;
+                spec.rate = kFreezeRate;
+                if (!writeWave(path, spec, samples)) return false;
+                SharedPtr<AudioFile> file = waveFileAt(path, false);
+                if (!source.createFreezePlayer(i, file.get())) return false;
+            }
+            return owner.mode == kRenders;
+        }
+        bool wasCancelled() const override { return owner.mode == kCancelled; }
+
+    private:
+        TestFreezeExporters& owner;
+        FNPath folder;
+        IInstrumentFreezeSource& source;
+    };
+    std::unique_ptr<IFreezeExporter> makeInstrumentExporter(const FNPath& folder,
+                                                            IInstrumentFreezeSource& source) override {
+        return std::make_unique<Exporter>(*this, folder, source);
+    }
+    std::unique_ptr<IFreezeExporter> makeChannelExporter(const FNPath&,
+                                                         const std::vector<CmObject*>&) override {
+        ++channelExports;
+        return nullptr;
+    }
+    struct Run {
+        double start, length, end;
+    };
+    static constexpr double kFreezeRate = 48000.;
+    Mode mode = kRenders;
+    std::vector<Run> runs;
+    int32 channelExports = 0;
+};
+
+class InstrumentFreeze : public InstrumentSlot {
+protected:
+    void SetUp() override {
+        InstrumentSlot::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(folder.ok());
+        previousSide = ASynthSlot::setApplicationSide(&application);
+        previousMaker = FreezeExporters::install(&exporters);
+        chooseSynth(first);
+        ASSERT_NE(first->getSlotDevice(), nullptr);
+        keyboard = new PPort(nullptr, "keyboard");
+        PPort* input = first->getSlotDevice()->getInput(0);
+        ASSERT_NE(input, nullptr) << "the instrument has no MIDI input";
+        ASSERT_TRUE(input->connect(keyboard));
+        synthQuestions.clear();
+    }
+    void TearDown() override {
+        if (first && first->getSlotDevice())
+            if (PPort* input = first->getSlotDevice()->getInput(0)) input->disconnect(keyboard);
+        if (keyboard) keyboard->release();
+        FreezeExporters::install(previousMaker);
+        ASynthSlot::setApplicationSide(previousSide);
+        InstrumentSlot::TearDown();
+    }
+    // The freeze message as the device's freeze lock sends it.
+    // unload 0 keeps the plug-in's instance while frozen.
+    void freezeMessage(int32 keepFiles, int32 unload = 1) {
+        FMessage message(ASynthSlot::kFreezeInstrumentMessage);
+        message.setInt(ASynthSlot::kKeepFreezeFilesKey, keepFiles);
+        message.setInt(ASynthSlot::kUnloadInFreezeKey, unload);
+        message.setInt(ASynthSlot::kFreezeChannelKey, 0);
+        EXPECT_EQ(first->handleMessage(&message), 1);
+        deliver();
+    }
+    bool fileExists(int32 output) const { return folder.exists("synth " + std::to_string(output) + ".wav"); }
+
+    TempFolder folder{"instrumentfreeze"};
+    FreezeApplication application{folder};
+    TestFreezeExporters exporters;
+    IApplicationSide* previousSide = nullptr;
+    FreezeExporters::Maker* previousMaker = nullptr;
+    PPort* keyboard = nullptr;
+};
+
+// Every refusal before and during the render leaves the slot as it was.
+TEST_F(InstrumentFreeze, aFreezeThatCannotHappenLeavesTheSlotUnfrozen) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        const char16* told; // null: nothing told
+        int32 renders;
+    } cases[] = {
+        {"an inactive instrument", [this] { first->getOnValue()->setValueWith(0, true); },
+         ASynthSlot::kInactiveText, 0},
+        {"no connected input", [this] { first->getSlotDevice()->getInput(0)->disconnect(keyboard); },
+         ASynthSlot::kNotConnectedText, 0},
+        {"the application offers no freeze", [this] { application.offers = false; }, nullptr, 0},
+        {"an empty range", [this] { application.end = application.start; }, nullptr, 0},
+        {"the render fails", [this] { exporters.mode = TestFreezeExporters::kFails; },
+         ASynthSlot::kDiskOverloadText, 1},
+        {"the user cancels the render", [this] { exporters.mode = TestFreezeExporters::kCancelled; }, nullptr,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        first->getOnValue()->setValueWith(1, true);
+        if (PPort* input = first->getSlotDevice()->getInput(0); input->countConnections() == 0)
+            input->connect(keyboard);
+        application.offers = true;
+        application.end = 0.05;
+        exporters.mode = TestFreezeExporters::kRenders;
+        exporters.runs.clear();
+        c.arrange();
+        synthQuestions.clear();
+        EXPECT_FALSE(first->freezeInstrument(true, 5., 0));
+        EXPECT_FALSE(first->isInstrumentFrozen());
+        EXPECT_FALSE(first->isFrozen());
+        EXPECT_EQ(first->countFreezePlayers(), 0) << "the players of a failed render stay";
+        EXPECT_EQ(first->findValue(ASynthSlot::kFreezeName)->getValue(), 0);
+        EXPECT_EQ(static_cast<int32>(exporters.runs.size()), c.renders);
+        if (c.told) {
+            ASSERT_EQ(synthQuestions.size(), 1u);
+            EXPECT_EQ(synthQuestions[0], c.told);
+        } else {
+            EXPECT_TRUE(synthQuestions.empty());
+        }
+    }
+}
+
+// Freezing renders every output into the application's folder and installs one player per
+// output as its source; the slot's choices are locked. The toggle message unfreezes without a
+// question when it keeps the files; the user's switch asks, and "Unfreeze" deletes the files.
+TEST_F(InstrumentFreeze, freezingInstallsThePlayersAndUnfreezingRemovesThem) {
+    freezeMessage(0);
+    ASSERT_TRUE(first->isInstrumentFrozen());
+    ASSERT_EQ(exporters.runs.size(), 1u);
+    EXPECT_DOUBLE_EQ(exporters.runs[0].start, 0.);
+    EXPECT_DOUBLE_EQ(exporters.runs[0].length, 0.05);
+    EXPECT_DOUBLE_EQ(exporters.runs[0].end, 5.05) << "the message's default tail is 5 s";
+    EXPECT_TRUE(application.askedWithDevice);
+    EXPECT_EQ(exporters.channelExports, 0);
+    ASSERT_EQ(first->countFreezePlayers(), testplugin::kSynthOutputs);
+    for (int32 i = 0; i < testplugin::kSynthOutputs; ++i) {
+        SCOPED_TRACE(i);
+        PluxOpFreezePlayer* player = first->getFreezePlayer(i);
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(u16(player->getName()), u"synth freeze player " + std::u16string(1, char16(u'0' + i)));
+        EXPECT_TRUE(fileExists(i));
+    }
+    EXPECT_TRUE(first->getOutputNode()->isFrozen()) << "the output node does not play the players";
+    EXPECT_TRUE(first->isFrozen());
+    EXPECT_EQ(first->findValue(ASynthSlot::kFreezeName)->getValue(), 1);
+    EXPECT_TRUE(first->hasNodeFlag(PDeviceNode::kNodeFrozen));
+    for (const char* name : {"effectType", "activateOutput", "extractSound"})
+        EXPECT_FALSE(first->findValue(name)->plugIsEnabled()) << name;
+    EXPECT_TRUE(synthQuestions.empty());
+    EXPECT_TRUE(settled());
+
+    freezeMessage(1);
+    EXPECT_FALSE(first->isInstrumentFrozen());
+    EXPECT_TRUE(synthQuestions.empty()) << "keeping the files asks nothing";
+    EXPECT_EQ(first->countFreezePlayers(), 0);
+    EXPECT_FALSE(first->getOutputNode()->isFrozen());
+    for (int32 i = 0; i < testplugin::kSynthOutputs; ++i) EXPECT_TRUE(fileExists(i)) << "kept files went";
+    for (const char* name : {"effectType", "activateOutput", "extractSound"})
+        EXPECT_TRUE(first->findValue(name)->plugIsEnabled()) << name;
+
+    // The user's switch: a 5 s tail, then the question on the way back.
+    exporters.runs.clear();
+    first->findValue(ASynthSlot::kFreezeName)->setValueWith(1, true);
+    deliver();
+    ASSERT_TRUE(first->isInstrumentFrozen());
+    ASSERT_EQ(exporters.runs.size(), 1u);
+    EXPECT_DOUBLE_EQ(exporters.runs[0].end, 5.05);
+    struct Answer {
+        int32 answer;
+        bool frozenAfter;
+        bool filesAfter;
+    } answers[] = {{3, true, true}, {1, false, false}};
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.answer);
+        synthQuestions.clear();
+        synthAlertAnswer = a.answer;
+        first->findValue(ASynthSlot::kFreezeName)->setValueWith(0, true);
+        deliver();
+        ASSERT_EQ(synthQuestions.size(), 1u);
+        EXPECT_EQ(synthQuestions[0], ASynthSlot::kUnfreezeQuestion);
+        EXPECT_EQ(first->isInstrumentFrozen(), a.frozenAfter);
+        EXPECT_EQ(first->findValue(ASynthSlot::kFreezeName)->getValue(), a.frozenAfter ? 1 : 0);
+        for (int32 i = 0; i < testplugin::kSynthOutputs; ++i) EXPECT_EQ(fileExists(i), a.filesAfter) << i;
+    }
+    EXPECT_TRUE(settled());
+}
+
+// A frozen slot stores its players; restored, the players of connected outputs open their files
+// in the application's folder and the instrument is frozen again. A file deleted before the load
+// unfreezes it with one load report line. (Frozen with its plug-in's instance kept: a released
+// instance restores without the bus layout the output node is made from.)
+TEST_F(InstrumentFreeze, aStoredFrozenSlotIsFrozenAgainUnlessAFileIsMissing) {
+    freezeMessage(0, 0);
+    ASSERT_TRUE(first->isInstrumentFrozen());
+    for (bool deleteFile : {false, true}) {
+        SCOPED_TRACE(deleteFile ? "a file deleted" : "files in place");
+        if (!first->isInstrumentFrozen()) freezeMessage(0, 0);
+        ASSERT_TRUE(first->isInstrumentFrozen());
+        auto* tree = new FAttributes;
+        ASSERT_TRUE(first->storeAttributes(*tree));
+        int32 players = 0;
+        for (int32 i = 0; i < first->countFreezePlayers(); ++i) players += first->getFreezePlayer(i) ? 1 : 0;
+        EXPECT_EQ(tree->getListCount(ASynthSlot::kFreezePlayersKey), players) << "one tree per player";
+        // As a project's save does: the tree holds its objects' stored forms, not the objects.
+        ASSERT_TRUE(tree->convertObjectsForArchive());
+        freezeMessage(1);
+        first->reset();
+        deliver();
+        if (deleteFile) std::remove(folder.nativeOf("synth 0.wav").c_str());
+        LimitationReports::clear();
+        LimitationReports::setCollecting(true);
+        EXPECT_TRUE(first->restoreWithMode(*tree, 0));
+        LimitationReports::setCollecting(false);
+        const std::vector<String> lines = LimitationReports::takeTexts();
+        tree->release();
+        deliver();
+        EXPECT_EQ(connected(first), "100");
+        if (!deleteFile) {
+            EXPECT_TRUE(first->isInstrumentFrozen());
+            EXPECT_TRUE(lines.empty());
+            EXPECT_NE(first->getFreezePlayer(0), nullptr);
+            EXPECT_EQ(first->getFreezePlayer(1), nullptr)
+                << "a player of an output without a channel is kept";
+            EXPECT_TRUE(first->getOutputNode()->isFrozen());
+        } else {
+            EXPECT_FALSE(first->isInstrumentFrozen());
+            EXPECT_EQ(first->countFreezePlayers(), 0);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(u16(lines[0]),
+                      u"The cache file for frozen instrument \"Test Synth\" could not be found. The "
+                      u"instrument will be unfrozen.");
+        }
     }
 }
 
