@@ -149,6 +149,16 @@ void ASynthSlot::setFreezeLock(bool on, int32 kind) {
     APluginSlot::setFreezeLock(on, kind);
 }
 
+void ASynthSlot::announceChannel(PDeviceNode* node) {
+    IApplicationSide* application =
+        freezeApplicationSide ? freezeApplicationSide : IApplicationSide::instance();
+    if (!application || !node) return;
+    auto* message = new FMessage(kCreateAutomationMessage);
+    message->setObject(kDeviceNodeKey, node, 2);
+    application->handleMessage(message);
+    message->release();
+}
+
 bool ASynthSlot::askFreezeParams(PDevice* portDevice, FNPath*& folder, double& start, double& end) {
     folder = nullptr;
     IApplicationSide* application =

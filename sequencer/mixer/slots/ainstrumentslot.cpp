@@ -189,6 +189,7 @@ void ASynthSlot::setDevice(PDevice* newDevice, bool destroyPrevious) {
     makeOutputNode();
     rebuildOutputMenu(false);
     if (!hasSlotFlag(kFlag10)) activateOutput(0);
+    if (outputNode) announceChannel(newDevice);
 }
 
 void ASynthSlot::reset() {
@@ -320,6 +321,7 @@ bool ASynthSlot::activateOutput(int32 index) {
     if (!channel) return false;
     nameOutputChannel(index, channel);
     attachChannel(index, channel);
+    announceChannel(channel);
     return true;
 }
 

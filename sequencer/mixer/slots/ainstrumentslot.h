@@ -148,6 +148,11 @@ public:
     void deactivateOutput(int32 index);
     // A new instrument channel from the audio device (borrowed: the mixer holds it), or null.
     PLUXChannel* createOutputChannel(int32 index);
+    // Hands "CreateAutomation" with "DeviceNode" = node to the application at once (the
+    // application makes the node's automation).
+    void announceChannel(PDeviceNode* node);
+    static constexpr const char8* kCreateAutomationMessage = "CreateAutomation";
+    static constexpr const char8* kDeviceNodeKey = "DeviceNode";
     // The channel's title and node name from bus i's name, its input arrangement from output i's.
     void nameOutputChannel(int32 index, PLUXChannel* channel);
     // Connects a stored channel when its input arrangement fits output i; else the channel is

@@ -474,6 +474,8 @@ class FreezeApplication : public IApplicationSide {
 public:
     explicit FreezeApplication(const TempFolder& folder) : folder(folder) {}
     int32 handleMessage(FMessage* message) override {
+        if (message && message->isMessage(ASynthSlot::kCreateAutomationMessage))
+            announced.push_back(message->getObject(ASynthSlot::kDeviceNodeKey));
         if (!message || !message->isMessage(ASynthSlot::kGetFreezeParamsMessage)) return 0;
         ++asked;
         askedWithDevice = message->getObject(ASynthSlot::kDeviceKey) != nullptr;
@@ -494,6 +496,7 @@ public:
     double end = 0.05;
     int32 asked = 0;
     bool askedWithDevice = false;
+    std::vector<CmObject*> announced;
     String name;
 };
 
@@ -658,6 +661,9 @@ TEST_F(InstrumentFreeze, freezingInstallsThePlayersAndUnfreezingRemovesThem) {
     EXPECT_DOUBLE_EQ(exporters.runs[0].length, 0.05);
     EXPECT_DOUBLE_EQ(exporters.runs[0].end, 5.05) << "the message's default tail is 5 s";
     EXPECT_TRUE(application.askedWithDevice);
+    // The load had the application make automation for the output's channel and the instrument.
+    const std::vector<CmObject*> announced{first->outputChannel(0), first->getSlotDevice()};
+    EXPECT_EQ(application.announced, announced);
     EXPECT_EQ(exporters.channelExports, 0);
     ASSERT_EQ(first->countFreezePlayers(), testplugin::kSynthOutputs);
     for (int32 i = 0; i < testplugin::kSynthOutputs; ++i) {
