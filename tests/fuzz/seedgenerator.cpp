@@ -121,6 +121,7 @@
 #include "tests/fuzz/pluxctrlstateseeds.h"
 #include "tests/fuzz/pannerstateseeds.h"
 #include "tests/fuzz/binarypluginslotseeds.h"
+#include "tests/fuzz/instrumentslotseeds.h"
 #include "tests/fuzz/pluxpresetarchiveseeds.h"
 #include "tests/fuzz/processorcomponentstateseeds.h"
 #include "tests/fuzz/pluxpresetseeds.h"
@@ -2090,6 +2091,7 @@ int main(int argc, char** argv) {
     pannerstateseeds::write(seed);
     legacyfileseeds::write(seed);
     binarypluginslotseeds::write(seed);
+    instrumentslotseeds::write(seed);
     pluginuidseeds::write(seed);
     altkeysetseeds::write(seed);
     stringtableseeds::write(seed);

@@ -90,6 +90,21 @@ public:
     virtual bool setSlotTitle(PDevice* /*device*/, const String& /*title*/) { return false; }
     // --- end of stored slots ---
 
+    // --- instrument slots ---
+    // The name of the device's audio output bus index (an instrument with one output bus gives
+    // the device's title); false when it has no such bus.
+    virtual bool getOutputBusName(PDevice* /*device*/, int32 /*index*/, String& /*name*/) { return false; }
+    // The device's plug-in switches its audio output bus index on or off; false when it cannot.
+    virtual bool activateOutputBus(PDevice* /*device*/, int32 /*index*/, bool /*on*/) { return false; }
+    // The device's engine operator is set up for an instrument: the plug-in's audio output busses
+    // with their arrangements, and its audio input busses (none for most instruments). False
+    // without a plug-in or an operator.
+    virtual bool prepareInstrumentOperator(PDevice* /*device*/) { return false; }
+    // Whether the device sends audio to the program (its "audioConnected" value); true when the
+    // host does not know.
+    virtual bool isAudioConnected(PDevice* /*device*/) { return true; }
+    // --- end of instrument slots ---
+
 protected:
     ~IInsertDevices() = default;
 };

@@ -1,6 +1,7 @@
 #include "sequencer/plugins/slots/pluxinsertdevices.h"
 
 #include "sequencer/audio/graph/operators/pluxopeffect.h"
+#include "sequencer/audio/graph/tree/pluxprocessunit.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/fuid.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
@@ -188,4 +189,42 @@ bool PluxInsertDevices::setSlotTitle(PDevice* device, const String& title) {
     if (!plugin) return false;
     plugin->setWindowTitlePrefix(title);
     return true;
+}
+
+// ---- instrument slots ----
+
+bool PluxInsertDevices::getOutputBusName(PDevice* device, int32 index, String& name) {
+    PluxCtrlInternalEffect* plugin = asControllerDevice(device);
+    return plugin && plugin->getAudioBusName(true, index, name);
+}
+
+bool PluxInsertDevices::activateOutputBus(PDevice* device, int32 index, bool on) {
+    PluxCtrlInternalEffect* plugin = asControllerDevice(device);
+    PluxAudioComponent* holder = plugin ? plugin->getProcessor() : nullptr;
+    return holder && holder->activateBus(Plux::kAudio, Plux::kOutput, index, on);
+}
+
+bool PluxInsertDevices::prepareInstrumentOperator(PDevice* device) {
+    PluxCtrlInternalEffect* plugin = asControllerDevice(device);
+    PluxAudioComponent* holder = plugin ? plugin->getProcessor() : nullptr;
+    PluxOpEffect* effect = plugin ? plugin->getEngineOperator() : nullptr;
+    if (!holder || !effect) return false;
+    const int32 inputs = holder->getBusCount(Plux::kAudio, Plux::kInput);
+    const int32 outputs = holder->getBusCount(Plux::kAudio, Plux::kOutput);
+    effect->setInputBusCount(inputs < 0 ? 0 : inputs);
+    effect->setOutputBusCount(outputs < 0 ? 0 : outputs);
+    ASpeakerArrangement arrangement;
+    for (int32 i = 0; i < inputs; ++i)
+        if (holder->getInputArrangement(i, arrangement)) effect->setInputArrangement(i, arrangement);
+    for (int32 i = 0; i < outputs; ++i)
+        if (holder->getOutputArrangement(i, arrangement)) effect->setOutputArrangement(i, arrangement);
+    // New busses free the operator's tables: made again for its ring, wired again by its unit.
+    effect->setRingSize(effect->getRingSize());
+    if (PluxProcessUnit* unit = effect->getProcessUnit()) unit->markConnectPending();
+    return true;
+}
+
+bool PluxInsertDevices::isAudioConnected(PDevice* device) {
+    PluxCtrlInternalEffect* plugin = asControllerDevice(device);
+    return !plugin || plugin->isAudioConnected();
 }

@@ -48,4 +48,9 @@ public:
     bool restoreProcessorState(PDevice* device, FMemoryStream& bytes, int32 program) override;
     // The controller device's window title prefix.
     bool setSlotTitle(PDevice* device, const String& title) override;
+    // --- instrument slots ---
+    bool getOutputBusName(PDevice* device, int32 index, String& name) override;
+    bool activateOutputBus(PDevice* device, int32 index, bool on) override;
+    bool prepareInstrumentOperator(PDevice* device) override;
+    bool isAudioConnected(PDevice* device) override;
 };

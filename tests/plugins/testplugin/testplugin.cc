@@ -632,6 +632,57 @@ private:
     GainController* controller;
 };
 
+// ---- the instrument --------------------------------------------------------------------------
+
+// No audio input; three output busses playing synthSample. The gain effect's state and
+// controller, so that hosts treat it like the effect in every other respect.
+class SynthProcessor : public GainProcessor {
+public:
+    tresult initialize(FUnknown* context) override {
+        if (failInitialize) return kResultFalse;
+        tresult result = AudioEffect::initialize(context);
+        if (result != kResultOk) return result;
+        for (int32 b = 0; b < kSynthOutputs; ++b)
+            addAudioOutput(kSynthBusNames[b], kSynthBusSpeakers[b], b == 0 ? Plux::kMain : Plux::kAux);
+        addEventInput(u"Event In", 16);
+        setControllerClass(kControllerClass);
+        return kResultOk;
+    }
+
+    // The busses' own layouts only.
+    tresult setBusArrangements(Plux::SpeakerArrangement* inputs, int32 numIns,
+                               Plux::SpeakerArrangement* outputs, int32 numOuts) override {
+        if (numIns != 0 || numOuts != kSynthOutputs || !outputs) return kResultFalse;
+        for (int32 b = 0; b < kSynthOutputs; ++b)
+            if (outputs[b] != kSynthBusSpeakers[b]) return kResultFalse;
+        return AudioEffect::setBusArrangements(inputs, numIns, outputs, numOuts);
+    }
+
+    tresult setProcessing(bool state) override {
+        if (state) played = 0;
+        return kResultOk;
+    }
+
+    // Realtime: no allocation, lock or I/O.
+    tresult process(Plux::ProcessData* data) override {
+        if (!data) return kInvalidArgument;
+        if (data->numSamples <= 0 || !data->outputs) return kResultOk;
+        if (data->symbolicSampleSize != Plux::kSample32) return kResultFalse;
+        for (int32 b = 0; b < data->numOutputs && b < kSynthOutputs; ++b) {
+            Plux::AudioBusBuffers& out = data->outputs[b];
+            for (int32 c = 0; c < out.numChannels && out.channelBuffers32; ++c)
+                if (float* target = out.channelBuffers32[c])
+                    for (int32 s = 0; s < data->numSamples; ++s) target[s] = synthSample(played + s, b, c);
+            out.silenceFlags = 0;
+        }
+        played += data->numSamples;
+        return kResultOk;
+    }
+
+private:
+    int64 played = 0;
+};
+
 // ---- factory ---------------------------------------------------------------------------------
 
 struct ClassRecord {
@@ -644,8 +695,9 @@ constexpr ClassRecord kClasses[] = {
     {&kProcessorClass, kProcessorName, kAudioCategory, kSubCategories},
     {&kControllerClass, kControllerName, kControllerCategory, ""},
     {&kSingleClass, kSingleName, kAudioCategory, kSingleSubCategories},
+    {&kSynthClass, kSynthName, kAudioCategory, kSynthSubCategories},
 };
-constexpr int32 kClassCount = 3;
+constexpr int32 kClassCount = 4;
 
 void copyNarrow(char8* out, size_t size, const char8* text) {
     std::strncpy(out, text, size - 1);
@@ -728,6 +780,8 @@ public:
             made = static_cast<Plux::ComponentBase*>(new GainController);
         else if (classId == kSingleClass)
             made = static_cast<Plux::ComponentBase*>(new SingleGain);
+        else if (classId == kSynthClass)
+            made = static_cast<Plux::ComponentBase*>(new SynthProcessor);
         if (!made) return kInvalidArgument;
         tresult result = made->queryInterface(interfaceId, object);
         made->release();

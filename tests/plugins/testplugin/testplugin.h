@@ -2,7 +2,10 @@
 // base classes alone and offers, behind one factory:
 //   - "Test Gain", a stereo gain effect ("Audio Module Class", "Fx|Dynamics|Stereo", "PLUX 3.1")
 //     with a separate controller class ("Component Controller Class"), and
-//   - "Test Gain Single", the same effect whose processor object is also its own controller.
+//   - "Test Gain Single", the same effect whose processor object is also its own controller, and
+//   - "Test Synth", an instrument ("Instrument|Synth") without audio inputs and with three
+//     output busses, "Main" (stereo), "Aux 1" (stereo) and "Aux 2" (mono), each playing a known
+//     signal (synthSample below); it shares the gain effect's controller and state.
 // Parameters: "Gain" (-60..+12 dB), "Mode" ("Clean", "Warm", "Hard") and "Bypass" (the bypass
 // flag), in one unit whose program list holds three programs; one event input bus; an editor
 // view that draws the gain as a bar into its X11 child window, where dragging the bar with the
@@ -27,6 +30,9 @@ inline constexpr TUID kControllerClass = makeTUID(0x9472D0D6, 0x38CA4432, 0xA019
 // {B4ABB1F2-3A0B-4757-97CF-624F5AD56D4E}
 inline constexpr TUID kSingleClass = makeTUID(0xB4ABB1F2, 0x3A0B4757, 0x97CF624F, 0x5AD56D4E);
 
+// {5C0F3A21-8E47-4B19-A6D2-39E1C07B44F8}
+inline constexpr TUID kSynthClass = makeTUID(0x5C0F3A21, 0x8E474B19, 0xA6D239E1, 0xC07B44F8);
+
 inline constexpr const char8* kModuleFileName = "testplugin.so";
 inline constexpr const char8* kModuleFolder = "PLX3";
 inline constexpr const char8* kProcessorName = "Test Gain";
@@ -37,6 +43,17 @@ inline constexpr const char8* kControllerCategory = "Component Controller Class"
 inline constexpr const char8* kSubCategories = "Fx|Dynamics|Stereo";
 inline constexpr const char8* kSingleSubCategories = "Fx";
 inline constexpr const char8* kSdkVersion = "PLUX 3.1";
+inline constexpr const char8* kSynthName = "Test Synth";
+inline constexpr const char8* kSynthSubCategories = "Instrument|Synth";
+// The instrument's output busses: names and speaker masks (stereo 3, mono 0x80000).
+inline constexpr int32 kSynthOutputs = 3;
+inline constexpr const char16* kSynthBusNames[kSynthOutputs] = {u"Main", u"Aux 1", u"Aux 2"};
+inline constexpr uint64 kSynthBusSpeakers[kSynthOutputs] = {3, 3, 0x80000};
+// What the instrument plays: sample n (counted from its first processed block) of channel c of
+// bus b; every bus and channel is told apart, and no two samples of a stretch of 4096 are equal.
+constexpr float synthSample(int64 n, int32 bus, int32 channel) {
+    return float((n & 4095) + 1) / 8192.f * float(bus + 1) * (channel ? -1.f : 1.f);
+}
 
 enum ParameterIds : Plux::ParamID { kGainId = 0, kModeId = 1, kBypassId = 2, kProgramId = 3 };
 inline constexpr double kMinGainDb = -60.;

@@ -132,8 +132,8 @@ TEST_F(TestPluginModule, liesInThePlx3FolderBesideTheTestProgram) {
     EXPECT_EQ(file.substr(file.rfind('/') + 1), testplugin::kModuleFileName);
 }
 
-TEST_F(TestPluginModule, offersItsThreeClassesWithTheirCategories) {
-    ASSERT_EQ(factory->countClasses(), 3);
+TEST_F(TestPluginModule, offersItsFourClassesWithTheirCategories) {
+    ASSERT_EQ(factory->countClasses(), 4);
     void* answer = nullptr;
     ASSERT_EQ(factory->queryInterface(IPluginFactory3::iid, &answer), kResultOk);
     auto* wide = static_cast<IPluginFactory3*>(answer);
@@ -146,8 +146,9 @@ TEST_F(TestPluginModule, offersItsThreeClassesWithTheirCategories) {
         {&testplugin::kProcessorClass, u"Test Gain", "Audio Module Class", "Fx|Dynamics|Stereo"},
         {&testplugin::kControllerClass, u"Test Gain Controller", "Component Controller Class", ""},
         {&testplugin::kSingleClass, u"Test Gain Single", "Audio Module Class", "Fx"},
+        {&testplugin::kSynthClass, u"Test Synth", "Audio Module Class", "Instrument|Synth"},
     };
-    for (int32 i = 0; i < 3; i++) {
+    for (int32 i = 0; i < 4; i++) {
         ClassInfoWide info{};
         ASSERT_EQ(wide->getClassInfoWide(i, &info), kResultOk);
         EXPECT_EQ(std::memcmp(info.cid, cases[i].cid->bytes, 16), 0) << i;
@@ -157,7 +158,7 @@ TEST_F(TestPluginModule, offersItsThreeClassesWithTheirCategories) {
         EXPECT_EQ(std::u16string(info.sdkVersion), u"PLUX 3.1") << i;
     }
     ClassInfoWide info{};
-    EXPECT_EQ(wide->getClassInfoWide(3, &info), kInvalidArgument);
+    EXPECT_EQ(wide->getClassInfoWide(4, &info), kInvalidArgument);
     wide->release();
 
     // The module keeps its own copy of the object base: its objects never pass for the program's.

@@ -711,6 +711,17 @@ bool PLUXMixerDevice::takeOutOfList(PLUXChannel* channel) {
     return list && eraseChannel(*list, channel);
 }
 
+namespace {
+PLUXMixerDevice::InstrumentChannelMaker instrumentChannelMaker = nullptr;
+} // namespace
+
+PLUXMixerDevice::InstrumentChannelMaker
+PLUXMixerDevice::setInstrumentChannelMaker(InstrumentChannelMaker maker) {
+    InstrumentChannelMaker previous = instrumentChannelMaker;
+    instrumentChannelMaker = maker;
+    return previous;
+}
+
 PLUXChannel* PLUXMixerDevice::createChannel(int32 channelNumber, int32 kind) {
     PluxProcessRoot* root = PluxProcessRoot::instance();
     if (root) root->suspend();
@@ -724,6 +735,13 @@ PLUXChannel* PLUXMixerDevice::createChannel(int32 channelNumber, int32 kind) {
         // The mixer takes the reference (and releases it when it refuses).
         channel = adoptChannel(audio) ? audio : nullptr;
         if (channel) setRecountPending();
+    } else if (kind == PLUXChannel::kKindInstrumentChannel && instrumentChannelMaker) {
+        PLUXChannel* made = instrumentChannelMaker(this, channelNumber);
+        if (made && made->getKind() != PLUXChannel::kKindInstrumentChannel) {
+            made->release();
+            made = nullptr;
+        }
+        channel = made && adoptChannel(made) ? made : nullptr;
     }
     if (root) root->scheduleResume();
     return channel;

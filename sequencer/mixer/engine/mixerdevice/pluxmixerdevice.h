@@ -292,6 +292,13 @@ public:
     // A channel of kind 1 (audio), 2 (group), 3 (instrument) or 6 (FX), or null. The channel
     // classes come later: nothing is made yet, and the resume is scheduled all the same.
     PLUXChannel* createChannel(int32 channelNumber, int32 kind);
+    // --- instrument channels ---
+    // Until the instrument channel class exists, kind 3 is made by the maker installed here
+    // (tests install theirs; null, the program's state, makes none). The maker answers a new
+    // channel of kind 3 with one reference for the mixer, or null.
+    using InstrumentChannelMaker = PLUXChannel* (*)(PLUXMixerDevice* mixer, int32 channelNumber);
+    static InstrumentChannelMaker setInstrumentChannelMaker(InstrumentChannelMaker maker);
+    // --- end of instrument channels ---
     // Takes over the caller's reference of a channel just made and puts it into the mixer: its
     // kind's list, the "Channels" node in channel-number order, the meter fall-back, the first
     // channel's selection, change 100 + kind. The caller brackets it with suspend and resume.
