@@ -1,107 +1,147 @@
-// `PluxCtrlPanner`: the built-in panner of a mixer channel and of each send slot. It publishes
-// its switch "On" (tag 4098), its panner kind "pannerType" (4102) and its positions "panX"
-// (4201) and "panY" (4202); remote numbers of the channel address the positions from 4201 on.
+// `PluxCtrlPanner`: the panner of a mixer channel and of each send slot, a controller device of
+// the plug-in host over a panner component made by class id (the program's standard panner for
+// every panner type but surround and mix conversion). The mixer reaches it through
+// `IChannelPanner`, whose maker the start-up procedure "PluxCtrlPanner" installs.
 //
-// Besides its parameters it keeps what the channel and the send slots tell it: the mixer's pan
-// law (stereo panner mode), whether the send panners follow it (send link), the channel's panner
-// switch, whether its parameters may be automated, and the speaker arrangement it pans. Its
-// panner kind follows the channel counts of the input and output arrangements. The pan DSP and
-// the direct-monitoring balance node do not exist yet: the direct-monitoring operations do
-// nothing, and without an effect operator the chain passes audio unchanged.
+// The panner type (0 to 11, initial 3) follows the speaker counts its engine operator is given:
+// whenever the channel's chain sets the operator's arrangements, the panner hands them to the
+// component and works out the type from the table of `typeFromArrangements`. A class that cannot
+// be loaded (a surround or mix-converter panner, which this program does not have) falls back to
+// the standard panner with type 7. The mixer's pan law reaches the component's "panLaw"
+// parameter (tag 4214) when it changes and when the panner is made; the channel's pan (1026)
+// addresses the component's pan position "panX" (tag 4201).
 //
-// Main thread only.
+// Threads: main thread; the component's `process` runs on the engine threads.
 #pragma once
 
-#include "sequencer/mixer/processors/pluxctrlprocessor.h"
+#include "sequencer/base/objects/fuid.h"
+#include "sequencer/mixer/processors/ichannelpanner.h"
+#include "sequencer/plugins/device/pluxctrlinternaleffect.h"
 
 class ASpeakerArrangement;
-class FAttributes;
-class UFloatValue;
 class UIntValue;
 
-class PluxCtrlPanner : public PluxCtrlProcessor {
+class PluxCtrlPanner : public PluxCtrlInternalEffect, public IChannelPanner {
 public:
-    CMOBJECT_CLASS(PluxCtrlPanner, PluxCtrlProcessor)
+    CMOBJECT_CLASS(PluxCtrlPanner, PluxCtrlInternalEffect)
 
-    enum Tag : int32 { kTagOn = 4098, kTagPannerType = 4102, kTagPanX = 4201, kTagPanY = 4202 };
-    // The name of the horizontal pan position among the panner's values.
-    static constexpr const char8* kPanXName = "panX";
-    // Panner kinds ("pannerType").
-    enum Kind : int32 {
-        kKindDualStereo = 0,
-        kKindCombinedStereo = 1,
-        kKindStereoBalance = 2,
-        kKindMonoBalance = 4,
-        kKindMix = 5,
-        kKindSurroundMix = 10,
+    // The start-up procedure that installs the mixer's panner maker.
+    static constexpr const char8* kRegistrationProcedure = "PluxCtrlPanner";
+    // The device name and the name the component is made with.
+    static constexpr const char8* kDeviceName = "Panner";
+    static constexpr const char8* kPannerTypeName = "pannerType";
+    static constexpr int32 kTagPannerType = 4102;
+    static constexpr const char8* kPanX2Name = "panX2";
+    static constexpr const char8* kPanLawName = "panLaw";
+
+    // Panner types.
+    enum PannerType : int32 {
+        kTypeStereoDual = 0,
+        kTypeStereoCombined = 1,
+        kTypeStereoBalance = 2,
+        kTypeNone = 3,
+        kTypeMonoToStereo = 4,
+        kTypeSurround = 5,
+        kTypeMonoToMono = 6,
+        kTypeNoPanning = 7,
+        kTypeStereoToMono = 8,
+        kTypeManyToMono = 9,
+        kTypeMixConverter = 10,
+        kTypeUpperBound = 11,
+        // The table's answer for stereo into stereo: one of the three stereo modes.
+        kTypeStereoModes = -1,
+    };
+    // Bits of the panner flags.
+    enum PannerFlags : uint32 {
+        kFlagSurroundAllowed = 0x1,
+        kFlagFixedDownmix = 0x2,
+        kFlagFresh = 0x4,
+        kFlagAlwaysProcess = 0x8,
+        kFlagOwnDirectMonitoring = 0x10,
     };
 
-    // The two creation options: a channel's panner is made with (true, false), a send slot's
-    // with the options of the slot.
-    explicit PluxCtrlPanner(bool firstOption = true, bool secondOption = false);
-    // Parameters, options and settings; no operator.
+    // The panner class ids: the standard panner, the older surround panner, the surround
+    // default, the downmix panner and the mix converter.
+    static const FUID& standardPannerId();
+    static const FUID& legacySurroundPannerId();
+    static const FUID& surroundDefaultId();
+    static const FUID& downmixPannerId();
+    static const FUID& mixConverterId();
+
+    // Installs the mixer's panner maker (what the start-up procedure runs); answers true.
+    static bool installMaker();
+
+    // Makes the standard panner from the registry (the process-wide one by default).
+    explicit PluxCtrlPanner(bool surroundAllowed = true, bool fixedDownmix = false,
+                            FComponentRegistry* registry = nullptr);
+    // Values and scalar state; the plug-in objects shared as `PluxCtrlInternalEffect` shares them.
     PluxCtrlPanner(const PluxCtrlPanner& other);
     ~PluxCtrlPanner() override;
 
     CmObject* clone() const override { return new PluxCtrlPanner(*this); }
+    // "pannerType", "panX", "panX2" and "panLaw" before the device's own names.
     int64 getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) override;
-    // Centre positions, on, the kind the arrangement gives (stereo balance without one).
+    // The stored controller device; then the parameter values are read from the component again
+    // and the mixer's pan law is handed on (the mixer's law governs every panner).
+    bool restoreAttributes(FAttributes& attributes) override;
+    // The component's parameter of a tag from 4201 on, "pannerType" for 4102, else the device's.
+    UValue* getParameterValue(int32 tag) override;
+
+    // The panner type of i input and o output channels (kTypeStereoModes for two into two).
+    static int32 typeFromArrangements(int32 inputChannels, int32 outputChannels);
+    // The engine operator was given these arrangements: the component takes them and the type
+    // follows (the panner's class is chosen, with its fallbacks).
+    bool setArrangements(const ASpeakerArrangement& input, const ASpeakerArrangement& output);
+    uint32 getPannerFlags() const { return pannerFlags; }
+    const FUID& getSurroundClassId() const { return surroundClassId; }
+    const FUID& getDownmixClassId() const { return downmixClassId; }
+
+    // --- IChannelPanner ---
+    PDevice* getDevice() override { return this; }
+    PluxOperator* getEngineOperator() override;
+    void setPanLaw(int32 law) override;
+    int32 getPanLaw() const override { return panLaw; }
+    void updatePannerKind(int32 inputChannels, int32 outputChannels) override;
+    int32 getPannerType() const override;
+    void setSendLink(bool on) override { sendLink = on; }
+    bool isSendLinked() const override { return sendLink; }
+    void detachSendLink() override { sendLink = false; }
+    void setPannerSwitch(bool on) override { pannerSwitch = on; }
+    bool getPannerSwitch() const override { return pannerSwitch; }
+    void setAutomationAllowed(bool allowed) override;
+    void setChannelName(const String& name) override { channelName.assign(name); }
+    const String& getChannelName() const override { return channelName; }
+    void setSpeakerArrangement(const ASpeakerArrangement& arrangement) override;
+    int32 getSpeakerCount() const override;
     void reset() override;
+    void reapplySettings() override;
+    bool restorePannerKind(FAttributes& attributes) override;
+    bool restoreState(FAttributes& attributes, int32 mode) override;
+    bool releaseComponent() override;
+    void closePannerEditor() override { closeEditor(); }
 
-    bool getFirstOption() const { return firstOption; }
-    bool getSecondOption() const { return secondOption; }
-
-    // The mixer's pan law.
-    void setStereoPannerMode(int32 mode) { stereoPannerMode = mode; }
-    int32 getStereoPannerMode() const { return stereoPannerMode; }
-    // Whether the panners of the channel's sends follow this one; detaching ends the link.
-    void setSendLink(bool on) { sendLink = on; }
-    bool isSendLinked() const { return sendLink; }
-    void detachSendLink() { sendLink = false; }
-    // The channel's panner switch (its value 4109).
-    void setPannerSwitch(bool on) { pannerSwitch = on; }
-    bool getPannerSwitch() const { return pannerSwitch; }
-    // Off sets the node flag kNodeNoAutomation, so that the panner's parameters are not automated.
-    void setAutomationAllowed(bool allowed);
-    bool isAutomationAllowed() const { return automationAllowed; }
-
-    // The panner kind from the stored panner settings ("pannerType"); false when absent.
-    bool restorePannerKind(FAttributes& attributes);
-    // The stored panner in one of the channel's restore modes: a project's own channel (0) and
-    // a new channel copying another (2) take the whole stored device node. The other modes copy
-    // settings from another channel's panner onto this one, which keeps its own identity and
-    // flags; the settings they take are those of the pan DSP's stored form, which this panner
-    // does not have yet: nothing is restored, and the answer is false.
-    bool restoreState(FAttributes& attributes, int32 mode);
-
-    // The name of the channel the panner belongs to (its editor's title begins with it).
-    void setChannelName(const String& name) { channelName.assign(name); }
-    const String& getChannelName() const { return channelName; }
-    // Applies its settings to the engine again; nothing to apply until the pan DSP exists.
-    void reapplySettings() {}
-    // The kind from the channel counts: mono into stereo a mono balance, stereo into stereo a
-    // stereo balance, more than two channels on either side a mix; otherwise unchanged.
-    void updatePannerKind(int32 inputChannels, int32 outputChannels);
-    // The arrangement it pans (copied); its kind follows it into a stereo output.
-    void setSpeakerArrangement(const ASpeakerArrangement& arrangement);
-    // The speaker count of that arrangement; 0 before one was given.
-    int32 getSpeakerCount() const;
-
-    // Direct monitoring: the balance node comes with the monitoring graph.
-    void createMonitoringNode() {}
-    void removeMonitoringNode() {}
-    void refreshMonitoringNode() {}
+protected:
+    // The panner's operator tells the panner the arrangements it is given.
+    PluxOpEffect* makeEngineOperator() override;
 
 private:
-    UValue* on;
+    class Operator;
+
+    // Loads the class by id; false when the registry does not know it or the plug-in failed.
+    bool loadClass(const FUID& classId);
+    // The component's normalized parameter by tag (announced when it changes); false without it.
+    bool setComponentValue(int32 tag, double normalized);
+    double getComponentValue(int32 tag, double fallback);
+    void sendPanLaw();
+
     UIntValue* pannerType;
-    UFloatValue* panX;
-    UFloatValue* panY;
+    FUID surroundClassId;
+    FUID downmixClassId;
     ASpeakerArrangement* arrangement = nullptr;
     String channelName;
-    int32 stereoPannerMode = 0;
-    bool firstOption;
-    bool secondOption;
+    uint32 pannerFlags;
+    int32 restoredStereoMode = -1;
+    int32 panLaw;
     bool sendLink = false;
     bool pannerSwitch = false;
     bool automationAllowed = true;

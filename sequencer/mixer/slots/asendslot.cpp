@@ -10,7 +10,7 @@
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "sequencer/mixer/engine/routing/pluxbusvalue.h"
-#include "sequencer/mixer/processors/pluxctrlpanner.h"
+#include "sequencer/mixer/processors/ichannelpanner.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/editionlimit.h"
 #include "sequencer/ui/values/ufloatvalue.h"
@@ -104,9 +104,10 @@ ASendSlot::~ASendSlot() {
 }
 
 void ASendSlot::makePanner() {
-    auto* panner = new PluxCtrlPanner(true, false);
+    IChannelPanner* panner = IChannelPanner::create(true, false);
+    if (!panner) return;
     if (!EditionStore::isEditionValueOff(EditionKey::kUseLinkedPanner)) panner->setAutomationAllowed(false);
-    setDevice(panner, true);
+    setDevice(panner->getDevice(), true);
 }
 
 void ASendSlot::bindValues() {
@@ -140,10 +141,8 @@ int64 ASendSlot::getParameterInfo(int32 request, int32 tagOrIndex, const char8* 
     return queryParameterTable(table, *this, request, tagOrIndex, name);
 }
 
-PluxCtrlPanner* ASendSlot::getPanner() const {
-    PDevice* device = getSlotDevice();
-    return device && device->isTypeOf("PluxCtrlPanner", true) ? static_cast<PluxCtrlPanner*>(device)
-                                                              : nullptr;
+IChannelPanner* ASendSlot::getPanner() const {
+    return IChannelPanner::of(getSlotDevice());
 }
 
 //------------------------------------------------------------------------------------------------
@@ -243,8 +242,8 @@ void ASendSlot::updateDestination(PluxProcessNode* caller) {
         outputBus->setValue(0);
     }
     connectedValue->setValue(destination ? 1 : 0);
-    if (PluxCtrlPanner* panner = getPanner()) {
-        if (UValue* panX = panner->findParameter(PluxCtrlPanner::kPanXName))
+    if (IChannelPanner* panner = getPanner()) {
+        if (UValue* panX = panner->getDevice()->findValue(IChannelPanner::kPanXName))
             panX->plugSetEnabled(destination != nullptr);
     }
     notifyChanged(kDestinationUpdated);
@@ -285,7 +284,7 @@ bool ASendSlot::isActive() {
 }
 
 void ASendSlot::resetPanner() {
-    if (PluxCtrlPanner* panner = getPanner()) panner->reset();
+    if (IChannelPanner* panner = getPanner()) panner->reset();
 }
 
 void ASendSlot::reset() {
@@ -319,7 +318,7 @@ bool ASendSlot::isBypassed() {
 }
 
 void ASendSlot::setStereoPannerMode(int32 panMode) {
-    if (PluxCtrlPanner* panner = getPanner()) panner->setStereoPannerMode(panMode);
+    if (IChannelPanner* panner = getPanner()) panner->setPanLaw(panMode);
 }
 
 //------------------------------------------------------------------------------------------------
@@ -327,9 +326,10 @@ void ASendSlot::setStereoPannerMode(int32 panMode) {
 
 UValue* ASendSlot::getValue(const char8* name) {
     if (hasPannerPrefix(name)) {
-        PluxCtrlPanner* panner = getPanner();
-        return panner && std::strlen(name) > kPannerPrefix ? panner->findValue(name + kPannerPrefix)
-                                                           : nullptr;
+        IChannelPanner* panner = getPanner();
+        return panner && std::strlen(name) > kPannerPrefix
+                   ? panner->getDevice()->findValue(name + kPannerPrefix)
+                   : nullptr;
     }
     if (!name) return nullptr;
     if (std::strcmp(name, "prePost") == 0 && !hasSlotFlag(kFlag40)) return nullptr;
@@ -347,8 +347,8 @@ bool ASendSlot::getBool(const char8* name) {
 
 FUnknown* ASendSlot::getObject(const char8* name) {
     if (hasPannerPrefix(name)) {
-        PluxCtrlPanner* panner = getPanner();
-        return panner ? panner->getController() : nullptr;
+        IChannelPanner* panner = getPanner();
+        return panner ? panner->getDevice()->getController() : nullptr;
     }
     return ASlot::getObject(name);
 }
@@ -380,7 +380,7 @@ bool ASendSlot::storeAttributes(FAttributes& attributes) {
     if (prePost->getValue() > 0) ok &= attributes.setInt("Pre", 1);
     ok &= attributes.storeObject("Volume", level);
     ok &= attributes.storeObject("Output", outputBus);
-    if (PluxCtrlPanner* panner = getPanner()) ok &= attributes.storeObject("Panner", panner);
+    if (IChannelPanner* panner = getPanner()) ok &= attributes.storeObject("Panner", panner->getDevice());
     ok &= attributes.setInt("OldOn", hasSlotFlag(kFlagBypassed) ? 1 : 0);
     return ok;
 }
@@ -393,7 +393,7 @@ bool ASendSlot::restoreAttributes(FAttributes& attributes) {
     if (attributes.getInt("Pre", number)) prePost->setValue(number);
     attributes.restoreObject("Volume", level);
     attributes.restoreObject("Output", outputBus);
-    if (PluxCtrlPanner* panner = getPanner()) attributes.restoreObject("Panner", panner);
+    if (IChannelPanner* panner = getPanner()) attributes.restoreObject("Panner", panner->getDevice());
     setSlotFlag(kFlagBypassed, attributes.getInt("OldOn", number) && number >= 1);
     updating = false;
     // The stored id finds its bus in the collection or through the resolver; an unknown id

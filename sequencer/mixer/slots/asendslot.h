@@ -1,7 +1,8 @@
 // `ASendSlot`: one send of a channel (its "Sends" rack), or one direct output or foldback send
 // ("Outputs", "Foldbacks"). It routes the channel's signal, before or after the fader, at its own
-// level and through its own panner, to a destination bus. It always holds a built-in panner
-// (`PluxCtrlPanner`) as its device and owns an output patcher operator.
+// level and through its own panner, to a destination bus. It holds a built-in panner as its
+// device (`IChannelPanner`, made by the maker the plug-in host installs; none without one) and
+// owns an output patcher operator.
 //
 // Values: "on" (4096), "volume" (4097, the send level: a fader position read as a gain through
 // the mixer's fader law, `PLUXVolumeValue`), "prePost" (4098, 1 = pre-fader), "outputBus" (4099, the id of
@@ -32,7 +33,7 @@
 class FAttributes;
 class PLUXBusValue;
 class PLUXVolumeValue;
-class PluxCtrlPanner;
+class IChannelPanner;
 class PluxOpBus;
 class PluxProcessNode;
 class UIntValue;
@@ -125,7 +126,7 @@ public:
     // The target as a routing value (kind 10003, the send's index).
     PLUXBusValue* getTargetValue() const { return outputBus; }
     UValue* getIsConnectedValue() { return connectedValue; }
-    PluxCtrlPanner* getPanner() const;
+    IChannelPanner* getPanner() const;
 
     // The channel's process unit that keeps its send lists; set by the channel.
     void setProcessChannel(PluxProcessNode* unit) { processChannel = unit; }

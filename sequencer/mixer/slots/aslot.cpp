@@ -5,7 +5,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/mixer/devices/pdevice.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
-#include "sequencer/mixer/processors/pluxctrlpanner.h"
+#include "sequencer/mixer/processors/ichannelpanner.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
 #include "sequencer/ui/values/uvalue.h"
@@ -80,6 +80,7 @@ void ASlot::setDevice(PDevice* newDevice, bool destroyPrevious) {
 }
 
 PluxOperator* ASlot::getProcessor() const {
+    if (IChannelPanner* panner = IChannelPanner::of(device)) return panner->getEngineOperator();
     if (!device || !device->isTypeOf("PluxCtrlProcessor", true)) return nullptr;
     return static_cast<PluxCtrlProcessor*>(device)->getEffectOperator();
 }
@@ -94,8 +95,7 @@ bool ASlot::loadPreset(CmArchive& archive) {
 void ASlot::setAutomationAllowed(bool allowed) {
     setSlotFlag(kFlagAutomationAllowed, allowed);
     setNodeFlag(kNodeNoAutomation, !allowed);
-    if (device && device->isTypeOf("PluxCtrlPanner", true))
-        static_cast<PluxCtrlPanner*>(device)->setAutomationAllowed(allowed);
+    if (IChannelPanner* panner = IChannelPanner::of(device)) panner->setAutomationAllowed(allowed);
 }
 
 UValue* ASlot::getValue(const char8* name) {
