@@ -12,6 +12,7 @@
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
+#include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/panner/pluxstandardpanner.h"
 #include "sequencer/ui/values/uintvalue.h"
 
@@ -265,7 +266,16 @@ void PluxCtrlPanner::updatePannerKind(int32 inputChannels, int32 outputChannels)
 bool PluxCtrlPanner::setComponentValue(int32 tag, double normalized) {
     PluxParamValue* value = findParameterNode(tag);
     if (!value) return false;
-    value->setNormalizedValue(std::clamp(normalized, 0.0, 1.0));
+    const double bounded = std::clamp(normalized, 0.0, 1.0);
+    value->setNormalizedValue(bounded);
+    // The host's own setting: the edit controller shows it and the processor takes it at its
+    // next block, as the plug-in's edits reach it.
+    if (PluxEditController* controller = getEditController())
+        controller->setNormalizedValue(static_cast<Plux::ParamID>(value->getParameterId()),
+                                       static_cast<float>(bounded));
+    value->setForwardToProcessor(true);
+    queueValue(value, 0);
+    value->setForwardToProcessor(true);
     return true;
 }
 
