@@ -151,6 +151,8 @@ public:
         return mode == kOutputMode ? IChannelSlot::kOutputSlot : IChannelSlot::kSendSlot;
     }
     float getSendLevel() const override { return getLevel(); }
+    // The panner's operator, which the channel runs in the send's output patcher.
+    PluxOperator* getSlotOperator() const override { return getProcessor(); }
     PluxOpBus* getDestinationBus() const override { return destination; }
     bool hasOutputBus() const override { return true; }
     int32 getOutputBusId() const override;

@@ -3,15 +3,19 @@
 // both sides: the sink's left is x·gL and its right x·gR, with (gL, gR) the standard panner's
 // gains for the pan law and position, within 1 ulp; nothing else pans the signal (under the
 // -3 dB law the centre gives 0.70710677 once, never 0.5). Changing the mixer's pan law reaches
-// every panner of the mixer at the next block.
+// every panner of the mixer at the next block. A send of the mono channel onto the stereo bus is
+// panned by the send's own panner.
 #include "sequencer/audio/graph/disk/pluxoprecorder.h"
 #include "sequencer/audio/graph/disk/pluxoptrack.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
+#include "sequencer/mixer/engine/routing/pluxbusvalue.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/mixer/resumeenginelater.h"
+#include "sequencer/mixer/slots/asendslot.h"
+#include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
 #include "sequencer/plugins/panner/pluxstandardpanner.h"
@@ -144,13 +148,14 @@ protected:
             }
         }
     }
-    void setPan(double x) {
-        UValue* pan = mono->getPannerDevice()->findValue(IChannelPanner::kPanXName);
+    void setPan(double x) { setPanOf(panner, x); }
+    static void setPanOf(PluxCtrlPanner* which, double x) {
+        UValue* pan = which->findValue(IChannelPanner::kPanXName);
         ASSERT_NE(pan, nullptr);
         // As the mixer strip edits it.
         static_cast<PluxParamValue*>(pan)->setNormalizedValue(x);
         pan->valueEdited();
-        panner->idle();
+        which->idle();
     }
     static const Plux::StandardPanner* componentOf(PluxCtrlPanner* p) {
         PluxAudioComponent* holder = p ? p->getProcessor() : nullptr;
@@ -190,6 +195,34 @@ TEST_F(PannerRoad, theCentreUnderTheMinus3DbLawIsPannedOnceNeverTwice) {
     // 0.70710677 once; a second pan (the bus spreading the panned signal again) would give 0.5.
     expectSide(0, 0.70710677f, "left");
     expectSide(1, 0.70710677f, "right");
+}
+
+TEST_F(PannerRoad, aMonoSendOntoAStereoBusPansWithItsOwnPanner) {
+    ASlotFolder* sends = mono->getSendFolder();
+    ASSERT_TRUE(sends && sends->countSlots() > 0);
+    auto* send = static_cast<ASendSlot*>(sends->getSlot(0));
+    auto* sendPanner =
+        static_cast<PluxCtrlPanner*>(send->getPanner() ? send->getPanner()->getDevice() : nullptr);
+    ASSERT_NE(sendPanner, nullptr);
+    // Only the send feeds "Stereo Out": the channel's main output goes nowhere, its own panner at
+    // hard left would be heard on the left only.
+    setPan(0.0);
+    mono->getOutputBusValue()->setValueWith(PLUXBusValue::kNoBus, true);
+    deliver();
+    ASSERT_TRUE(send->setTargetBus(output->getMixBus()));
+    // Switched on at unity, as the strip edits them.
+    send->setLevel(1.f);
+    send->onValueEdited(send->getLevelValue(), 0.0);
+    send->getOnValue()->setValue(1);
+    send->onValueEdited(send->getOnValue(), 0.0);
+    mixer->setPanLaw(Plux::kLawMinus3);
+    setPanOf(sendPanner, 0.25);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(sendPanner->getPannerType(), PluxCtrlPanner::kTypeMonoToStereo);
+    float gainL = 0.f, gainR = 0.f;
+    Plux::pannerLawGains(Plux::kKindMonoToStereo, Plux::kLawMinus3, 0.25f, gainL, gainR);
+    expectSide(0, gainL, "left");
+    expectSide(1, gainR, "right");
 }
 
 TEST_F(PannerRoad, aNewPanLawReachesEveryPannerAtTheNextBlock) {
