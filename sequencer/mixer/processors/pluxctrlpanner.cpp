@@ -2,14 +2,18 @@
 
 #include "sequencer/audio/graph/operators/pluxopeffect.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
+#include "sequencer/base/objects/cmuid.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
+#include "sequencer/base/strings/ftranslatedstring.h"
+#include "sequencer/base/strings/wideliteralcache.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/devices/prestoremode.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
+#include "sequencer/plugins/device/pluxctrlstate.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
@@ -28,6 +32,33 @@ constexpr uint64 kPannerMonoMask = 0x80000;
 constexpr uint64 kPannerStereoMask = 3;
 constexpr int32 kPanLawCount = 5;
 constexpr double kCentrePan = 0.5;
+
+FTranslatedString stereoDualTitle = {
+    WideLiteralCache::instance()->wideString(PluxCtrlPanner::kStereoDualTitle), nullptr};
+FTranslatedString stereoCombinedTitle = {
+    WideLiteralCache::instance()->wideString(PluxCtrlPanner::kStereoCombinedTitle), nullptr};
+FTranslatedString stereoBalanceTitle = {
+    WideLiteralCache::instance()->wideString(PluxCtrlPanner::kStereoBalanceTitle), nullptr};
+
+bool storeClassId(FAttributes& attributes, const char8* key, const FUID& id) {
+    auto* uid = new CmUID(id.getTUID());
+    const bool stored = attributes.storeObject(key, uid);
+    uid->release();
+    return stored;
+}
+
+// The class id stored under key; false when there is none or it does not read.
+bool readClassId(FAttributes& attributes, const char8* key, FUID& id) {
+    FAttributes* stored = attributes.getAttributes(key);
+    if (!stored) return false;
+    auto* uid = new CmUID;
+    const bool read = uid->restoreAttributes(*stored);
+    const FUID found(uid->getTUID());
+    uid->release();
+    if (!read || !found.isValid()) return false;
+    id = found;
+    return true;
+}
 
 IChannelPanner* makeChannelPanner(bool surroundAllowed, bool fixedDownmix) {
     return new PluxCtrlPanner(surroundAllowed, fixedDownmix);
@@ -110,7 +141,7 @@ bool PluxCtrlPanner::installMaker() {
 }
 
 PluxCtrlPanner::PluxCtrlPanner(bool surroundAllowed, bool fixedDownmix, FComponentRegistry* registry)
-    : pannerType(new UIntValue(0, kTypeUpperBound)),
+    : pannerType(new UIntValue(0, kTypeUpperBound)), viewFollowsSelChan(new UValue),
       pannerFlags((surroundAllowed ? kFlagSurroundAllowed : 0u) | (fixedDownmix ? kFlagFixedDownmix : 0u) |
                   kFlagFresh),
       panLaw(PLUXFaderCurve::getPanLaw()) {
@@ -126,7 +157,8 @@ PluxCtrlPanner::PluxCtrlPanner(bool surroundAllowed, bool fixedDownmix, FCompone
 
 PluxCtrlPanner::PluxCtrlPanner(const PluxCtrlPanner& other)
     : PluxCtrlInternalEffect(other), IChannelPanner(other), pannerType(new UIntValue(0, kTypeUpperBound)),
-      surroundClassId(other.surroundClassId), downmixClassId(other.downmixClassId),
+      viewFollowsSelChan(new UValue), surroundClassId(other.surroundClassId),
+      downmixClassId(other.downmixClassId),
       arrangement(other.arrangement ? new ASpeakerArrangement(*other.arrangement) : nullptr),
       channelName(other.channelName), pannerFlags(other.pannerFlags),
       restoredStereoMode(other.restoredStereoMode), panLaw(other.panLaw), sendLink(other.sendLink),
@@ -139,6 +171,7 @@ PluxCtrlPanner::~PluxCtrlPanner() {
     if (auto* effect = dynamic_cast<Operator*>(PluxCtrlInternalEffect::getEngineOperator()))
         effect->forgetOwner(this);
     pannerType->release();
+    viewFollowsSelChan->release();
     if (arrangement) arrangement->release();
 }
 
@@ -149,6 +182,7 @@ PluxOpEffect* PluxCtrlPanner::makeEngineOperator() {
 int64 PluxCtrlPanner::getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) {
     if (request == kParamValueByName && name) {
         if (std::strcmp(name, kPannerTypeName) == 0) return reinterpret_cast<int64>(pannerType);
+        if (std::strcmp(name, kViewFollowsName) == 0) return reinterpret_cast<int64>(viewFollowsSelChan);
         int32 tag = -1;
         if (std::strcmp(name, kPanXName) == 0)
             tag = kTagPanX;
@@ -235,6 +269,12 @@ bool PluxCtrlPanner::setArrangements(const ASpeakerArrangement& input, const ASp
         outputs->release();
         holder->activateBus(Plux::kAudio, Plux::kInput, 0, true);
         holder->activateBus(Plux::kAudio, Plux::kOutput, 0, true);
+        // The operator's busses take what the component accepted, its tables made again. The
+        // channel's own speakers are no edit of the project: the device stays as modified as it
+        // was.
+        const bool wasModified = isModified();
+        restartComponent(kIoChanged);
+        if (!wasModified) clearModified();
     }
 
     if (t != previous) {
@@ -322,23 +362,115 @@ void PluxCtrlPanner::reapplySettings() {
 }
 
 bool PluxCtrlPanner::restorePannerKind(FAttributes& attributes) {
-    int32 type = 0;
-    if (!attributes.getInt("pannerType", type) || type < 0 || type > kTypeUpperBound) return false;
+    int32 type = -1;
+    if (FAttributes* stored = attributes.getAttributes(kPannerTypeKey))
+        stored->getInt("Value", type);
+    else
+        attributes.getInt(kPannerTypeName, type);
+    if (type < 0 || type > kTypeUpperBound) return false;
     pannerType->setValue(type);
     return true;
 }
 
+bool PluxCtrlPanner::storeAttributes(FAttributes& attributes) {
+    bool stored = storeClassId(attributes, kSurroundClassV2Key, surroundClassId);
+    const bool legacy = surroundClassId == legacySurroundPannerId();
+    stored &= storeClassId(attributes, kSurroundClassKey, legacy ? surroundDefaultId() : surroundClassId);
+    stored &= attributes.storeObject(kPannerTypeKey, pannerType);
+    attributes.setInt(kViewFollowsKey, viewFollowsSelChan->getValue());
+    stored &= storeClassId(attributes, kDownmixClassKey, downmixClassId);
+    return PluxCtrlInternalEffect::storeAttributes(attributes) && stored;
+}
+
 bool PluxCtrlPanner::restoreAttributes(FAttributes& attributes) {
-    const bool restored = PluxCtrlInternalEffect::restoreAttributes(attributes);
-    refreshParameters(false, true);
-    sendPanLaw();
-    return restored;
+    return restoreState(attributes, PRestoreMode::kRestoreProject);
 }
 
 bool PluxCtrlPanner::restoreState(FAttributes& attributes, int32 mode) {
-    if (mode == PRestoreMode::kRestoreProject || mode == PRestoreMode::kRestoreCopy)
-        return restoreAttributes(attributes);
-    return false;
+    bool result = false;
+    if (mode == PRestoreMode::kRestoreProject || mode == PRestoreMode::kRestoreCopy) {
+        FUID id;
+        if (readClassId(attributes, kSurroundClassV2Key, id))
+            surroundClassId = id;
+        else if (attributes.contains(kSurroundClassKey))
+            // The older form alone always names the older surround panner.
+            surroundClassId = legacySurroundPannerId();
+        if (readClassId(attributes, kDownmixClassKey, id)) downmixClassId = id;
+        result = PluxCtrlInternalEffect::restoreAttributes(attributes);
+        refreshParameters(false, true);
+        if (mode == PRestoreMode::kRestoreProject) {
+            restoredStereoMode = -1;
+            if (FAttributes* stored = attributes.getAttributes(kPannerTypeKey)) {
+                int32 type = 0, maximum = 0;
+                // A stored type outside the table is refused; the panner keeps its own.
+                if (stored->getInt("Max", maximum) && maximum > 1 && stored->getInt("Value", type) &&
+                    type >= 0 && type <= kTypeUpperBound) {
+                    if (type <= kTypeStereoBalance) restoredStereoMode = type;
+                    pannerType->setValue(type);
+                }
+            }
+            int32 follows = 0;
+            if (attributes.getInt(kViewFollowsKey, follows))
+                viewFollowsSelChan->setValue(follows != 0 ? 1 : 0);
+        }
+    } else {
+        // Settings of another panner: only the standard panner's, onto a standard-panner type.
+        PluxOperator* effect = getEngineOperator();
+        const ASpeakerArrangement* input = effect ? effect->getInputArrangement(0) : nullptr;
+        const ASpeakerArrangement* output = effect ? effect->getOutputArrangement(0) : nullptr;
+        const int32 t = input && output
+                            ? typeFromArrangements(input->getSpeakerCount(), output->getSpeakerCount())
+                            : kTypeNone;
+        FUID stored;
+        const bool standardTypes = t == kTypeStereoModes || t == kTypeMonoToStereo || t == kTypeStereoToMono;
+        if (!standardTypes || !readClassId(attributes, PluxCtrlState::kPluginUID, stored) ||
+            stored != standardPannerId())
+            return false;
+        // The settings bring the other panner's busses along: the channel's speakers stay.
+        const ASpeakerArrangement channelInput(*input);
+        const ASpeakerArrangement channelOutput(*output);
+        result = restoreWithMode(attributes, PluxCtrlState::kRestoreCopy);
+        if (PluxOperator* restored = getEngineOperator())
+            restored->setArrangements(channelInput, channelOutput);
+        refreshParameters(false, true);
+        if (t == kTypeStereoModes) {
+            const double mode = getComponentValue(kTagStereoPanType, 1.0);
+            pannerType->setValue(static_cast<int32>(mode * int32(kTypeStereoBalance) + 0.5));
+        } else {
+            pannerType->setValue(t);
+        }
+    }
+    setOn(true);
+    sendPanLaw();
+    return result;
+}
+
+void PluxCtrlPanner::resetToDefaults() {
+    setComponentValue(kTagPanX, kCentrePan);
+    setComponentValue(kTagPanX2, kCentrePan);
+    setComponentValue(kTagBypass, 0.0);
+}
+
+void PluxCtrlPanner::buildTitle(String& out) {
+    out.assign("");
+    if (!channelName.isEmpty()) {
+        out.assign(channelName);
+        out.append(" - ");
+    }
+    switch (pannerType->getValue()) {
+    case kTypeStereoDual:
+        out.append(FTranslatedString::get(stereoDualTitle));
+        break;
+    case kTypeStereoCombined:
+        out.append(FTranslatedString::get(stereoCombinedTitle));
+        break;
+    case kTypeStereoBalance:
+        out.append(FTranslatedString::get(stereoBalanceTitle));
+        break;
+    default:
+        if (PluxAudioComponent* holder = getProcessor()) out.append(String(holder->getName()));
+        break;
+    }
 }
 
 bool PluxCtrlPanner::releaseComponent() {

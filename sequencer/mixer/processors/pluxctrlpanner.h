@@ -33,6 +33,20 @@ public:
     static constexpr int32 kTagPannerType = 4102;
     static constexpr const char8* kPanX2Name = "panX2";
     static constexpr const char8* kPanLawName = "panLaw";
+    static constexpr const char8* kViewFollowsName = "viewFollowsSelChan";
+    // The stored attributes of the panner (before the controller device's own).
+    static constexpr const char8* kPannerTypeKey = "PannerType";
+    static constexpr const char8* kSurroundClassKey = "Default SurroundPan UID";
+    static constexpr const char8* kSurroundClassV2Key = "Default SurroundPan UID V2";
+    static constexpr const char8* kDownmixClassKey = "Default DownmixPan UID";
+    static constexpr const char8* kViewFollowsKey = "View Follows Selected Channel";
+    // The editor titles of the three stereo panner types.
+    static constexpr const char8* kStereoDualTitle = "Stereo Dual Panner";
+    static constexpr const char8* kStereoCombinedTitle = "Stereo Combined Panner";
+    static constexpr const char8* kStereoBalanceTitle = "Stereo Balance Panner";
+    // The standard panner's bypass and stereo mode as device tags.
+    static constexpr int32 kTagBypass = 4301;
+    static constexpr int32 kTagStereoPanType = 4302;
 
     // Panner types.
     enum PannerType : int32 {
@@ -96,6 +110,25 @@ public:
     const FUID& getSurroundClassId() const { return surroundClassId; }
     const FUID& getDownmixClassId() const { return downmixClassId; }
 
+    // --- stored state and title ---
+
+    // "Default SurroundPan UID V2" and "Default SurroundPan UID" (the surround class; a panner
+    // with the older surround panner keeps the surround default under the second, every other
+    // panner its own class under both), "PannerType", "View Follows Selected Channel", "Default
+    // DownmixPan UID", then the controller device's attributes.
+    bool storeAttributes(FAttributes& attributes) override;
+    // Modes 0 (a project) and 2 (a new channel's copy) take the class ids, the controller
+    // device's state and, in mode 0, the stored type and the followed-window switch; the other
+    // modes copy the standard panner's settings onto a panner of a standard-panner type. A
+    // stored type outside 0..11 is refused.
+    bool restoreState(FAttributes& attributes, int32 mode) override;
+    // Every position to its default (centre), the bypass off.
+    void resetToDefaults();
+    // The channel's name and " - ", then "Stereo Dual Panner", "Stereo Combined Panner" or
+    // "Stereo Balance Panner" for the stereo types, else the component's name.
+    void buildTitle(String& out);
+    UValue* getViewFollowsValue() const { return viewFollowsSelChan; }
+
     // --- IChannelPanner ---
     PDevice* getDevice() override { return this; }
     PluxOperator* getEngineOperator() override;
@@ -116,7 +149,6 @@ public:
     void reset() override;
     void reapplySettings() override;
     bool restorePannerKind(FAttributes& attributes) override;
-    bool restoreState(FAttributes& attributes, int32 mode) override;
     bool releaseComponent() override;
     void closePannerEditor() override { closeEditor(); }
 
@@ -135,6 +167,7 @@ private:
     void sendPanLaw();
 
     UIntValue* pannerType;
+    UValue* viewFollowsSelChan;
     FUID surroundClassId;
     FUID downmixClassId;
     ASpeakerArrangement* arrangement = nullptr;

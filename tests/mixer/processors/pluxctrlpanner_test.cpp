@@ -4,15 +4,20 @@
 // published names and what the channel tells it.
 #include "sequencer/audio/graph/operators/pluxopeffect.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
+#include "sequencer/base/objects/cmuid.h"
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
+#include "sequencer/plugins/device/pluxctrlstate.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
 #include "sequencer/plugins/panner/pluxstandardpanner.h"
+#include "sequencer/ui/values/uintvalue.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -164,6 +169,139 @@ TEST_F(ChannelPannerTest, thePannerKeepsWhatTheChannelTellsIt) {
     stored->setInt("pannerType", 12);
     EXPECT_FALSE(panner->restorePannerKind(*stored)) << "outside 0..11";
     stored->release();
+    panner->release();
+}
+
+} // namespace
+
+namespace {
+
+// What a panner stores reads back: both surround-class forms, the type, the followed-window
+// switch and the downmix class.
+TEST_F(ChannelPannerTest, theStoredAttributesReadBack) {
+    const FUID other(makeTUID(0x11111111, 0x22222222, 0x33333333, 0x44444444));
+    const struct Case {
+        const char* what;
+        FUID surround;
+        int32 type;
+        int32 follows;
+        FUID downmix;
+    } cases[] = {
+        {"the surround default", PluxCtrlPanner::surroundDefaultId(), PluxCtrlPanner::kTypeMonoToStereo, 0,
+         PluxCtrlPanner::downmixPannerId()},
+        {"the older surround panner", PluxCtrlPanner::legacySurroundPannerId(),
+         PluxCtrlPanner::kTypeStereoBalance, 1, PluxCtrlPanner::downmixPannerId()},
+        {"another surround and downmix class", other, PluxCtrlPanner::kTypeStereoDual, 1, other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A project's panner as the case stores it.
+        auto* panner = new PluxCtrlPanner;
+        auto* stored = new FAttributes;
+        auto* type = new UIntValue(0, PluxCtrlPanner::kTypeUpperBound);
+        type->setValue(c.type);
+        ASSERT_TRUE(stored->storeObject(PluxCtrlPanner::kPannerTypeKey, type));
+        type->release();
+        auto* surround = new CmUID(c.surround.getTUID());
+        stored->storeObject(PluxCtrlPanner::kSurroundClassV2Key, surround);
+        surround->release();
+        auto* downmix = new CmUID(c.downmix.getTUID());
+        stored->storeObject(PluxCtrlPanner::kDownmixClassKey, downmix);
+        downmix->release();
+        stored->setInt(PluxCtrlPanner::kViewFollowsKey, c.follows);
+        ASSERT_TRUE(panner->restoreState(*stored, 0));
+        stored->release();
+        EXPECT_EQ(panner->getSurroundClassId(), c.surround);
+        EXPECT_EQ(panner->getPannerType(), c.type);
+        EXPECT_EQ(panner->getViewFollowsValue()->getValue(), c.follows);
+        EXPECT_EQ(panner->getDownmixClassId(), c.downmix);
+
+        // Stored again and read by a new panner: the same.
+        auto* again = new FAttributes;
+        ASSERT_TRUE(panner->storeAttributes(*again));
+        EXPECT_EQ(again->contains(PluxCtrlPanner::kSurroundClassKey), true);
+        auto* copy = new PluxCtrlPanner;
+        ASSERT_TRUE(copy->restoreAttributes(*again));
+        EXPECT_EQ(copy->getSurroundClassId(), c.surround);
+        EXPECT_EQ(copy->getPannerType(), c.type);
+        EXPECT_EQ(copy->getViewFollowsValue()->getValue(), c.follows);
+        EXPECT_EQ(copy->getDownmixClassId(), c.downmix);
+        EXPECT_EQ(copy->getClassID(), PluxCtrlPanner::standardPannerId());
+        copy->release();
+        again->release();
+        panner->release();
+    }
+}
+
+// "Default SurroundPan UID" alone always reads as the older surround panner, whatever it holds;
+// a stored type outside the table leaves the panner's own.
+TEST_F(ChannelPannerTest, theOlderSurroundFormAndABadTypeAreReadAsTheyMust) {
+    auto* panner = new PluxCtrlPanner;
+    auto* stored = new FAttributes;
+    auto* uid = new CmUID(PluxCtrlPanner::surroundDefaultId().getTUID());
+    stored->storeObject(PluxCtrlPanner::kSurroundClassKey, uid);
+    uid->release();
+    auto* type = new UIntValue(0, 40);
+    type->setValue(37);
+    stored->storeObject(PluxCtrlPanner::kPannerTypeKey, type);
+    type->release();
+    panner->restoreState(*stored, 0);
+    EXPECT_EQ(panner->getSurroundClassId(), PluxCtrlPanner::legacySurroundPannerId());
+    EXPECT_EQ(panner->getPannerType(), PluxCtrlPanner::kTypeNone) << "37 is refused";
+    stored->release();
+
+    // Settings copied from another panner: only the standard panner's, onto a standard-panner type.
+    giveArrangements(*panner, 1, 2);
+    auto* standard = new PluxCtrlPanner;
+    auto* settings = new FAttributes;
+    ASSERT_TRUE(standard->storeAttributes(*settings));
+    EXPECT_TRUE(panner->restoreState(*settings, 1));
+    EXPECT_EQ(panner->getPannerType(), PluxCtrlPanner::kTypeMonoToStereo);
+    auto* foreign = new FAttributes;
+    auto* otherClass = new CmUID(PluxCtrlPanner::mixConverterId().getTUID());
+    foreign->storeObject(PluxCtrlState::kPluginUID, otherClass);
+    otherClass->release();
+    EXPECT_FALSE(panner->restoreState(*foreign, 1)) << "another class";
+    giveArrangements(*panner, 6, 2);
+    EXPECT_FALSE(panner->restoreState(*settings, 1)) << "type 7 is no standard-panner type";
+    foreign->release();
+    settings->release();
+    standard->release();
+    panner->release();
+}
+
+TEST_F(ChannelPannerTest, theTitleNamesTheChannelAndTheType) {
+    const struct {
+        const char* channel;
+        int32 inputs;
+        const char* title;
+    } cases[] = {
+        {"Vox", 2, "Vox - Stereo Balance Panner"},
+        {"", 2, "Stereo Balance Panner"},
+        {"Kick", 1, "Kick - Standard Panner"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto* panner = new PluxCtrlPanner;
+        panner->setChannelName(String(c.channel));
+        giveArrangements(*panner, c.inputs, 2);
+        String title;
+        panner->buildTitle(title);
+        title.toMultiByte();
+        EXPECT_EQ(std::string(title.text8()), c.title);
+        panner->release();
+    }
+}
+
+TEST_F(ChannelPannerTest, resetToDefaultsCentresThePositionsAndEndsTheBypass) {
+    auto* panner = new PluxCtrlPanner;
+    giveArrangements(*panner, 2, 2);
+    for (int32 tag : {IChannelPanner::kTagPanX, IChannelPanner::kTagPanX2, PluxCtrlPanner::kTagBypass})
+        panner->findParameterNode(tag)->setNormalizedValue(1.0);
+    panner->resetToDefaults();
+    EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX), 0.5);
+    EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX2), 0.5);
+    EXPECT_DOUBLE_EQ(normalized(*panner, PluxCtrlPanner::kTagBypass), 0.0);
     panner->release();
 }
 

@@ -233,9 +233,9 @@ TEST_F(ChannelSettingsTest, aStoredSetRestoresTheSameSettings) {
 }
 
 // The stored panner is restored in the channel's mode: a project's own channel and a new copy take
-// the stored panner (its pan position), settings laid onto an existing channel leave this
-// channel's panner its own. Every restore then names the panner after the channel, as the racks
-// are.
+// the stored panner, settings laid onto an existing channel take the standard panner's settings
+// (its pan position) onto the channel's own panner, a track's stored device attributes leave the
+// panner alone. Every restore then names the panner after the channel, as the racks are.
 TEST_F(ChannelSettingsTest, thePannerIsRestoredInTheChannelsModeAndNamedAfterTheChannel) {
     UpkeepChannel* source = built("Audio 1", 1, ChannelSetup{});
     ASSERT_NE(source->getPanner(), nullptr);
@@ -250,10 +250,10 @@ TEST_F(ChannelSettingsTest, thePannerIsRestoredInTheChannelsModeAndNamedAfterThe
     FAttributes* set = stored(source);
     struct Case {
         int32 mode;
-        bool takesThePannerNode;
+        bool takesTheStoredPan;
     } cases[] = {
         {PLUXChannel::kRestoreProject, true},
-        {PLUXChannel::kRestoreExisting, false},
+        {PLUXChannel::kRestoreExisting, true},
         {PLUXChannel::kRestoreCopy, true},
         {PLUXChannel::kRestoreTrackDevice, false},
     };
@@ -268,7 +268,7 @@ TEST_F(ChannelSettingsTest, thePannerIsRestoredInTheChannelsModeAndNamedAfterThe
         PluxParamValue* pan = static_cast<PluxCtrlPanner*>(target->getPannerDevice())
                                   ->findParameterNode(IChannelPanner::kTagPanX);
         ASSERT_NE(pan, nullptr);
-        EXPECT_EQ(pan->getNormalizedValue(), c.takesThePannerNode ? 0.25 : 0.5);
+        EXPECT_EQ(pan->getNormalizedValue(), c.takesTheStoredPan ? 0.25 : 0.5);
         EXPECT_EQ(String(target->getPanner()->getChannelName()).text8(), titleOf(target));
     }
     set->release();
