@@ -119,6 +119,7 @@
 #include "tests/fuzz/pluginuidseeds.h"
 #include "tests/fuzz/pluxctrlstateseeds.h"
 #include "tests/fuzz/pannerstateseeds.h"
+#include "tests/fuzz/pannerloadseeds.h"
 #include "tests/fuzz/pluxpresetarchiveseeds.h"
 #include "tests/fuzz/processorcomponentstateseeds.h"
 #include "tests/fuzz/pluxpresetseeds.h"
@@ -2083,6 +2084,7 @@ int main(int argc, char** argv) {
     pluxctrlstateseeds::write(seed);
     processorcomponentstateseeds::write(seed);
     pannerstateseeds::write(seed);
+    pannerloadseeds::write(seed);
     pluginuidseeds::write(seed);
     altkeysetseeds::write(seed);
     stringtableseeds::write(seed);

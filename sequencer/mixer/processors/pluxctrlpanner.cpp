@@ -7,12 +7,17 @@
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
+#include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/foundation/streams/friffstream.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/devices/prestoremode.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
+#include "sequencer/mixer/engine/levels/pluxmixervalues.h"
+#include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/plugins/device/pluxctrlstate.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
@@ -21,6 +26,7 @@
 #include "sequencer/ui/values/uintvalue.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 CMOBJECT_REGISTER(PluxCtrlPanner, PluxCtrlInternalEffect, 0)
@@ -142,6 +148,7 @@ bool PluxCtrlPanner::installMaker() {
 
 PluxCtrlPanner::PluxCtrlPanner(bool surroundAllowed, bool fixedDownmix, FComponentRegistry* registry)
     : pannerType(new UIntValue(0, kTypeUpperBound)), viewFollowsSelChan(new UValue),
+      savedComponentState(new FMemoryStream),
       pannerFlags((surroundAllowed ? kFlagSurroundAllowed : 0u) | (fixedDownmix ? kFlagFixedDownmix : 0u) |
                   kFlagFresh),
       panLaw(PLUXFaderCurve::getPanLaw()) {
@@ -172,6 +179,7 @@ PluxCtrlPanner::~PluxCtrlPanner() {
         effect->forgetOwner(this);
     pannerType->release();
     viewFollowsSelChan->release();
+    savedComponentState->release();
     if (arrangement) arrangement->release();
 }
 
@@ -277,6 +285,7 @@ bool PluxCtrlPanner::setArrangements(const ASpeakerArrangement& input, const ASp
         if (!wasModified) clearModified();
     }
 
+    applySavedComponentState();
     if (t != previous) {
         pannerType->setValue(t);
         if (fresh) {
@@ -443,6 +452,78 @@ bool PluxCtrlPanner::restoreState(FAttributes& attributes, int32 mode) {
     setOn(true);
     sendPanLaw();
     return result;
+}
+
+bool PluxCtrlPanner::hasSavedComponentState() const {
+    return savedComponentState->getSize() > 0;
+}
+
+void PluxCtrlPanner::applySavedComponentState() {
+    if (!hasSavedComponentState() || !getProcessor()) return;
+    savedComponentState->rewind();
+    if (setProcessorStateFromStream(savedComponentState, -1))
+        if (PluxEditController* controller = getEditController()) {
+            savedComponentState->rewind();
+            controller->setComponentState(savedComponentState);
+        }
+    savedComponentState->reset();
+    refreshParameters(false, true);
+}
+
+bool PluxCtrlPanner::load(CmArchive& archive) {
+    FStream* stream = archive.getStream();
+    int32 version = 0;
+    if (!stream || !stream->readInt32(version) || version > kOlderFormLastVersion) return false;
+    FRiffStream chunks(stream);
+    bool ok = true;
+    int32 mode = 0;
+    if (stream->readInt32(mode))
+        setComponentValue(kTagStereoPanType, std::clamp(mode, 0, int32(kTypeStereoBalance)) / 2.0);
+    else
+        ok = false;
+    for (const int32 tag : {kTagPanX, kTagPanX2}) {
+        auto* pan = new PLUXPanValue;
+        if (ok && pan->load(archive)) {
+            const float position = pan->getValueFloat();
+            if (std::isfinite(position)) setComponentValue(tag, double(position) / PLUXPanValue::kTop);
+        } else {
+            ok = false;
+        }
+        pan->release();
+    }
+    bool surround = false;
+    if (ok && !stream->readBool(surround)) ok = false;
+    if (ok && surround) {
+        String idString, name;
+        FUID classId;
+        if (!stream->readStringRecord(idString) ||
+            !PluxPlugInfoManager::idStringToPluginUID(idString, classId, name)) {
+            ok = false;
+        } else if (classId != downmixPannerId()) {
+            surroundClassId = classId;
+        }
+        int32 id = 0, size = 0;
+        const int64 remaining = stream->remainingBytes();
+        if (ok && (!chunks.readChunkHeader(id, size) || id != kOlderFormStateChunk || size < 0 ||
+                   size > kOlderFormMaxState || (remaining >= 0 && size > remaining - 8)))
+            ok = false;
+        if (ok) {
+            savedComponentState->reset();
+            ok = stream->copyTo(*savedComponentState, uint32(size)) && savedComponentState->getSize() == size;
+            savedComponentState->rewind();
+            if (!ok) savedComponentState->reset();
+        }
+    }
+    int32 bypass = 0;
+    if (ok && version > 1) {
+        if (stream->readInt32(bypass))
+            setComponentValue(kTagBypass, bypass != 0 ? 1.0 : 0.0);
+        else
+            ok = false;
+    }
+    // Defaults must not overwrite the loaded positions.
+    pannerFlags &= ~kFlagFresh;
+    return ok && archive.checkStream() == 0;
 }
 
 void PluxCtrlPanner::resetToDefaults() {

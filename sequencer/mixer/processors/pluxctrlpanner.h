@@ -19,6 +19,8 @@
 #include "sequencer/plugins/device/pluxctrlinternaleffect.h"
 
 class ASpeakerArrangement;
+class CmArchive;
+class FMemoryStream;
 class UIntValue;
 
 class PluxCtrlPanner : public PluxCtrlInternalEffect, public IChannelPanner {
@@ -122,6 +124,24 @@ public:
     // modes copy the standard panner's settings onto a panner of a standard-panner type. A
     // stored type outside 0..11 is refused.
     bool restoreState(FAttributes& attributes, int32 mode) override;
+    // The older binary form, through the archive's stream in its byte order:
+    //   int32 version (1 to 1000; from 2 on the bypass follows)
+    //   int32 stereo panner mode, float pan, float second pan (0 to 32767, the pan value's range)
+    //   bool  a surround class follows: then its id string (a string record) and a chunk
+    //         ("Comp", 32-bit size, the bytes) holding the panner component's state
+    //   int32 bypass (version 2 and above)
+    // A version above 1000 is refused (false, nothing read). The values read before an error
+    // are applied; the result is false then. The component state is kept until the next
+    // arrangement hand-over gives it to the component. A chunk larger than what the stream
+    // holds, or a surround id that does not read, ends the load as an error.
+    bool load(CmArchive& archive) override;
+    static constexpr int32 kOlderFormVersion = 2;
+    static constexpr int32 kOlderFormLastVersion = 1000;
+    static constexpr int32 kOlderFormStateChunk = 0x436F6D70; // 'Comp'
+    // The most component-state bytes the older form may carry.
+    static constexpr int32 kOlderFormMaxState = 1 << 20;
+    bool hasSavedComponentState() const;
+
     // Every position to its default (centre), the bypass off.
     void resetToDefaults();
     // The channel's name and " - ", then "Stereo Dual Panner", "Stereo Combined Panner" or
@@ -165,9 +185,12 @@ private:
     bool setComponentValue(int32 tag, double normalized);
     double getComponentValue(int32 tag, double fallback);
     void sendPanLaw();
+    // The state read from the older form goes to the component (once).
+    void applySavedComponentState();
 
     UIntValue* pannerType;
     UValue* viewFollowsSelChan;
+    FMemoryStream* savedComponentState;
     FUID surroundClassId;
     FUID downmixClassId;
     ASpeakerArrangement* arrangement = nullptr;

@@ -6,7 +6,9 @@
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/cmuid.h"
 #include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/plugins/device/pluxctrlstate.h"
@@ -14,6 +16,8 @@
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
 #include "sequencer/plugins/panner/pluxstandardpanner.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "tests/support/plugins/fakeplughost.h"
+#include "tests/support/plugins/olderpannerform.h"
 
 #include <gtest/gtest.h>
 
@@ -303,6 +307,121 @@ TEST_F(ChannelPannerTest, resetToDefaultsCentresThePositionsAndEndsTheBypass) {
     EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX2), 0.5);
     EXPECT_DOUBLE_EQ(normalized(*panner, PluxCtrlPanner::kTagBypass), 0.0);
     panner->release();
+}
+
+} // namespace
+
+namespace {
+
+// The older binary form: positions, stereo mode, bypass and the surround class with its state,
+// the version limit and the errors that stop the load after what was read.
+TEST_F(ChannelPannerTest, theOlderBinaryFormLoadsWhatItHolds) {
+    using olderpannerform::Form;
+    Plux::PannerState quarter;
+    quarter.pan = 0.25f;
+    auto* stateStream = new fakeplughost::FakeStream;
+    Plux::writePannerState(stateStream, quarter);
+    const std::vector<uint8> state = stateStream->bytes;
+    stateStream->release();
+    const std::string legacy = olderpannerform::idStringOf(PluxCtrlPanner::legacySurroundPannerId());
+    const std::string downmix = olderpannerform::idStringOf(PluxCtrlPanner::downmixPannerId());
+
+    const struct Case {
+        const char* what;
+        Form form;
+        bool loads;
+        double panX, panX2, bypass;
+        FUID surround;
+        bool keepsState;
+    } cases[] = {
+        {"positions and bypass",
+         {2, 2, 8191.75f, 32767.f, {}, {}, 1, -1},
+         true,
+         0.25,
+         1.0,
+         1.0,
+         PluxCtrlPanner::surroundDefaultId(),
+         false},
+        {"version 1 has no bypass",
+         {1, 2, 0.f, 16383.5f, {}, {}, 1, -1},
+         true,
+         0.0,
+         0.5,
+         0.0,
+         PluxCtrlPanner::surroundDefaultId(),
+         false},
+        {"the largest version",
+         {1000, 2, 0.f, 0.f, {}, {}, 0, -1},
+         true,
+         0.0,
+         0.0,
+         0.0,
+         PluxCtrlPanner::surroundDefaultId(),
+         false},
+        {"a version above 1000 is refused",
+         {1001, 2, 0.f, 0.f, {}, {}, 1, -1},
+         false,
+         0.5,
+         0.5,
+         0.0,
+         PluxCtrlPanner::surroundDefaultId(),
+         false},
+        {"a surround class with its state",
+         {2, 2, 0.f, 0.f, legacy, state, 0, -1},
+         true,
+         0.0,
+         0.0,
+         0.0,
+         PluxCtrlPanner::legacySurroundPannerId(),
+         true},
+        {"the downmix class is no surround class",
+         {2, 2, 0.f, 0.f, downmix, state, 0, -1},
+         true,
+         0.0,
+         0.0,
+         0.0,
+         PluxCtrlPanner::surroundDefaultId(),
+         true},
+        {"cut inside the second pan: the first is applied",
+         {2, 2, 0.f, 0.f, {}, {}, 1, 14},
+         false,
+         0.0,
+         0.5,
+         0.0,
+         PluxCtrlPanner::surroundDefaultId(),
+         false},
+        {"cut inside the state chunk",
+         {2, 2, 0.f, 0.f, legacy, state, 0, 60},
+         false,
+         0.0,
+         0.0,
+         0.0,
+         PluxCtrlPanner::legacySurroundPannerId(),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = olderpannerform::write(c.form);
+        FMemoryStream stream(const_cast<char*>(bytes.data()), int32(bytes.size()));
+        auto* panner = new PluxCtrlPanner;
+        CmBinaryArchive archive(&stream, false);
+        EXPECT_EQ(panner->load(archive), c.loads);
+        EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX), c.panX);
+        EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX2), c.panX2);
+        EXPECT_DOUBLE_EQ(normalized(*panner, PluxCtrlPanner::kTagBypass), c.bypass);
+        EXPECT_EQ(panner->getSurroundClassId(), c.surround);
+        EXPECT_EQ(panner->hasSavedComponentState(), c.keepsState);
+        if (c.loads) {
+            EXPECT_EQ(panner->getPannerFlags() & PluxCtrlPanner::kFlagFresh, 0u) << "positions stay";
+        }
+        if (c.keepsState) {
+            // The next hand-over gives the state to the component.
+            giveArrangements(*panner, 1, 2);
+            EXPECT_FALSE(panner->hasSavedComponentState());
+            EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX), 0.25);
+        }
+        panner->release();
+    }
 }
 
 } // namespace
