@@ -24,9 +24,11 @@
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/panner/pluxstandardpanner.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/uvalueproxy.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 CMOBJECT_REGISTER(PluxCtrlPanner, PluxCtrlInternalEffect, 0)
@@ -45,6 +47,31 @@ FTranslatedString stereoCombinedTitle = {
     WideLiteralCache::instance()->wideString(PluxCtrlPanner::kStereoCombinedTitle), nullptr};
 FTranslatedString stereoBalanceTitle = {
     WideLiteralCache::instance()->wideString(PluxCtrlPanner::kStereoBalanceTitle), nullptr};
+
+// The parameter tag behind each proxy.
+constexpr int32 kProxyTags[PluxCtrlPanner::kProxyCount] = {4201, 4202, 4203, 4204, 4205,
+                                                           4206, 4212, 4213, 4214, 4302};
+
+struct PublishedName {
+    const char8* name;
+    int32 tag;
+};
+// Names that publish a parameter by tag (the position tags answer their proxies).
+constexpr PublishedName kPublishedNames[] = {
+    {"panX", 4201},
+    {"panY", 4202},
+    {"panZ", 4203},
+    {"panX2", 4204},
+    {"panY2", 4205},
+    {"panZ2", 4206},
+    {"stereoPanType", 4302},
+    {"panCenterLevel", 4207},
+    {"panDivXFront", 4208},
+    {"panDivXRear", 4209},
+    {"panDivFrontRear", 4210},
+    {"panVolume", 4211},
+    {"panLaw", 4214},
+};
 
 bool storeClassId(FAttributes& attributes, const char8* key, const FUID& id) {
     auto* uid = new CmUID(id.getTUID());
@@ -157,8 +184,10 @@ PluxCtrlPanner::PluxCtrlPanner(bool surroundAllowed, bool fixedDownmix, FCompone
     surroundClassId = surroundDefaultId();
     downmixClassId = downmixPannerId();
     setName(kDeviceName);
+    for (UValueProxy*& proxy : proxies) proxy = new UValueProxy;
     if (registry) setComponentRegistry(registry);
     if (loadClass(standardPannerId())) setOn(true);
+    bindProxies();
     sendPanLaw();
 }
 
@@ -171,12 +200,19 @@ PluxCtrlPanner::PluxCtrlPanner(const PluxCtrlPanner& other)
       restoredStereoMode(other.restoredStereoMode), panLaw(other.panLaw), sendLink(other.sendLink),
       pannerSwitch(other.pannerSwitch), automationAllowed(other.automationAllowed) {
     pannerType->setValue(other.pannerType->getValue());
+    // Proxies of its own, on the parameters the copy shares with its original.
+    for (UValueProxy*& proxy : proxies) proxy = new UValueProxy;
+    bindProxies();
 }
 
 PluxCtrlPanner::~PluxCtrlPanner() {
     // The operator may outlive the panner in the graph: it must not call back into it.
     if (auto* effect = dynamic_cast<Operator*>(PluxCtrlInternalEffect::getEngineOperator()))
         effect->forgetOwner(this);
+    for (UValueProxy* proxy : proxies) {
+        proxy->setTarget(nullptr);
+        proxy->release();
+    }
     pannerType->release();
     viewFollowsSelChan->release();
     savedComponentState->release();
@@ -191,14 +227,20 @@ int64 PluxCtrlPanner::getParameterInfo(int32 request, int32 tagOrIndex, const ch
     if (request == kParamValueByName && name) {
         if (std::strcmp(name, kPannerTypeName) == 0) return reinterpret_cast<int64>(pannerType);
         if (std::strcmp(name, kViewFollowsName) == 0) return reinterpret_cast<int64>(viewFollowsSelChan);
-        int32 tag = -1;
-        if (std::strcmp(name, kPanXName) == 0)
-            tag = kTagPanX;
-        else if (std::strcmp(name, kPanX2Name) == 0)
-            tag = kTagPanX2;
-        else if (std::strcmp(name, kPanLawName) == 0)
-            tag = kTagPanLaw;
-        if (tag >= 0) return reinterpret_cast<int64>(getParameterValue(tag));
+        if (std::strcmp(name, "lfeGain") == 0)
+            return reinterpret_cast<int64>(
+                pannerType->getValue() == kTypeMixConverter ? proxies[kProxyPanZ2] : proxies[kProxyLfeGain]);
+        if (std::strcmp(name, "mirrorMode") == 0 && pannerType->getValue() == kTypeSurround)
+            return reinterpret_cast<int64>(getParamValueByTag(4215));
+        for (const PublishedName& published : kPublishedNames)
+            if (std::strcmp(name, published.name) == 0)
+                return reinterpret_cast<int64>(getParameterValue(published.tag));
+        constexpr const char8* kSpeakerPrefix = "panEnableSpeaker";
+        if (std::strncmp(name, kSpeakerPrefix, std::strlen(kSpeakerPrefix)) == 0) {
+            const int32 speaker = std::atoi(name + std::strlen(kSpeakerPrefix));
+            if (speaker >= 1 && speaker <= 12)
+                return reinterpret_cast<int64>(getParamValueByTag(4217 + speaker));
+        }
     }
     if (request == kParamValue && tagOrIndex == kTagPannerType) return reinterpret_cast<int64>(pannerType);
     return PluxCtrlInternalEffect::getParameterInfo(request, tagOrIndex, name);
@@ -206,7 +248,89 @@ int64 PluxCtrlPanner::getParameterInfo(int32 request, int32 tagOrIndex, const ch
 
 UValue* PluxCtrlPanner::getParameterValue(int32 tag) {
     if (tag == kTagPannerType) return pannerType;
+    if (tag >= kTagPanX && tag <= kTagPanX + 5) return proxies[kProxyPanX + (tag - kTagPanX)];
+    if (tag == kTagStereoPanType) return proxies[kProxyStereoPanType];
+    if (pannerType->getValue() != kTypeMixConverter) {
+        if (tag == kProxyTags[kProxyLfeGain]) return proxies[kProxyLfeGain];
+        if (tag == kProxyTags[kProxyLevel2]) return proxies[kProxyLevel2];
+    }
     return getParamValueByTag(tag);
+}
+
+void PluxCtrlPanner::bindProxies() {
+    const bool mixConverter = pannerType->getValue() == kTypeMixConverter;
+    for (int32 i = 0; i < kProxyCount; ++i) {
+        UValue* target = getParamValueByTag(kProxyTags[i]);
+        if (mixConverter && (i == kProxyLfeGain || i == kProxyLevel2)) target = nullptr;
+        proxies[i]->setTarget(target);
+    }
+}
+
+bool PluxCtrlPanner::checkCondition(const char8* name) {
+    if (!name) return false;
+    const int32 t = pannerType->getValue();
+    const bool surround = (pannerFlags & kFlagSurroundAllowed) != 0;
+    auto is = [name](const char8* text) { return std::strcmp(name, text) == 0; };
+    if (is("isAlwaysProcessWanted")) return (pannerFlags & kFlagAlwaysProcess) != 0;
+    if (is("stdPan"))
+        return t == kTypeMonoToStereo || t == kTypeStereoToMono || (t == kTypeStereoBalance && !surround);
+    if (is("stereoPan"))
+        return t == kTypeStereoDual || ((t == kTypeStereoCombined || t == kTypeStereoBalance) && surround);
+    if (is("surroundPan")) return t == kTypeSurround;
+    if (is("mixConverterPan")) return t == kTypeMixConverter;
+    if (is("hasPanner"))
+        return t == kTypeStereoDual || t == kTypeStereoCombined || t == kTypeStereoBalance ||
+               t == kTypeMonoToStereo || t == kTypeSurround || t == kTypeStereoToMono ||
+               t == kTypeMixConverter;
+    if (is("onlyOnePannerWindow")) return true;
+    if (is("hasDirectMonitoringSupport")) return (pannerFlags & kFlagOwnDirectMonitoring) != 0;
+    // The rest needs the owner's arrangements.
+    PluxOperator* effect = getEngineOperator();
+    const ASpeakerArrangement* input = effect ? effect->getInputArrangement(0) : nullptr;
+    const ASpeakerArrangement* output = effect ? effect->getOutputArrangement(0) : nullptr;
+    if (!input || !output) return PluxCtrlInternalEffect::checkCondition(name);
+    const int32 i = input->getSpeakerCount();
+    const int32 o = output->getSpeakerCount();
+    const bool assigned = t != kTypeNone;
+    if (is("hasRouter")) return i >= 3 && i != o;
+    if (is("hasDirect")) return i == o && o != 2;
+    if (is("hasAssignedOutputBus")) return assigned;
+    if (is("pannerInputMono")) return assigned && i == 1;
+    if (is("pannerInputStereo")) return assigned && i == 2;
+    if (is("pannerInputMulti")) return assigned && i >= 3;
+    if (is("pannerOutputMono")) return assigned && o == 1;
+    if (is("pannerOutputStereo")) return assigned && o == 2;
+    if (is("pannerOutputMulti")) return assigned && o >= 3;
+    return PluxCtrlInternalEffect::checkCondition(name);
+}
+
+void PluxCtrlPanner::notify(CmObject* sender, int32 message) {
+    PluxCtrlInternalEffect::notify(sender, message);
+    if (message != UValue::kChanged || !sender || switchingStereoMode) return;
+    PluxParamValue* mode = findParameterNode(kTagStereoPanType);
+    if (sender == static_cast<CmObject*>(mode))
+        switchStereoMode(int32(mode->getNormalizedValue() * 2. + 0.5));
+}
+
+void PluxCtrlPanner::switchStereoMode(int32 mode) {
+    switchingStereoMode = true;
+    const int32 t = pannerType->getValue();
+    if ((pannerFlags & kFlagSurroundAllowed) == 0 && mode != kTypeStereoBalance) {
+        // A panner without surround is always a Balance panner.
+        mode = kTypeStereoBalance;
+        setComponentValue(kTagStereoPanType, 1.0);
+    }
+    if (t <= kTypeStereoBalance && mode >= kTypeStereoDual && mode <= kTypeStereoBalance && mode != t) {
+        if (mode == kTypeStereoBalance) {
+            setComponentValue(kTagPanX, kCentrePan);
+        } else if (t == kTypeStereoBalance) {
+            setComponentValue(kTagPanX, 0.0);
+            setComponentValue(kTagPanX2, 1.0);
+        }
+        pannerType->setValue(mode);
+    }
+    bindProxies();
+    switchingStereoMode = false;
 }
 
 PluxOperator* PluxCtrlPanner::getEngineOperator() {
@@ -286,6 +410,8 @@ bool PluxCtrlPanner::setArrangements(const ASpeakerArrangement& input, const ASp
     }
 
     applySavedComponentState();
+    // A stereo panner's component pans in the panner's stereo mode.
+    if (modeFromStereo && t <= kTypeStereoBalance) setComponentValue(kTagStereoPanType, t / 2.0);
     if (t != previous) {
         pannerType->setValue(t);
         if (fresh) {
@@ -299,6 +425,7 @@ bool PluxCtrlPanner::setArrangements(const ASpeakerArrangement& input, const ASp
         }
         sendPanLaw();
     }
+    bindProxies();
     pannerFlags |= kFlagFresh;
     return true;
 }
@@ -449,6 +576,7 @@ bool PluxCtrlPanner::restoreState(FAttributes& attributes, int32 mode) {
             pannerType->setValue(t);
         }
     }
+    bindProxies();
     setOn(true);
     sendPanLaw();
     return result;
@@ -529,7 +657,11 @@ bool PluxCtrlPanner::load(CmArchive& archive) {
 void PluxCtrlPanner::resetToDefaults() {
     setComponentValue(kTagPanX, kCentrePan);
     setComponentValue(kTagPanX2, kCentrePan);
-    setComponentValue(kTagBypass, 0.0);
+    bindProxies();
+    if (pannerType->getValue() == kTypeStereoDual || pannerType->getValue() == kTypeStereoCombined) {
+        setComponentValue(kTagPanX, 0.0);
+        setComponentValue(kTagPanX2, 1.0);
+    }
 }
 
 void PluxCtrlPanner::buildTitle(String& out) {
@@ -555,5 +687,8 @@ void PluxCtrlPanner::buildTitle(String& out) {
 }
 
 bool PluxCtrlPanner::releaseComponent() {
-    return releasePlugin();
+    const bool released = releasePlugin();
+    // The proxies lose their targets with the component.
+    bindProxies();
+    return released;
 }

@@ -22,6 +22,7 @@ class ASpeakerArrangement;
 class CmArchive;
 class FMemoryStream;
 class UIntValue;
+class UValueProxy;
 
 class PluxCtrlPanner : public PluxCtrlInternalEffect, public IChannelPanner {
 public:
@@ -142,7 +143,37 @@ public:
     static constexpr int32 kOlderFormMaxState = 1 << 20;
     bool hasSavedComponentState() const;
 
-    // Every position to its default (centre), the bypass off.
+    // --- published values ---
+
+    // The proxies the mixer's controls bind to, the same objects whatever class is loaded.
+    enum Proxy : int32 {
+        kProxyPanX,
+        kProxyPanY,
+        kProxyPanZ,
+        kProxyPanX2,
+        kProxyPanY2,
+        kProxyPanZ2,
+        kProxyLfeGain,
+        kProxyLevel2,
+        kProxyPanLaw,
+        kProxyStereoPanType,
+        kProxyCount
+    };
+    UValueProxy* getProxy(int32 which) const {
+        return which >= 0 && which < kProxyCount ? proxies[which] : nullptr;
+    }
+    // Each proxy takes the loaded component's parameter of its tag (none when it has none).
+    void bindProxies();
+    // The boolean queries of the mixer's panner controls ("stdPan", "stereoPan", "hasPanner",
+    // "hasDirect", "pannerInputMono", ...), then the device's.
+    bool checkCondition(const char8* name) override;
+    // A change of the stereo pan type (tag 4302) switches the stereo panner mode; then the base.
+    void notify(CmObject* sender, int32 message) override;
+    // The stereo panner mode switch: a non-surround panner stays a Balance panner; a stereo
+    // panner takes the mode with its default positions.
+    void switchStereoMode(int32 mode);
+
+    // Every position to its default (centre; a Dual or Combined panner hard left and right).
     void resetToDefaults();
     // The channel's name and " - ", then "Stereo Dual Panner", "Stereo Combined Panner" or
     // "Stereo Balance Panner" for the stereo types, else the component's name.
@@ -190,6 +221,8 @@ private:
 
     UIntValue* pannerType;
     UValue* viewFollowsSelChan;
+    UValueProxy* proxies[kProxyCount] = {};
+    bool switchingStereoMode = false;
     FMemoryStream* savedComponentState;
     FUID surroundClassId;
     FUID downmixClassId;

@@ -150,10 +150,10 @@ protected:
     }
     void setPan(double x) { setPanOf(panner, x); }
     static void setPanOf(PluxCtrlPanner* which, double x) {
-        UValue* pan = which->findValue(IChannelPanner::kPanXName);
+        PluxParamValue* pan = which->findParameterNode(IChannelPanner::kTagPanX);
         ASSERT_NE(pan, nullptr);
         // As the mixer strip edits it.
-        static_cast<PluxParamValue*>(pan)->setNormalizedValue(x);
+        pan->setNormalizedValue(x);
         pan->valueEdited();
         which->idle();
     }

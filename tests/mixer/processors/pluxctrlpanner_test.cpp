@@ -16,6 +16,7 @@
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
 #include "sequencer/plugins/panner/pluxstandardpanner.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/uvalueproxy.h"
 #include "tests/support/plugins/fakeplughost.h"
 #include "tests/support/plugins/olderpannerform.h"
 
@@ -297,16 +298,113 @@ TEST_F(ChannelPannerTest, theTitleNamesTheChannelAndTheType) {
     }
 }
 
-TEST_F(ChannelPannerTest, resetToDefaultsCentresThePositionsAndEndsTheBypass) {
+TEST_F(ChannelPannerTest, resetToDefaultsCentresThePositionsOrSpreadsADualPanner) {
+    const struct {
+        int32 mode;
+        double panX, panX2;
+    } cases[] = {{PluxCtrlPanner::kTypeStereoBalance, 0.5, 0.5}, {PluxCtrlPanner::kTypeStereoDual, 0.0, 1.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        auto* panner = new PluxCtrlPanner;
+        giveArrangements(*panner, 2, 2);
+        panner->switchStereoMode(c.mode);
+        for (int32 tag : {IChannelPanner::kTagPanX, IChannelPanner::kTagPanX2, PluxCtrlPanner::kTagBypass})
+            panner->findParameterNode(tag)->setNormalizedValue(0.75);
+        panner->resetToDefaults();
+        EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX), c.panX);
+        EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX2), c.panX2);
+        EXPECT_DOUBLE_EQ(normalized(*panner, PluxCtrlPanner::kTagBypass), 0.75) << "the bypass stays";
+        panner->release();
+    }
+}
+
+// The mixer's controls bind to proxies that stay the same objects while the component behind
+// them is released and loaded again.
+TEST_F(ChannelPannerTest, thePublishedValuesAreProxiesThatOutliveTheComponent) {
+    auto* panner = new PluxCtrlPanner;
+    giveArrangements(*panner, 1, 2);
+    UValue* panX = panner->findValue("panX");
+    ASSERT_NE(panX, nullptr);
+    EXPECT_TRUE(panX->isTypeOf("UValueProxy", true));
+    EXPECT_EQ(panX, panner->getParameterValue(4201));
+    EXPECT_EQ(panner->findValue("stereoPanType"), panner->getParameterValue(4302));
+    EXPECT_EQ(panner->findValue("lfeGain"), panner->getProxy(PluxCtrlPanner::kProxyLfeGain));
+    EXPECT_EQ(panner->findValue("panLaw"), panner->findParameterNode(4214)) << "a parameter value";
+    EXPECT_EQ(panner->findValue("viewFollowsSelChan"), panner->getViewFollowsValue());
+    EXPECT_EQ(panner->findValue("panCenterLevel"), nullptr) << "the standard panner has no 4207";
+    auto* proxy = static_cast<UValueProxy*>(panX);
+    EXPECT_EQ(proxy->getTarget(), static_cast<UValue*>(panner->findParameterNode(4201)));
+    panner->findParameterNode(4201)->setNormalizedValue(0.25);
+    EXPECT_FLOAT_EQ(panX->plugGetNormalized(), 0.25f);
+
+    panner->releaseComponent();
+    EXPECT_EQ(proxy->getTarget(), nullptr) << "no component, no target";
+    EXPECT_EQ(panner->findValue("panX"), panX);
+    giveArrangements(*panner, 1, 2);
+    ASSERT_NE(panner->findParameterNode(4201), nullptr) << "loaded again";
+    EXPECT_EQ(panner->findValue("panX"), panX) << "the same proxy";
+    EXPECT_EQ(proxy->getTarget(), static_cast<UValue*>(panner->findParameterNode(4201)));
+    panner->release();
+}
+
+TEST_F(ChannelPannerTest, theBooleanQueriesFollowTheTypeAndTheCounts) {
+    const struct Case {
+        bool surround;
+        int32 inputs, outputs;
+        const char* trueNames;
+        const char* falseNames;
+    } cases[] = {
+        {true, 1, 2,
+         "stdPan hasPanner pannerInputMono pannerOutputStereo hasAssignedOutputBus onlyOnePannerWindow",
+         "stereoPan surroundPan mixConverterPan hasRouter hasDirect pannerInputStereo"},
+        {true, 2, 2, "stereoPan hasPanner pannerInputStereo", "stdPan hasDirect hasRouter"},
+        {false, 2, 2, "stdPan hasPanner", "stereoPan"},
+        {true, 1, 1, "hasDirect pannerOutputMono", "hasPanner stdPan"},
+        {true, 6, 2, "hasRouter pannerInputMulti", "hasPanner hasDirect"},
+        {true, 0, 2, "onlyOnePannerWindow", "hasAssignedOutputBus hasPanner pannerOutputStereo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.inputs) + " into " + std::to_string(c.outputs));
+        auto* panner = new PluxCtrlPanner(c.surround, false);
+        giveArrangements(*panner, c.inputs, c.outputs);
+        auto each = [](const char* names, auto check) {
+            std::string list(names);
+            size_t at = 0;
+            while (at < list.size()) {
+                size_t end = list.find(' ', at);
+                if (end == std::string::npos) end = list.size();
+                check(list.substr(at, end - at));
+                at = end + 1;
+            }
+        };
+        each(c.trueNames,
+             [&](const std::string& name) { EXPECT_TRUE(panner->checkCondition(name.c_str())) << name; });
+        each(c.falseNames,
+             [&](const std::string& name) { EXPECT_FALSE(panner->checkCondition(name.c_str())) << name; });
+        panner->release();
+    }
+}
+
+TEST_F(ChannelPannerTest, theStereoModeSwitchSetsTheTypeAndItsPositions) {
     auto* panner = new PluxCtrlPanner;
     giveArrangements(*panner, 2, 2);
-    for (int32 tag : {IChannelPanner::kTagPanX, IChannelPanner::kTagPanX2, PluxCtrlPanner::kTagBypass})
-        panner->findParameterNode(tag)->setNormalizedValue(1.0);
-    panner->resetToDefaults();
+    ASSERT_EQ(panner->getPannerType(), PluxCtrlPanner::kTypeStereoBalance);
+    panner->switchStereoMode(PluxCtrlPanner::kTypeStereoDual);
+    EXPECT_EQ(panner->getPannerType(), PluxCtrlPanner::kTypeStereoDual);
+    EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX), 0.0);
+    EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX2), 1.0);
+    panner->switchStereoMode(PluxCtrlPanner::kTypeStereoBalance);
+    EXPECT_EQ(panner->getPannerType(), PluxCtrlPanner::kTypeStereoBalance);
     EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX), 0.5);
-    EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX2), 0.5);
-    EXPECT_DOUBLE_EQ(normalized(*panner, PluxCtrlPanner::kTagBypass), 0.0);
     panner->release();
+
+    // Without surround a panner stays a Balance panner.
+    auto* plain = new PluxCtrlPanner(false, false);
+    giveArrangements(*plain, 2, 2);
+    plain->switchStereoMode(PluxCtrlPanner::kTypeStereoDual);
+    EXPECT_EQ(plain->getPannerType(), PluxCtrlPanner::kTypeStereoBalance);
+    EXPECT_DOUBLE_EQ(normalized(*plain, PluxCtrlPanner::kTagStereoPanType), 1.0);
+    plain->release();
 }
 
 } // namespace
