@@ -12,6 +12,8 @@
 class ASpeakerArrangement;
 class FAttributes;
 class PDevice;
+class PluxDirectMonitoringNode;
+class PluxDirectMonitoringRoot;
 class PluxOperator;
 class String;
 
@@ -74,6 +76,15 @@ public:
     virtual bool restorePannerKind(FAttributes& attributes) = 0;
     // The stored panner in one of the channel's restore modes.
     virtual bool restoreState(FAttributes& attributes, int32 mode) = 0;
+    // Direct monitoring: the panner's node in the mixer's root (a mono or stereo balance or a dual
+    // stereo node by the panner type; none for the others), fed with the gains of its positions
+    // under its pan law. Release removes it from the root (null: the root is gone) and lets go.
+    virtual void createDirectMonitoringNode(PluxDirectMonitoringRoot& root) = 0;
+    virtual void releaseDirectMonitoringNode(PluxDirectMonitoringRoot* root) = 0;
+    virtual void refreshDirectMonitoringNode() = 0;
+    // The node, or null.
+    virtual PluxDirectMonitoringNode* getDirectMonitoringNode() const = 0;
+
     // Releases the panner component (the channel goes).
     virtual bool releaseComponent() = 0;
     virtual void closePannerEditor() = 0;

@@ -1,5 +1,7 @@
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
 
+#include "sequencer/audio/device/pluxdirectmonitoring.h"
+#include "sequencer/audio/device/pluxdirectmonitoringroot.h"
 #include "sequencer/audio/graph/operators/pluxopeffect.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/cmuid.h"
@@ -193,13 +195,14 @@ PluxCtrlPanner::PluxCtrlPanner(bool surroundAllowed, bool fixedDownmix, FCompone
 
 PluxCtrlPanner::PluxCtrlPanner(const PluxCtrlPanner& other)
     : PluxCtrlInternalEffect(other), IChannelPanner(other), pannerType(new UIntValue(0, kTypeUpperBound)),
-      viewFollowsSelChan(new UValue), surroundClassId(other.surroundClassId),
-      downmixClassId(other.downmixClassId),
+      viewFollowsSelChan(new UValue), savedComponentState(new FMemoryStream),
+      surroundClassId(other.surroundClassId), downmixClassId(other.downmixClassId),
       arrangement(other.arrangement ? new ASpeakerArrangement(*other.arrangement) : nullptr),
       channelName(other.channelName), pannerFlags(other.pannerFlags),
       restoredStereoMode(other.restoredStereoMode), panLaw(other.panLaw), sendLink(other.sendLink),
       pannerSwitch(other.pannerSwitch), automationAllowed(other.automationAllowed) {
     pannerType->setValue(other.pannerType->getValue());
+    savedComponentState->assign(*other.savedComponentState);
     // Proxies of its own, on the parameters the copy shares with its original.
     for (UValueProxy*& proxy : proxies) proxy = new UValueProxy;
     bindProxies();
@@ -209,6 +212,9 @@ PluxCtrlPanner::~PluxCtrlPanner() {
     // The operator may outlive the panner in the graph: it must not call back into it.
     if (auto* effect = dynamic_cast<Operator*>(PluxCtrlInternalEffect::getEngineOperator()))
         effect->forgetOwner(this);
+    // The node stays in its root's list until the channel releases it; the panner lets go of
+    // its own reference.
+    if (directMonitoringNode) directMonitoringNode->release();
     for (UValueProxy* proxy : proxies) {
         proxy->setTarget(nullptr);
         proxy->release();
@@ -310,6 +316,8 @@ void PluxCtrlPanner::notify(CmObject* sender, int32 message) {
     PluxParamValue* mode = findParameterNode(kTagStereoPanType);
     if (sender == static_cast<CmObject*>(mode))
         switchStereoMode(int32(mode->getNormalizedValue() * 2. + 0.5));
+    for (const int32 tag : {int32(kTagPanX), int32(kTagPanX2), int32(kTagBypass), int32(kTagPanLaw)})
+        if (sender == static_cast<CmObject*>(findParameterNode(tag))) updateDirectMonitoringGains();
 }
 
 void PluxCtrlPanner::switchStereoMode(int32 mode) {
@@ -452,6 +460,8 @@ bool PluxCtrlPanner::setComponentValue(int32 tag, double normalized) {
     value->setForwardToProcessor(true);
     queueValue(value, 0);
     value->setForwardToProcessor(true);
+    if (tag == kTagPanX || tag == kTagPanX2 || tag == kTagBypass || tag == kTagPanLaw)
+        updateDirectMonitoringGains();
     return true;
 }
 
@@ -684,6 +694,61 @@ void PluxCtrlPanner::buildTitle(String& out) {
         if (PluxAudioComponent* holder = getProcessor()) out.append(String(holder->getName()));
         break;
     }
+}
+
+void PluxCtrlPanner::createDirectMonitoringNode(PluxDirectMonitoringRoot& root) {
+    releaseDirectMonitoringNode(&root);
+    const int32 t = pannerType->getValue();
+    if (t == kTypeStereoDual || t == kTypeStereoCombined) {
+        PluxOperator* effect = getEngineOperator();
+        directMonitoringNode =
+            new PluxDirectMonitoringDualStereoNode(effect ? effect->getInputArrangement(0) : nullptr);
+    } else if (t == kTypeStereoBalance) {
+        directMonitoringNode = new PluxDirectMonitoringStereoBalanceNode;
+    } else if (t == kTypeMonoToStereo) {
+        directMonitoringNode = new PluxDirectMonitoringMonoBalanceNode;
+    }
+    if (!directMonitoringNode) return;
+    root.addNode(directMonitoringNode);
+    updateDirectMonitoringGains();
+}
+
+void PluxCtrlPanner::releaseDirectMonitoringNode(PluxDirectMonitoringRoot* root) {
+    if (!directMonitoringNode) return;
+    if (root) root->removeNode(directMonitoringNode);
+    directMonitoringNode->release();
+    directMonitoringNode = nullptr;
+}
+
+void PluxCtrlPanner::refreshDirectMonitoringNode() {
+    if (directMonitoringNode) directMonitoringNode->removeUnconnected();
+}
+
+PluxDirectMonitoringNode* PluxCtrlPanner::getDirectMonitoringNode() const {
+    return directMonitoringNode;
+}
+
+void PluxCtrlPanner::updateDirectMonitoringGains() {
+    if (!directMonitoringNode) return;
+    const int32 t = pannerType->getValue();
+    const bool dual = t == kTypeStereoDual || t == kTypeStereoCombined;
+    const bool bypassed = getComponentValue(kTagBypass, 0.0) >= 0.5;
+    const int32 law = int32(getComponentValue(kTagPanLaw, int32(Plux::kLawMinus3) / 4.0) * 4.0 + 0.5);
+    const double centre = dual ? 0.0 : kCentrePan;
+    const float p = float(bypassed ? centre : getComponentValue(kTagPanX, centre));
+    Plux::pannerLawGains(t, law, p, dmGains[0], dmGains[1]);
+    dmGainCount = 2;
+    if (dual) {
+        const float p2 = float(bypassed ? 1.0 : getComponentValue(kTagPanX2, 1.0));
+        Plux::pannerLawGains(t, law, p2, dmGains[2], dmGains[3]);
+        dmGainCount = 4;
+    }
+    directMonitoringNode->setGains(dmGains, dmGainCount);
+}
+
+int32 PluxCtrlPanner::getDirectMonitoringGains(float gains[4]) const {
+    for (int32 i = 0; i < dmGainCount; ++i) gains[i] = dmGains[i];
+    return dmGainCount;
 }
 
 bool PluxCtrlPanner::releaseComponent() {

@@ -23,6 +23,7 @@ class CmArchive;
 class FMemoryStream;
 class UIntValue;
 class UValueProxy;
+class PluxDirectMonitoringPanNode;
 
 class PluxCtrlPanner : public PluxCtrlInternalEffect, public IChannelPanner {
 public:
@@ -201,6 +202,14 @@ public:
     void reapplySettings() override;
     bool restorePannerKind(FAttributes& attributes) override;
     bool releaseComponent() override;
+    void createDirectMonitoringNode(PluxDirectMonitoringRoot& root) override;
+    void releaseDirectMonitoringNode(PluxDirectMonitoringRoot* root) override;
+    void refreshDirectMonitoringNode() override;
+    PluxDirectMonitoringNode* getDirectMonitoringNode() const override;
+    // The node's gains from the positions (the centre while bypassed) under the pan law.
+    void updateDirectMonitoringGains();
+    // The last gains given to the node (at most 4).
+    int32 getDirectMonitoringGains(float gains[4]) const;
     void closePannerEditor() override { closeEditor(); }
 
 protected:
@@ -223,6 +232,10 @@ private:
     UValue* viewFollowsSelChan;
     UValueProxy* proxies[kProxyCount] = {};
     bool switchingStereoMode = false;
+    // Not shared by a copy: a copy has no node of its own until its channel makes one.
+    PluxDirectMonitoringPanNode* directMonitoringNode = nullptr;
+    float dmGains[4] = {};
+    int32 dmGainCount = 0;
     FMemoryStream* savedComponentState;
     FUID surroundClassId;
     FUID downmixClassId;

@@ -2,6 +2,8 @@
 // the type its engine operator's arrangements give (with the fallbacks to the standard panner),
 // the fresh panner's positions, the pan law reaching the component's "panLaw" parameter, the
 // published names and what the channel tells it.
+#include "sequencer/audio/device/pluxdirectmonitoring.h"
+#include "sequencer/audio/device/pluxdirectmonitoringroot.h"
 #include "sequencer/audio/graph/operators/pluxopeffect.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/cmuid.h"
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -520,6 +523,89 @@ TEST_F(ChannelPannerTest, theOlderBinaryFormLoadsWhatItHolds) {
         }
         panner->release();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The panner's direct-monitoring node: its class by the panner type and the gains of its
+// positions under its pan law, the centre while bypassed.
+TEST_F(ChannelPannerTest, theDirectMonitoringNodeTakesTheGainsOfThePositions) {
+    auto* root = new PluxDirectMonitoringRoot;
+    const struct Case {
+        const char* what;
+        int32 inputs, outputs;
+        const char* nodeClass;
+        int32 law;
+        double panX;
+        bool bypass;
+        float gains[2];
+    } cases[] = {
+        {"mono to stereo, equal power, a quarter",
+         1,
+         2,
+         "PluxDirectMonitoringMonoBalanceNode",
+         Plux::kLawEqualPower,
+         0.25,
+         false,
+         {std::cos(float(M_PI / 8)), std::sin(float(M_PI / 8))}},
+        {"mono to stereo bypassed: the centre",
+         1,
+         2,
+         "PluxDirectMonitoringMonoBalanceNode",
+         Plux::kLawMinus3,
+         0.0,
+         true,
+         {0.70710677f, 0.70710677f}},
+        {"stereo balance at 0.25",
+         2,
+         2,
+         "PluxDirectMonitoringStereoBalanceNode",
+         Plux::kLawMinus3,
+         0.25,
+         false,
+         {1.f, 0.5f}},
+        {"mono to mono: no node", 1, 1, nullptr, Plux::kLawMinus3, 0.5, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* panner = new PluxCtrlPanner;
+        giveArrangements(*panner, c.inputs, c.outputs);
+        panner->setPanLaw(c.law);
+        panner->findParameterNode(IChannelPanner::kTagPanX)->setNormalizedValue(c.panX);
+        panner->findParameterNode(PluxCtrlPanner::kTagBypass)->setNormalizedValue(c.bypass ? 1.0 : 0.0);
+        panner->createDirectMonitoringNode(*root);
+        PluxDirectMonitoringNode* node = panner->getDirectMonitoringNode();
+        if (!c.nodeClass) {
+            EXPECT_EQ(node, nullptr);
+            panner->release();
+            continue;
+        }
+        ASSERT_NE(node, nullptr);
+        EXPECT_TRUE(node->isTypeOf(c.nodeClass, false));
+        EXPECT_TRUE(root->hasNode(node));
+        auto* balance = static_cast<PluxDirectMonitoringMonoBalanceNode*>(node);
+        EXPECT_NEAR(balance->getFirstGain(), c.gains[0], 1e-6f);
+        EXPECT_NEAR(balance->getSecondGain(), c.gains[1], 1e-6f);
+        // A copy holds no node, no gains and a followed-window switch of its own (0); releasing
+        // it leaves the original's node alone.
+        panner->getViewFollowsValue()->setValue(1);
+        auto* copy = static_cast<PluxCtrlPanner*>(panner->clone());
+        EXPECT_EQ(copy->getDirectMonitoringNode(), nullptr);
+        float copied[4];
+        EXPECT_EQ(copy->getDirectMonitoringGains(copied), 0);
+        EXPECT_NE(copy->getViewFollowsValue(), panner->getViewFollowsValue());
+        EXPECT_EQ(copy->getViewFollowsValue()->getValue(), 0);
+        EXPECT_EQ(copy->getPannerType(), panner->getPannerType());
+        copy->release();
+        EXPECT_TRUE(root->hasNode(node));
+        panner->releaseDirectMonitoringNode(root);
+        EXPECT_FALSE(root->hasNode(node));
+        EXPECT_EQ(panner->getDirectMonitoringNode(), nullptr);
+        panner->release();
+    }
+    root->release();
 }
 
 } // namespace
