@@ -66,19 +66,19 @@ bool withinOneUlp(float measured, float expected) {
     return std::nextafter(expected, measured) == measured;
 }
 
-// The frame of samples[0] when they stand in the identity signal of capture channel 0 times
+// The frame of samples[0] when they stand in the identity signal of a capture channel times
 // gain (64 samples must match); false when none does.
-bool locateScaledFrame(const std::vector<float>& samples, float gain, int64& frame) {
+bool locateScaledFrame(const std::vector<float>& samples, float gain, int64& frame, int32 capture = 0) {
     constexpr int32 kRun = 64;
     if (samples.size() < kRun || gain == 0.f) return false;
     const double half = double(1 << (kIdentityBits - 1));
     const auto code = int64(std::llround(double(samples[0]) / gain * half + half));
     for (int64 d = -4; d <= 4; ++d) {
         const auto candidate = uint32((code + d) & ((int64(1) << kIdentityBits) - 1));
-        const int64 f = halyx::testsig::frameOf(candidate, 0, kIdentityBits);
+        const int64 f = halyx::testsig::frameOf(candidate, capture, kIdentityBits);
         bool match = true;
         for (int32 k = 0; k < kRun && match; ++k)
-            match = withinOneUlp(samples[size_t(k)], identitySample(0, f + k) * gain);
+            match = withinOneUlp(samples[size_t(k)], identitySample(capture, f + k) * gain);
         if (match) {
             frame = f;
             return true;
@@ -128,7 +128,7 @@ protected:
         return sink.samples;
     }
     // Every sample of one side is the identity signal times gain (exact zeros for gain 0).
-    void expectSide(int32 channel, float gain, const char* side) {
+    void expectSide(int32 channel, float gain, const char* side, int32 capture = 0) {
         SCOPED_TRACE(side);
         const std::vector<float> samples = played(channel);
         ASSERT_GE(samples.size(), size_t(kPannerMeasureBlocks - 1) * kPannerRoadBlock);
@@ -139,9 +139,9 @@ protected:
             return;
         }
         int64 frame = 0;
-        ASSERT_TRUE(locateScaledFrame(samples, gain, frame)) << "sample 0 is " << samples[0];
+        ASSERT_TRUE(locateScaledFrame(samples, gain, frame, capture)) << "sample 0 is " << samples[0];
         for (size_t i = 0; i < samples.size(); ++i) {
-            const float expected = identitySample(0, frame + int64(i)) * gain;
+            const float expected = identitySample(capture, frame + int64(i)) * gain;
             if (!withinOneUlp(samples[i], expected)) {
                 ADD_FAILURE() << "sample " << i << " is " << samples[i] << ", x·g gives " << expected;
                 return;
@@ -223,6 +223,26 @@ TEST_F(PannerRoad, aMonoSendOntoAStereoBusPansWithItsOwnPanner) {
     Plux::pannerLawGains(Plux::kKindMonoToStereo, Plux::kLawMinus3, 0.25f, gainL, gainR);
     expectSide(0, gainL, "left");
     expectSide(1, gainR, "right");
+}
+
+// A stereo channel's Balance panner at 0.25 keeps its left side and halves its right.
+TEST_F(PannerRoad, aStereoChannelInBalanceKeepsItsLeftAndHalvesItsRight) {
+    // Only the stereo channel feeds the output.
+    mono->getOutputBusValue()->setValueWith(PLUXBusValue::kNoBus, true);
+    StandInChannel* stereo = StandInChannel::addTo(*mixer, "Stereo 1", 2);
+    ASSERT_NE(stereo, nullptr);
+    route(stereo, input, output);
+    ASSERT_TRUE(stereo->setMonitoring(true));
+    expectResumedAfterIdle("routing the stereo channel");
+    auto* balance = static_cast<PluxCtrlPanner*>(stereo->getPannerDevice());
+    ASSERT_NE(balance, nullptr);
+    EXPECT_EQ(balance->getPannerType(), PluxCtrlPanner::kTypeStereoBalance);
+    mixer->setPanLaw(Plux::kLawMinus3);
+    setPanOf(balance, 0.25);
+    ASSERT_TRUE(settle());
+    expectSide(0, 1.f, "left", 0);
+    expectSide(1, 0.5f, "right", 1);
+    mixer->removeChannel(stereo);
 }
 
 TEST_F(PannerRoad, aNewPanLawReachesEveryPannerAtTheNextBlock) {
