@@ -122,6 +122,7 @@
 #include "tests/fuzz/pannerstateseeds.h"
 #include "tests/fuzz/binarypluginslotseeds.h"
 #include "tests/fuzz/instrumentslotseeds.h"
+#include "tests/fuzz/pannerloadseeds.h"
 #include "tests/fuzz/pluxpresetarchiveseeds.h"
 #include "tests/fuzz/processorcomponentstateseeds.h"
 #include "tests/fuzz/pluxpresetseeds.h"
@@ -2092,6 +2093,7 @@ int main(int argc, char** argv) {
     legacyfileseeds::write(seed);
     binarypluginslotseeds::write(seed);
     instrumentslotseeds::write(seed);
+    pannerloadseeds::write(seed);
     pluginuidseeds::write(seed);
     altkeysetseeds::write(seed);
     stringtableseeds::write(seed);

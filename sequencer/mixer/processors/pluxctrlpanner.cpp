@@ -1,63 +1,483 @@
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
 
+#include "sequencer/audio/device/pluxdirectmonitoring.h"
+#include "sequencer/audio/device/pluxdirectmonitoringroot.h"
+#include "sequencer/audio/graph/operators/pluxopeffect.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
+#include "sequencer/base/objects/cmuid.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/onetimeprocedure.h"
+#include "sequencer/base/strings/ftranslatedstring.h"
+#include "sequencer/base/strings/wideliteralcache.h"
+#include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/foundation/streams/friffstream.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/devices/prestoremode.h"
-#include "sequencer/ui/values/ufloatvalue.h"
+#include "sequencer/mixer/engine/levels/pluxfadercurve.h"
+#include "sequencer/mixer/engine/levels/pluxmixervalues.h"
+#include "sequencer/plugins/catalog/pluxpluginfomanager.h"
+#include "sequencer/plugins/device/pluxctrlstate.h"
+#include "sequencer/plugins/device/pluxparamvalue.h"
+#include "sequencer/plugins/host/pluxaudiocomponent.h"
+#include "sequencer/plugins/host/pluxeditcontroller.h"
+#include "sequencer/plugins/panner/pluxstandardpanner.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/uvalueproxy.h"
 
-CMOBJECT_REGISTER(PluxCtrlPanner, PluxCtrlProcessor, 0)
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+CMOBJECT_REGISTER(PluxCtrlPanner, PluxCtrlInternalEffect, 0)
 
 namespace {
 
-constexpr float kCentre = 0.5f;
+// The plug-in side names mono and stereo by their speaker masks.
+constexpr uint64 kPannerMonoMask = 0x80000;
+constexpr uint64 kPannerStereoMask = 3;
+constexpr int32 kPanLawCount = 5;
+constexpr double kCentrePan = 0.5;
+
+FTranslatedString stereoDualTitle = {
+    WideLiteralCache::instance()->wideString(PluxCtrlPanner::kStereoDualTitle), nullptr};
+FTranslatedString stereoCombinedTitle = {
+    WideLiteralCache::instance()->wideString(PluxCtrlPanner::kStereoCombinedTitle), nullptr};
+FTranslatedString stereoBalanceTitle = {
+    WideLiteralCache::instance()->wideString(PluxCtrlPanner::kStereoBalanceTitle), nullptr};
+
+// The parameter tag behind each proxy.
+constexpr int32 kProxyTags[PluxCtrlPanner::kProxyCount] = {4201, 4202, 4203, 4204, 4205,
+                                                           4206, 4212, 4213, 4214, 4302};
+
+struct PublishedName {
+    const char8* name;
+    int32 tag;
+};
+// Names that publish a parameter by tag (the position tags answer their proxies).
+constexpr PublishedName kPublishedNames[] = {
+    {"panX", 4201},
+    {"panY", 4202},
+    {"panZ", 4203},
+    {"panX2", 4204},
+    {"panY2", 4205},
+    {"panZ2", 4206},
+    {"stereoPanType", 4302},
+    {"panCenterLevel", 4207},
+    {"panDivXFront", 4208},
+    {"panDivXRear", 4209},
+    {"panDivFrontRear", 4210},
+    {"panVolume", 4211},
+    {"panLaw", 4214},
+};
+
+bool storeClassId(FAttributes& attributes, const char8* key, const FUID& id) {
+    auto* uid = new CmUID(id.getTUID());
+    const bool stored = attributes.storeObject(key, uid);
+    uid->release();
+    return stored;
+}
+
+// The class id stored under key; false when there is none or it does not read.
+bool readClassId(FAttributes& attributes, const char8* key, FUID& id) {
+    FAttributes* stored = attributes.getAttributes(key);
+    if (!stored) return false;
+    auto* uid = new CmUID;
+    const bool read = uid->restoreAttributes(*stored);
+    const FUID found(uid->getTUID());
+    uid->release();
+    if (!read || !found.isValid()) return false;
+    id = found;
+    return true;
+}
+
+IChannelPanner* makeChannelPanner(bool surroundAllowed, bool fixedDownmix) {
+    return new PluxCtrlPanner(surroundAllowed, fixedDownmix);
+}
+
+bool installPannerMaker() {
+    return PluxCtrlPanner::installMaker();
+}
+
+const OneTimeProcedure pannerMakerProcedure(true, &installPannerMaker, PluxCtrlPanner::kRegistrationProcedure,
+                                            50);
+
+// The arrangement as the component is given it: the speakers and, where they name no plug-in
+// speakers (numbered ones), the mask of as many channels.
+ASpeakerArrangement* componentArrangement(const ASpeakerArrangement& given) {
+    auto* arrangement = new ASpeakerArrangement(given);
+    if (arrangement->getPlugSpeakerMask() == 0) {
+        const int32 count = arrangement->getSpeakerCount();
+        if (count == 1)
+            arrangement->setPlugSpeakerMask(kPannerMonoMask);
+        else if (count == 2)
+            arrangement->setPlugSpeakerMask(kPannerStereoMask);
+        else if (count > 2 && count < 64)
+            arrangement->setPlugSpeakerMask((uint64(1) << count) - 1);
+    }
+    return arrangement;
+}
 
 } // namespace
 
-PluxCtrlPanner::PluxCtrlPanner(bool firstOption, bool secondOption)
-    : PluxCtrlProcessor("Panner", nullptr), on(new UValue), pannerType(new UIntValue(0, kKindSurroundMix)),
-      panX(newFloatValue(0.f, 1.f, kCentre)), panY(newFloatValue(0.f, 1.f, kCentre)),
-      firstOption(firstOption), secondOption(secondOption) {
-    pannerType->setValue(kKindStereoBalance);
+// The panner's engine operator: a plain effect operator that tells its panner the arrangements
+// the chain gives it (main thread, the engine suspended).
+class PluxCtrlPanner::Operator : public PluxOpEffect {
+public:
+    explicit Operator(PluxCtrlPanner* owner) : owner(owner) { setFlag(kKeepSilentInputs, true); }
+    Operator(const Operator& other) : PluxOpEffect(other) {}
+    CmObject* clone() const override { return new Operator(*this); }
+
+    bool setArrangements(const ASpeakerArrangement& input, const ASpeakerArrangement& output) override {
+        const bool done = PluxOpEffect::setArrangements(input, output);
+        if (owner) owner->setArrangements(input, output);
+        return done;
+    }
+    void forgetOwner(const PluxCtrlPanner* who) {
+        if (owner == who) owner = nullptr;
+    }
+
+private:
+    PluxCtrlPanner* owner = nullptr;
+};
+
+const FUID& PluxCtrlPanner::standardPannerId() {
+    static const FUID id(Plux::StandardPannerIds::kProcessorClass);
+    return id;
+}
+
+const FUID& PluxCtrlPanner::legacySurroundPannerId() {
+    static const FUID id(makeTUID(0xA3CA1186, 0xA3A241FE, 0xA5527171, 0x08932238));
+    return id;
+}
+
+const FUID& PluxCtrlPanner::surroundDefaultId() {
+    static const FUID id(makeTUID(0x504C5853, 0x50613273, 0x7572726F, 0x756E6470));
+    return id;
+}
+
+const FUID& PluxCtrlPanner::downmixPannerId() {
+    static const FUID id(makeTUID(0x4A18B5A8, 0x8A6B44D4, 0xB78F6E2F, 0xCC4746A2));
+    return id;
+}
+
+const FUID& PluxCtrlPanner::mixConverterId() {
+    static const FUID id(makeTUID(0x504C587A, 0x706C446D, 0x6978636F, 0x6E766572));
+    return id;
+}
+
+bool PluxCtrlPanner::installMaker() {
+    IChannelPanner::installMaker(&makeChannelPanner);
+    return true;
+}
+
+PluxCtrlPanner::PluxCtrlPanner(bool surroundAllowed, bool fixedDownmix, FComponentRegistry* registry)
+    : pannerType(new UIntValue(0, kTypeUpperBound)), viewFollowsSelChan(new UValue),
+      savedComponentState(new FMemoryStream),
+      pannerFlags((surroundAllowed ? kFlagSurroundAllowed : 0u) | (fixedDownmix ? kFlagFixedDownmix : 0u) |
+                  kFlagFresh),
+      panLaw(PLUXFaderCurve::getPanLaw()) {
+    pannerType->setValue(kTypeNone);
+    // The product's edition allows the newer surround panner.
+    surroundClassId = surroundDefaultId();
+    downmixClassId = downmixPannerId();
+    setName(kDeviceName);
+    for (UValueProxy*& proxy : proxies) proxy = new UValueProxy;
+    if (registry) setComponentRegistry(registry);
+    if (loadClass(standardPannerId())) setOn(true);
+    bindProxies();
+    sendPanLaw();
 }
 
 PluxCtrlPanner::PluxCtrlPanner(const PluxCtrlPanner& other)
-    : PluxCtrlProcessor(other), on(new UValue), pannerType(new UIntValue(0, kKindSurroundMix)),
-      panX(newFloatValue(0.f, 1.f, kCentre)), panY(newFloatValue(0.f, 1.f, kCentre)),
+    : PluxCtrlInternalEffect(other), IChannelPanner(other), pannerType(new UIntValue(0, kTypeUpperBound)),
+      viewFollowsSelChan(new UValue), savedComponentState(new FMemoryStream),
+      surroundClassId(other.surroundClassId), downmixClassId(other.downmixClassId),
       arrangement(other.arrangement ? new ASpeakerArrangement(*other.arrangement) : nullptr),
-      channelName(other.channelName), stereoPannerMode(other.stereoPannerMode),
-      firstOption(other.firstOption), secondOption(other.secondOption), sendLink(other.sendLink),
+      channelName(other.channelName), pannerFlags(other.pannerFlags),
+      restoredStereoMode(other.restoredStereoMode), panLaw(other.panLaw), sendLink(other.sendLink),
       pannerSwitch(other.pannerSwitch), automationAllowed(other.automationAllowed) {
-    copyParameters(const_cast<PluxCtrlPanner&>(other));
+    pannerType->setValue(other.pannerType->getValue());
+    savedComponentState->assign(*other.savedComponentState);
+    // Proxies of its own, on the parameters the copy shares with its original.
+    for (UValueProxy*& proxy : proxies) proxy = new UValueProxy;
+    bindProxies();
 }
 
 PluxCtrlPanner::~PluxCtrlPanner() {
-    releaseParameters();
+    // The operator may outlive the panner in the graph: it must not call back into it.
+    if (auto* effect = dynamic_cast<Operator*>(PluxCtrlInternalEffect::getEngineOperator()))
+        effect->forgetOwner(this);
+    // The node stays in its root's list until the channel releases it; the panner lets go of
+    // its own reference.
+    if (directMonitoringNode) directMonitoringNode->release();
+    for (UValueProxy* proxy : proxies) {
+        proxy->setTarget(nullptr);
+        proxy->release();
+    }
+    pannerType->release();
+    viewFollowsSelChan->release();
+    savedComponentState->release();
     if (arrangement) arrangement->release();
 }
 
-int64 PluxCtrlPanner::getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) {
-    static const PParameterEntry entries[] = {
-        {kTagOn, &parameterMember<PluxCtrlPanner, &PluxCtrlPanner::on>, "On", nullptr, nullptr, false, true},
-        {kTagPannerType, &parameterMember<PluxCtrlPanner, &PluxCtrlPanner::pannerType>, "pannerType", nullptr,
-         nullptr, false, false},
-        {kTagPanX, &parameterMember<PluxCtrlPanner, &PluxCtrlPanner::panX>, kPanXName, nullptr, nullptr, true,
-         true},
-        {kTagPanY, &parameterMember<PluxCtrlPanner, &PluxCtrlPanner::panY>, "panY", nullptr, nullptr, true,
-         true},
-    };
-    static const PParameterTable table{entries, 4};
-    return queryParameterTable(table, *this, request, tagOrIndex, name);
+PluxOpEffect* PluxCtrlPanner::makeEngineOperator() {
+    return new Operator(this);
 }
 
-void PluxCtrlPanner::reset() {
-    on->setValue(1);
-    panX->setValueFloat(kCentre);
-    panY->setValueFloat(kCentre);
-    pannerType->setValue(kKindStereoBalance);
-    if (arrangement) updatePannerKind(arrangement->getSpeakerCount(), 2);
+int64 PluxCtrlPanner::getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) {
+    if (request == kParamValueByName && name) {
+        if (std::strcmp(name, kPannerTypeName) == 0) return reinterpret_cast<int64>(pannerType);
+        if (std::strcmp(name, kViewFollowsName) == 0) return reinterpret_cast<int64>(viewFollowsSelChan);
+        if (std::strcmp(name, "lfeGain") == 0)
+            return reinterpret_cast<int64>(
+                pannerType->getValue() == kTypeMixConverter ? proxies[kProxyPanZ2] : proxies[kProxyLfeGain]);
+        if (std::strcmp(name, "mirrorMode") == 0 && pannerType->getValue() == kTypeSurround)
+            return reinterpret_cast<int64>(getParamValueByTag(4215));
+        for (const PublishedName& published : kPublishedNames)
+            if (std::strcmp(name, published.name) == 0)
+                return reinterpret_cast<int64>(getParameterValue(published.tag));
+        constexpr const char8* kSpeakerPrefix = "panEnableSpeaker";
+        if (std::strncmp(name, kSpeakerPrefix, std::strlen(kSpeakerPrefix)) == 0) {
+            const int32 speaker = std::atoi(name + std::strlen(kSpeakerPrefix));
+            if (speaker >= 1 && speaker <= 12)
+                return reinterpret_cast<int64>(getParamValueByTag(4217 + speaker));
+        }
+    }
+    if (request == kParamValue && tagOrIndex == kTagPannerType) return reinterpret_cast<int64>(pannerType);
+    return PluxCtrlInternalEffect::getParameterInfo(request, tagOrIndex, name);
+}
+
+UValue* PluxCtrlPanner::getParameterValue(int32 tag) {
+    if (tag == kTagPannerType) return pannerType;
+    if (tag >= kTagPanX && tag <= kTagPanX + 5) return proxies[kProxyPanX + (tag - kTagPanX)];
+    if (tag == kTagStereoPanType) return proxies[kProxyStereoPanType];
+    if (pannerType->getValue() != kTypeMixConverter) {
+        if (tag == kProxyTags[kProxyLfeGain]) return proxies[kProxyLfeGain];
+        if (tag == kProxyTags[kProxyLevel2]) return proxies[kProxyLevel2];
+    }
+    return getParamValueByTag(tag);
+}
+
+void PluxCtrlPanner::bindProxies() {
+    const bool mixConverter = pannerType->getValue() == kTypeMixConverter;
+    for (int32 i = 0; i < kProxyCount; ++i) {
+        UValue* target = getParamValueByTag(kProxyTags[i]);
+        if (mixConverter && (i == kProxyLfeGain || i == kProxyLevel2)) target = nullptr;
+        proxies[i]->setTarget(target);
+    }
+}
+
+bool PluxCtrlPanner::checkCondition(const char8* name) {
+    if (!name) return false;
+    const int32 t = pannerType->getValue();
+    const bool surround = (pannerFlags & kFlagSurroundAllowed) != 0;
+    auto is = [name](const char8* text) { return std::strcmp(name, text) == 0; };
+    if (is("isAlwaysProcessWanted")) return (pannerFlags & kFlagAlwaysProcess) != 0;
+    if (is("stdPan"))
+        return t == kTypeMonoToStereo || t == kTypeStereoToMono || (t == kTypeStereoBalance && !surround);
+    if (is("stereoPan"))
+        return t == kTypeStereoDual || ((t == kTypeStereoCombined || t == kTypeStereoBalance) && surround);
+    if (is("surroundPan")) return t == kTypeSurround;
+    if (is("mixConverterPan")) return t == kTypeMixConverter;
+    if (is("hasPanner"))
+        return t == kTypeStereoDual || t == kTypeStereoCombined || t == kTypeStereoBalance ||
+               t == kTypeMonoToStereo || t == kTypeSurround || t == kTypeStereoToMono ||
+               t == kTypeMixConverter;
+    if (is("onlyOnePannerWindow")) return true;
+    if (is("hasDirectMonitoringSupport")) return (pannerFlags & kFlagOwnDirectMonitoring) != 0;
+    // The rest needs the owner's arrangements.
+    PluxOperator* effect = getEngineOperator();
+    const ASpeakerArrangement* input = effect ? effect->getInputArrangement(0) : nullptr;
+    const ASpeakerArrangement* output = effect ? effect->getOutputArrangement(0) : nullptr;
+    if (!input || !output) return PluxCtrlInternalEffect::checkCondition(name);
+    const int32 i = input->getSpeakerCount();
+    const int32 o = output->getSpeakerCount();
+    const bool assigned = t != kTypeNone;
+    if (is("hasRouter")) return i >= 3 && i != o;
+    if (is("hasDirect")) return i == o && o != 2;
+    if (is("hasAssignedOutputBus")) return assigned;
+    if (is("pannerInputMono")) return assigned && i == 1;
+    if (is("pannerInputStereo")) return assigned && i == 2;
+    if (is("pannerInputMulti")) return assigned && i >= 3;
+    if (is("pannerOutputMono")) return assigned && o == 1;
+    if (is("pannerOutputStereo")) return assigned && o == 2;
+    if (is("pannerOutputMulti")) return assigned && o >= 3;
+    return PluxCtrlInternalEffect::checkCondition(name);
+}
+
+void PluxCtrlPanner::notify(CmObject* sender, int32 message) {
+    PluxCtrlInternalEffect::notify(sender, message);
+    if (message != UValue::kChanged || !sender || switchingStereoMode) return;
+    PluxParamValue* mode = findParameterNode(kTagStereoPanType);
+    if (sender == static_cast<CmObject*>(mode))
+        switchStereoMode(int32(mode->getNormalizedValue() * 2. + 0.5));
+    for (const int32 tag : {int32(kTagPanX), int32(kTagPanX2), int32(kTagBypass), int32(kTagPanLaw)})
+        if (sender == static_cast<CmObject*>(findParameterNode(tag))) updateDirectMonitoringGains();
+}
+
+void PluxCtrlPanner::switchStereoMode(int32 mode) {
+    switchingStereoMode = true;
+    const int32 t = pannerType->getValue();
+    if ((pannerFlags & kFlagSurroundAllowed) == 0 && mode != kTypeStereoBalance) {
+        // A panner without surround is always a Balance panner.
+        mode = kTypeStereoBalance;
+        setComponentValue(kTagStereoPanType, 1.0);
+    }
+    if (t <= kTypeStereoBalance && mode >= kTypeStereoDual && mode <= kTypeStereoBalance && mode != t) {
+        if (mode == kTypeStereoBalance) {
+            setComponentValue(kTagPanX, kCentrePan);
+        } else if (t == kTypeStereoBalance) {
+            setComponentValue(kTagPanX, 0.0);
+            setComponentValue(kTagPanX2, 1.0);
+        }
+        pannerType->setValue(mode);
+    }
+    bindProxies();
+    switchingStereoMode = false;
+}
+
+PluxOperator* PluxCtrlPanner::getEngineOperator() {
+    return PluxCtrlInternalEffect::getEngineOperator();
+}
+
+int32 PluxCtrlPanner::getPannerType() const {
+    return pannerType->getValue();
+}
+
+int32 PluxCtrlPanner::typeFromArrangements(int32 i, int32 o) {
+    if (i <= 0 || o <= 0) return kTypeNone;
+    if (i == 1) return o == 1 ? kTypeMonoToMono : o == 2 ? kTypeMonoToStereo : kTypeSurround;
+    if (i == 2) return o == 1 ? kTypeStereoToMono : o == 2 ? kTypeStereoModes : kTypeSurround;
+    return o == 1 ? kTypeManyToMono : kTypeNoPanning;
+}
+
+bool PluxCtrlPanner::loadClass(const FUID& classId) {
+    FComponentRegistry& registry = getComponentRegistry();
+    FComponentDescription* description = registry.findComponent(classId);
+    if (!description) return false;
+    if (!instantiate(description, kDeviceName, nullptr, kNoIoMode)) return false;
+    return !isMissing();
+}
+
+bool PluxCtrlPanner::setArrangements(const ASpeakerArrangement& input, const ASpeakerArrangement& output) {
+    int32 t = typeFromArrangements(input.getSpeakerCount(), output.getSpeakerCount());
+    FUID cid = standardPannerId();
+    bool modeFromStereo = false;
+    if (t == kTypeStereoModes) {
+        if (restoredStereoMode >= 0) {
+            t = restoredStereoMode;
+            restoredStereoMode = -1;
+        } else {
+            // The product's edition has only the Balance panner.
+            t = kTypeStereoBalance;
+        }
+        modeFromStereo = true;
+    } else if (t == kTypeSurround || t == kTypeMixConverter) {
+        if ((pannerFlags & kFlagSurroundAllowed) == 0)
+            t = kTypeNoPanning;
+        else
+            cid = t == kTypeSurround ? surroundClassId : downmixClassId;
+    }
+    if (pannerFlags & kFlagFixedDownmix) cid = downmixPannerId();
+
+    const int32 previous = pannerType->getValue();
+    const bool fresh = (pannerFlags & kFlagFresh) != 0;
+    if (cid != getClassID() || !getProcessor()) {
+        // A class that cannot be loaded (this program has no surround, downmix or mix-converter
+        // panner) falls back to the standard panner, which copies the channels through (type 7).
+        if (!loadClass(cid)) {
+            if (cid != standardPannerId()) t = kTypeNoPanning;
+            cid = standardPannerId();
+            if (getClassID() != cid || !getProcessor()) loadClass(cid);
+        }
+    }
+
+    if (PluxAudioComponent* holder = getProcessor()) {
+        auto* inputs = new CmArray;
+        inputs->setOwnership(CmContainer::kOwning);
+        inputs->add(componentArrangement(input));
+        auto* outputs = new CmArray;
+        outputs->setOwnership(CmContainer::kOwning);
+        outputs->add(componentArrangement(output));
+        holder->setArrangements(inputs, outputs);
+        inputs->release();
+        outputs->release();
+        holder->activateBus(Plux::kAudio, Plux::kInput, 0, true);
+        holder->activateBus(Plux::kAudio, Plux::kOutput, 0, true);
+        // The operator's busses take what the component accepted, its tables made again. The
+        // channel's own speakers are no edit of the project: the device stays as modified as it
+        // was.
+        const bool wasModified = isModified();
+        restartComponent(kIoChanged);
+        if (!wasModified) clearModified();
+    }
+
+    applySavedComponentState();
+    // A stereo panner's component pans in the panner's stereo mode.
+    if (modeFromStereo && t <= kTypeStereoBalance) setComponentValue(kTagStereoPanType, t / 2.0);
+    if (t != previous) {
+        pannerType->setValue(t);
+        if (fresh) {
+            if (t == kTypeMonoToStereo) {
+                setComponentValue(kTagPanX, kCentrePan);
+            } else if (modeFromStereo && t != kTypeStereoBalance) {
+                // A fresh Dual or Combined panner: the left channel hard left, the right hard right.
+                setComponentValue(kTagPanX, 0.0);
+                setComponentValue(kTagPanX2, 1.0);
+            }
+        }
+        sendPanLaw();
+    }
+    bindProxies();
+    pannerFlags |= kFlagFresh;
+    return true;
+}
+
+void PluxCtrlPanner::updatePannerKind(int32 inputChannels, int32 outputChannels) {
+    // The operator's arrangements are set by the chain, which then calls setArrangements; a
+    // panner whose operator has none yet takes the counts as they are.
+    if (PluxOperator* effect = getEngineOperator())
+        if (effect->getInputArrangement(0) && effect->getInputArrangement(0)->getSpeakerCount() > 0) return;
+    setArrangements(ASpeakerArrangement::ofChannels(inputChannels),
+                    ASpeakerArrangement::ofChannels(outputChannels));
+}
+
+bool PluxCtrlPanner::setComponentValue(int32 tag, double normalized) {
+    PluxParamValue* value = findParameterNode(tag);
+    if (!value) return false;
+    const double bounded = std::clamp(normalized, 0.0, 1.0);
+    value->setNormalizedValue(bounded);
+    // The host's own setting: the edit controller shows it and the processor takes it at its
+    // next block, as the plug-in's edits reach it.
+    if (PluxEditController* controller = getEditController())
+        controller->setNormalizedValue(static_cast<Plux::ParamID>(value->getParameterId()),
+                                       static_cast<float>(bounded));
+    value->setForwardToProcessor(true);
+    queueValue(value, 0);
+    value->setForwardToProcessor(true);
+    if (tag == kTagPanX || tag == kTagPanX2 || tag == kTagBypass || tag == kTagPanLaw)
+        updateDirectMonitoringGains();
+    return true;
+}
+
+double PluxCtrlPanner::getComponentValue(int32 tag, double fallback) {
+    PluxParamValue* value = findParameterNode(tag);
+    return value ? value->getNormalizedValue() : fallback;
+}
+
+void PluxCtrlPanner::setPanLaw(int32 law) {
+    panLaw = law;
+    sendPanLaw();
+}
+
+void PluxCtrlPanner::sendPanLaw() {
+    const int32 law = panLaw >= 0 && panLaw < kPanLawCount ? panLaw : Plux::kLawMinus3;
+    setComponentValue(kTagPanLaw, static_cast<double>(law) / (kPanLawCount - 1));
 }
 
 void PluxCtrlPanner::setAutomationAllowed(bool allowed) {
@@ -65,36 +485,275 @@ void PluxCtrlPanner::setAutomationAllowed(bool allowed) {
     setNodeFlag(kNodeNoAutomation, !allowed);
 }
 
-bool PluxCtrlPanner::restorePannerKind(FAttributes& attributes) {
-    int32 kind = 0;
-    if (!attributes.getInt("pannerType", kind)) return false;
-    pannerType->setValue(kind);
-    return true;
-}
-
-bool PluxCtrlPanner::restoreState(FAttributes& attributes, int32 mode) {
-    if (mode == PRestoreMode::kRestoreProject || mode == PRestoreMode::kRestoreCopy)
-        return restoreAttributes(attributes);
-    return false;
-}
-
-void PluxCtrlPanner::updatePannerKind(int32 inputChannels, int32 outputChannels) {
-    if (inputChannels > 2 || outputChannels > 2)
-        pannerType->setValue(kKindMix);
-    else if (outputChannels == 2 && inputChannels == 1)
-        pannerType->setValue(kKindMonoBalance);
-    else if (outputChannels == 2 && inputChannels == 2)
-        pannerType->setValue(kKindStereoBalance);
-}
-
 void PluxCtrlPanner::setSpeakerArrangement(const ASpeakerArrangement& given) {
     if (arrangement)
         *arrangement = given;
     else
         arrangement = new ASpeakerArrangement(given);
-    updatePannerKind(arrangement->getSpeakerCount(), 2);
 }
 
 int32 PluxCtrlPanner::getSpeakerCount() const {
     return arrangement ? arrangement->getSpeakerCount() : 0;
+}
+
+void PluxCtrlPanner::reset() {
+    setOn(true);
+    setComponentValue(kTagPanX, kCentrePan);
+    setComponentValue(kTagPanX2, kCentrePan);
+    sendPanLaw();
+}
+
+void PluxCtrlPanner::reapplySettings() {
+    sendPanLaw();
+}
+
+bool PluxCtrlPanner::restorePannerKind(FAttributes& attributes) {
+    int32 type = -1;
+    if (FAttributes* stored = attributes.getAttributes(kPannerTypeKey))
+        stored->getInt("Value", type);
+    else
+        attributes.getInt(kPannerTypeName, type);
+    if (type < 0 || type > kTypeUpperBound) return false;
+    pannerType->setValue(type);
+    return true;
+}
+
+bool PluxCtrlPanner::storeAttributes(FAttributes& attributes) {
+    bool stored = storeClassId(attributes, kSurroundClassV2Key, surroundClassId);
+    const bool legacy = surroundClassId == legacySurroundPannerId();
+    stored &= storeClassId(attributes, kSurroundClassKey, legacy ? surroundDefaultId() : surroundClassId);
+    stored &= attributes.storeObject(kPannerTypeKey, pannerType);
+    attributes.setInt(kViewFollowsKey, viewFollowsSelChan->getValue());
+    stored &= storeClassId(attributes, kDownmixClassKey, downmixClassId);
+    return PluxCtrlInternalEffect::storeAttributes(attributes) && stored;
+}
+
+bool PluxCtrlPanner::restoreAttributes(FAttributes& attributes) {
+    return restoreState(attributes, PRestoreMode::kRestoreProject);
+}
+
+bool PluxCtrlPanner::restoreState(FAttributes& attributes, int32 mode) {
+    bool result = false;
+    if (mode == PRestoreMode::kRestoreProject || mode == PRestoreMode::kRestoreCopy) {
+        FUID id;
+        if (readClassId(attributes, kSurroundClassV2Key, id))
+            surroundClassId = id;
+        else if (attributes.contains(kSurroundClassKey))
+            // The older form alone always names the older surround panner.
+            surroundClassId = legacySurroundPannerId();
+        if (readClassId(attributes, kDownmixClassKey, id)) downmixClassId = id;
+        result = PluxCtrlInternalEffect::restoreAttributes(attributes);
+        refreshParameters(false, true);
+        if (mode == PRestoreMode::kRestoreProject) {
+            restoredStereoMode = -1;
+            if (FAttributes* stored = attributes.getAttributes(kPannerTypeKey)) {
+                int32 type = 0, maximum = 0;
+                // A stored type outside the table is refused; the panner keeps its own.
+                if (stored->getInt("Max", maximum) && maximum > 1 && stored->getInt("Value", type) &&
+                    type >= 0 && type <= kTypeUpperBound) {
+                    if (type <= kTypeStereoBalance) restoredStereoMode = type;
+                    pannerType->setValue(type);
+                }
+            }
+            int32 follows = 0;
+            if (attributes.getInt(kViewFollowsKey, follows))
+                viewFollowsSelChan->setValue(follows != 0 ? 1 : 0);
+        }
+    } else {
+        // Settings of another panner: only the standard panner's, onto a standard-panner type.
+        PluxOperator* effect = getEngineOperator();
+        const ASpeakerArrangement* input = effect ? effect->getInputArrangement(0) : nullptr;
+        const ASpeakerArrangement* output = effect ? effect->getOutputArrangement(0) : nullptr;
+        const int32 t = input && output
+                            ? typeFromArrangements(input->getSpeakerCount(), output->getSpeakerCount())
+                            : kTypeNone;
+        FUID stored;
+        const bool standardTypes = t == kTypeStereoModes || t == kTypeMonoToStereo || t == kTypeStereoToMono;
+        if (!standardTypes || !readClassId(attributes, PluxCtrlState::kPluginUID, stored) ||
+            stored != standardPannerId())
+            return false;
+        // The settings bring the other panner's busses along: the channel's speakers stay.
+        const ASpeakerArrangement channelInput(*input);
+        const ASpeakerArrangement channelOutput(*output);
+        result = restoreWithMode(attributes, PluxCtrlState::kRestoreCopy);
+        if (PluxOperator* restored = getEngineOperator())
+            restored->setArrangements(channelInput, channelOutput);
+        refreshParameters(false, true);
+        if (t == kTypeStereoModes) {
+            const double mode = getComponentValue(kTagStereoPanType, 1.0);
+            pannerType->setValue(static_cast<int32>(mode * int32(kTypeStereoBalance) + 0.5));
+        } else {
+            pannerType->setValue(t);
+        }
+    }
+    bindProxies();
+    setOn(true);
+    sendPanLaw();
+    return result;
+}
+
+bool PluxCtrlPanner::hasSavedComponentState() const {
+    return savedComponentState->getSize() > 0;
+}
+
+void PluxCtrlPanner::applySavedComponentState() {
+    if (!hasSavedComponentState() || !getProcessor()) return;
+    savedComponentState->rewind();
+    if (setProcessorStateFromStream(savedComponentState, -1))
+        if (PluxEditController* controller = getEditController()) {
+            savedComponentState->rewind();
+            controller->setComponentState(savedComponentState);
+        }
+    savedComponentState->reset();
+    refreshParameters(false, true);
+}
+
+bool PluxCtrlPanner::load(CmArchive& archive) {
+    FStream* stream = archive.getStream();
+    int32 version = 0;
+    if (!stream || !stream->readInt32(version) || version > kOlderFormLastVersion) return false;
+    FRiffStream chunks(stream);
+    bool ok = true;
+    int32 mode = 0;
+    if (stream->readInt32(mode))
+        setComponentValue(kTagStereoPanType, std::clamp(mode, 0, int32(kTypeStereoBalance)) / 2.0);
+    else
+        ok = false;
+    for (const int32 tag : {kTagPanX, kTagPanX2}) {
+        auto* pan = new PLUXPanValue;
+        if (ok && pan->load(archive)) {
+            const float position = pan->getValueFloat();
+            if (std::isfinite(position)) setComponentValue(tag, double(position) / PLUXPanValue::kTop);
+        } else {
+            ok = false;
+        }
+        pan->release();
+    }
+    bool surround = false;
+    if (ok && !stream->readBool(surround)) ok = false;
+    if (ok && surround) {
+        String idString, name;
+        FUID classId;
+        if (!stream->readStringRecord(idString) ||
+            !PluxPlugInfoManager::idStringToPluginUID(idString, classId, name)) {
+            ok = false;
+        } else if (classId != downmixPannerId()) {
+            surroundClassId = classId;
+        }
+        int32 id = 0, size = 0;
+        const int64 remaining = stream->remainingBytes();
+        if (ok && (!chunks.readChunkHeader(id, size) || id != kOlderFormStateChunk || size < 0 ||
+                   size > kOlderFormMaxState || (remaining >= 0 && size > remaining - 8)))
+            ok = false;
+        if (ok) {
+            savedComponentState->reset();
+            ok = stream->copyTo(*savedComponentState, uint32(size)) && savedComponentState->getSize() == size;
+            savedComponentState->rewind();
+            if (!ok) savedComponentState->reset();
+        }
+    }
+    int32 bypass = 0;
+    if (ok && version > 1) {
+        if (stream->readInt32(bypass))
+            setComponentValue(kTagBypass, bypass != 0 ? 1.0 : 0.0);
+        else
+            ok = false;
+    }
+    // Defaults must not overwrite the loaded positions.
+    pannerFlags &= ~kFlagFresh;
+    return ok && archive.checkStream() == 0;
+}
+
+void PluxCtrlPanner::resetToDefaults() {
+    setComponentValue(kTagPanX, kCentrePan);
+    setComponentValue(kTagPanX2, kCentrePan);
+    bindProxies();
+    if (pannerType->getValue() == kTypeStereoDual || pannerType->getValue() == kTypeStereoCombined) {
+        setComponentValue(kTagPanX, 0.0);
+        setComponentValue(kTagPanX2, 1.0);
+    }
+}
+
+void PluxCtrlPanner::buildTitle(String& out) {
+    out.assign("");
+    if (!channelName.isEmpty()) {
+        out.assign(channelName);
+        out.append(" - ");
+    }
+    switch (pannerType->getValue()) {
+    case kTypeStereoDual:
+        out.append(FTranslatedString::get(stereoDualTitle));
+        break;
+    case kTypeStereoCombined:
+        out.append(FTranslatedString::get(stereoCombinedTitle));
+        break;
+    case kTypeStereoBalance:
+        out.append(FTranslatedString::get(stereoBalanceTitle));
+        break;
+    default:
+        if (PluxAudioComponent* holder = getProcessor()) out.append(String(holder->getName()));
+        break;
+    }
+}
+
+void PluxCtrlPanner::createDirectMonitoringNode(PluxDirectMonitoringRoot& root) {
+    releaseDirectMonitoringNode(&root);
+    const int32 t = pannerType->getValue();
+    if (t == kTypeStereoDual || t == kTypeStereoCombined) {
+        PluxOperator* effect = getEngineOperator();
+        directMonitoringNode =
+            new PluxDirectMonitoringDualStereoNode(effect ? effect->getInputArrangement(0) : nullptr);
+    } else if (t == kTypeStereoBalance) {
+        directMonitoringNode = new PluxDirectMonitoringStereoBalanceNode;
+    } else if (t == kTypeMonoToStereo) {
+        directMonitoringNode = new PluxDirectMonitoringMonoBalanceNode;
+    }
+    if (!directMonitoringNode) return;
+    root.addNode(directMonitoringNode);
+    updateDirectMonitoringGains();
+}
+
+void PluxCtrlPanner::releaseDirectMonitoringNode(PluxDirectMonitoringRoot* root) {
+    if (!directMonitoringNode) return;
+    if (root) root->removeNode(directMonitoringNode);
+    directMonitoringNode->release();
+    directMonitoringNode = nullptr;
+}
+
+void PluxCtrlPanner::refreshDirectMonitoringNode() {
+    if (directMonitoringNode) directMonitoringNode->removeUnconnected();
+}
+
+PluxDirectMonitoringNode* PluxCtrlPanner::getDirectMonitoringNode() const {
+    return directMonitoringNode;
+}
+
+void PluxCtrlPanner::updateDirectMonitoringGains() {
+    if (!directMonitoringNode) return;
+    const int32 t = pannerType->getValue();
+    const bool dual = t == kTypeStereoDual || t == kTypeStereoCombined;
+    const bool bypassed = getComponentValue(kTagBypass, 0.0) >= 0.5;
+    const int32 law = int32(getComponentValue(kTagPanLaw, int32(Plux::kLawMinus3) / 4.0) * 4.0 + 0.5);
+    const double centre = dual ? 0.0 : kCentrePan;
+    const float p = float(bypassed ? centre : getComponentValue(kTagPanX, centre));
+    Plux::pannerLawGains(t, law, p, dmGains[0], dmGains[1]);
+    dmGainCount = 2;
+    if (dual) {
+        const float p2 = float(bypassed ? 1.0 : getComponentValue(kTagPanX2, 1.0));
+        Plux::pannerLawGains(t, law, p2, dmGains[2], dmGains[3]);
+        dmGainCount = 4;
+    }
+    directMonitoringNode->setGains(dmGains, dmGainCount);
+}
+
+int32 PluxCtrlPanner::getDirectMonitoringGains(float gains[4]) const {
+    for (int32 i = 0; i < dmGainCount; ++i) gains[i] = dmGains[i];
+    return dmGainCount;
+}
+
+bool PluxCtrlPanner::releaseComponent() {
+    const bool released = releasePlugin();
+    // The proxies lose their targets with the component.
+    bindProxies();
+    return released;
 }

@@ -1,107 +1,249 @@
-// `PluxCtrlPanner`: the built-in panner of a mixer channel and of each send slot. It publishes
-// its switch "On" (tag 4098), its panner kind "pannerType" (4102) and its positions "panX"
-// (4201) and "panY" (4202); remote numbers of the channel address the positions from 4201 on.
+// `PluxCtrlPanner`: the panner of a mixer channel and of each send slot, a controller device of
+// the plug-in host over a panner component made by class id (the program's standard panner for
+// every panner type but surround and mix conversion). The mixer reaches it through
+// `IChannelPanner`, whose maker the start-up procedure "PluxCtrlPanner" installs.
 //
-// Besides its parameters it keeps what the channel and the send slots tell it: the mixer's pan
-// law (stereo panner mode), whether the send panners follow it (send link), the channel's panner
-// switch, whether its parameters may be automated, and the speaker arrangement it pans. Its
-// panner kind follows the channel counts of the input and output arrangements. The pan DSP and
-// the direct-monitoring balance node do not exist yet: the direct-monitoring operations do
-// nothing, and without an effect operator the chain passes audio unchanged.
+// The panner type (0 to 11, initial 3) follows the speaker counts its engine operator is given:
+// whenever the channel's chain sets the operator's arrangements, the panner hands them to the
+// component and works out the type from the table of `typeFromArrangements`. A class that cannot
+// be loaded (a surround or mix-converter panner, which this program does not have) falls back to
+// the standard panner with type 7. The mixer's pan law reaches the component's "panLaw"
+// parameter (tag 4214) when it changes and when the panner is made; the channel's pan (1026)
+// addresses the component's pan position "panX" (tag 4201).
 //
-// Main thread only.
+// Threads: main thread; the component's `process` runs on the engine threads.
 #pragma once
 
-#include "sequencer/mixer/processors/pluxctrlprocessor.h"
+#include "sequencer/base/objects/fuid.h"
+#include "sequencer/mixer/processors/ichannelpanner.h"
+#include "sequencer/plugins/device/pluxctrlinternaleffect.h"
 
 class ASpeakerArrangement;
-class FAttributes;
-class UFloatValue;
+class CmArchive;
+class FMemoryStream;
 class UIntValue;
+class UValueProxy;
+class PluxDirectMonitoringPanNode;
 
-class PluxCtrlPanner : public PluxCtrlProcessor {
+class PluxCtrlPanner : public PluxCtrlInternalEffect, public IChannelPanner {
 public:
-    CMOBJECT_CLASS(PluxCtrlPanner, PluxCtrlProcessor)
+    CMOBJECT_CLASS(PluxCtrlPanner, PluxCtrlInternalEffect)
 
-    enum Tag : int32 { kTagOn = 4098, kTagPannerType = 4102, kTagPanX = 4201, kTagPanY = 4202 };
-    // The name of the horizontal pan position among the panner's values.
-    static constexpr const char8* kPanXName = "panX";
-    // Panner kinds ("pannerType").
-    enum Kind : int32 {
-        kKindDualStereo = 0,
-        kKindCombinedStereo = 1,
-        kKindStereoBalance = 2,
-        kKindMonoBalance = 4,
-        kKindMix = 5,
-        kKindSurroundMix = 10,
+    // The start-up procedure that installs the mixer's panner maker.
+    static constexpr const char8* kRegistrationProcedure = "PluxCtrlPanner";
+    // The device name and the name the component is made with.
+    static constexpr const char8* kDeviceName = "Panner";
+    static constexpr const char8* kPannerTypeName = "pannerType";
+    static constexpr int32 kTagPannerType = 4102;
+    static constexpr const char8* kPanX2Name = "panX2";
+    static constexpr const char8* kPanLawName = "panLaw";
+    static constexpr const char8* kViewFollowsName = "viewFollowsSelChan";
+    // The stored attributes of the panner (before the controller device's own).
+    static constexpr const char8* kPannerTypeKey = "PannerType";
+    static constexpr const char8* kSurroundClassKey = "Default SurroundPan UID";
+    static constexpr const char8* kSurroundClassV2Key = "Default SurroundPan UID V2";
+    static constexpr const char8* kDownmixClassKey = "Default DownmixPan UID";
+    static constexpr const char8* kViewFollowsKey = "View Follows Selected Channel";
+    // The editor titles of the three stereo panner types.
+    static constexpr const char8* kStereoDualTitle = "Stereo Dual Panner";
+    static constexpr const char8* kStereoCombinedTitle = "Stereo Combined Panner";
+    static constexpr const char8* kStereoBalanceTitle = "Stereo Balance Panner";
+    // The standard panner's bypass and stereo mode as device tags.
+    static constexpr int32 kTagBypass = 4301;
+    static constexpr int32 kTagStereoPanType = 4302;
+
+    // Panner types.
+    enum PannerType : int32 {
+        kTypeStereoDual = 0,
+        kTypeStereoCombined = 1,
+        kTypeStereoBalance = 2,
+        kTypeNone = 3,
+        kTypeMonoToStereo = 4,
+        kTypeSurround = 5,
+        kTypeMonoToMono = 6,
+        kTypeNoPanning = 7,
+        kTypeStereoToMono = 8,
+        kTypeManyToMono = 9,
+        kTypeMixConverter = 10,
+        kTypeUpperBound = 11,
+        // The table's answer for stereo into stereo: one of the three stereo modes.
+        kTypeStereoModes = -1,
+    };
+    // Bits of the panner flags.
+    enum PannerFlags : uint32 {
+        kFlagSurroundAllowed = 0x1,
+        kFlagFixedDownmix = 0x2,
+        kFlagFresh = 0x4,
+        kFlagAlwaysProcess = 0x8,
+        kFlagOwnDirectMonitoring = 0x10,
     };
 
-    // The two creation options: a channel's panner is made with (true, false), a send slot's
-    // with the options of the slot.
-    explicit PluxCtrlPanner(bool firstOption = true, bool secondOption = false);
-    // Parameters, options and settings; no operator.
+    // The panner class ids: the standard panner, the older surround panner, the surround
+    // default, the downmix panner and the mix converter.
+    static const FUID& standardPannerId();
+    static const FUID& legacySurroundPannerId();
+    static const FUID& surroundDefaultId();
+    static const FUID& downmixPannerId();
+    static const FUID& mixConverterId();
+
+    // Installs the mixer's panner maker (what the start-up procedure runs); answers true.
+    static bool installMaker();
+
+    // Makes the standard panner from the registry (the process-wide one by default).
+    explicit PluxCtrlPanner(bool surroundAllowed = true, bool fixedDownmix = false,
+                            FComponentRegistry* registry = nullptr);
+    // Values and scalar state; the plug-in objects shared as `PluxCtrlInternalEffect` shares them.
     PluxCtrlPanner(const PluxCtrlPanner& other);
     ~PluxCtrlPanner() override;
 
     CmObject* clone() const override { return new PluxCtrlPanner(*this); }
+    // "pannerType", "panX", "panX2" and "panLaw" before the device's own names.
     int64 getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) override;
-    // Centre positions, on, the kind the arrangement gives (stereo balance without one).
+    // The stored controller device; then the parameter values are read from the component again
+    // and the mixer's pan law is handed on (the mixer's law governs every panner).
+    bool restoreAttributes(FAttributes& attributes) override;
+    // The component's parameter of a tag from 4201 on, "pannerType" for 4102, else the device's.
+    UValue* getParameterValue(int32 tag) override;
+
+    // The panner type of i input and o output channels (kTypeStereoModes for two into two).
+    static int32 typeFromArrangements(int32 inputChannels, int32 outputChannels);
+    // The engine operator was given these arrangements: the component takes them and the type
+    // follows (the panner's class is chosen, with its fallbacks).
+    bool setArrangements(const ASpeakerArrangement& input, const ASpeakerArrangement& output);
+    uint32 getPannerFlags() const { return pannerFlags; }
+    const FUID& getSurroundClassId() const { return surroundClassId; }
+    const FUID& getDownmixClassId() const { return downmixClassId; }
+
+    // --- stored state and title ---
+
+    // "Default SurroundPan UID V2" and "Default SurroundPan UID" (the surround class; a panner
+    // with the older surround panner keeps the surround default under the second, every other
+    // panner its own class under both), "PannerType", "View Follows Selected Channel", "Default
+    // DownmixPan UID", then the controller device's attributes.
+    bool storeAttributes(FAttributes& attributes) override;
+    // Modes 0 (a project) and 2 (a new channel's copy) take the class ids, the controller
+    // device's state and, in mode 0, the stored type and the followed-window switch; the other
+    // modes copy the standard panner's settings onto a panner of a standard-panner type. A
+    // stored type outside 0..11 is refused.
+    bool restoreState(FAttributes& attributes, int32 mode) override;
+    // The older binary form, through the archive's stream in its byte order:
+    //   int32 version (1 to 1000; from 2 on the bypass follows)
+    //   int32 stereo panner mode, float pan, float second pan (0 to 32767, the pan value's range)
+    //   bool  a surround class follows: then its id string (a string record) and a chunk
+    //         ("Comp", 32-bit size, the bytes) holding the panner component's state
+    //   int32 bypass (version 2 and above)
+    // A version above 1000 is refused (false, nothing read). The values read before an error
+    // are applied; the result is false then. The component state is kept until the next
+    // arrangement hand-over gives it to the component. A chunk larger than what the stream
+    // holds, or a surround id that does not read, ends the load as an error.
+    bool load(CmArchive& archive) override;
+    static constexpr int32 kOlderFormVersion = 2;
+    static constexpr int32 kOlderFormLastVersion = 1000;
+    static constexpr int32 kOlderFormStateChunk = 0x436F6D70; // 'Comp'
+    // The most component-state bytes the older form may carry.
+    static constexpr int32 kOlderFormMaxState = 1 << 20;
+    bool hasSavedComponentState() const;
+
+    // --- published values ---
+
+    // The proxies the mixer's controls bind to, the same objects whatever class is loaded.
+    enum Proxy : int32 {
+        kProxyPanX,
+        kProxyPanY,
+        kProxyPanZ,
+        kProxyPanX2,
+        kProxyPanY2,
+        kProxyPanZ2,
+        kProxyLfeGain,
+        kProxyLevel2,
+        kProxyPanLaw,
+        kProxyStereoPanType,
+        kProxyCount
+    };
+    UValueProxy* getProxy(int32 which) const {
+        return which >= 0 && which < kProxyCount ? proxies[which] : nullptr;
+    }
+    // Each proxy takes the loaded component's parameter of its tag (none when it has none).
+    void bindProxies();
+    // The boolean queries of the mixer's panner controls ("stdPan", "stereoPan", "hasPanner",
+    // "hasDirect", "pannerInputMono", ...), then the device's.
+    bool checkCondition(const char8* name) override;
+    // A change of the stereo pan type (tag 4302) switches the stereo panner mode; then the base.
+    void notify(CmObject* sender, int32 message) override;
+    // The stereo panner mode switch: a non-surround panner stays a Balance panner; a stereo
+    // panner takes the mode with its default positions.
+    void switchStereoMode(int32 mode);
+
+    // Every position to its default (centre; a Dual or Combined panner hard left and right).
+    void resetToDefaults();
+    // The channel's name and " - ", then "Stereo Dual Panner", "Stereo Combined Panner" or
+    // "Stereo Balance Panner" for the stereo types, else the component's name.
+    void buildTitle(String& out);
+    UValue* getViewFollowsValue() const { return viewFollowsSelChan; }
+
+    // --- IChannelPanner ---
+    PDevice* getDevice() override { return this; }
+    PluxOperator* getEngineOperator() override;
+    void setPanLaw(int32 law) override;
+    int32 getPanLaw() const override { return panLaw; }
+    void updatePannerKind(int32 inputChannels, int32 outputChannels) override;
+    int32 getPannerType() const override;
+    void setSendLink(bool on) override { sendLink = on; }
+    bool isSendLinked() const override { return sendLink; }
+    void detachSendLink() override { sendLink = false; }
+    void setPannerSwitch(bool on) override { pannerSwitch = on; }
+    bool getPannerSwitch() const override { return pannerSwitch; }
+    void setAutomationAllowed(bool allowed) override;
+    void setChannelName(const String& name) override { channelName.assign(name); }
+    const String& getChannelName() const override { return channelName; }
+    void setSpeakerArrangement(const ASpeakerArrangement& arrangement) override;
+    int32 getSpeakerCount() const override;
     void reset() override;
+    void reapplySettings() override;
+    bool restorePannerKind(FAttributes& attributes) override;
+    bool releaseComponent() override;
+    void createDirectMonitoringNode(PluxDirectMonitoringRoot& root) override;
+    void releaseDirectMonitoringNode(PluxDirectMonitoringRoot* root) override;
+    void refreshDirectMonitoringNode() override;
+    PluxDirectMonitoringNode* getDirectMonitoringNode() const override;
+    // The node's gains from the positions (the centre while bypassed) under the pan law.
+    void updateDirectMonitoringGains();
+    // The last gains given to the node (at most 4).
+    int32 getDirectMonitoringGains(float gains[4]) const;
+    void closePannerEditor() override { closeEditor(); }
 
-    bool getFirstOption() const { return firstOption; }
-    bool getSecondOption() const { return secondOption; }
-
-    // The mixer's pan law.
-    void setStereoPannerMode(int32 mode) { stereoPannerMode = mode; }
-    int32 getStereoPannerMode() const { return stereoPannerMode; }
-    // Whether the panners of the channel's sends follow this one; detaching ends the link.
-    void setSendLink(bool on) { sendLink = on; }
-    bool isSendLinked() const { return sendLink; }
-    void detachSendLink() { sendLink = false; }
-    // The channel's panner switch (its value 4109).
-    void setPannerSwitch(bool on) { pannerSwitch = on; }
-    bool getPannerSwitch() const { return pannerSwitch; }
-    // Off sets the node flag kNodeNoAutomation, so that the panner's parameters are not automated.
-    void setAutomationAllowed(bool allowed);
-    bool isAutomationAllowed() const { return automationAllowed; }
-
-    // The panner kind from the stored panner settings ("pannerType"); false when absent.
-    bool restorePannerKind(FAttributes& attributes);
-    // The stored panner in one of the channel's restore modes: a project's own channel (0) and
-    // a new channel copying another (2) take the whole stored device node. The other modes copy
-    // settings from another channel's panner onto this one, which keeps its own identity and
-    // flags; the settings they take are those of the pan DSP's stored form, which this panner
-    // does not have yet: nothing is restored, and the answer is false.
-    bool restoreState(FAttributes& attributes, int32 mode);
-
-    // The name of the channel the panner belongs to (its editor's title begins with it).
-    void setChannelName(const String& name) { channelName.assign(name); }
-    const String& getChannelName() const { return channelName; }
-    // Applies its settings to the engine again; nothing to apply until the pan DSP exists.
-    void reapplySettings() {}
-    // The kind from the channel counts: mono into stereo a mono balance, stereo into stereo a
-    // stereo balance, more than two channels on either side a mix; otherwise unchanged.
-    void updatePannerKind(int32 inputChannels, int32 outputChannels);
-    // The arrangement it pans (copied); its kind follows it into a stereo output.
-    void setSpeakerArrangement(const ASpeakerArrangement& arrangement);
-    // The speaker count of that arrangement; 0 before one was given.
-    int32 getSpeakerCount() const;
-
-    // Direct monitoring: the balance node comes with the monitoring graph.
-    void createMonitoringNode() {}
-    void removeMonitoringNode() {}
-    void refreshMonitoringNode() {}
+protected:
+    // The panner's operator tells the panner the arrangements it is given.
+    PluxOpEffect* makeEngineOperator() override;
 
 private:
-    UValue* on;
+    class Operator;
+
+    // Loads the class by id; false when the registry does not know it or the plug-in failed.
+    bool loadClass(const FUID& classId);
+    // The component's normalized parameter by tag (announced when it changes); false without it.
+    bool setComponentValue(int32 tag, double normalized);
+    double getComponentValue(int32 tag, double fallback);
+    void sendPanLaw();
+    // The state read from the older form goes to the component (once).
+    void applySavedComponentState();
+
     UIntValue* pannerType;
-    UFloatValue* panX;
-    UFloatValue* panY;
+    UValue* viewFollowsSelChan;
+    UValueProxy* proxies[kProxyCount] = {};
+    bool switchingStereoMode = false;
+    // Not shared by a copy: a copy has no node of its own until its channel makes one.
+    PluxDirectMonitoringPanNode* directMonitoringNode = nullptr;
+    float dmGains[4] = {};
+    int32 dmGainCount = 0;
+    FMemoryStream* savedComponentState;
+    FUID surroundClassId;
+    FUID downmixClassId;
     ASpeakerArrangement* arrangement = nullptr;
     String channelName;
-    int32 stereoPannerMode = 0;
-    bool firstOption;
-    bool secondOption;
+    uint32 pannerFlags;
+    int32 restoredStereoMode = -1;
+    int32 panLaw;
     bool sendLink = false;
     bool pannerSwitch = false;
     bool automationAllowed = true;

@@ -16,7 +16,7 @@
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "sequencer/mixer/engine/routing/pluxbusvalue.h"
-#include "sequencer/mixer/processors/pluxctrlpanner.h"
+#include "sequencer/mixer/processors/ichannelpanner.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/editionlimit.h"
 #include "sequencer/mixer/slots/iautomationsource.h"
@@ -124,9 +124,10 @@ ASendSlot::~ASendSlot() {
 }
 
 void ASendSlot::makePanner(bool surroundAllowed, bool fixedDownmix) {
-    auto* panner = new PluxCtrlPanner(surroundAllowed, fixedDownmix);
+    IChannelPanner* panner = IChannelPanner::create(surroundAllowed, fixedDownmix);
+    if (!panner) return;
     if (!EditionStore::isEditionValueOff(EditionKey::kUseLinkedPanner)) panner->setAutomationAllowed(false);
-    setDevice(panner, true);
+    setDevice(panner->getDevice(), true);
 }
 
 void ASendSlot::bindValues() {
@@ -169,10 +170,8 @@ int64 ASendSlot::getParameterInfo(int32 request, int32 tagOrIndex, const char8* 
     return queryParameterTable(table, *this, request, tagOrIndex, name);
 }
 
-PluxCtrlPanner* ASendSlot::getPanner() const {
-    PDevice* device = getSlotDevice();
-    return device && device->isTypeOf("PluxCtrlPanner", true) ? static_cast<PluxCtrlPanner*>(device)
-                                                              : nullptr;
+IChannelPanner* ASendSlot::getPanner() const {
+    return IChannelPanner::of(getSlotDevice());
 }
 
 //------------------------------------------------------------------------------------------------
@@ -292,8 +291,8 @@ void ASendSlot::updateDestination(PluxProcessNode* caller) {
         outputBus->setValue(0);
     }
     connectedValue->setValue(destination ? 1 : 0);
-    if (PluxCtrlPanner* panner = getPanner()) {
-        if (UValue* panX = panner->findParameter(PluxCtrlPanner::kPanXName))
+    if (IChannelPanner* panner = getPanner()) {
+        if (UValue* panX = panner->getDevice()->findValue(IChannelPanner::kPanXName))
             panX->plugSetEnabled(destination != nullptr);
     }
     notifyChanged(kDestinationUpdated);
@@ -339,7 +338,7 @@ bool ASendSlot::isActive() {
 }
 
 void ASendSlot::resetPanner() {
-    if (PluxCtrlPanner* panner = getPanner()) panner->reset();
+    if (IChannelPanner* panner = getPanner()) panner->reset();
 }
 
 void ASendSlot::reset() {
@@ -374,7 +373,7 @@ bool ASendSlot::isBypassed() {
 }
 
 void ASendSlot::setStereoPannerMode(int32 panMode) {
-    if (PluxCtrlPanner* panner = getPanner()) panner->setStereoPannerMode(panMode);
+    if (IChannelPanner* panner = getPanner()) panner->setPanLaw(panMode);
 }
 
 //------------------------------------------------------------------------------------------------
@@ -382,9 +381,10 @@ void ASendSlot::setStereoPannerMode(int32 panMode) {
 
 UValue* ASendSlot::getValue(const char8* name) {
     if (hasPannerPrefix(name)) {
-        PluxCtrlPanner* panner = getPanner();
-        return panner && std::strlen(name) > kPannerPrefix ? panner->findValue(name + kPannerPrefix)
-                                                           : nullptr;
+        IChannelPanner* panner = getPanner();
+        return panner && std::strlen(name) > kPannerPrefix
+                   ? panner->getDevice()->findValue(name + kPannerPrefix)
+                   : nullptr;
     }
     if (!name) return nullptr;
     if (std::strcmp(name, kPrePostName) == 0 && !hasSlotFlag(kFlag40)) return nullptr;
@@ -403,8 +403,8 @@ bool ASendSlot::getBool(const char8* name) {
 
 FUnknown* ASendSlot::getObject(const char8* name) {
     if (hasPannerPrefix(name)) {
-        PluxCtrlPanner* panner = getPanner();
-        return panner ? panner->getController() : nullptr;
+        IChannelPanner* panner = getPanner();
+        return panner ? panner->getDevice()->getController() : nullptr;
     }
     return ASlot::getObject(name);
 }
@@ -436,7 +436,7 @@ bool ASendSlot::storeAttributes(FAttributes& attributes) {
     if (prePost->getValue() > 0) ok &= attributes.setInt(kPreKey, 1);
     ok &= attributes.storeObject(kVolumeKey, level);
     ok &= attributes.storeObject(kOutputKey, outputBus);
-    if (PluxCtrlPanner* panner = getPanner()) ok &= attributes.storeObject(kPannerKey, panner);
+    if (IChannelPanner* panner = getPanner()) ok &= attributes.storeObject(kPannerKey, panner->getDevice());
     ok &= attributes.setInt(kOldOnKey, hasSlotFlag(kFlagBypassed) ? 1 : 0);
     return ok;
 }
@@ -453,7 +453,7 @@ bool ASendSlot::restoreWithMode(FAttributes& attributes, int32 mode) {
     if (attributes.getInt(kPreKey, number)) prePost->setValue(number);
     attributes.restoreObject(kVolumeKey, level);
     attributes.restoreObject(kOutputKey, outputBus);
-    if (PluxCtrlPanner* panner = getPanner())
+    if (IChannelPanner* panner = getPanner())
         if (FAttributes* tree = attributes.getAttributes(kPannerKey)) panner->restoreState(*tree, mode);
     setSlotFlag(kFlagBypassed, attributes.getInt(kOldOnKey, number) && number >= 1);
     wasOn = isOn();
@@ -479,7 +479,7 @@ bool ASendSlot::save(CmArchive& archive) {
     level->save(archive);
     prePost->save(archive);
     outputBus->save(archive);
-    if (PluxCtrlPanner* panner = getPanner()) panner->save(archive);
+    if (IChannelPanner* panner = getPanner()) panner->getDevice()->save(archive);
     stream->writeInt32(hasSlotFlag(kFlagBypassed) ? 1 : 0);
     block.endWrite();
     return archive.checkStream() == 0;
@@ -497,7 +497,7 @@ bool ASendSlot::load(CmArchive& archive) {
     bool complete =
         on->load(archive) && level->load(archive) && prePost->load(archive) && outputBus->load(archive);
     if (complete)
-        if (PluxCtrlPanner* panner = getPanner()) complete = panner->load(archive);
+        if (IChannelPanner* panner = getPanner()) complete = panner->getDevice()->load(archive);
     if (complete && version > 1) {
         int32 oldOn = 0;
         complete = stream->readInt32(oldOn);

@@ -1,7 +1,8 @@
 // `ASendSlot`: one send of a channel (its "Sends" rack), or one direct output or foldback send
 // ("Outputs", "Foldbacks"). It routes the channel's signal, before or after the fader, at its own
-// level and through its own panner, to a destination bus. It always holds a built-in panner
-// (`PluxCtrlPanner`) as its device and owns an output patcher operator.
+// level and through its own panner, to a destination bus. It holds a built-in panner as its
+// device (`IChannelPanner`, made by the maker the plug-in host installs; none without one) and
+// owns an output patcher operator.
 //
 // Values: "on" (4096), "volume" (4097, the send level: a fader position read as a gain through
 // the mixer's fader law, `PLUXVolumeValue`), "prePost" (4098, 1 = pre-fader), "outputBus" (4099, the id of
@@ -40,7 +41,7 @@ class FAttributes;
 class IAutomationSource;
 class PLUXBusValue;
 class PLUXVolumeValue;
-class PluxCtrlPanner;
+class IChannelPanner;
 class PluxOpBus;
 class PluxDirectMonitoringNode;
 class PluxProcessChannel;
@@ -159,7 +160,7 @@ public:
     // The target as a routing value (kind 10003, the send's index).
     PLUXBusValue* getTargetValue() const { return outputBus; }
     UValue* getIsConnectedValue() { return connectedValue; }
-    PluxCtrlPanner* getPanner() const;
+    IChannelPanner* getPanner() const;
 
     // The channel's process unit that keeps its send lists; set by the channel.
     void setProcessChannel(PluxProcessNode* unit) { processChannel = unit; }
@@ -198,6 +199,8 @@ public:
         return mode == kOutputMode ? IChannelSlot::kOutputSlot : IChannelSlot::kSendSlot;
     }
     float getSendLevel() const override { return getLevel(); }
+    // The panner's operator, which the channel runs in the send's output patcher.
+    PluxOperator* getSlotOperator() const override { return getProcessor(); }
     PluxOpBus* getDestinationBus() const override { return destination; }
     bool hasOutputBus() const override { return true; }
     int32 getOutputBusId() const override;

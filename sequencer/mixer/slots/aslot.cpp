@@ -5,7 +5,7 @@
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/mixer/devices/pdevice.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
-#include "sequencer/mixer/processors/pluxctrlpanner.h"
+#include "sequencer/mixer/processors/ichannelpanner.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/iinsertdevices.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
@@ -82,6 +82,7 @@ void ASlot::setDevice(PDevice* newDevice, bool destroyPrevious) {
 
 PluxOperator* ASlot::getProcessor() const {
     if (!device) return nullptr;
+    if (IChannelPanner* panner = IChannelPanner::of(device)) return panner->getEngineOperator();
     if (device->isTypeOf("PluxCtrlProcessor", true))
         return static_cast<PluxCtrlProcessor*>(device)->getEffectOperator();
     // A plug-in's controller device lives in the plug-in host, which names its engine operator.
@@ -99,8 +100,7 @@ bool ASlot::loadPreset(CmArchive& archive) {
 void ASlot::setAutomationAllowed(bool allowed) {
     setSlotFlag(kFlagAutomationAllowed, allowed);
     setNodeFlag(kNodeNoAutomation, !allowed);
-    if (device && device->isTypeOf("PluxCtrlPanner", true))
-        static_cast<PluxCtrlPanner*>(device)->setAutomationAllowed(allowed);
+    if (IChannelPanner* panner = IChannelPanner::of(device)) panner->setAutomationAllowed(allowed);
 }
 
 UValue* ASlot::getValue(const char8* name) {

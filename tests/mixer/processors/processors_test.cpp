@@ -1,13 +1,11 @@
-// The built-in channel processors: their parameters by name and tag, the operator they hold,
-// clones, and the panner's settings and kind.
+// The built-in channel processors still on their own base (input filter, EQ, compressor): their
+// parameters by name and tag, the operator they hold and clones. The panner is a plug-in device
+// (pluxctrlpanner_test.cpp).
 #include "sequencer/audio/graph/operators/pluxoperator.h"
-#include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/updatehandler.h"
-#include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/mixer/processors/pluxctrlcompressor.h"
 #include "sequencer/mixer/processors/pluxctrleq.h"
 #include "sequencer/mixer/processors/pluxctrlinputfilter.h"
-#include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/ui/values/ufloatvalue.h"
 
 #include <gtest/gtest.h>
@@ -30,9 +28,6 @@ struct ProcessorCase {
 
 std::vector<ProcessorCase> processorCases() {
     return {
-        {"panner",
-         [] { return new PluxCtrlPanner; },
-         {{"On", 4098}, {"pannerType", 4102}, {"panX", 4201}, {"panY", 4202}}},
         {"input filter", [] { return new PluxCtrlInputFilter; }, {{"inputGain", 4201}, {"inputPhase", 4202}}},
         {"EQ",
          [] { return new PluxCtrlEQ; },
@@ -103,57 +98,6 @@ TEST_F(ProcessorTest, theEqBandsStartFlat) {
     eq->reset();
     EXPECT_FLOAT_EQ(static_cast<UFloatValue*>(eq->findParameter("band2:gain"))->getValueFloat(), 0.f);
     eq->release();
-}
-
-TEST_F(ProcessorTest, thePannerKeepsWhatTheChannelTellsIt) {
-    auto* panner = new PluxCtrlPanner(true, false);
-    EXPECT_TRUE(panner->getFirstOption());
-    EXPECT_FALSE(panner->getSecondOption());
-    panner->setStereoPannerMode(2);
-    EXPECT_EQ(panner->getStereoPannerMode(), 2);
-    panner->setSendLink(true);
-    EXPECT_TRUE(panner->isSendLinked());
-    panner->detachSendLink();
-    EXPECT_FALSE(panner->isSendLinked());
-    panner->setPannerSwitch(true);
-    EXPECT_TRUE(panner->getPannerSwitch());
-    panner->setAutomationAllowed(false);
-    EXPECT_TRUE(panner->hasNodeFlag(PDeviceNode::kNodeNoAutomation));
-
-    auto* stored = new FAttributes;
-    EXPECT_FALSE(panner->restorePannerKind(*stored));
-    stored->setInt("pannerType", PluxCtrlPanner::kKindMix);
-    EXPECT_TRUE(panner->restorePannerKind(*stored));
-    EXPECT_EQ(panner->findParameter("pannerType")->getValue(), PluxCtrlPanner::kKindMix);
-    stored->release();
-    panner->release();
-}
-
-TEST_F(ProcessorTest, thePannerKindFollowsTheChannelCounts) {
-    struct Case {
-        int32 inputs;
-        int32 outputs;
-        int32 kind;
-    };
-    const Case cases[] = {
-        {1, 2, PluxCtrlPanner::kKindMonoBalance},
-        {2, 2, PluxCtrlPanner::kKindStereoBalance},
-        {6, 2, PluxCtrlPanner::kKindMix},
-        {2, 6, PluxCtrlPanner::kKindMix},
-    };
-    for (const Case& c : cases) {
-        auto* panner = new PluxCtrlPanner;
-        panner->updatePannerKind(c.inputs, c.outputs);
-        EXPECT_EQ(panner->findParameter("pannerType")->getValue(), c.kind)
-            << c.inputs << " into " << c.outputs;
-        panner->release();
-    }
-    auto* panner = new PluxCtrlPanner;
-    ASpeakerArrangement mono(ASpeakerArrangement::kMono);
-    panner->setSpeakerArrangement(mono);
-    EXPECT_EQ(panner->getSpeakerCount(), 1);
-    EXPECT_EQ(panner->findParameter("pannerType")->getValue(), PluxCtrlPanner::kKindMonoBalance);
-    panner->release();
 }
 
 } // namespace

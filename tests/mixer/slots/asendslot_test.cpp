@@ -300,8 +300,11 @@ TEST_F(SendSlotTest, aCloneRoutesNowhereAndHoldsNoEngineObject) {
 
 TEST_F(SendSlotTest, forwardsThePanLawAndPannerNames) {
     slot->setStereoPannerMode(2);
-    EXPECT_EQ(slot->getPanner()->getStereoPannerMode(), 2);
-    EXPECT_EQ(slot->getValue("panner:panX"), slot->getPanner()->findParameter("panX"));
+    ASSERT_NE(slot->getPanner(), nullptr);
+    EXPECT_EQ(slot->getPanner()->getPanLaw(), 2);
+    ASSERT_NE(slot->getValue("panner:panX"), nullptr);
+    EXPECT_EQ(slot->getValue("panner:panX"),
+              slot->getPanner()->getDevice()->getParameterValue(IChannelPanner::kTagPanX));
     EXPECT_NE(slot->getObject("panner"), nullptr);
     EXPECT_TRUE(slot->getBool("hasUserOutputBus"));
     EXPECT_FALSE(slot->getBool("isConnected"));

@@ -64,14 +64,14 @@ TEST_F(SlotOwnershipTest, withoutAutomationTheDeviceSwitchesAreLocked) {
 }
 
 TEST_F(SlotOwnershipTest, hasOperatorAsksForTheDevicesEngineOperator) {
+    // A send's device is its panner, whose engine operator runs the standard panner from the start.
     auto* slot = new ASendSlot(nullptr, 0);
-    EXPECT_FALSE(slot->getBool("hasOperator"));
-    auto* op = new PluxOperator;
-    slot->getPanner()->setEffectOperator(op);
+    ASSERT_NE(slot->getPanner(), nullptr);
+    PluxOperator* op = slot->getPanner()->getEngineOperator();
+    ASSERT_NE(op, nullptr);
     EXPECT_TRUE(slot->getBool("hasOperator"));
     EXPECT_EQ(slot->getProcessor(), op);
     EXPECT_FALSE(slot->getBool("freeze"));
-    op->release();
     slot->release();
 }
 
@@ -243,7 +243,7 @@ TEST_F(RackTest, slotsTakeTheChannelNameAndPanLaw) {
     auto* sends = new ASlotFolder("Sends");
     sends->addChild(new ASendSlot(nullptr, 0));
     sends->setStereoPannerMode(3);
-    EXPECT_EQ(static_cast<ASendSlot*>(sends->getSlot(0))->getPanner()->getStereoPannerMode(), 3);
+    EXPECT_EQ(static_cast<ASendSlot*>(sends->getSlot(0))->getPanner()->getPanLaw(), 3);
     sends->release();
     inserts->release();
 }

@@ -230,16 +230,11 @@ void PluxOpBus::freeMixLists() {
     mixCounts.shrink_to_fit();
     mixLists.clear();
     mixLists.shrink_to_fit();
-    spreadCounts[0] = spreadCounts[1] = 0;
-    spreadLists.clear();
-    spreadLists.shrink_to_fit();
 }
 
 void PluxOpBus::allocateMixLists() {
     mixCounts.assign(static_cast<size_t>(outputChannelCount), 0);
     mixLists.assign(static_cast<size_t>(outputChannelCount) * static_cast<size_t>(sourceCount), nullptr);
-    spreadCounts[0] = spreadCounts[1] = 0;
-    spreadLists.assign(2 * static_cast<size_t>(sourceCount), nullptr);
 }
 
 void PluxOpBus::startProcessing() {
@@ -275,18 +270,7 @@ bool PluxOpBus::gatherSources() {
         if (!buffers || !flags) continue;
         slot = ready;
         const int32 channels = std::min(outputChannelCount, source->getOutputChannelCount());
-        int32 first = 0;
-        if (channels >= 2 && source->isMonoSpread()) {
-            // The mono signal is the first output; the second carries none.
-            first = 2;
-            if (flags[0] && buffers[0]) {
-                for (size_t side = 0; side < 2; ++side)
-                    spreadLists[side * static_cast<size_t>(sourceCount) +
-                                static_cast<size_t>(spreadCounts[side]++)] = buffers[0];
-                appended = true;
-            }
-        }
-        for (int32 k = first; k < channels; ++k) {
+        for (int32 k = 0; k < channels; ++k) {
             if (!flags[k] || !buffers[k]) continue;
             const size_t list = static_cast<size_t>(k) * static_cast<size_t>(sourceCount);
             mixLists[list + static_cast<size_t>(mixCounts[static_cast<size_t>(k)]++)] = buffers[k];
@@ -298,11 +282,8 @@ bool PluxOpBus::gatherSources() {
 
 void PluxOpBus::mixChannels(bool add) {
     float* const* buffers = getOutputBuffers(0);
-    const bool spreading = spreadCounts[0] > 0 || spreadCounts[1] > 0;
-    const float panLawGain = spreading ? engineMixerSide()->getPanLawGain() : 1.0f;
     for (int32 k = 0; k < outputChannelCount; ++k) {
         int32& count = mixCounts[static_cast<size_t>(k)];
-        const int32 spread = k < 2 ? spreadCounts[k] : 0;
         float* buffer = buffers ? buffers[k] : nullptr;
         if (buffer) {
             const float* const* list =
@@ -311,22 +292,11 @@ void PluxOpBus::mixChannels(bool add) {
                 (*bufferKernel)->floatAccumulator().accumulateSum(blockSize, list, buffer, count, 1.0f);
             else if (count > 0)
                 (*bufferKernel)->floatScaler().scaleSum(blockSize, list, buffer, count, 1.0f);
-            else if (!add && spread == 0)
+            else if (!add)
                 (*bufferKernel)->floatUtility().fillAlternating(blockSize, buffer, 0.0f);
-            if (spread > 0) {
-                const float* const* sides =
-                    spreadLists.data() + static_cast<size_t>(k) * static_cast<size_t>(sourceCount);
-                if (count > 0 || add)
-                    (*bufferKernel)
-                        ->floatAccumulator()
-                        .accumulateSum(blockSize, sides, buffer, spread, panLawGain);
-                else
-                    (*bufferKernel)->floatScaler().scaleSum(blockSize, sides, buffer, spread, panLawGain);
-            }
         }
         count = 0;
     }
-    spreadCounts[0] = spreadCounts[1] = 0;
 }
 
 void PluxOpBus::advanceSources() {

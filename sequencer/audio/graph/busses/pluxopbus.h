@@ -158,14 +158,12 @@ public:
 
 protected:
     // Gathering of one block (block thread): notes every source of the table that has a ring
-    // slot stamped with the current block and appends its produced channels to the mix lists;
-    // a mono source that meets a left and a right side (`PluxOpOutputPatcher::isMonoSpread`)
-    // goes to the spread lists of both sides instead.
-    // Answers whether anything was appended.
+    // slot stamped with the current block and appends its produced channels to the mix lists
+    // (channel k of a source to channel k of the bus: a source's panner has placed its signal on
+    // the bus's speakers already, so nothing is panned here). Answers whether anything was appended.
     bool gatherSources();
     // Sums the mix lists into the channel buffers: overwrite (clearing channels without a
-    // contribution) or add (leaving them), then the spread lists at the mixer's pan-law gain;
-    // resets the counts.
+    // contribution) or add (leaving them); resets the counts.
     void mixChannels(bool add);
     // Advances the read position of every source noted by gatherSources.
     void advanceSources();
@@ -195,10 +193,6 @@ protected:
     // (channel k's list starts at k x sourceCount).
     std::vector<int32> mixCounts;
     std::vector<const float*> mixLists;
-    // The same for the mono sources spread to both sides (channels 0 and 1 only, when the bus
-    // has them): summed at the mixer's pan-law gain.
-    int32 spreadCounts[2] = {0, 0};
-    std::vector<const float*> spreadLists;
     int32 busId = 0;
     int32 busFlag = 0;
     DspBufferKernel* bufferKernel = nullptr;

@@ -627,6 +627,19 @@ void PluxProcessChannel::onSlotMessage(IChannelSlot* slot, int32 message) {
     }
 }
 
+namespace {
+
+// A send's own panner (its slot's operator) places the split's signal on the speakers of the
+// bus it feeds, as the main output's panner does for the channel.
+void placeSendPanner(PluxOpChannelSplitter* splitter, int32 split, IChannelSlot* slot) {
+    PluxOpOutputPatcher* destination = splitter ? splitter->getSplitDestination(split) : nullptr;
+    PluxOperator* panner = slot ? slot->getSlotOperator() : nullptr;
+    if (destination && destination->getInnerOperator() != panner)
+        destination->setInnerOperator(panner, false, true);
+}
+
+} // namespace
+
 void PluxProcessChannel::onSendSlotChanged(IChannelSlot* slot) {
     const int32 split = sendSplitIndex(slot);
     if (split < 0) return;
@@ -640,6 +653,7 @@ void PluxProcessChannel::onSendSlotChanged(IChannelSlot* slot) {
         other->moveSplit(split, wanted);
     }
     routeSplit(wanted, split, slot->getTargetBus(), "send output patcher");
+    placeSendPanner(wanted, split, slot);
     wanted->setTargetGain(split, slot->getSendLevel());
     wanted->setSplitState(split, slot->isSlotActive() && wanted->getSplitDestination(split));
     endChange(halted, true);
@@ -650,6 +664,7 @@ void PluxProcessChannel::onOutputSlotChanged(IChannelSlot* slot) {
     if (split < 0) return;
     const bool halted = haltForChange();
     routeSplit(outputSplitter, split, slot->getTargetBus(), "output slot patcher");
+    placeSendPanner(outputSplitter, split, slot);
     outputSplitter->setSplitState(split, slot->isSlotActive() && outputSplitter->getSplitDestination(split));
     endChange(halted, true);
 }

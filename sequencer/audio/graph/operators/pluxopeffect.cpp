@@ -321,7 +321,7 @@ uint32 PluxOpEffect::processPlugin(uint32 inputSilence) {
     if (!processor) return 0;
     // An inactive plug-in is never processed: each output channel takes its input's samples.
     if (!isActive()) return passInputsOn(inputSilence);
-    liftSilentInputs(getBlockSize());
+    if ((flags & kKeepSilentInputs) == 0) liftSilentInputs(getBlockSize());
     PluxBlockRequest request;
     request.numSamples = getBlockSize();
     request.inputSilence = inputSilence;

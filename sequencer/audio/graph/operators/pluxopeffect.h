@@ -11,7 +11,8 @@
 // none) when the processor, block size, rate or process mode changed, at the end of a set-up,
 // on activation and on refresh; an active plug-in is switched off around it. Denormal guards:
 // before a processor's block an input channel whose last sample is exactly 0 gets the alternating
-// offset of 1e-10 (+ on even samples, - on odd ones; never the root's shared silence buffer);
+// offset of 1e-10 (+ on even samples, - on odd ones; never the root's shared silence buffer;
+// not for the program's own components, kKeepSilentInputs);
 // after each block an output channel whose last sample is not finite is zeroed for the block, one
 // whose last sample is a denormal gets the same offset.
 //
@@ -67,6 +68,9 @@ public:
         kSetupPending = 1u << 4,
         kWasActive = 1u << 5,
         kSingleFlush = 1u << 6,
+        // The plug-in is one of the program's own components, which take exact zeros as they
+        // come: silent inputs get no denormal offset, so that silence stays exact silence.
+        kKeepSilentInputs = 1u << 7,
     };
 
     // Unnamed (the registered creator's); inactive; processing setup pending.

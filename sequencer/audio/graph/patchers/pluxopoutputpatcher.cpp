@@ -187,18 +187,6 @@ void PluxOpOutputPatcher::connectOutputsToSources() {
         setOutputBuffer(0, j, getOutputBuffer(0, speaker));
         setOutputFlag(0, j, isInputActive(0, speaker));
     }
-    monoSpread.store(feedsMonoToBothSides(output), std::memory_order_release);
-}
-
-bool PluxOpOutputPatcher::feedsMonoToBothSides(const ASpeakerArrangement& output) const {
-    // A mono speaker counts as the left one, so a mono chain meets the left side of the bus
-    // and nothing meets the right.
-    if (!previous || previous->getOutputArrangement(0)->getSpeakerCount() != 1) return false;
-    if (output.getSpeakerCount() < 2) return false;
-    const int32 left = ASpeakerProperty::normalizeType(ASpeakerProperty::kLeft);
-    const int32 right = ASpeakerProperty::normalizeType(ASpeakerProperty::kRight);
-    return ASpeakerProperty::normalizeType(output.getSpeakerTypeAt(0)) == left &&
-           ASpeakerProperty::normalizeType(output.getSpeakerTypeAt(1)) == right;
 }
 
 void PluxOpOutputPatcher::setRingPosition(int32 index) {

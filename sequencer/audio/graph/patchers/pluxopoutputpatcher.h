@@ -85,11 +85,6 @@ public:
     void advanceReadPosition(int32 slot);
     // The stamp of a ring slot (kNoStamp for none or outside the ring).
     int64 getSlotStamp(int32 slot) const;
-    // True when the chain delivers a single speaker (a mono channel) while the output begins
-    // with a left and a right side: the first output buffer then carries the mono signal and
-    // the second none, and the target bus feeds that signal to both sides at the mixer's
-    // pan-law gain. Found at each connect pass.
-    bool isMonoSpread() const { return monoSpread.load(std::memory_order_acquire); }
 
     // --- the ring-position trace (the process channel) ---
 
@@ -140,9 +135,6 @@ protected:
     // Per speaker of the output: the buffer of the source of the input of the same speaker and
     // its active flag, in the current ring slot (main thread, the connect pass).
     void connectOutputsToSources();
-    // Whether the chain's single speaker meets an output that begins with a left and a right
-    // side (main thread, the connect pass).
-    bool feedsMonoToBothSides(const ASpeakerArrangement& output) const;
     // The four trace counters back to 0.
     void resetTrace();
     void clearStamps();
@@ -158,7 +150,6 @@ protected:
     std::atomic<int32> request{0};
     std::atomic<int32> acknowledged{0};
     std::atomic<bool> running{false};
-    std::atomic<bool> monoSpread{false};
 };
 
 // `PluxOpOutputSplitterPatcher`: an output patcher with one extra operator inserted before its

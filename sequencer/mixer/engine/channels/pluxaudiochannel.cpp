@@ -21,7 +21,7 @@
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/engine/routing/pluxbuscollection.h"
 #include "sequencer/mixer/engine/routing/pluxbusvalue.h"
-#include "sequencer/mixer/processors/pluxctrlpanner.h"
+#include "sequencer/mixer/processors/ichannelpanner.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/model/audio/itrackchannellink.h"
 #include "sequencer/model/audio/paudiosegment.h"
@@ -319,7 +319,7 @@ void PLUXAudioChannel::updateSpeakerNames() {
     PLUXChannel::updateSpeakerNames();
     PluxOpTrack* track = getTrackOperator();
     const ASpeakerArrangement* played = track ? track->getOutputArrangement(0) : nullptr;
-    if (PluxCtrlPanner* pan = getPanner(); pan && played) pan->setSpeakerArrangement(*played);
+    if (IChannelPanner* pan = getPanner(); pan && played) pan->setSpeakerArrangement(*played);
 }
 
 bool PLUXAudioChannel::setMonitoring(bool on) {

@@ -14,10 +14,10 @@
 #include "sequencer/mixer/engine/levels/pluxmixervalues.h"
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
+#include "sequencer/mixer/processors/ichannelpanner.h"
 #include "sequencer/mixer/processors/pluxctrlcompressor.h"
 #include "sequencer/mixer/processors/pluxctrleq.h"
 #include "sequencer/mixer/processors/pluxctrlinputfilter.h"
-#include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/mixer/slots/apluginslot.h"
 #include "sequencer/mixer/slots/asendslot.h"
@@ -324,7 +324,7 @@ PLUXChannel::~PLUXChannel() {
         if (inputFilter) inputFilter->unload();
         if (panner) {
             panner->detachSendLink();
-            panner->unload();
+            panner->releaseComponent();
         }
         if (eq) eq->unload();
         if (compressor) compressor->unload();
@@ -521,8 +521,12 @@ ASlotFolder* PLUXChannel::routingFolder(int32 list) const {
     }
 }
 
-PluxCtrlPanner* PLUXChannel::createPanner() {
-    return new PluxCtrlPanner(true, false);
+IChannelPanner* PLUXChannel::createPanner() {
+    return IChannelPanner::create(true, false);
+}
+
+PDevice* PLUXChannel::getPannerDevice() const {
+    return panner ? panner->getDevice() : nullptr;
 }
 
 void PLUXChannel::build(const ChannelSetup& setup) {
@@ -539,9 +543,8 @@ void PLUXChannel::build(const ChannelSetup& setup) {
     if (panner) {
         // The channel is not in the mixer's tree yet (the mixer adopts it once it is made), so
         // the mixer device is the one the program runs.
-        if (PLUXMixerDevice* mixer = PLUXMixerDevice::instance())
-            panner->setStereoPannerMode(mixer->getPanLaw());
-        addChild(panner);
+        if (PLUXMixerDevice* mixer = PLUXMixerDevice::instance()) panner->setPanLaw(mixer->getPanLaw());
+        addChild(panner->getDevice());
     }
     if (setup.insertCount > 0) {
         insertFolder = addFolder("Inserts");
@@ -589,7 +592,7 @@ void PLUXChannel::build(const ChannelSetup& setup) {
     chain.inputFilter = inputFilter ? inputFilter->getEffectOperator() : nullptr;
     chain.equalizer = eq ? eq->getEffectOperator() : nullptr;
     chain.compressor = compressor ? compressor->getEffectOperator() : nullptr;
-    chain.mainTarget = panner ? panner->getEffectOperator() : nullptr;
+    chain.mainTarget = panner ? panner->getEngineOperator() : nullptr;
     chain.outputSlots = outputFolder ? outputFolder->getSlotList() : nullptr;
     chain.extraSendSlots = foldbackFolder ? foldbackFolder->getSlotList() : nullptr;
     if (setup.isControlChannel) {
@@ -615,8 +618,6 @@ void PLUXChannel::build(const ChannelSetup& setup) {
     setSourceOperator(nullptr);
     if (eq)
         if (UValue* on = eq->findParameter("On")) on->setValue(1);
-    if (panner)
-        if (UValue* on = panner->findParameter("On")) on->setValue(1);
     resetChannel(false);
     for (int32 id : kOwnValueIds) bindTo(getValueById(id), this, id);
     passNameToSlots();
@@ -657,11 +658,11 @@ PluxOperator* PLUXChannel::createSourceOperator() {
 }
 
 void PLUXChannel::closeEditors() {
-    if (panner) panner->closeEditor();
+    if (panner) panner->closePannerEditor();
     const int32 count = sendFolder ? sendFolder->countSlots() : 0;
     for (int32 i = 0; i < count; ++i)
         if (auto* slot = static_cast<ASendSlot*>(sendFolder->getSlot(i)))
-            if (PluxCtrlPanner* sendPanner = slot->getPanner()) sendPanner->closeEditor();
+            if (IChannelPanner* sendPanner = slot->getPanner()) sendPanner->closePannerEditor();
 }
 
 bool PLUXChannel::collectFreezeFile(CmContainer& /*list*/) {

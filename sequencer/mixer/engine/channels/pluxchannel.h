@@ -48,7 +48,8 @@ class PluxChannelMeterValue;
 class PluxCtrlCompressor;
 class PluxCtrlEQ;
 class PluxCtrlInputFilter;
-class PluxCtrlPanner;
+class IChannelPanner;
+class PDevice;
 class PluxDirectMonitoringNode;
 class PluxMeterFloatValue;
 class PluxOpBus;
@@ -221,8 +222,8 @@ public:
     PluxOpBus* getBusOperator(int32 busKind) const;
     // None in the base; audio channels make their track operator.
     virtual PluxOperator* createSourceOperator();
-    // The channel panner (a `PluxCtrlPanner` made with (true, false)).
-    virtual PluxCtrlPanner* createPanner();
+    // The channel panner (made with (true, false) by the installed maker; null without one).
+    virtual IChannelPanner* createPanner();
 
     // Puts the channel's values to their defaults (keepSelection: the selection stays).
     virtual void resetChannel(bool keepSelection);
@@ -536,7 +537,9 @@ public:
     ASlotFolder* getSendFolder() const { return sendFolder; }
     ASlotFolder* getOutputFolder() const { return outputFolder; }
     ASlotFolder* getFoldbackFolder() const { return foldbackFolder; }
-    PluxCtrlPanner* getPanner() const { return panner; }
+    IChannelPanner* getPanner() const { return panner; }
+    // The panner as the channel's child device, or null.
+    PDevice* getPannerDevice() const;
     PluxCtrlInputFilter* getInputFilter() const { return inputFilter; }
     PluxCtrlEQ* getEq() const { return eq; }
     PluxCtrlCompressor* getCompressor() const { return compressor; }
@@ -674,7 +677,7 @@ private:
     ASlotFolder* sendFolder = nullptr;
     ASlotFolder* outputFolder = nullptr;
     ASlotFolder* foldbackFolder = nullptr;
-    PluxCtrlPanner* panner = nullptr;
+    IChannelPanner* panner = nullptr;
     PluxCtrlInputFilter* inputFilter = nullptr;
     PluxCtrlEQ* eq = nullptr;
     PluxCtrlCompressor* compressor = nullptr;

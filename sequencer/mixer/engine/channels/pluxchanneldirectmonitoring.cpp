@@ -3,10 +3,10 @@
 // streams lie behind it. Routes are collected backwards: from the device output busses the
 // channel's routing reaches, through the channels it feeds, up to the node in front.
 //
-// The built-in processors have no direct-monitoring nodes of their own, so a channel contributes
-// its main node (fader and mute), with listen taps the two listen nodes, and one node per send slot
-// (foldback and output racks) that has a target bus; the input filter and the panner pass the
-// streams on unchanged.
+// A channel contributes its main node (fader and mute), its panner's node (a mono or stereo
+// balance or a dual stereo node, by the panner type), with listen taps the two listen nodes, and
+// one node per send slot (foldback and output racks) that has a target bus; the input filter and
+// a panner without a node pass the streams on unchanged.
 #include "sequencer/audio/device/pluxdirectmonitoring.h"
 #include "sequencer/audio/device/pluxdirectmonitoringroot.h"
 #include "sequencer/audio/graph/busses/pluxhalyxbuspin.h"
@@ -18,6 +18,7 @@
 #include "sequencer/mixer/engine/mixerdevice/pluxdirectmonitoringhardware.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/halyx/phalyxdeviceport.h"
+#include "sequencer/mixer/processors/ichannelpanner.h"
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 
@@ -166,6 +167,7 @@ void PLUXChannel::createDirectMonitoring() {
     // Nodes made before belong to an earlier graph.
     removeDirectMonitoring();
     mainNode = makeGainNode(*root);
+    if (panner) panner->createDirectMonitoringNode(*root);
     if (processChannel && processChannel->hasListenTaps()) {
         listenPreNode = makeGainNode(*root);
         listenPostNode = makeGainNode(*root);
@@ -182,6 +184,7 @@ void PLUXChannel::removeDirectMonitoring() {
     // Without a root the nodes are in none; the channel still lets go of its own references.
     PluxDirectMonitoringRoot* root = mixerRoot();
     releaseNode(root, mainNode);
+    if (panner) panner->releaseDirectMonitoringNode(root);
     releaseNode(root, listenPreNode);
     releaseNode(root, listenPostNode);
     releaseNode(root, directRoutingNode);
@@ -194,6 +197,7 @@ void PLUXChannel::refreshDirectMonitoring() {
     for (PluxDirectMonitoringNode* node : {mainNode, listenPreNode, listenPostNode})
         if (node) node->removeUnconnected();
     for (const SendNode& send : sendNodes) send.node->removeUnconnected();
+    if (panner) panner->refreshDirectMonitoringNode();
 }
 
 void PLUXChannel::collectStreamsFromBus(PluxOpBus* bus, CmLinkedList& list) {
@@ -234,9 +238,13 @@ void PLUXChannel::collectDirectMonitoringStreams(CmLinkedList& list) {
         listenPostNode->buildStreams(outputSide, &outputSide, listened, behind);
     }
     routeSends(outputFolder, true, false, behind);
-    // The panner has no node: its streams map onto the channel's speakers.
+    // The panner's node takes the streams of the channel's output speakers in front of it; a
+    // panner without one maps them onto the channel's speakers.
     StreamList panned;
-    mapOnto(getInputArrangement(), behind, panned);
+    if (PluxDirectMonitoringNode* pan = panner ? panner->getDirectMonitoringNode() : nullptr)
+        pan->buildStreams(getInputArrangement(), &getOutputArrangement(), behind, panned);
+    else
+        mapOnto(getInputArrangement(), behind, panned);
     // Post-fader foldback sends lie behind the fader node, pre-fader ones are fed from before it.
     routeSends(foldbackFolder, false, false, panned);
     if (mainNode) mainNode->buildStreams(getInputArrangement(), &getInputArrangement(), panned, list);

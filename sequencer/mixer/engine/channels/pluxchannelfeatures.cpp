@@ -13,10 +13,10 @@
 #include "sequencer/mixer/engine/levels/pluxmixervalues.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/engine/routing/pluxbusvalue.h"
+#include "sequencer/mixer/processors/ichannelpanner.h"
 #include "sequencer/mixer/processors/pluxctrlcompressor.h"
 #include "sequencer/mixer/processors/pluxctrleq.h"
 #include "sequencer/mixer/processors/pluxctrlinputfilter.h"
-#include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/pmixerdevice.h"
@@ -176,7 +176,7 @@ bool PLUXChannel::hasFeature(const char8* name) {
                             ("hasUsedPostSlot" + std::to_string(trailingNumber(name))).c_str());
     if (isName(name, "hasTarget")) return kind != kKindInput && kind != kKindOutput;
     if (isName(name, "hasInputGain")) return true;
-    if (panner && panner->checkCondition(name)) return true;
+    if (panner && panner->getDevice()->checkCondition(name)) return true;
     if (isName(name, "listenButton")) return !EditionStore::isEditionValueOff(EditionKey::kUseControlRoom);
     return isName(name, "showsRemote") || isName(name, "useLogaVuMeter") || isName(name, "hasListen");
 }
@@ -276,7 +276,7 @@ UValue* PLUXChannel::getNamedValue(const char8* name) {
         {"sends", true, sendFolder},
         {"eqs", false, eq},
         {"compressor", false, compressor},
-        {"panner", false, panner},
+        {"panner", false, getPannerDevice()},
         {"inputFilter", false, inputFilter},
         {"outputs", true, outputFolder},
         {"foldbacks", true, foldbackFolder},
@@ -339,7 +339,7 @@ FObject* PLUXChannel::getChildController(const char8* name) {
         if (entry.withChildren && beginsWith(name, path.c_str(), entry.anyCase))
             return entry.rack ? entry.rack->findChild(name + path.size()) : nullptr;
     }
-    if (isName(name, "panner")) return panner;
+    if (isName(name, "panner")) return getPannerDevice();
     if (isName(name, "eqs")) return eq;
     if (isName(name, "compressor")) return compressor;
     if (isName(name, "inputFilter")) return inputFilter;

@@ -4,9 +4,9 @@
 // have makes its rows inapplicable.
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
+#include "sequencer/mixer/processors/ichannelpanner.h"
 #include "sequencer/mixer/processors/pluxctrleq.h"
 #include "sequencer/mixer/processors/pluxctrlinputfilter.h"
-#include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
@@ -161,14 +161,14 @@ bool PLUXChannel::findRemoteParameter(int32 number, int32& valueId, FNode*& targ
     if (panner) {
         int32 id = kNotFound;
         if (number == kTagPan)
-            id = PluxCtrlPanner::kTagPanX;
+            id = IChannelPanner::kTagPanX;
         else if (number == kPanY)
-            id = PluxCtrlPanner::kTagPanY;
+            id = IChannelPanner::kTagPanY;
         else if (number >= kPanFirst && number <= kPanLast)
             id = number + kPanOffset;
         if (id != kNotFound) {
             valueId = id;
-            target = panner;
+            target = panner->getDevice();
             return true;
         }
     }

@@ -15,10 +15,10 @@
 #include "sequencer/mixer/engine/levels/pluxmixervalues.h"
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
+#include "sequencer/mixer/processors/ichannelpanner.h"
 #include "sequencer/mixer/processors/pluxctrlcompressor.h"
 #include "sequencer/mixer/processors/pluxctrleq.h"
 #include "sequencer/mixer/processors/pluxctrlinputfilter.h"
-#include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/mixer/slots/apluginslot.h"
 #include "sequencer/mixer/slots/aslot.h"
@@ -153,7 +153,7 @@ bool PLUXChannel::storeAttributes(FAttributes& attributes) {
         attributes.storeObject("Compressor", compressor);
     }
     if (sendFolder) attributes.storeObject("SendFolder", sendFolder);
-    if (panner) attributes.storeObject("Panner", panner);
+    if (panner) attributes.storeObject("Panner", panner->getDevice());
     if (solo->getValue() > 0) attributes.setInt("Solo", solo->getValue());
     const uint32 flags = getSoloFlags();
     const uint32 soloFlag =

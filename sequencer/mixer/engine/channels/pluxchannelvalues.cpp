@@ -14,7 +14,7 @@
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
 #include "sequencer/mixer/engine/levels/pluxmixervalues.h"
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
-#include "sequencer/mixer/processors/pluxctrlpanner.h"
+#include "sequencer/mixer/processors/ichannelpanner.h"
 #include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
@@ -142,7 +142,7 @@ const char8* PLUXChannel::getParameterIdName(int32 tag) {
 }
 
 bool PLUXChannel::resolveParameter(int32 id, int32& ownerId, PDeviceNode*& owner) {
-    if (panner && panner->resolveParameter(id, ownerId, owner)) return true;
+    if (panner && panner->getDevice()->resolveParameter(id, ownerId, owner)) return true;
     if (id == kTagVolume || id == kTagMute) {
         ownerId = id;
         owner = this;

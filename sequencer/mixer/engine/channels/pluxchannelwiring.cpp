@@ -16,9 +16,9 @@
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/engine/routing/pluxbusvalue.h"
+#include "sequencer/mixer/processors/ichannelpanner.h"
 #include "sequencer/mixer/processors/pluxctrleq.h"
 #include "sequencer/mixer/processors/pluxctrlinputfilter.h"
-#include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
@@ -232,7 +232,7 @@ void PLUXChannel::setListenNodes(bool on, bool preFader) {
 }
 
 void PLUXChannel::setPanLaw(int32 law) {
-    if (panner) panner->setStereoPannerMode(law);
+    if (panner) panner->setPanLaw(law);
     for (ASlotFolder* rack : {sendFolder, foldbackFolder, outputFolder, insertFolder})
         if (rack) rack->setStereoPannerMode(law);
 }
@@ -425,7 +425,7 @@ void PLUXChannel::reapplyEngineState() {
             auto* send = static_cast<ASendSlot*>(slot);
             if (!send->getTargetBus()) continue;
             send->reResolveDestination();
-            if (PluxCtrlPanner* sendPanner = send->getPanner()) sendPanner->reapplySettings();
+            if (IChannelPanner* sendPanner = send->getPanner()) sendPanner->reapplySettings();
         }
     }
 }

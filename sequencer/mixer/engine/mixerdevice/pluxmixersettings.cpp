@@ -18,7 +18,7 @@
 #include "sequencer/mixer/halyx/halyxenginesuspension.h"
 #include "sequencer/mixer/ports/pport.h"
 #include "sequencer/mixer/ports/pportregistry.h"
-#include "sequencer/mixer/processors/pluxctrlpanner.h"
+#include "sequencer/mixer/processors/ichannelpanner.h"
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
@@ -517,8 +517,9 @@ void PLUXMixerDevice::setStudioSendValues(int32 slot, bool selectedOnly, int32 f
         }
         double position = pan;
         if (position < 0.0) {
-            UValue* panX =
-                channel->getPanner() ? channel->getPanner()->findValue(PluxCtrlPanner::kPanXName) : nullptr;
+            UValue* panX = channel->getPannerDevice()
+                               ? channel->getPannerDevice()->findValue(IChannelPanner::kPanXName)
+                               : nullptr;
             position = panX ? panX->plugGetValueFloat() : 0.5;
         }
         // One slot; false when the walk over all slots is to end there.

@@ -85,7 +85,7 @@ TEST_F(ChannelTest, buildMakesWhatTheSetupNames) {
         EXPECT_EQ(channel->getProcessChannel()->getParent(), root) << "registered with the root";
         EXPECT_EQ(channel->getProcessChannel()->getOwner(), channel->getProcessChannelOwner());
         ASSERT_NE(channel->getPanner(), nullptr) << "every kind gets its panner";
-        EXPECT_EQ(channel->getPanner()->getParent(), channel);
+        EXPECT_EQ(channel->getPannerDevice()->getParent(), channel);
 
         auto countOf = [](ASlotFolder* folder) { return folder ? folder->countSlots() : 0; };
         EXPECT_EQ(countOf(channel->getInsertFolder()), c.inserts);
@@ -123,7 +123,7 @@ TEST_F(ChannelTest, theProcessorsStartAsTheMixerWantsThem) {
     EXPECT_EQ(channel->getCompressor()->findParameter(PDeviceParameterName::kBypass)->getValue(), 1)
         << "compressor bypassed";
     EXPECT_EQ(channel->getEq()->findParameter("On")->getValue(), 1);
-    EXPECT_EQ(channel->getPanner()->findParameter("On")->getValue(), 1);
+    EXPECT_EQ(channel->getPannerDevice()->findValue("on")->getValue(), 1);
     EXPECT_FALSE(channel->getProcessChannel()->isCompressorFirst());
     EXPECT_EQ(channel->getCompressorPreEqValue()->getValue(), 0);
     channel->release();
@@ -172,7 +172,7 @@ TEST_F(ChannelTest, aNewPannerTakesTheRunningMixersPanLaw) {
         PLUXFaderCurve::setPanLaw(law);
         auto* channel = new KindChannel(PLUXChannel::kKindInput, ChannelSetup{});
         ASSERT_NE(channel->getPanner(), nullptr);
-        EXPECT_EQ(channel->getPanner()->getStereoPannerMode(), mixer->getPanLaw());
+        EXPECT_EQ(channel->getPanner()->getPanLaw(), mixer->getPanLaw());
         channel->release();
     }
     mixer->release();

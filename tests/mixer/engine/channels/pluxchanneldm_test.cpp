@@ -329,20 +329,22 @@ TEST_F(ChannelDirectMonitoringTest, aSendsNodeGainIsItsLevelWhileOnAndZeroWhileO
 }
 
 // An input's signal goes on into every channel that records from its recorder, also from one of
-// the recorder's per-speaker busses: the routes start at the capture port of that speaker.
+// the recorder's per-speaker busses: the routes start at the capture port of that speaker. A
+// channel on one speaker is a mono channel, whose panner's node takes that speaker to both sides
+// of the stereo output in one stream.
 TEST_F(ChannelDirectMonitoringTest, anInputFeedsTheChannelsOnItsRecorderAndOnItsSpeakers) {
     struct Case {
         const char* what;
         int32 child; // -1: the recorder itself
-        // Per stream: the speaker, the playback pin it reaches, the capture pin it starts at.
-        std::vector<std::tuple<int32, int32, int32>> routes;
+        // Per stream: the speaker, the playback pins it reaches, the capture pin it starts at.
+        std::vector<std::tuple<int32, std::vector<int32>, int32>> routes;
     };
     const int32 left = ASpeakerProperty::kLeft;
     const int32 right = ASpeakerProperty::kRight;
     const Case cases[] = {
-        {"the whole recorder", -1, {{left, 0, 0}, {right, 1, 1}}},
-        {"its left speaker", 0, {{left, 0, 0}, {left, 1, 0}}},
-        {"its right speaker", 1, {{right, 0, 1}, {right, 1, 1}}},
+        {"the whole recorder", -1, {{left, {0}, 0}, {right, {1}, 1}}},
+        {"its left speaker", 0, {{left, {0, 1}, 0}}},
+        {"its right speaker", 1, {{right, {0, 1}, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -368,10 +370,15 @@ TEST_F(ChannelDirectMonitoringTest, anInputFeedsTheChannelsOnItsRecorderAndOnIts
         std::vector<Stream> expected;
         std::vector<PPort*> sources;
         std::vector<PPort*> behindRecording;
-        for (const auto& [speaker, out, from] : c.routes) {
-            expected.push_back({speaker, {playback[static_cast<size_t>(out)]}});
-            sources.push_back(in->getPin(from)->getConnectedPort());
-            behindRecording.push_back(playback[static_cast<size_t>(out)]);
+        for (const auto& [speaker, outs, from] : c.routes) {
+            Stream stream{speaker, {}};
+            // Each connection of the stream starts at the speaker's capture port.
+            for (const int32 out : outs) {
+                stream.outputs.push_back(playback[static_cast<size_t>(out)]);
+                behindRecording.push_back(playback[static_cast<size_t>(out)]);
+                sources.push_back(in->getPin(from)->getConnectedPort());
+            }
+            expected.push_back(stream);
         }
         EXPECT_EQ(streamsOf(routes), expected);
         EXPECT_EQ(inputsOf(routes), sources);

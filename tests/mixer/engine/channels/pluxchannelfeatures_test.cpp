@@ -49,7 +49,7 @@ public:
         if (doBuild) build(setup);
     }
     FeatureChannel(const FeatureChannel&) = delete;
-    PluxCtrlPanner* createPanner() override { return new NamedPanner; }
+    IChannelPanner* createPanner() override { return new NamedPanner; }
     // Stands in for the channel's value table by name: the bus values, the meter, an "inputGain"
     // of the channel's own, which an input filter's must override, and an "outputBusEnable",
     // which nothing may bind to.
@@ -373,7 +373,7 @@ TEST_F(ChannelFeatureTest, childControllersAndSlotProviders) {
         {"sends/9", nullptr, nullptr},
         {"outputs", full->getOutputFolder(), nullptr},
         {"foldbacks", full->getFoldbackFolder(), nullptr},
-        {"panner", full->getPanner(), empty->getPanner()},
+        {"panner", full->getPannerDevice(), empty->getPannerDevice()},
         {"eqs", full->getEq(), nullptr},
         {"compressor", full->getCompressor(), nullptr},
         {"inputFilter", full->getInputFilter(), nullptr},

@@ -34,7 +34,7 @@ public:
         build(setup);
     }
     RemoteChannel(const RemoteChannel&) = delete;
-    PluxCtrlPanner* createPanner() override { return withPanner ? PLUXChannel::createPanner() : nullptr; }
+    IChannelPanner* createPanner() override { return withPanner ? PLUXChannel::createPanner() : nullptr; }
 
 private:
     bool withPanner;
@@ -97,7 +97,7 @@ protected:
         case kTheFilter:
             return channel->getInputFilter();
         case kThePanner:
-            return channel->getPanner();
+            return channel->getPannerDevice();
         case kTheEq:
             return channel->getEq();
         case kSend:

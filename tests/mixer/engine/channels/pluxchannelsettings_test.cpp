@@ -10,9 +10,12 @@
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/mixer/studio/psoloclient.h"
 #include "sequencer/model/project/imixerchannel.h"
+#include "sequencer/plugins/device/pluxparamvalue.h"
+#include "sequencer/plugins/panner/pluxstandardpanner.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "tests/mixer/engine/mixerupkeeptesting.h"
+#include "tests/support/plugins/fakeplughost.h"
 
 #include <cmath>
 #include <string>
@@ -230,20 +233,27 @@ TEST_F(ChannelSettingsTest, aStoredSetRestoresTheSameSettings) {
 }
 
 // The stored panner is restored in the channel's mode: a project's own channel and a new copy take
-// the stored panner node (its flags), settings laid onto an existing channel leave this channel's
-// panner its own. Every restore then names the panner after the channel, as the racks are.
+// the stored panner, settings laid onto an existing channel take the standard panner's settings
+// (its pan position) onto the channel's own panner, a track's stored device attributes leave the
+// panner alone. Every restore then names the panner after the channel, as the racks are.
 TEST_F(ChannelSettingsTest, thePannerIsRestoredInTheChannelsModeAndNamedAfterTheChannel) {
     UpkeepChannel* source = built("Audio 1", 1, ChannelSetup{});
     ASSERT_NE(source->getPanner(), nullptr);
-    // The flag keeps the panner's parameters out of automation.
-    source->getPanner()->setAutomationAllowed(false);
+    // The panner component holds a pan of 0.25 (its state, as a processed block leaves it).
+    auto* sourcePanner = static_cast<PluxCtrlPanner*>(source->getPannerDevice());
+    Plux::PannerState quarter;
+    quarter.pan = 0.25f;
+    auto* stream = new fakeplughost::FakeStream;
+    Plux::writePannerState(stream, quarter);
+    ASSERT_TRUE(sourcePanner->setProcessorStateFromStream(stream, -1));
+    stream->release();
     FAttributes* set = stored(source);
     struct Case {
         int32 mode;
-        bool takesThePannerNode;
+        bool takesTheStoredPan;
     } cases[] = {
         {PLUXChannel::kRestoreProject, true},
-        {PLUXChannel::kRestoreExisting, false},
+        {PLUXChannel::kRestoreExisting, true},
         {PLUXChannel::kRestoreCopy, true},
         {PLUXChannel::kRestoreTrackDevice, false},
     };
@@ -255,7 +265,10 @@ TEST_F(ChannelSettingsTest, thePannerIsRestoredInTheChannelsModeAndNamedAfterThe
         ASSERT_NE(target->getPanner(), nullptr);
         set->rewindLists();
         target->restoreSettings(*set, c.mode, 0);
-        EXPECT_EQ(target->getPanner()->hasNodeFlag(PDeviceNode::kNodeNoAutomation), c.takesThePannerNode);
+        PluxParamValue* pan = static_cast<PluxCtrlPanner*>(target->getPannerDevice())
+                                  ->findParameterNode(IChannelPanner::kTagPanX);
+        ASSERT_NE(pan, nullptr);
+        EXPECT_EQ(pan->getNormalizedValue(), c.takesTheStoredPan ? 0.25 : 0.5);
         EXPECT_EQ(String(target->getPanner()->getChannelName()).text8(), titleOf(target));
     }
     set->release();

@@ -106,11 +106,11 @@ TEST_F(ChannelWiring, theEngineValuesReachTheProcessChannelAndTheRacks) {
     for (int32 law : {0, 3, 4}) {
         SCOPED_TRACE(law);
         channel->setPanLaw(law);
-        EXPECT_EQ(channel->getPanner()->getStereoPannerMode(), law);
+        EXPECT_EQ(channel->getPanner()->getPanLaw(), law);
         for (int32 i = 0; i < 2; ++i) {
             auto* send = static_cast<ASendSlot*>(channel->getSendFolder()->getSlot(i));
             ASSERT_NE(send->getPanner(), nullptr);
-            EXPECT_EQ(send->getPanner()->getStereoPannerMode(), law);
+            EXPECT_EQ(send->getPanner()->getPanLaw(), law);
         }
     }
 }

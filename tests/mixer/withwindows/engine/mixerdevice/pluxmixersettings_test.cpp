@@ -400,7 +400,7 @@ TEST_F(MixerSettingsTest, studioSendsFollowTheChannelsOrTheGivenValues) {
     // The selected channel's slots only: pre/post off, the pan of the channel's panner.
     mixer->setStudioSendValues(-1, true, PLUXMixerDevice::kSendPrePost | PLUXMixerDevice::kSendPan, 1.0, -1.0,
                                false);
-    UValue* panX = selected->getPanner() ? selected->getPanner()->findValue("panX") : nullptr;
+    UValue* panX = selected->getPannerDevice() ? selected->getPannerDevice()->findValue("panX") : nullptr;
     const float channelPan = panX ? panX->plugGetValueFloat() : 0.5f;
     for (int32 slot = 0; slot < 2; ++slot) {
         EXPECT_EQ(slotValue(selected, slot, "prePost")->getValue(), 0);

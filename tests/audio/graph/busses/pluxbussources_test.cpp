@@ -1,6 +1,7 @@
-// A channel's signal entering a bus of another speaker count: a mono channel's main output and
-// its send reach both sides of a stereo bus at the mixer's pan-law gain; a stereo channel's
-// sides reach the bus unchanged.
+// A channel's signal entering a bus of another speaker count: the bus mixes channel k of each
+// source into its own channel k and never pans. Placing a mono signal on both sides is the
+// channel's panner's work; a chain without one reaches the left side only, whatever the mixer's
+// pan law, and a stereo channel's sides reach the bus unchanged.
 #include "sequencer/audio/graph/busses/pluxopbus.h"
 #include "sequencer/audio/graph/channels/pluxprocesschannel.h"
 #include "tests/audio/graph/channeltesting.h"
@@ -14,7 +15,7 @@ using namespace channeltesting;
 
 namespace {
 
-const ASpeakerArrangement kSpreadMono = arrangementOfTypes({0});
+const ASpeakerArrangement kOneSpeaker = arrangementOfTypes({0});
 
 // A mixer side with the pan-law gain of one of the mixer's pan-law codes.
 class PanLawMixerSide : public FakeMixerSide {
@@ -23,26 +24,24 @@ public:
     float gain = 0.70710677f;
 };
 
-struct SpreadCase {
+struct BusSourceCase {
     const char* name;
     bool monoSource;
     // The gain the mixer answers for its pan law (the case's name tells the law).
     float panLawGain;
     // What each side of the bus must hold for a source at level 0.5 (mono) or 0.5 / 0.25
-    // (stereo), through the main output and through a send at unity.
+    // (stereo), through the main output and through a send at unity: the pan law changes
+    // nothing.
     float left, right;
 };
 
-const SpreadCase kSpreadCases[] = {
-    {"monoLawOne", true, 0.70710677f, 0.5f * 0.70710677f, 0.5f * 0.70710677f},
-    {"monoLawTwo", true, 1.0f, 0.5f, 0.5f},
-    {"monoLawThree", true, 0.59460354f, 0.5f * 0.59460354f, 0.5f * 0.59460354f},
-    {"monoLawOther", true, 0.5f, 0.25f, 0.25f},
-    {"stereoLawOne", false, 0.70710677f, 0.5f, 0.25f},
-    {"stereoLawThree", false, 0.59460354f, 0.5f, 0.25f},
+const BusSourceCase kBusSourceCases[] = {
+    {"monoLawOne", true, 0.70710677f, 0.5f, 0.f},      {"monoLawTwo", true, 1.0f, 0.5f, 0.f},
+    {"monoLawThree", true, 0.59460354f, 0.5f, 0.f},    {"monoLawOther", true, 0.5f, 0.5f, 0.f},
+    {"stereoLawOne", false, 0.70710677f, 0.5f, 0.25f}, {"stereoLawThree", false, 0.59460354f, 0.5f, 0.25f},
 };
 
-class BusSpreadTest : public ChannelGraphTest, public ::testing::WithParamInterface<SpreadCase> {
+class BusSourcesTest : public ChannelGraphTest, public ::testing::WithParamInterface<BusSourceCase> {
 protected:
     void SetUp() override {
         ChannelGraphTest::SetUp();
@@ -53,13 +52,13 @@ protected:
     PanLawMixerSide lawMixer;
 };
 
-TEST_P(BusSpreadTest, theSourceReachesEverySideOfTheStereoBusAtThePanLawGain) {
-    const SpreadCase& c = GetParam();
+TEST_P(BusSourcesTest, theBusMixesEachChannelOfItsSourcesUnpanned) {
+    const BusSourceCase& c = GetParam();
     CallLog slots;
     FakeSlot send(IChannelSlot::kSendSlot, 0, "/Mixer/Audio 1/Send 1", slots);
     sends.slots.push_back(&send);
     build();
-    auto* source = new TestSignalOperator(c.monoSource ? kSpreadMono : kStereo);
+    auto* source = new TestSignalOperator(c.monoSource ? kOneSpeaker : kStereo);
     source->setLevel(0, 0.5f);
     if (!c.monoSource) source->setLevel(1, 0.25f);
     channel->setTrackOperator(source);
@@ -78,8 +77,8 @@ TEST_P(BusSpreadTest, theSourceReachesEverySideOfTheStereoBusAtThePanLawGain) {
     EXPECT_FLOAT_EQ(took(main, 1), c.right) << "send, right";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, BusSpreadTest, ::testing::ValuesIn(kSpreadCases),
-                         [](const ::testing::TestParamInfo<SpreadCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Sources, BusSourcesTest, ::testing::ValuesIn(kBusSourceCases),
+                         [](const ::testing::TestParamInfo<BusSourceCase>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -1,0 +1,266 @@
+// The channel panner heard on the signal road: a mono stand-in channel monitors the first capture
+// channel of "Stereo In" (the identity signal) and feeds "Stereo Out". Its panner pans it onto
+// both sides: the sink's left is x·gL and its right x·gR, with (gL, gR) the standard panner's
+// gains for the pan law and position, within 1 ulp; nothing else pans the signal (under the
+// -3 dB law the centre gives 0.70710677 once, never 0.5). Changing the mixer's pan law reaches
+// every panner of the mixer at the next block. A send of the mono channel onto the stereo bus is
+// panned by the send's own panner.
+#include "sequencer/audio/graph/disk/pluxoprecorder.h"
+#include "sequencer/audio/graph/disk/pluxoptrack.h"
+#include "sequencer/audio/graph/tree/pluxprocessroot.h"
+#include "sequencer/audio/streams/aspeakerarrangement.h"
+#include "sequencer/mixer/engine/channels/pluxchannel.h"
+#include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
+#include "sequencer/mixer/engine/routing/pluxbusvalue.h"
+#include "sequencer/mixer/processors/pluxctrlpanner.h"
+#include "sequencer/mixer/resumeenginelater.h"
+#include "sequencer/mixer/slots/asendslot.h"
+#include "sequencer/mixer/slots/aslotfolder.h"
+#include "sequencer/plugins/device/pluxparamvalue.h"
+#include "sequencer/plugins/host/pluxaudiocomponent.h"
+#include "sequencer/plugins/panner/pluxstandardpanner.h"
+#include "tests/audio/graph/identityblocks.h"
+#include "tests/mixer/engine/signalroad.h"
+#include "tests/mixer/engine/sinktap.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32 kPannerRoadBlock = SignalRoadTest::kBlock;
+constexpr int64 kPannerMeasureBlocks = 8;
+
+// A stand-in that monitors only the first channel of its recorder bus: a mono channel.
+class MonoStandIn : public StandInChannel {
+public:
+    using StandInChannel::StandInChannel;
+
+    static MonoStandIn* addTo(PLUXMixerDevice& mixer, const char8* name, int32 number) {
+        auto* channel = new MonoStandIn(name, number);
+        PluxProcessRoot* root = PluxProcessRoot::instance();
+        if (root) root->suspend();
+        resumeEngineLater later;
+        return mixer.adoptChannel(channel) ? channel : nullptr;
+    }
+    void setInputBusOperator(PluxOpBus* bus) override {
+        auto* recorder = bus && bus->isTypeOf("PluxOpRecorder") ? static_cast<PluxOpRecorder*>(bus) : nullptr;
+        PluxProcessRoot* root = PluxProcessRoot::instance();
+        if (root) root->suspend();
+        resumeEngineLater later;
+        if (PluxOpTrack* track = getTrack()) {
+            const ASpeakerArrangement mono(ASpeakerArrangement::kMono);
+            track->setArrangements(mono, mono);
+            track->setMonitorSource(recorder);
+        }
+        PLUXChannel::setInputBusOperator(recorder);
+    }
+};
+
+// Within one unit in the last place of the expected float.
+bool withinOneUlp(float measured, float expected) {
+    if (measured == expected) return true;
+    return std::nextafter(expected, measured) == measured;
+}
+
+// The frame of samples[0] when they stand in the identity signal of a capture channel times
+// gain (64 samples must match); false when none does.
+bool locateScaledFrame(const std::vector<float>& samples, float gain, int64& frame, int32 capture = 0) {
+    constexpr int32 kRun = 64;
+    if (samples.size() < kRun || gain == 0.f) return false;
+    const double half = double(1 << (kIdentityBits - 1));
+    const auto code = int64(std::llround(double(samples[0]) / gain * half + half));
+    for (int64 d = -4; d <= 4; ++d) {
+        const auto candidate = uint32((code + d) & ((int64(1) << kIdentityBits) - 1));
+        const int64 f = halyx::testsig::frameOf(candidate, capture, kIdentityBits);
+        bool match = true;
+        for (int32 k = 0; k < kRun && match; ++k)
+            match = withinOneUlp(samples[size_t(k)], identitySample(capture, f + k) * gain);
+        if (match) {
+            frame = f;
+            return true;
+        }
+    }
+    return false;
+}
+
+class PannerRoad : public SignalRoadTest {
+protected:
+    void SetUp() override {
+        SignalRoadTest::SetUp();
+        startRoad(4.0);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(
+            idleUntil([&] { return root->getSuspendCount() == 0 && root->getPendingResumes() == 0; }, 60000));
+        mono = MonoStandIn::addTo(*mixer, "Mono 1", 1);
+        ASSERT_NE(mono, nullptr);
+        route(mono, input, output);
+        ASSERT_TRUE(mono->setMonitoring(true));
+        expectResumedAfterIdle("routing the mono channel");
+        ASSERT_EQ(mono->getInputArrangement().getSpeakerCount(), 1);
+        panner = static_cast<PluxCtrlPanner*>(mono->getPannerDevice());
+        ASSERT_NE(panner, nullptr);
+        ASSERT_TRUE(settle());
+    }
+    void TearDown() override {
+        if (dummy()) dummy()->control().setPlaybackTap(-1, nullptr);
+        SignalRoadTest::TearDown();
+    }
+
+    bool settle() {
+        deliver();
+        if (!idleUntil([&] { return root->getSuspendCount() == 0 && root->getPendingResumes() == 0; }, 60000))
+            return false;
+        return runBlocks(32);
+    }
+    // What the device plays on a playback channel over a few blocks.
+    std::vector<float> played(int32 channel) {
+        SinkTap sink{kPannerRoadBlock};
+        sink.attach(dummy()->control(), channel);
+        if (!runBlocks(2)) return {};
+        sink.skip();
+        if (!runBlocks(kPannerMeasureBlocks)) return {};
+        sink.drain();
+        dummy()->control().setPlaybackTap(-1, nullptr);
+        return sink.samples;
+    }
+    // Every sample of one side is the identity signal times gain (exact zeros for gain 0).
+    void expectSide(int32 channel, float gain, const char* side, int32 capture = 0) {
+        SCOPED_TRACE(side);
+        const std::vector<float> samples = played(channel);
+        ASSERT_GE(samples.size(), size_t(kPannerMeasureBlocks - 1) * kPannerRoadBlock);
+        if (gain == 0.f) {
+            size_t loud = 0;
+            for (float s : samples) loud += s != 0.f;
+            EXPECT_EQ(loud, 0u) << "a side at gain 0 is silent";
+            return;
+        }
+        int64 frame = 0;
+        ASSERT_TRUE(locateScaledFrame(samples, gain, frame, capture)) << "sample 0 is " << samples[0];
+        for (size_t i = 0; i < samples.size(); ++i) {
+            const float expected = identitySample(capture, frame + int64(i)) * gain;
+            if (!withinOneUlp(samples[i], expected)) {
+                ADD_FAILURE() << "sample " << i << " is " << samples[i] << ", x·g gives " << expected;
+                return;
+            }
+        }
+    }
+    void setPan(double x) { setPanOf(panner, x); }
+    static void setPanOf(PluxCtrlPanner* which, double x) {
+        PluxParamValue* pan = which->findParameterNode(IChannelPanner::kTagPanX);
+        ASSERT_NE(pan, nullptr);
+        // As the mixer strip edits it.
+        pan->setNormalizedValue(x);
+        pan->valueEdited();
+        which->idle();
+    }
+    static const Plux::StandardPanner* componentOf(PluxCtrlPanner* p) {
+        PluxAudioComponent* holder = p ? p->getProcessor() : nullptr;
+        return holder ? static_cast<Plux::StandardPanner*>(
+                            Plux::FObject::fromUnknown(static_cast<FUnknown*>(holder->getComponent())))
+                      : nullptr;
+    }
+
+    MonoStandIn* mono = nullptr;
+    PluxCtrlPanner* panner = nullptr;
+};
+
+TEST_F(PannerRoad, aMonoChannelIsPannedOnceOntoBothSidesUnderEachLaw) {
+    EXPECT_EQ(panner->getPannerType(), PluxCtrlPanner::kTypeMonoToStereo);
+    const Plux::StandardPanner* component = componentOf(panner);
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->getKind(), Plux::kKindMonoToStereo);
+    for (int32 law = 0; law < 5; ++law) {
+        mixer->setPanLaw(law);
+        for (const double x : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+            SCOPED_TRACE("law " + std::to_string(law) + ", panX " + std::to_string(x));
+            setPan(x);
+            ASSERT_TRUE(settle());
+            float gainL = 0.f, gainR = 0.f;
+            Plux::pannerLawGains(Plux::kKindMonoToStereo, law, float(x), gainL, gainR);
+            expectSide(0, gainL, "left");
+            expectSide(1, gainR, "right");
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+TEST_F(PannerRoad, theCentreUnderTheMinus3DbLawIsPannedOnceNeverTwice) {
+    mixer->setPanLaw(Plux::kLawMinus3);
+    setPan(0.5);
+    ASSERT_TRUE(settle());
+    // 0.70710677 once; a second pan (the bus spreading the panned signal again) would give 0.5.
+    expectSide(0, 0.70710677f, "left");
+    expectSide(1, 0.70710677f, "right");
+}
+
+TEST_F(PannerRoad, aMonoSendOntoAStereoBusPansWithItsOwnPanner) {
+    ASlotFolder* sends = mono->getSendFolder();
+    ASSERT_TRUE(sends && sends->countSlots() > 0);
+    auto* send = static_cast<ASendSlot*>(sends->getSlot(0));
+    auto* sendPanner =
+        static_cast<PluxCtrlPanner*>(send->getPanner() ? send->getPanner()->getDevice() : nullptr);
+    ASSERT_NE(sendPanner, nullptr);
+    // Only the send feeds "Stereo Out": the channel's main output goes nowhere, its own panner at
+    // hard left would be heard on the left only.
+    setPan(0.0);
+    mono->getOutputBusValue()->setValueWith(PLUXBusValue::kNoBus, true);
+    deliver();
+    ASSERT_TRUE(send->setTargetBus(output->getMixBus()));
+    // Switched on at unity, as the strip edits them.
+    send->setLevel(1.f);
+    send->onValueEdited(send->getLevelValue(), 0.0);
+    send->getOnValue()->setValue(1);
+    send->onValueEdited(send->getOnValue(), 0.0);
+    mixer->setPanLaw(Plux::kLawMinus3);
+    setPanOf(sendPanner, 0.25);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(sendPanner->getPannerType(), PluxCtrlPanner::kTypeMonoToStereo);
+    float gainL = 0.f, gainR = 0.f;
+    Plux::pannerLawGains(Plux::kKindMonoToStereo, Plux::kLawMinus3, 0.25f, gainL, gainR);
+    expectSide(0, gainL, "left");
+    expectSide(1, gainR, "right");
+}
+
+// A stereo channel's Balance panner at 0.25 keeps its left side and halves its right.
+TEST_F(PannerRoad, aStereoChannelInBalanceKeepsItsLeftAndHalvesItsRight) {
+    // Only the stereo channel feeds the output.
+    mono->getOutputBusValue()->setValueWith(PLUXBusValue::kNoBus, true);
+    StandInChannel* stereo = StandInChannel::addTo(*mixer, "Stereo 1", 2);
+    ASSERT_NE(stereo, nullptr);
+    route(stereo, input, output);
+    ASSERT_TRUE(stereo->setMonitoring(true));
+    expectResumedAfterIdle("routing the stereo channel");
+    auto* balance = static_cast<PluxCtrlPanner*>(stereo->getPannerDevice());
+    ASSERT_NE(balance, nullptr);
+    EXPECT_EQ(balance->getPannerType(), PluxCtrlPanner::kTypeStereoBalance);
+    mixer->setPanLaw(Plux::kLawMinus3);
+    setPanOf(balance, 0.25);
+    ASSERT_TRUE(settle());
+    expectSide(0, 1.f, "left", 0);
+    expectSide(1, 0.5f, "right", 1);
+    mixer->removeChannel(stereo);
+}
+
+TEST_F(PannerRoad, aNewPanLawReachesEveryPannerAtTheNextBlock) {
+    std::vector<PluxCtrlPanner*> panners;
+    for (int32 i = 0; PLUXChannel* channel = mixer->getChannel(i); ++i)
+        if (auto* p = static_cast<PluxCtrlPanner*>(channel->getPannerDevice())) panners.push_back(p);
+    ASSERT_GE(panners.size(), 3u) << "the input, output and mono channels";
+    for (const int32 law : {Plux::kLawEqualPower, Plux::kLawMinus6}) {
+        SCOPED_TRACE(law);
+        mixer->setPanLaw(law);
+        deliver();
+        ASSERT_TRUE(runBlocks(2));
+        for (PluxCtrlPanner* p : panners) {
+            const Plux::StandardPanner* component = componentOf(p);
+            ASSERT_NE(component, nullptr);
+            EXPECT_EQ(component->getPannerState().panLaw, law);
+        }
+    }
+}
+
+} // namespace

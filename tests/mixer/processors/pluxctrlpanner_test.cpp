@@ -1,0 +1,611 @@
+// The channel panner as a controller device over the standard panner component: the type table,
+// the type its engine operator's arrangements give (with the fallbacks to the standard panner),
+// the fresh panner's positions, the pan law reaching the component's "panLaw" parameter, the
+// published names and what the channel tells it.
+#include "sequencer/audio/device/pluxdirectmonitoring.h"
+#include "sequencer/audio/device/pluxdirectmonitoringroot.h"
+#include "sequencer/audio/graph/operators/pluxopeffect.h"
+#include "sequencer/audio/streams/aspeakerarrangement.h"
+#include "sequencer/base/objects/cmuid.h"
+#include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/mixer/engine/levels/pluxfadercurve.h"
+#include "sequencer/mixer/processors/pluxctrlpanner.h"
+#include "sequencer/plugins/device/pluxctrlstate.h"
+#include "sequencer/plugins/device/pluxparamvalue.h"
+#include "sequencer/plugins/host/pluxaudiocomponent.h"
+#include "sequencer/plugins/panner/pluxstandardpanner.h"
+#include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/uvalueproxy.h"
+#include "tests/support/plugins/fakeplughost.h"
+#include "tests/support/plugins/olderpannerform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+class ChannelPannerTest : public ::testing::Test {
+protected:
+    void SetUp() override { UpdateHandler::instance(true); }
+    void TearDown() override { UpdateHandler::instance(true)->deliverDeferedChanges(nullptr); }
+
+    static double normalized(PluxCtrlPanner& panner, int32 tag) {
+        PluxParamValue* value = panner.findParameterNode(tag);
+        return value ? value->getNormalizedValue() : -1.0;
+    }
+    // The operator is given the arrangements as the channel's chain gives them.
+    static void giveArrangements(PluxCtrlPanner& panner, int32 inputs, int32 outputs) {
+        panner.getEngineOperator()->setArrangements(ASpeakerArrangement::ofChannels(inputs),
+                                                    ASpeakerArrangement::ofChannels(outputs));
+    }
+};
+
+TEST_F(ChannelPannerTest, theTypeTableCoversEveryCount) {
+    using P = PluxCtrlPanner;
+    // Rows: 0, 1, 2, 3 and 6 input channels; columns: 0, 1, 2, 3 and 6 output channels.
+    const int32 counts[] = {0, 1, 2, 3, 6};
+    const int32 table[5][5] = {
+        {P::kTypeNone, P::kTypeNone, P::kTypeNone, P::kTypeNone, P::kTypeNone},
+        {P::kTypeNone, P::kTypeMonoToMono, P::kTypeMonoToStereo, P::kTypeSurround, P::kTypeSurround},
+        {P::kTypeNone, P::kTypeStereoToMono, P::kTypeStereoModes, P::kTypeSurround, P::kTypeSurround},
+        {P::kTypeNone, P::kTypeManyToMono, P::kTypeNoPanning, P::kTypeNoPanning, P::kTypeNoPanning},
+        {P::kTypeNone, P::kTypeManyToMono, P::kTypeNoPanning, P::kTypeNoPanning, P::kTypeNoPanning},
+    };
+    for (int32 i = 0; i < 5; ++i)
+        for (int32 o = 0; o < 5; ++o)
+            EXPECT_EQ(P::typeFromArrangements(counts[i], counts[o]), table[i][o])
+                << counts[i] << " into " << counts[o];
+}
+
+TEST_F(ChannelPannerTest, aNewPannerHoldsTheStandardPannerWithTypeThree) {
+    auto* panner = new PluxCtrlPanner;
+    EXPECT_EQ(panner->getPannerType(), PluxCtrlPanner::kTypeNone);
+    EXPECT_EQ(panner->getClassID(), PluxCtrlPanner::standardPannerId());
+    ASSERT_NE(panner->getProcessor(), nullptr);
+    ASSERT_NE(panner->getEngineOperator(), nullptr);
+    EXPECT_TRUE(panner->isOn());
+    EXPECT_EQ(panner->getSurroundClassId(), PluxCtrlPanner::surroundDefaultId());
+    EXPECT_EQ(panner->getDownmixClassId(), PluxCtrlPanner::downmixPannerId());
+    EXPECT_EQ(panner->getPannerFlags(), PluxCtrlPanner::kFlagSurroundAllowed | PluxCtrlPanner::kFlagFresh);
+    EXPECT_EQ(IChannelPanner::of(panner), static_cast<IChannelPanner*>(panner));
+    // The published names address the component's parameters.
+    const struct {
+        const char8* name;
+        int32 tag;
+    } names[] = {{"panX", 4201}, {"panX2", 4204}, {"panLaw", 4214}, {"pannerType", 4102}};
+    for (const auto& n : names) {
+        ASSERT_NE(panner->findValue(n.name), nullptr) << n.name;
+        EXPECT_EQ(panner->findValue(n.name), panner->getParameterValue(n.tag)) << n.name;
+    }
+    panner->release();
+}
+
+TEST_F(ChannelPannerTest, theArrangementsGiveTheTypeWithTheStandardPannerOrItsFallback) {
+    const struct Case {
+        const char* what;
+        bool surroundAllowed;
+        int32 inputs, outputs;
+        int32 type;
+        int32 componentKind;
+    } cases[] = {
+        {"mono into stereo", true, 1, 2, PluxCtrlPanner::kTypeMonoToStereo, Plux::kKindMonoToStereo},
+        {"stereo into stereo: Balance", true, 2, 2, PluxCtrlPanner::kTypeStereoBalance, Plux::kKindBalance},
+        {"mono into mono", true, 1, 1, PluxCtrlPanner::kTypeMonoToMono, Plux::kKindMonoCopy},
+        {"stereo into mono", true, 2, 1, PluxCtrlPanner::kTypeStereoToMono, Plux::kKindStereoToMono},
+        {"5.1 into mono", true, 6, 1, PluxCtrlPanner::kTypeManyToMono, Plux::kKindAverageToMono},
+        {"5.1 into stereo", true, 6, 2, PluxCtrlPanner::kTypeNoPanning, Plux::kKindChannelCopy},
+        // No surround panner is installed: the standard panner copies the channels through.
+        {"mono into 5.1", true, 1, 6, PluxCtrlPanner::kTypeNoPanning, Plux::kKindChannelCopy},
+        {"mono into 5.1 without surround", false, 1, 6, PluxCtrlPanner::kTypeNoPanning,
+         Plux::kKindChannelCopy},
+        {"nothing in", true, 0, 2, PluxCtrlPanner::kTypeNone, Plux::kKindNothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* panner = new PluxCtrlPanner(c.surroundAllowed, false);
+        giveArrangements(*panner, c.inputs, c.outputs);
+        EXPECT_EQ(panner->getPannerType(), c.type);
+        EXPECT_EQ(panner->getClassID(), PluxCtrlPanner::standardPannerId());
+        ASSERT_NE(panner->getProcessor(), nullptr);
+        auto* component = static_cast<Plux::StandardPanner*>(
+            Plux::FObject::fromUnknown(static_cast<FUnknown*>(panner->getProcessor()->getComponent())));
+        ASSERT_NE(component, nullptr);
+        EXPECT_EQ(component->getKind(), c.componentKind);
+        panner->release();
+    }
+}
+
+TEST_F(ChannelPannerTest, aFreshMonoPannerStartsCentredAndAFixedDownmixFallsBackToo) {
+    auto* panner = new PluxCtrlPanner;
+    panner->findParameterNode(IChannelPanner::kTagPanX)->setNormalizedValue(0.1);
+    giveArrangements(*panner, 1, 2);
+    EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX), 0.5);
+    // A type that stays keeps the position.
+    panner->findParameterNode(IChannelPanner::kTagPanX)->setNormalizedValue(0.25);
+    giveArrangements(*panner, 1, 2);
+    EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX), 0.25);
+    panner->release();
+
+    // The downmix panner is not installed: the standard panner stays, type 7.
+    auto* downmix = new PluxCtrlPanner(true, true);
+    giveArrangements(*downmix, 1, 2);
+    EXPECT_EQ(downmix->getClassID(), PluxCtrlPanner::standardPannerId());
+    EXPECT_EQ(downmix->getPannerType(), PluxCtrlPanner::kTypeNoPanning);
+    downmix->release();
+}
+
+TEST_F(ChannelPannerTest, thePanLawReachesTheComponentWhenBuiltAndWhenItChanges) {
+    const int32 saved = PLUXFaderCurve::getPanLaw();
+    for (int32 law = 0; law < 5; ++law) {
+        SCOPED_TRACE(law);
+        PLUXFaderCurve::setPanLaw(law);
+        auto* panner = new PluxCtrlPanner;
+        EXPECT_EQ(panner->getPanLaw(), law);
+        EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanLaw), law / 4.0) << "when built";
+        const int32 other = (law + 2) % 5;
+        panner->setPanLaw(other);
+        EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanLaw), other / 4.0) << "when changed";
+        panner->release();
+    }
+    PLUXFaderCurve::setPanLaw(saved);
+}
+
+TEST_F(ChannelPannerTest, thePannerKeepsWhatTheChannelTellsIt) {
+    auto* panner = new PluxCtrlPanner(true, false);
+    panner->setSendLink(true);
+    EXPECT_TRUE(panner->isSendLinked());
+    panner->detachSendLink();
+    EXPECT_FALSE(panner->isSendLinked());
+    panner->setPannerSwitch(true);
+    EXPECT_TRUE(panner->getPannerSwitch());
+    panner->setAutomationAllowed(false);
+    EXPECT_TRUE(panner->hasNodeFlag(PDeviceNode::kNodeNoAutomation));
+    ASpeakerArrangement mono(ASpeakerArrangement::kMono);
+    panner->setSpeakerArrangement(mono);
+    EXPECT_EQ(panner->getSpeakerCount(), 1);
+
+    auto* stored = new FAttributes;
+    EXPECT_FALSE(panner->restorePannerKind(*stored));
+    stored->setInt("pannerType", PluxCtrlPanner::kTypeNoPanning);
+    EXPECT_TRUE(panner->restorePannerKind(*stored));
+    EXPECT_EQ(panner->getPannerType(), PluxCtrlPanner::kTypeNoPanning);
+    stored->setInt("pannerType", 12);
+    EXPECT_FALSE(panner->restorePannerKind(*stored)) << "outside 0..11";
+    stored->release();
+    panner->release();
+}
+
+} // namespace
+
+namespace {
+
+// What a panner stores reads back: both surround-class forms, the type, the followed-window
+// switch and the downmix class.
+TEST_F(ChannelPannerTest, theStoredAttributesReadBack) {
+    const FUID other(makeTUID(0x11111111, 0x22222222, 0x33333333, 0x44444444));
+    const struct Case {
+        const char* what;
+        FUID surround;
+        int32 type;
+        int32 follows;
+        FUID downmix;
+    } cases[] = {
+        {"the surround default", PluxCtrlPanner::surroundDefaultId(), PluxCtrlPanner::kTypeMonoToStereo, 0,
+         PluxCtrlPanner::downmixPannerId()},
+        {"the older surround panner", PluxCtrlPanner::legacySurroundPannerId(),
+         PluxCtrlPanner::kTypeStereoBalance, 1, PluxCtrlPanner::downmixPannerId()},
+        {"another surround and downmix class", other, PluxCtrlPanner::kTypeStereoDual, 1, other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A project's panner as the case stores it.
+        auto* panner = new PluxCtrlPanner;
+        auto* stored = new FAttributes;
+        auto* type = new UIntValue(0, PluxCtrlPanner::kTypeUpperBound);
+        type->setValue(c.type);
+        ASSERT_TRUE(stored->storeObject(PluxCtrlPanner::kPannerTypeKey, type));
+        type->release();
+        auto* surround = new CmUID(c.surround.getTUID());
+        stored->storeObject(PluxCtrlPanner::kSurroundClassV2Key, surround);
+        surround->release();
+        auto* downmix = new CmUID(c.downmix.getTUID());
+        stored->storeObject(PluxCtrlPanner::kDownmixClassKey, downmix);
+        downmix->release();
+        stored->setInt(PluxCtrlPanner::kViewFollowsKey, c.follows);
+        ASSERT_TRUE(panner->restoreState(*stored, 0));
+        stored->release();
+        EXPECT_EQ(panner->getSurroundClassId(), c.surround);
+        EXPECT_EQ(panner->getPannerType(), c.type);
+        EXPECT_EQ(panner->getViewFollowsValue()->getValue(), c.follows);
+        EXPECT_EQ(panner->getDownmixClassId(), c.downmix);
+
+        // Stored again and read by a new panner: the same.
+        auto* again = new FAttributes;
+        ASSERT_TRUE(panner->storeAttributes(*again));
+        EXPECT_EQ(again->contains(PluxCtrlPanner::kSurroundClassKey), true);
+        auto* copy = new PluxCtrlPanner;
+        ASSERT_TRUE(copy->restoreAttributes(*again));
+        EXPECT_EQ(copy->getSurroundClassId(), c.surround);
+        EXPECT_EQ(copy->getPannerType(), c.type);
+        EXPECT_EQ(copy->getViewFollowsValue()->getValue(), c.follows);
+        EXPECT_EQ(copy->getDownmixClassId(), c.downmix);
+        EXPECT_EQ(copy->getClassID(), PluxCtrlPanner::standardPannerId());
+        copy->release();
+        again->release();
+        panner->release();
+    }
+}
+
+// "Default SurroundPan UID" alone always reads as the older surround panner, whatever it holds;
+// a stored type outside the table leaves the panner's own.
+TEST_F(ChannelPannerTest, theOlderSurroundFormAndABadTypeAreReadAsTheyMust) {
+    auto* panner = new PluxCtrlPanner;
+    auto* stored = new FAttributes;
+    auto* uid = new CmUID(PluxCtrlPanner::surroundDefaultId().getTUID());
+    stored->storeObject(PluxCtrlPanner::kSurroundClassKey, uid);
+    uid->release();
+    auto* type = new UIntValue(0, 40);
+    type->setValue(37);
+    stored->storeObject(PluxCtrlPanner::kPannerTypeKey, type);
+    type->release();
+    panner->restoreState(*stored, 0);
+    EXPECT_EQ(panner->getSurroundClassId(), PluxCtrlPanner::legacySurroundPannerId());
+    EXPECT_EQ(panner->getPannerType(), PluxCtrlPanner::kTypeNone) << "37 is refused";
+    stored->release();
+
+    // Settings copied from another panner: only the standard panner's, onto a standard-panner type.
+    giveArrangements(*panner, 1, 2);
+    auto* standard = new PluxCtrlPanner;
+    auto* settings = new FAttributes;
+    ASSERT_TRUE(standard->storeAttributes(*settings));
+    EXPECT_TRUE(panner->restoreState(*settings, 1));
+    EXPECT_EQ(panner->getPannerType(), PluxCtrlPanner::kTypeMonoToStereo);
+    auto* foreign = new FAttributes;
+    auto* otherClass = new CmUID(PluxCtrlPanner::mixConverterId().getTUID());
+    foreign->storeObject(PluxCtrlState::kPluginUID, otherClass);
+    otherClass->release();
+    EXPECT_FALSE(panner->restoreState(*foreign, 1)) << "another class";
+    giveArrangements(*panner, 6, 2);
+    EXPECT_FALSE(panner->restoreState(*settings, 1)) << "type 7 is no standard-panner type";
+    foreign->release();
+    settings->release();
+    standard->release();
+    panner->release();
+}
+
+TEST_F(ChannelPannerTest, theTitleNamesTheChannelAndTheType) {
+    const struct {
+        const char* channel;
+        int32 inputs;
+        const char* title;
+    } cases[] = {
+        {"Vox", 2, "Vox - Stereo Balance Panner"},
+        {"", 2, "Stereo Balance Panner"},
+        {"Kick", 1, "Kick - Standard Panner"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto* panner = new PluxCtrlPanner;
+        panner->setChannelName(String(c.channel));
+        giveArrangements(*panner, c.inputs, 2);
+        String title;
+        panner->buildTitle(title);
+        title.toMultiByte();
+        EXPECT_EQ(std::string(title.text8()), c.title);
+        panner->release();
+    }
+}
+
+TEST_F(ChannelPannerTest, resetToDefaultsCentresThePositionsOrSpreadsADualPanner) {
+    const struct {
+        int32 mode;
+        double panX, panX2;
+    } cases[] = {{PluxCtrlPanner::kTypeStereoBalance, 0.5, 0.5}, {PluxCtrlPanner::kTypeStereoDual, 0.0, 1.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        auto* panner = new PluxCtrlPanner;
+        giveArrangements(*panner, 2, 2);
+        panner->switchStereoMode(c.mode);
+        for (int32 tag : {IChannelPanner::kTagPanX, IChannelPanner::kTagPanX2, PluxCtrlPanner::kTagBypass})
+            panner->findParameterNode(tag)->setNormalizedValue(0.75);
+        panner->resetToDefaults();
+        EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX), c.panX);
+        EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX2), c.panX2);
+        EXPECT_DOUBLE_EQ(normalized(*panner, PluxCtrlPanner::kTagBypass), 0.75) << "the bypass stays";
+        panner->release();
+    }
+}
+
+// The mixer's controls bind to proxies that stay the same objects while the component behind
+// them is released and loaded again.
+TEST_F(ChannelPannerTest, thePublishedValuesAreProxiesThatOutliveTheComponent) {
+    auto* panner = new PluxCtrlPanner;
+    giveArrangements(*panner, 1, 2);
+    UValue* panX = panner->findValue("panX");
+    ASSERT_NE(panX, nullptr);
+    EXPECT_TRUE(panX->isTypeOf("UValueProxy", true));
+    EXPECT_EQ(panX, panner->getParameterValue(4201));
+    EXPECT_EQ(panner->findValue("stereoPanType"), panner->getParameterValue(4302));
+    EXPECT_EQ(panner->findValue("lfeGain"), panner->getProxy(PluxCtrlPanner::kProxyLfeGain));
+    EXPECT_EQ(panner->findValue("panLaw"), panner->findParameterNode(4214)) << "a parameter value";
+    EXPECT_EQ(panner->findValue("viewFollowsSelChan"), panner->getViewFollowsValue());
+    EXPECT_EQ(panner->findValue("panCenterLevel"), nullptr) << "the standard panner has no 4207";
+    auto* proxy = static_cast<UValueProxy*>(panX);
+    EXPECT_EQ(proxy->getTarget(), static_cast<UValue*>(panner->findParameterNode(4201)));
+    panner->findParameterNode(4201)->setNormalizedValue(0.25);
+    EXPECT_FLOAT_EQ(panX->plugGetNormalized(), 0.25f);
+
+    panner->releaseComponent();
+    EXPECT_EQ(proxy->getTarget(), nullptr) << "no component, no target";
+    EXPECT_EQ(panner->findValue("panX"), panX);
+    giveArrangements(*panner, 1, 2);
+    ASSERT_NE(panner->findParameterNode(4201), nullptr) << "loaded again";
+    EXPECT_EQ(panner->findValue("panX"), panX) << "the same proxy";
+    EXPECT_EQ(proxy->getTarget(), static_cast<UValue*>(panner->findParameterNode(4201)));
+    panner->release();
+}
+
+TEST_F(ChannelPannerTest, theBooleanQueriesFollowTheTypeAndTheCounts) {
+    const struct Case {
+        bool surround;
+        int32 inputs, outputs;
+        const char* trueNames;
+        const char* falseNames;
+    } cases[] = {
+        {true, 1, 2,
+         "stdPan hasPanner pannerInputMono pannerOutputStereo hasAssignedOutputBus onlyOnePannerWindow",
+         "stereoPan surroundPan mixConverterPan hasRouter hasDirect pannerInputStereo"},
+        {true, 2, 2, "stereoPan hasPanner pannerInputStereo", "stdPan hasDirect hasRouter"},
+        {false, 2, 2, "stdPan hasPanner", "stereoPan"},
+        {true, 1, 1, "hasDirect pannerOutputMono", "hasPanner stdPan"},
+        {true, 6, 2, "hasRouter pannerInputMulti", "hasPanner hasDirect"},
+        {true, 0, 2, "onlyOnePannerWindow", "hasAssignedOutputBus hasPanner pannerOutputStereo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.inputs) + " into " + std::to_string(c.outputs));
+        auto* panner = new PluxCtrlPanner(c.surround, false);
+        giveArrangements(*panner, c.inputs, c.outputs);
+        auto each = [](const char* names, auto check) {
+            std::string list(names);
+            size_t at = 0;
+            while (at < list.size()) {
+                size_t end = list.find(' ', at);
+                if (end == std::string::npos) end = list.size();
+                check(list.substr(at, end - at));
+                at = end + 1;
+            }
+        };
+        each(c.trueNames,
+             [&](const std::string& name) { EXPECT_TRUE(panner->checkCondition(name.c_str())) << name; });
+        each(c.falseNames,
+             [&](const std::string& name) { EXPECT_FALSE(panner->checkCondition(name.c_str())) << name; });
+        panner->release();
+    }
+}
+
+TEST_F(ChannelPannerTest, theStereoModeSwitchSetsTheTypeAndItsPositions) {
+    auto* panner = new PluxCtrlPanner;
+    giveArrangements(*panner, 2, 2);
+    ASSERT_EQ(panner->getPannerType(), PluxCtrlPanner::kTypeStereoBalance);
+    panner->switchStereoMode(PluxCtrlPanner::kTypeStereoDual);
+    EXPECT_EQ(panner->getPannerType(), PluxCtrlPanner::kTypeStereoDual);
+    EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX), 0.0);
+    EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX2), 1.0);
+    panner->switchStereoMode(PluxCtrlPanner::kTypeStereoBalance);
+    EXPECT_EQ(panner->getPannerType(), PluxCtrlPanner::kTypeStereoBalance);
+    EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX), 0.5);
+    panner->release();
+
+    // Without surround a panner stays a Balance panner.
+    auto* plain = new PluxCtrlPanner(false, false);
+    giveArrangements(*plain, 2, 2);
+    plain->switchStereoMode(PluxCtrlPanner::kTypeStereoDual);
+    EXPECT_EQ(plain->getPannerType(), PluxCtrlPanner::kTypeStereoBalance);
+    EXPECT_DOUBLE_EQ(normalized(*plain, PluxCtrlPanner::kTagStereoPanType), 1.0);
+    plain->release();
+}
+
+} // namespace
+
+namespace {
+
+// The older binary form: positions, stereo mode, bypass and the surround class with its state,
+// the version limit and the errors that stop the load after what was read.
+TEST_F(ChannelPannerTest, theOlderBinaryFormLoadsWhatItHolds) {
+    using olderpannerform::Form;
+    Plux::PannerState quarter;
+    quarter.pan = 0.25f;
+    auto* stateStream = new fakeplughost::FakeStream;
+    Plux::writePannerState(stateStream, quarter);
+    const std::vector<uint8> state = stateStream->bytes;
+    stateStream->release();
+    const std::string legacy = olderpannerform::idStringOf(PluxCtrlPanner::legacySurroundPannerId());
+    const std::string downmix = olderpannerform::idStringOf(PluxCtrlPanner::downmixPannerId());
+
+    const struct Case {
+        const char* what;
+        Form form;
+        bool loads;
+        double panX, panX2, bypass;
+        FUID surround;
+        bool keepsState;
+    } cases[] = {
+        {"positions and bypass",
+         {2, 2, 8191.75f, 32767.f, {}, {}, 1, -1},
+         true,
+         0.25,
+         1.0,
+         1.0,
+         PluxCtrlPanner::surroundDefaultId(),
+         false},
+        {"version 1 has no bypass",
+         {1, 2, 0.f, 16383.5f, {}, {}, 1, -1},
+         true,
+         0.0,
+         0.5,
+         0.0,
+         PluxCtrlPanner::surroundDefaultId(),
+         false},
+        {"the largest version",
+         {1000, 2, 0.f, 0.f, {}, {}, 0, -1},
+         true,
+         0.0,
+         0.0,
+         0.0,
+         PluxCtrlPanner::surroundDefaultId(),
+         false},
+        {"a version above 1000 is refused",
+         {1001, 2, 0.f, 0.f, {}, {}, 1, -1},
+         false,
+         0.5,
+         0.5,
+         0.0,
+         PluxCtrlPanner::surroundDefaultId(),
+         false},
+        {"a surround class with its state",
+         {2, 2, 0.f, 0.f, legacy, state, 0, -1},
+         true,
+         0.0,
+         0.0,
+         0.0,
+         PluxCtrlPanner::legacySurroundPannerId(),
+         true},
+        {"the downmix class is no surround class",
+         {2, 2, 0.f, 0.f, downmix, state, 0, -1},
+         true,
+         0.0,
+         0.0,
+         0.0,
+         PluxCtrlPanner::surroundDefaultId(),
+         true},
+        {"cut inside the second pan: the first is applied",
+         {2, 2, 0.f, 0.f, {}, {}, 1, 14},
+         false,
+         0.0,
+         0.5,
+         0.0,
+         PluxCtrlPanner::surroundDefaultId(),
+         false},
+        {"cut inside the state chunk",
+         {2, 2, 0.f, 0.f, legacy, state, 0, 60},
+         false,
+         0.0,
+         0.0,
+         0.0,
+         PluxCtrlPanner::legacySurroundPannerId(),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = olderpannerform::write(c.form);
+        FMemoryStream stream(const_cast<char*>(bytes.data()), int32(bytes.size()));
+        auto* panner = new PluxCtrlPanner;
+        CmBinaryArchive archive(&stream, false);
+        EXPECT_EQ(panner->load(archive), c.loads);
+        EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX), c.panX);
+        EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX2), c.panX2);
+        EXPECT_DOUBLE_EQ(normalized(*panner, PluxCtrlPanner::kTagBypass), c.bypass);
+        EXPECT_EQ(panner->getSurroundClassId(), c.surround);
+        EXPECT_EQ(panner->hasSavedComponentState(), c.keepsState);
+        if (c.loads) {
+            EXPECT_EQ(panner->getPannerFlags() & PluxCtrlPanner::kFlagFresh, 0u) << "positions stay";
+        }
+        if (c.keepsState) {
+            // The next hand-over gives the state to the component.
+            giveArrangements(*panner, 1, 2);
+            EXPECT_FALSE(panner->hasSavedComponentState());
+            EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX), 0.25);
+        }
+        panner->release();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The panner's direct-monitoring node: its class by the panner type and the gains of its
+// positions under its pan law, the centre while bypassed.
+TEST_F(ChannelPannerTest, theDirectMonitoringNodeTakesTheGainsOfThePositions) {
+    auto* root = new PluxDirectMonitoringRoot;
+    const struct Case {
+        const char* what;
+        int32 inputs, outputs;
+        const char* nodeClass;
+        int32 law;
+        double panX;
+        bool bypass;
+        float gains[2];
+    } cases[] = {
+        {"mono to stereo, equal power, a quarter",
+         1,
+         2,
+         "PluxDirectMonitoringMonoBalanceNode",
+         Plux::kLawEqualPower,
+         0.25,
+         false,
+         {std::cos(float(M_PI / 8)), std::sin(float(M_PI / 8))}},
+        {"mono to stereo bypassed: the centre",
+         1,
+         2,
+         "PluxDirectMonitoringMonoBalanceNode",
+         Plux::kLawMinus3,
+         0.0,
+         true,
+         {0.70710677f, 0.70710677f}},
+        {"stereo balance at 0.25",
+         2,
+         2,
+         "PluxDirectMonitoringStereoBalanceNode",
+         Plux::kLawMinus3,
+         0.25,
+         false,
+         {1.f, 0.5f}},
+        {"mono to mono: no node", 1, 1, nullptr, Plux::kLawMinus3, 0.5, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* panner = new PluxCtrlPanner;
+        giveArrangements(*panner, c.inputs, c.outputs);
+        panner->setPanLaw(c.law);
+        panner->findParameterNode(IChannelPanner::kTagPanX)->setNormalizedValue(c.panX);
+        panner->findParameterNode(PluxCtrlPanner::kTagBypass)->setNormalizedValue(c.bypass ? 1.0 : 0.0);
+        panner->createDirectMonitoringNode(*root);
+        PluxDirectMonitoringNode* node = panner->getDirectMonitoringNode();
+        if (!c.nodeClass) {
+            EXPECT_EQ(node, nullptr);
+            panner->release();
+            continue;
+        }
+        ASSERT_NE(node, nullptr);
+        EXPECT_TRUE(node->isTypeOf(c.nodeClass, false));
+        EXPECT_TRUE(root->hasNode(node));
+        auto* balance = static_cast<PluxDirectMonitoringMonoBalanceNode*>(node);
+        EXPECT_NEAR(balance->getFirstGain(), c.gains[0], 1e-6f);
+        EXPECT_NEAR(balance->getSecondGain(), c.gains[1], 1e-6f);
+        // A copy holds no node, no gains and a followed-window switch of its own (0); releasing
+        // it leaves the original's node alone.
+        panner->getViewFollowsValue()->setValue(1);
+        auto* copy = static_cast<PluxCtrlPanner*>(panner->clone());
+        EXPECT_EQ(copy->getDirectMonitoringNode(), nullptr);
+        float copied[4];
+        EXPECT_EQ(copy->getDirectMonitoringGains(copied), 0);
+        EXPECT_NE(copy->getViewFollowsValue(), panner->getViewFollowsValue());
+        EXPECT_EQ(copy->getViewFollowsValue()->getValue(), 0);
+        EXPECT_EQ(copy->getPannerType(), panner->getPannerType());
+        copy->release();
+        EXPECT_TRUE(root->hasNode(node));
+        panner->releaseDirectMonitoringNode(root);
+        EXPECT_FALSE(root->hasNode(node));
+        EXPECT_EQ(panner->getDirectMonitoringNode(), nullptr);
+        panner->release();
+    }
+    root->release();
+}
+
+} // namespace
