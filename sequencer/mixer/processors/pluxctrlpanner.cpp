@@ -664,6 +664,18 @@ bool PluxCtrlPanner::load(CmArchive& archive) {
     return ok && archive.checkStream() == 0;
 }
 
+bool PluxCtrlPanner::save(CmArchive& archive) {
+    FStream* stream = archive.getStream();
+    if (!stream) return false;
+    stream->writeInt32(kOlderFormVersion);
+    stream->writeInt32(int32(std::lround(getComponentValue(kTagStereoPanType, 1.0) * 2.0)));
+    for (const int32 tag : {kTagPanX, kTagPanX2})
+        stream->writeFloat(float(getComponentValue(tag, kCentrePan) * PLUXPanValue::kTop));
+    stream->writeBool(false);
+    stream->writeInt32(getComponentValue(kTagBypass, 0.0) >= 0.5 ? 1 : 0);
+    return archive.checkStream() == 0;
+}
+
 void PluxCtrlPanner::resetToDefaults() {
     setComponentValue(kTagPanX, kCentrePan);
     setComponentValue(kTagPanX2, kCentrePan);

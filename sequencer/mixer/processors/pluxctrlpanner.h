@@ -137,6 +137,9 @@ public:
     // arrangement hand-over gives it to the component. A chunk larger than what the stream
     // holds, or a surround id that does not read, ends the load as an error.
     bool load(CmArchive& archive) override;
+    // Writes that form (version 2) from the component's values, with no surround class (this
+    // program has none), so that a record holding a panner (a send's) reads back.
+    bool save(CmArchive& archive) override;
     static constexpr int32 kOlderFormVersion = 2;
     static constexpr int32 kOlderFormLastVersion = 1000;
     static constexpr int32 kOlderFormStateChunk = 0x436F6D70; // 'Comp'

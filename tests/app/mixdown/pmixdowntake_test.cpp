@@ -64,6 +64,7 @@
 #include "tests/support/floattake.h"
 #include "tests/support/model/curvepoints.h"
 #include "tests/support/outsidetool.h"
+#include "tests/support/plugins/channelpanners.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,9 @@ protected:
     void SetUp() override {
         // Before the mixer exists: its new channels' faders and sends take their levels from it.
         FaderTaperStandIn::install(&lineTaper);
+        // Every channel and send carries its panner, as in the program (an earlier program's
+        // shut-down in this test program may have taken them away).
+        ASSERT_TRUE(installChannelPanners());
         startProgram();
         if (HasFatalFailure()) return;
         audioFolder = stateFolder->nativeOf("Show/Audio");

@@ -400,8 +400,11 @@ TEST_F(SendSlotTest, thePannerOptionsAreHandedThrough) {
     for (const auto& c : cases) {
         auto* send = new ASendSlot(nullptr, 0, ASendSlot::kSendMode, true, c.surround, c.fixedDownmix);
         ASSERT_NE(send->getPanner(), nullptr);
-        EXPECT_EQ(send->getPanner()->getFirstOption(), c.surround);
-        EXPECT_EQ(send->getPanner()->getSecondOption(), c.fixedDownmix);
+        PDevice* device = send->getPanner()->getDevice();
+        ASSERT_TRUE(device && device->isTypeOf(IChannelPanner::kClassName, true));
+        const uint32 flags = static_cast<PluxCtrlPanner*>(device)->getPannerFlags();
+        EXPECT_EQ((flags & PluxCtrlPanner::kFlagSurroundAllowed) != 0, c.surround);
+        EXPECT_EQ((flags & PluxCtrlPanner::kFlagFixedDownmix) != 0, c.fixedDownmix);
         send->release();
     }
 }

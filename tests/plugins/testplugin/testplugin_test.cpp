@@ -488,7 +488,7 @@ TEST(TestPluginModules, twoModulesLoadedOneAfterTheOtherKeepTheirOwnFactories) {
     ASSERT_NE(gainFactory, nullptr);
     ASSERT_NE(legacyFactory, nullptr);
     EXPECT_NE(legacyFactory, gainFactory);
-    EXPECT_EQ(gainFactory->countClasses(), 3);
+    EXPECT_EQ(gainFactory->countClasses(), 4);
     EXPECT_EQ(legacyFactory->countClasses(), 2);
     EXPECT_EQ(againFactory, gainFactory);
     for (FModule* module : {gainAgain, legacy, gain}) {

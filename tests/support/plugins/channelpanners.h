@@ -13,14 +13,20 @@
 
 #include <gtest/gtest.h>
 
+// Registers the classes (when missing) and installs the maker; false when a class would not
+// register. A fixture whose program start and shut-down may have changed them calls it again.
+inline bool installChannelPanners() {
+    installBaseStorage();
+    if (!Plux::registerStandardPanner() || !Plux::registerStandardPannerController()) return false;
+    PluxCtrlPanner::installMaker();
+    return true;
+}
+
 class ChannelPannersEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        installBaseStorage();
-        ASSERT_TRUE(Plux::registerStandardPanner());
-        ASSERT_TRUE(Plux::registerStandardPannerController());
         previous = IChannelPanner::installedMaker();
-        PluxCtrlPanner::installMaker();
+        ASSERT_TRUE(installChannelPanners());
     }
     void TearDown() override { IChannelPanner::installMaker(previous); }
 
