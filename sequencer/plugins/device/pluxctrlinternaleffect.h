@@ -646,7 +646,10 @@ public:
     bool reportArrangements();
     // The window titles, then the MIDI ports: "slot - plug-in - bus", "slot - plug-in - n"
     // among several ports, else the slot title.
-    void updateSlotTitle(const String& slotTitle);
+    void updateSlotTitle(const String& title);
+    // The plug-in renamed its busses: the MIDI ports take the last slot title again (the ports'
+    // own titles when the device never had one).
+    void reapplySlotTitle();
     // Binds the input-arrangement proxy to the nearest slot's "inputArrangement"; unbound
     // without a slot or that value.
     void bindInputArrangement();
@@ -661,6 +664,9 @@ public:
 
 private:
     ICommandContext* commandContext = nullptr;
+    // The title updateSlotTitle was given last, for the port titles after a bus rename.
+    String slotTitle;
+    bool hasSlotTitle = false;
     // --- end of commands and device operations ---
 
     // --- presets ---

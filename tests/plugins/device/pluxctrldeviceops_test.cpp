@@ -173,6 +173,13 @@ TEST_F(DeviceOperations, aSlotTitleNamesTheMidiPortsWithThePluginAndTheBus) {
     device->updateSlotTitle(String(u"Audio 01 - Insert 2"));
     EXPECT_EQ(text8(midiInput()->getTitle()), "Audio 01 - Insert 2 - Test Gain - Event In");
     EXPECT_EQ(text8(device->getWindowTitlePrefix()), "Audio 01 - Insert 2");
+
+    // The plug-in renames its busses: the slot title is applied again, not dropped.
+    EXPECT_EQ(device->restartComponent(Device::kIoTitlesChanged), kResultOk);
+    EXPECT_EQ(text8(midiInput()->getTitle()), "Audio 01 - Insert 2 - Test Gain - Event In");
+    device->updateSlotTitle(String(u"Audio 02 - Insert 1"));
+    EXPECT_EQ(device->restartComponent(Device::kIoTitlesChanged), kResultOk);
+    EXPECT_EQ(text8(midiInput()->getTitle()), "Audio 02 - Insert 1 - Test Gain - Event In");
 }
 
 // The processor takes new arrangements while deactivated; the operator is active again after.
