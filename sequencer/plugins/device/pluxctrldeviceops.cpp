@@ -205,6 +205,14 @@ void PluxCtrlInternalEffect::bindInputArrangement() {
     getInputArrangementProxy()->setTarget(target);
 }
 
+void PluxCtrlInternalEffect::outputParameterTaken(PluxParamValue* value, double) {
+    PluxEditController* controller = getEditController();
+    if (!controller || !value) return;
+    // What the value kept: the report bounded to 0..1.
+    controller->setNormalizedValue(static_cast<Plux::ParamID>(value->getParameterId()),
+                                   static_cast<float>(value->getNormalizedValue()));
+}
+
 void PluxCtrlInternalEffect::idleActivity() {
     if (!isOn()) return;
     if (engineOperator && ownsPluginSide() && getTouchedRing().pendingCount() > 0 &&

@@ -658,6 +658,9 @@ public:
     // while edits wait for it, and at most every kActivityIntervalMs the MIDI activity value shows
     // whether MIDI reached the plug-in since the last look.
     void idleActivity();
+    // A value the processor reported goes on to the edit controller, so the plug-in's editor
+    // shows it.
+    void outputParameterTaken(PluxParamValue* value, double normalized) override;
     static constexpr uint32 kActivityIntervalMs = 150;
     // The slot class the input arrangement is bound to.
     static constexpr const char8* kSlotClass = "ASlot";

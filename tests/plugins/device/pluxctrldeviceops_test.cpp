@@ -254,6 +254,21 @@ const UIClock fakeClock{&fakeTick, &fakeSleep};
 
 } // namespace
 
+// What the processor reports of its parameters reaches the values and the plug-in's own edit
+// controller (its editor shows it) on the next idle step.
+TEST_F(DeviceOperations, theProcessorsOutputParametersReachTheEditControllerOnTheIdleStep) {
+    PluxEditController* controller = device->getEditController();
+    ASSERT_NE(controller, nullptr);
+    const double before = controller->getNormalizedValue(testplugin::kGainId);
+    const double reported = before < 0.5 ? 0.75 : 0.25;
+    ASSERT_TRUE(device->getOutputParamReader().push(testplugin::kGainId, reported, 0));
+    auto* idle = new FMessage(IMainLoop::kIdleMessage);
+    device->handleMessage(idle);
+    idle->release();
+    EXPECT_NEAR(device->findParameterNode(kGainParamTag)->getNormalizedValue(), reported, 1e-6);
+    EXPECT_NEAR(controller->getNormalizedValue(testplugin::kGainId), reported, 1e-6);
+}
+
 // The MIDI activity light follows what reached the plug-in, looked at no more than every 150 ms,
 // and only while the device is on.
 TEST_F(DeviceOperations, theMidiActivityValueShowsRecentMidiAtMostEveryHundredFiftyMilliseconds) {
