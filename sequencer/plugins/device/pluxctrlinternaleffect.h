@@ -473,12 +473,11 @@ private:
     // the operations slots and channels call on it (pluxctrldeviceops.cpp). Main thread only.
 public:
     // The commands of the "Preset" and "Edit" categories the device answers besides the A/B and
-    // reset commands above.
+    // reset commands above ("Activate/Deactivate" is the slot racks' ASlotFolder::kBypassCommand).
     static constexpr const char8* kPresetCategory = "Preset";
     static constexpr const char8* kOpenBrowserCommand = "Open Browser";
     static constexpr const char8* kNextPresetCommand = "Next";
     static constexpr const char8* kPreviousPresetCommand = "Previous";
-    static constexpr const char8* kActivateCommand = "Activate/Deactivate";
     // The named value whose preset list steps to the next or previous preset.
     static constexpr const char8* kPresetListValueName = "caskwellPresetSyncronous";
     // Messages of the device's message handler and their attributes.
