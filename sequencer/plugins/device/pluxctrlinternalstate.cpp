@@ -78,7 +78,8 @@ public:
     int32 getBypassTargetTag() override {
         UValueProxy* provider = device.getBypassProvider();
         UValue* target = provider ? provider->getTarget() : nullptr;
-        return target ? target->getTag() : -1;
+        // A placeholder (or a plug-in without a bypass parameter) keeps the tag it was given.
+        return target ? target->getTag() : device.getBypassTag();
     }
     void setBypassTag(int32 tag) override { device.setBypassTag(tag); }
     bool getABToggle() override {

@@ -211,7 +211,12 @@ TEST_F(PluginSlotEngine, aChosenEffectIsLoadedSwitchedOnHeardBypassedAndRemoved)
         EXPECT_NEAR(playedPeak() / dry, step.ratio, 0.005);
     }
 
+    // The edited plug-in asks before its changes go; the user discards them.
+    alertAnswer = 1;
+    slotAlertsShown = 0;
     const EngineChanges removal = engineChangesOf([&] { choose(0); });
+    alertAnswer = 0;
+    EXPECT_EQ(slotAlertsShown, 1) << "the edited plug-in went without the question";
     // The device's own steps share the slot's suspension.
     EXPECT_EQ(removal.suspended, 1) << "not exactly one suspension";
     EXPECT_EQ(removal.pending, 1) << "not exactly one resume";
@@ -239,7 +244,9 @@ TEST_F(PluginSlotEngine, aChosenEffectStartsFromTheDefaultPresetOfItsClass) {
     // The processor has its new gain once it has processed a block.
     EXPECT_NEAR(playedPeak() / dry, 0.5, 0.005);
     ASSERT_TRUE(loadedDevice()->saveDefaultPreset());
+    alertAnswer = 1; // discard the edited gain
     choose(0);
+    alertAnswer = 0;
     ASSERT_EQ(loadedDevice(), nullptr);
 
     choose(number);
