@@ -180,6 +180,12 @@ TEST_F(DeviceOperations, aSlotTitleNamesTheMidiPortsWithThePluginAndTheBus) {
     device->updateSlotTitle(String(u"Audio 02 - Insert 1"));
     EXPECT_EQ(device->restartComponent(Device::kIoTitlesChanged), kResultOk);
     EXPECT_EQ(text8(midiInput()->getTitle()), "Audio 02 - Insert 1 - Test Gain - Event In");
+
+    // An unloaded and reloaded plug-in makes its MIDI ports again: they keep the slot title.
+    ASSERT_TRUE(device->unload());
+    ASSERT_TRUE(device->reload());
+    ASSERT_NE(midiInput(), nullptr);
+    EXPECT_EQ(text8(midiInput()->getTitle()), "Audio 02 - Insert 1 - Test Gain - Event In");
 }
 
 // The processor takes new arrangements while deactivated; the operator is active again after.
