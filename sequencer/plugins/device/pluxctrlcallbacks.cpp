@@ -110,7 +110,7 @@ tresult PluxCtrlInternalEffect::restartComponent(int32 flags) {
         handled = true;
     }
     if (flags & kIoTitlesChanged) {
-        retitleMidiPorts();
+        reapplySlotTitle();
         notifyChanged(kChangeSlotTitle);
         handled = true;
     }

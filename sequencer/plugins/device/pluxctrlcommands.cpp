@@ -15,6 +15,7 @@
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/resumeenginelater.h"
+#include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/plugins/device/pluxctrlstate.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/device/pluxunitnode.h"
@@ -185,7 +186,7 @@ int32 PluxCtrlInternalEffect::interpretCommand(FMessage* message, bool execute) 
         return 1;
     }
     if (!sameText(category, kEditCategory)) return 0;
-    if (sameText(name, kActivateCommand)) {
+    if (sameText(name, ASlotFolder::kBypassCommand)) {
         if (!execute) return 1;
         UValueProxy* bypass = getBypassProvider();
         UValue* target = bypass && bypass->getTarget() ? static_cast<UValue*>(bypass) : getOnValue();

@@ -148,10 +148,12 @@ bool PluxCtrlInternalEffect::reportArrangements() {
     return answer;
 }
 
-void PluxCtrlInternalEffect::updateSlotTitle(const String& slotTitle) {
-    setWindowTitlePrefix(slotTitle);
+void PluxCtrlInternalEffect::updateSlotTitle(const String& title) {
+    slotTitle = title;
+    hasSlotTitle = true;
+    setWindowTitlePrefix(title);
     if (!processor) return;
-    const String slot = wide(slotTitle);
+    const String slot = wide(title);
     const String plugin = wide(String(processor->getName()));
     for (const bool output : {false, true}) {
         const char8* type = output ? PluxMidiOutput::kPortType : PluxMidiInput::kPortType;
@@ -159,9 +161,12 @@ void PluxCtrlInternalEffect::updateSlotTitle(const String& slotTitle) {
         for (int32 i = 0; i < count; ++i) {
             PPort* port = output ? getOutput(i, type) : getInput(i, type);
             if (!port) continue;
+            // The port's own event bus (its position among the ports when it names none).
+            int32 busIndex = i;
+            port->getIndex(busIndex);
             Plux::BusInfo info{};
             const bool known =
-                processor->getBusInfo(Plux::kEvent, output ? Plux::kOutput : Plux::kInput, i, info);
+                processor->getBusInfo(Plux::kEvent, output ? Plux::kOutput : Plux::kInput, busIndex, info);
             const String bus = known ? wide(pluginText(info.name)) : String(u"");
             String title;
             if (!bus.isEmpty())
@@ -178,6 +183,13 @@ void PluxCtrlInternalEffect::updateSlotTitle(const String& slotTitle) {
     }
 }
 
+void PluxCtrlInternalEffect::reapplySlotTitle() {
+    if (hasSlotTitle)
+        updateSlotTitle(String(slotTitle));
+    else
+        retitleMidiPorts();
+}
+
 UValueProxy* PluxCtrlInternalEffect::getInputArrangementProxy() {
     if (!inputArrangementProxy) inputArrangementProxy = new UValueProxy;
     return inputArrangementProxy;
@@ -191,6 +203,14 @@ void PluxCtrlInternalEffect::bindInputArrangement() {
         break;
     }
     getInputArrangementProxy()->setTarget(target);
+}
+
+void PluxCtrlInternalEffect::outputParameterTaken(PluxParamValue* value, double) {
+    PluxEditController* controller = getEditController();
+    if (!controller || !value) return;
+    // What the value kept: the report bounded to 0..1.
+    controller->setNormalizedValue(static_cast<Plux::ParamID>(value->getParameterId()),
+                                   static_cast<float>(value->getNormalizedValue()));
 }
 
 void PluxCtrlInternalEffect::idleActivity() {

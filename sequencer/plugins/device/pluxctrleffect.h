@@ -229,6 +229,9 @@ public:
     // UI idle step: the output-parameter reader's values reach the values, and the values the
     // audio thread marked are announced.
     void idleParameters();
+    // Each value of the output-parameter reader, after its value took it (idleParameters): a
+    // device with an edit controller hands it on there.
+    virtual void outputParameterTaken(PluxParamValue* /*value*/, double /*normalized*/) {}
 
     uint32 getStateFlags() const { return stateFlags.load(std::memory_order_acquire); }
     void setStateFlag(uint32 flag, bool on);

@@ -473,12 +473,11 @@ private:
     // the operations slots and channels call on it (pluxctrldeviceops.cpp). Main thread only.
 public:
     // The commands of the "Preset" and "Edit" categories the device answers besides the A/B and
-    // reset commands above.
+    // reset commands above ("Activate/Deactivate" is the slot racks' ASlotFolder::kBypassCommand).
     static constexpr const char8* kPresetCategory = "Preset";
     static constexpr const char8* kOpenBrowserCommand = "Open Browser";
     static constexpr const char8* kNextPresetCommand = "Next";
     static constexpr const char8* kPreviousPresetCommand = "Previous";
-    static constexpr const char8* kActivateCommand = "Activate/Deactivate";
     // The named value whose preset list steps to the next or previous preset.
     static constexpr const char8* kPresetListValueName = "caskwellPresetSyncronous";
     // Messages of the device's message handler and their attributes.
@@ -646,7 +645,10 @@ public:
     bool reportArrangements();
     // The window titles, then the MIDI ports: "slot - plug-in - bus", "slot - plug-in - n"
     // among several ports, else the slot title.
-    void updateSlotTitle(const String& slotTitle);
+    void updateSlotTitle(const String& title);
+    // The plug-in renamed its busses: the MIDI ports take the last slot title again (the ports'
+    // own titles when the device never had one).
+    void reapplySlotTitle();
     // Binds the input-arrangement proxy to the nearest slot's "inputArrangement"; unbound
     // without a slot or that value.
     void bindInputArrangement();
@@ -655,12 +657,18 @@ public:
     // while edits wait for it, and at most every kActivityIntervalMs the MIDI activity value shows
     // whether MIDI reached the plug-in since the last look.
     void idleActivity();
+    // A value the processor reported goes on to the edit controller, so the plug-in's editor
+    // shows it.
+    void outputParameterTaken(PluxParamValue* value, double normalized) override;
     static constexpr uint32 kActivityIntervalMs = 150;
     // The slot class the input arrangement is bound to.
     static constexpr const char8* kSlotClass = "ASlot";
 
 private:
     ICommandContext* commandContext = nullptr;
+    // The title updateSlotTitle was given last, for the port titles after a bus rename.
+    String slotTitle;
+    bool hasSlotTitle = false;
     // --- end of commands and device operations ---
 
     // --- presets ---

@@ -160,7 +160,10 @@ void PluxCtrlEffect::idleParameters() {
     PluxOutputParamReader::Entry entry{};
     while (outputReader.pop(entry)) {
         PluxParamValue* value = findParameterNode(tagOfParameter(static_cast<int32>(entry.id)));
-        if (value && !value->isInEditingState()) value->takeNormalized(entry.value);
+        if (value && !value->isInEditingState()) {
+            value->takeNormalized(entry.value);
+            outputParameterTaken(value, entry.value);
+        }
     }
     for (PluxParamValue* value : allValues) value->announceIfPending();
 }

@@ -173,6 +173,19 @@ TEST_F(DeviceOperations, aSlotTitleNamesTheMidiPortsWithThePluginAndTheBus) {
     device->updateSlotTitle(String(u"Audio 01 - Insert 2"));
     EXPECT_EQ(text8(midiInput()->getTitle()), "Audio 01 - Insert 2 - Test Gain - Event In");
     EXPECT_EQ(text8(device->getWindowTitlePrefix()), "Audio 01 - Insert 2");
+
+    // The plug-in renames its busses: the slot title is applied again, not dropped.
+    EXPECT_EQ(device->restartComponent(Device::kIoTitlesChanged), kResultOk);
+    EXPECT_EQ(text8(midiInput()->getTitle()), "Audio 01 - Insert 2 - Test Gain - Event In");
+    device->updateSlotTitle(String(u"Audio 02 - Insert 1"));
+    EXPECT_EQ(device->restartComponent(Device::kIoTitlesChanged), kResultOk);
+    EXPECT_EQ(text8(midiInput()->getTitle()), "Audio 02 - Insert 1 - Test Gain - Event In");
+
+    // An unloaded and reloaded plug-in makes its MIDI ports again: they keep the slot title.
+    ASSERT_TRUE(device->unload());
+    ASSERT_TRUE(device->reload());
+    ASSERT_NE(midiInput(), nullptr);
+    EXPECT_EQ(text8(midiInput()->getTitle()), "Audio 02 - Insert 1 - Test Gain - Event In");
 }
 
 // The processor takes new arrangements while deactivated; the operator is active again after.
@@ -246,6 +259,21 @@ void fakeSleep(int32 milliseconds) {
 const UIClock fakeClock{&fakeTick, &fakeSleep};
 
 } // namespace
+
+// What the processor reports of its parameters reaches the values and the plug-in's own edit
+// controller (its editor shows it) on the next idle step.
+TEST_F(DeviceOperations, theProcessorsOutputParametersReachTheEditControllerOnTheIdleStep) {
+    PluxEditController* controller = device->getEditController();
+    ASSERT_NE(controller, nullptr);
+    const double before = controller->getNormalizedValue(testplugin::kGainId);
+    const double reported = before < 0.5 ? 0.75 : 0.25;
+    ASSERT_TRUE(device->getOutputParamReader().push(testplugin::kGainId, reported, 0));
+    auto* idle = new FMessage(IMainLoop::kIdleMessage);
+    device->handleMessage(idle);
+    idle->release();
+    EXPECT_NEAR(device->findParameterNode(kGainParamTag)->getNormalizedValue(), reported, 1e-6);
+    EXPECT_NEAR(controller->getNormalizedValue(testplugin::kGainId), reported, 1e-6);
+}
 
 // The MIDI activity light follows what reached the plug-in, looked at no more than every 150 ms,
 // and only while the device is on.

@@ -246,7 +246,9 @@ TEST_F(PluginSlotEngine, aChosenEffectStartsFromTheDefaultPresetOfItsClass) {
     // The processor has its new gain once it has processed a block.
     EXPECT_NEAR(playedPeak() / dry, 0.5, 0.005);
     ASSERT_TRUE(loadedDevice()->saveDefaultPreset());
+    alertAnswer = 1; // discard the edited gain
     choose(0);
+    alertAnswer = 0;
     ASSERT_EQ(loadedDevice(), nullptr);
 
     choose(number);
