@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fstream.h"
@@ -115,6 +116,8 @@ ASlotFolder::ASlotFolder(const ASlotFolder& other)
         to[i]->setValue(from[i]->getValue());
         to[i]->setFlag(UValue::kFlag4000, from[i]->hasFlag(UValue::kFlag4000));
     }
+    // A copy reacts to edits of its own values, as the original does.
+    attachAllParameters();
 }
 
 ASlotFolder::~ASlotFolder() {
@@ -133,20 +136,28 @@ ASlotFolder::~ASlotFolder() {
 }
 
 int64 ASlotFolder::getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) {
+    static FTranslatedString bypassTitle = {u"Bypass", nullptr};
+    static FTranslatedString activeTitle = {u"Active", nullptr};
+    static FTranslatedString editTitle = {u"Edit Rack", nullptr};
+    static FTranslatedString resetTitle = {u"Reset Rack", nullptr};
+    static FTranslatedString resetWarnTitle = {u"Reset Rack with Warning", nullptr};
+    static FTranslatedString infoListTitle = {u"Info", nullptr};
+    static FTranslatedString summingModeTitle = {u"Summing Mode", nullptr};
     static const PParameterEntry entries[] = {
         {kTagBypass, &parameterMember<ASlotFolder, &ASlotFolder::bypass>, PDeviceParameterName::kBypass,
-         nullptr, nullptr, false, true},
-        {kTagActive, &parameterMember<ASlotFolder, &ASlotFolder::active>, "active", nullptr, nullptr, false,
-         true},
-        {kTagEdit, &parameterMember<ASlotFolder, &ASlotFolder::edit>, "edit", nullptr, nullptr, false, false},
-        {kTagReset, &parameterMember<ASlotFolder, &ASlotFolder::resetValue>, "reset", nullptr, nullptr, false,
-         true},
-        {kTagResetWarn, &parameterMember<ASlotFolder, &ASlotFolder::resetWarn>, "resetWarn", nullptr, nullptr,
-         false, false},
-        {kTagInfoList, &parameterMember<ASlotFolder, &ASlotFolder::infoList>, "infoList", nullptr, nullptr,
-         false, false},
-        {kTagSummingMode, &parameterMember<ASlotFolder, &ASlotFolder::summingMode>, "summingMode", nullptr,
-         nullptr, false, true},
+         &bypassTitle, nullptr, false, true},
+        {kTagActive, &parameterMember<ASlotFolder, &ASlotFolder::active>, "active", &activeTitle, nullptr,
+         false, true},
+        {kTagEdit, &parameterMember<ASlotFolder, &ASlotFolder::edit>, "edit", &editTitle, nullptr, false,
+         false},
+        {kTagReset, &parameterMember<ASlotFolder, &ASlotFolder::resetValue>, "reset", &resetTitle, nullptr,
+         false, true},
+        {kTagResetWarn, &parameterMember<ASlotFolder, &ASlotFolder::resetWarn>, "resetWarn", &resetWarnTitle,
+         nullptr, false, false},
+        {kTagInfoList, &parameterMember<ASlotFolder, &ASlotFolder::infoList>, "infoList", &infoListTitle,
+         nullptr, false, false},
+        {kTagSummingMode, &parameterMember<ASlotFolder, &ASlotFolder::summingMode>, "summingMode",
+         &summingModeTitle, nullptr, false, true},
     };
     static const PParameterTable table{entries, int32(sizeof(entries) / sizeof(entries[0]))};
     return queryParameterTable(table, *this, request, tagOrIndex, name);
@@ -635,8 +646,16 @@ void ASlotFolder::closeAllEditors() {
     for (int32 i = 0; i < count; ++i) {
         ASlot* slot = getSlot(i);
         PDevice* device = slot ? slot->getSlotDevice() : nullptr;
-        if (device && device->isTypeOf("PluxCtrlProcessor", true))
+        if (!device) continue;
+        if (device->isTypeOf("PluxCtrlProcessor", true)) {
             static_cast<PluxCtrlProcessor*>(device)->closeEditor();
+            continue;
+        }
+        // A plug-in's editor follows its slot's "edit" switch (the plug-in device lies above
+        // the mixer): switching it off closes the window.
+        UValue* edit =
+            slot->isTypeOf("APluginSlot", true) ? static_cast<APluginSlot*>(slot)->getEditValue() : nullptr;
+        if (edit && edit->getValue() != 0) edit->setValueWith(0, true);
     }
 }
 

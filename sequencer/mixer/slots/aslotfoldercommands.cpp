@@ -3,11 +3,13 @@
 // of a whole rack onto another.
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
+#include "sequencer/ui/values/menus/contextmenumessage.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/menus/umenuvalue.h"
 #include "sequencer/ui/values/uvalue.h"
@@ -20,10 +22,8 @@ namespace {
 // The messages the user interface sends a rack, and their attributes (those the window side
 // names where this layer cannot include it).
 constexpr const char8* kMenuBeforePopupMessage = "MenuValueBeforePopup";
-constexpr const char8* kRackContextMenuMessage = "ContextMenu";
 constexpr const char8* kSectionDropMessage = "Section Drop";
 constexpr const char8* kInPlaceAttribute = "InPlace";
-constexpr const char8* kMenuAttribute = "Menu";
 constexpr const char8* kSourceDeviceAttribute = "sourceDevice";
 constexpr const char8* kDuplicateAttribute = "duplicate";
 
@@ -119,7 +119,8 @@ bool ASlotFolder::interpretEditCommand(const ConstString& name, int32 section) {
         // One slot's own switch: an insert's "bypass", a send's "on"; else the rack's bypass.
         UValue* target = bypass;
         if (slot)
-            target = slot->findValue(slot->getSlotKind() == ASlot::kKindSend ? ASlot::kOnName : "bypass");
+            target = slot->findValue(slot->getSlotKind() == ASlot::kKindSend ? ASlot::kOnName
+                                                                             : PDeviceParameterName::kBypass);
         if (target) target->setValueWith(target->getValue() != 0 ? 0 : 1, true);
         return true;
     }
@@ -202,8 +203,8 @@ int32 ASlotFolder::handleMessage(FMessage* message) {
         return 1;
     }
     const bool inPlace = message->getInt(kInPlaceAttribute) != 0;
-    if (message->isMessage(kRackContextMenuMessage) && inPlace) {
-        CmObject* menu = message->getObject(kMenuAttribute);
+    if (message->isMessage(kContextMenuMessage) && inPlace) {
+        CmObject* menu = message->getObject(kContextMenuKey);
         if (menu && menu->isTypeOf("UMenu", true)) {
             fillContextMenu(*static_cast<UMenu*>(menu), sectionOf(message));
             return 1;
