@@ -136,7 +136,8 @@ public:
     // rack (clipboard kinds 2 inserts, 4 sends), a slot's entries only that slot (kinds 3 and 5:
     // a tree holding the slot's attribute form under kSlotKey and its index under kSlotIndexKey).
     // "Bypass Slot" toggles that slot's "bypass" (a send slot's "on"), "Bypass" the rack's. Only
-    // "Inserts" and "Sends" racks copy; the other racks offer "Copy" and "Paste" disabled.
+    // "Inserts" and "Sends" racks copy; the other racks offer "Copy" and "Paste" disabled. A
+    // dropped rack ("Section Drop") is taken only from a rack of the same kind.
 
     static constexpr const char8* kBypassCommand = "Activate/Deactivate";
     static constexpr const char8* kSectionAttribute = "sectionID";

@@ -223,8 +223,13 @@ int32 ASlotFolder::handleMessage(FMessage* message) {
     }
     if (message->isMessage(kSectionDropMessage)) {
         CmObject* source = message->getObject(kSourceDeviceAttribute);
-        if (source && source != this && source->isTypeOf("ASlotFolder", true))
-            copyFrom(static_cast<ASlotFolder*>(source), message->getInt(kDuplicateAttribute) != 1);
+        // Only a rack of the same kind: the slots could not take another kind's trees, and a
+        // move would clear the source of what the target never took.
+        auto* rack = source && source != this && source->isTypeOf("ASlotFolder", true)
+                         ? static_cast<ASlotFolder*>(source)
+                         : nullptr;
+        if (rack && std::strcmp(rack->getKind(), getKind()) == 0)
+            copyFrom(rack, message->getInt(kDuplicateAttribute) != 1);
         return 1;
     }
     return PDeviceNode::handleMessage(message);

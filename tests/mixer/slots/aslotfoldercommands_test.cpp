@@ -315,6 +315,15 @@ TEST_F(RackCommandTest, droppingARackCopiesOrMovesItsSlots) {
     EXPECT_EQ(numbersOf(rack), (std::vector<int32>{1, 2}));
     FMessage none("Section Drop");
     EXPECT_EQ(rack->handleMessage(&none), 1);
+    // A rack of another kind is answered and left alone: moving inserts onto sends would clear
+    // the inserts of plug-ins the sends cannot take.
+    ASlotFolder* sends = numberRack("Sends", {7, 8});
+    FMessage across("Section Drop");
+    across.setObject("sourceDevice", rack, 0);
+    EXPECT_EQ(sends->handleMessage(&across), 1);
+    EXPECT_EQ(numbersOf(rack), (std::vector<int32>{1, 2}));
+    EXPECT_EQ(numbersOf(sends), (std::vector<int32>{7, 8}));
+    sends->release();
     EXPECT_FALSE(rack->copyFrom(nullptr, true));
     rack->release();
 }
