@@ -240,12 +240,12 @@ void ASlotFolder::reset() {
 }
 
 bool ASlotFolder::storeAttributes(FAttributes& attributes) {
-    bool ok = attributes.setInt("Bypass", bypass->getValue());
-    ok &= attributes.setInt("SeparationPosition", firstPostFaderIndex);
+    bool ok = attributes.setInt(kBypassKey, bypass->getValue());
+    ok &= attributes.setInt(kSeparationPositionKey, firstPostFaderIndex);
     const int32 count = countSlots();
     for (int32 i = 0; i < count; ++i)
-        if (ASlot* slot = getSlot(i)) ok &= attributes.storeObjectToSubList("Slot", slot, false);
-    ok &= attributes.setInt("SummingMode", summingMode->getValue());
+        if (ASlot* slot = getSlot(i)) ok &= attributes.storeObjectToSubList(kSlotKey, slot, false);
+    ok &= attributes.setInt(kSummingModeKey, summingMode->getValue());
     return ok;
 }
 
@@ -255,35 +255,35 @@ bool ASlotFolder::restoreAttributes(FAttributes& attributes) {
 
 bool ASlotFolder::restore(FAttributes& attributes, int32 pasteMode) {
     int32 number = 0;
-    if (attributes.getInt("Bypass", number)) bypass->setValue(number);
+    if (attributes.getInt(kBypassKey, number)) bypass->setValue(number);
     savedBypass.clear();
     bypassSaved = false;
     // A stored position below 0 would put slots before the first one: it reads as no pre-fader
     // slot. One beyond the rack means all of them, as the slot list counts it.
-    if (attributes.getInt("SeparationPosition", number)) firstPostFaderIndex = number < 0 ? 0 : number;
-    attributes.rewindList("Slot");
+    if (attributes.getInt(kSeparationPositionKey, number)) firstPostFaderIndex = number < 0 ? 0 : number;
+    attributes.rewindList(kSlotKey);
     const int32 count = countSlots();
     int32 restored = 0;
     for (int32 i = 0; i < count; ++i) {
         refreshLoadProgress();
-        FAttributes* tree = attributes.getNextFromSubList("Slot");
+        FAttributes* tree = attributes.getNextFromSubList(kSlotKey);
         if (!tree) break;
         if (ASlot* slot = getSlot(i)) slot->restoreWithMode(*tree, pasteMode);
         tree->release();
         ++restored;
     }
     // The cursor stands behind the restored trees; the trees beyond the rack are never restored.
-    if (pasteMode == 0 && restored == count && attributes.getListCount("Slot") > count)
+    if (pasteMode == 0 && restored == count && attributes.getListCount(kSlotKey) > count)
         reportSurplusSlots(attributes);
-    attributes.rewindList("Slot");
-    if (attributes.getInt("SummingMode", number)) summingMode->setValue(number);
+    attributes.rewindList(kSlotKey);
+    if (attributes.getInt(kSummingModeKey, number)) summingMode->setValue(number);
     return true;
 }
 
 void ASlotFolder::reportSurplusSlots(FAttributes& attributes) {
     const RackKindOfName kind = surplusKindOf(getName());
     bool holdsSomething = false;
-    while (FAttributes* tree = attributes.getNextFromSubList("Slot")) {
+    while (FAttributes* tree = attributes.getNextFromSubList(kSlotKey)) {
         holdsSomething = kind == RackKindOfName::kSends ? ASendSlot::isStoredSendActive(*tree)
                                                         : APluginSlot::storesPlugin(*tree);
         tree->release();
@@ -305,14 +305,14 @@ void ASlotFolder::reportSurplusSlots(FAttributes& attributes) {
 }
 
 bool ASlotFolder::hasActiveSend(FAttributes& attributes) {
-    attributes.rewindList("Slot");
+    attributes.rewindList(kSlotKey);
     bool found = false;
-    while (FAttributes* tree = attributes.getNextFromSubList("Slot")) {
+    while (FAttributes* tree = attributes.getNextFromSubList(kSlotKey)) {
         found = ASendSlot::isStoredSendActive(*tree);
         tree->release();
         if (found) break;
     }
-    attributes.rewindList("Slot");
+    attributes.rewindList(kSlotKey);
     return found;
 }
 

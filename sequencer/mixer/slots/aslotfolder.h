@@ -81,6 +81,11 @@ public:
     // load with every slot loading as a preset.
     bool loadAsPreset(CmArchive& archive);
 
+    // The keys of the rack's attribute form; its slots' trees are the list kSlotKey.
+    static constexpr const char8* kBypassKey = "Bypass";
+    static constexpr const char8* kSeparationPositionKey = "SeparationPosition";
+    static constexpr const char8* kSummingModeKey = "SummingMode";
+
     // pasteMode 0 for projects, 1 for paste and presets.
     bool restore(FAttributes& attributes, int32 pasteMode);
     // Whether a stored rack holds a send that is on with a bus.
@@ -141,6 +146,7 @@ public:
 
     static constexpr const char8* kBypassCommand = "Activate/Deactivate";
     static constexpr const char8* kSectionAttribute = "sectionID";
+    // The list of slot trees in the rack's form, and the one slot's tree of a slot copy.
     static constexpr const char8* kSlotKey = "Slot";
     static constexpr const char8* kSlotIndexKey = "SlotIndex";
     // The presets menu value's tag and its "Reset Inserts" entry's.
