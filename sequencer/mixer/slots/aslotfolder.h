@@ -145,7 +145,14 @@ public:
     // dropped rack ("Section Drop") is taken only from a rack of the same kind.
 
     static constexpr const char8* kBypassCommand = "Activate/Deactivate";
+    // What the rack's views send: "ContextMenu" and the "Edit" commands carry kInPlaceAttribute
+    // (non-zero) and the section; a dropped rack comes as kSectionDropMessage with the source
+    // rack under kSourceDeviceAttribute and kDuplicateAttribute 1 for a copy.
+    static constexpr const char8* kInPlaceAttribute = "InPlace";
     static constexpr const char8* kSectionAttribute = "sectionID";
+    static constexpr const char8* kSectionDropMessage = "Section Drop";
+    static constexpr const char8* kSourceDeviceAttribute = "sourceDevice";
+    static constexpr const char8* kDuplicateAttribute = "duplicate";
     // The list of slot trees in the rack's form, and the one slot's tree of a slot copy.
     static constexpr const char8* kSlotKey = "Slot";
     static constexpr const char8* kSlotIndexKey = "SlotIndex";

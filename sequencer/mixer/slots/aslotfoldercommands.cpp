@@ -19,13 +19,9 @@
 
 namespace {
 
-// The messages the user interface sends a rack, and their attributes (those the window side
-// names where this layer cannot include it).
+// What the menu value sends its controller before it pops up (the menu value names it only in
+// its own source).
 constexpr const char8* kMenuBeforePopupMessage = "MenuValueBeforePopup";
-constexpr const char8* kSectionDropMessage = "Section Drop";
-constexpr const char8* kInPlaceAttribute = "InPlace";
-constexpr const char8* kSourceDeviceAttribute = "sourceDevice";
-constexpr const char8* kDuplicateAttribute = "duplicate";
 
 struct SectionTitles {
     const char16* bypass;
