@@ -169,8 +169,8 @@ public:
     // Carries out an "Edit" command ("Activate/Deactivate", "Copy", "Paste", "Delete") for the
     // section; false for another name.
     bool interpretEditCommand(const ConstString& name, int32 section);
-    // This rack takes the source's slots in paste mode; with move the source is reset. False
-    // without a source.
+    // This rack takes the source's slots in paste mode; with move the source is reset once it
+    // stored completely (else it keeps its slots). False without a source.
     bool copyFrom(ASlotFolder* source, bool move);
 
     //--------------------------------------------------------------------------------------------

@@ -175,9 +175,9 @@ void ASlotFolder::pasteSection(int32 section) {
 bool ASlotFolder::copyFrom(ASlotFolder* source, bool move) {
     if (!source) return false;
     auto* tree = new FAttributes;
-    source->storeAttributes(*tree);
-    tree->convertObjectsForArchive();
-    if (move) source->reset();
+    const bool stored = source->storeAttributes(*tree) && tree->convertObjectsForArchive();
+    // A source that did not store completely keeps its slots: the move becomes a copy.
+    if (move && stored) source->reset();
     tree->rewindLists();
     restore(*tree, 1);
     tree->release();

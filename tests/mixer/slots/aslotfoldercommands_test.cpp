@@ -24,7 +24,9 @@ namespace {
 class NumberSlot : public ASlot {
 public:
     explicit NumberSlot(int32 number) : number(number) {}
-    bool storeAttributes(FAttributes& attributes) override { return attributes.setInt("Number", number); }
+    bool storeAttributes(FAttributes& attributes) override {
+        return attributes.setInt("Number", number) && !failsToStore;
+    }
     bool restoreAttributes(FAttributes& attributes) override {
         int32 stored = 0;
         if (attributes.getInt("Number", stored)) number = stored;
@@ -37,6 +39,7 @@ public:
     void reset() override { number = 0; }
     int32 number;
     int32 restoredMode = -1;
+    bool failsToStore = false;
 };
 
 ASlotFolder* numberRack(const char8* name, std::vector<int32> numbers) {
@@ -316,6 +319,16 @@ TEST_F(RackCommandTest, droppingARackCopiesOrMovesItsSlots) {
     EXPECT_EQ(numbersOf(rack), (std::vector<int32>{1, 2}));
     FMessage none(ASlotFolder::kSectionDropMessage);
     EXPECT_EQ(rack->handleMessage(&none), 1);
+    // A source that does not store completely is not cleared by a move.
+    ASlotFolder* failing = numberRack("Inserts", {4, 5});
+    static_cast<NumberSlot*>(failing->getSlot(1))->failsToStore = true;
+    ASlotFolder* taking = numberRack("Inserts", {7, 8});
+    FMessage moved(ASlotFolder::kSectionDropMessage);
+    moved.setObject(ASlotFolder::kSourceDeviceAttribute, failing, 0);
+    EXPECT_EQ(taking->handleMessage(&moved), 1);
+    EXPECT_EQ(numbersOf(failing), (std::vector<int32>{4, 5}));
+    failing->release();
+    taking->release();
     // A rack of another kind is answered and left alone: moving inserts onto sends would clear
     // the inserts of plug-ins the sends cannot take.
     ASlotFolder* sends = numberRack("Sends", {7, 8});
