@@ -642,6 +642,8 @@ int32 ASlotFolder::occurrenceOf(PDevice* device) {
 }
 
 void ASlotFolder::closeAllEditors() {
+    // Closing is no edit of the user's: the application's observer does not hear it.
+    UValueEditSuppression programmatic;
     const int32 count = countSlots();
     for (int32 i = 0; i < count; ++i) {
         ASlot* slot = getSlot(i);
