@@ -13,6 +13,7 @@
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/editionlimit.h"
 #include "tests/mixer/slots/slottesting.h"
+#include "tests/support/ui/observerrecorder.h"
 
 #include <string>
 
@@ -349,7 +350,11 @@ TEST_F(RackTest, closingAllEditorsSwitchesEverySlotsEditorOff) {
     slotEdit->setValueWith(1, true);
     deliver();
     ASSERT_EQ(device->editor.getValue(), 1) << "the slot's edit opens the device's editor";
+    ObserverRecorder observer;
+    ASSERT_TRUE(publishApplicationObserver(&observer));
     rack->closeAllEditors();
+    withdrawApplicationObserver(&observer);
+    EXPECT_TRUE(observer.values.empty()) << "closing is no edit of the user's";
     deliver();
     EXPECT_EQ(slotEdit->getValue(), 0);
     EXPECT_EQ(device->editor.getValue(), 0);
