@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/streams/fstream.h"
@@ -115,6 +116,8 @@ ASlotFolder::ASlotFolder(const ASlotFolder& other)
         to[i]->setValue(from[i]->getValue());
         to[i]->setFlag(UValue::kFlag4000, from[i]->hasFlag(UValue::kFlag4000));
     }
+    // A copy reacts to edits of its own values, as the original does.
+    attachAllParameters();
 }
 
 ASlotFolder::~ASlotFolder() {
@@ -133,20 +136,28 @@ ASlotFolder::~ASlotFolder() {
 }
 
 int64 ASlotFolder::getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) {
+    static FTranslatedString bypassTitle = {u"Bypass", nullptr};
+    static FTranslatedString activeTitle = {u"Active", nullptr};
+    static FTranslatedString editTitle = {u"Edit Rack", nullptr};
+    static FTranslatedString resetTitle = {u"Reset Rack", nullptr};
+    static FTranslatedString resetWarnTitle = {u"Reset Rack with Warning", nullptr};
+    static FTranslatedString infoListTitle = {u"Info", nullptr};
+    static FTranslatedString summingModeTitle = {u"Summing Mode", nullptr};
     static const PParameterEntry entries[] = {
         {kTagBypass, &parameterMember<ASlotFolder, &ASlotFolder::bypass>, PDeviceParameterName::kBypass,
-         nullptr, nullptr, false, true},
-        {kTagActive, &parameterMember<ASlotFolder, &ASlotFolder::active>, "active", nullptr, nullptr, false,
-         true},
-        {kTagEdit, &parameterMember<ASlotFolder, &ASlotFolder::edit>, "edit", nullptr, nullptr, false, false},
-        {kTagReset, &parameterMember<ASlotFolder, &ASlotFolder::resetValue>, "reset", nullptr, nullptr, false,
-         true},
-        {kTagResetWarn, &parameterMember<ASlotFolder, &ASlotFolder::resetWarn>, "resetWarn", nullptr, nullptr,
-         false, false},
-        {kTagInfoList, &parameterMember<ASlotFolder, &ASlotFolder::infoList>, "infoList", nullptr, nullptr,
-         false, false},
-        {kTagSummingMode, &parameterMember<ASlotFolder, &ASlotFolder::summingMode>, "summingMode", nullptr,
-         nullptr, false, true},
+         &bypassTitle, nullptr, false, true},
+        {kTagActive, &parameterMember<ASlotFolder, &ASlotFolder::active>, "active", &activeTitle, nullptr,
+         false, true},
+        {kTagEdit, &parameterMember<ASlotFolder, &ASlotFolder::edit>, "edit", &editTitle, nullptr, false,
+         false},
+        {kTagReset, &parameterMember<ASlotFolder, &ASlotFolder::resetValue>, "reset", &resetTitle, nullptr,
+         false, true},
+        {kTagResetWarn, &parameterMember<ASlotFolder, &ASlotFolder::resetWarn>, "resetWarn", &resetWarnTitle,
+         nullptr, false, false},
+        {kTagInfoList, &parameterMember<ASlotFolder, &ASlotFolder::infoList>, "infoList", &infoListTitle,
+         nullptr, false, false},
+        {kTagSummingMode, &parameterMember<ASlotFolder, &ASlotFolder::summingMode>, "summingMode",
+         &summingModeTitle, nullptr, false, true},
     };
     static const PParameterTable table{entries, int32(sizeof(entries) / sizeof(entries[0]))};
     return queryParameterTable(table, *this, request, tagOrIndex, name);
@@ -229,12 +240,12 @@ void ASlotFolder::reset() {
 }
 
 bool ASlotFolder::storeAttributes(FAttributes& attributes) {
-    bool ok = attributes.setInt("Bypass", bypass->getValue());
-    ok &= attributes.setInt("SeparationPosition", firstPostFaderIndex);
+    bool ok = attributes.setInt(kBypassKey, bypass->getValue());
+    ok &= attributes.setInt(kSeparationPositionKey, firstPostFaderIndex);
     const int32 count = countSlots();
     for (int32 i = 0; i < count; ++i)
-        if (ASlot* slot = getSlot(i)) ok &= attributes.storeObjectToSubList("Slot", slot, false);
-    ok &= attributes.setInt("SummingMode", summingMode->getValue());
+        if (ASlot* slot = getSlot(i)) ok &= attributes.storeObjectToSubList(kSlotKey, slot, false);
+    ok &= attributes.setInt(kSummingModeKey, summingMode->getValue());
     return ok;
 }
 
@@ -244,35 +255,35 @@ bool ASlotFolder::restoreAttributes(FAttributes& attributes) {
 
 bool ASlotFolder::restore(FAttributes& attributes, int32 pasteMode) {
     int32 number = 0;
-    if (attributes.getInt("Bypass", number)) bypass->setValue(number);
+    if (attributes.getInt(kBypassKey, number)) bypass->setValue(number);
     savedBypass.clear();
     bypassSaved = false;
     // A stored position below 0 would put slots before the first one: it reads as no pre-fader
     // slot. One beyond the rack means all of them, as the slot list counts it.
-    if (attributes.getInt("SeparationPosition", number)) firstPostFaderIndex = number < 0 ? 0 : number;
-    attributes.rewindList("Slot");
+    if (attributes.getInt(kSeparationPositionKey, number)) firstPostFaderIndex = number < 0 ? 0 : number;
+    attributes.rewindList(kSlotKey);
     const int32 count = countSlots();
     int32 restored = 0;
     for (int32 i = 0; i < count; ++i) {
         refreshLoadProgress();
-        FAttributes* tree = attributes.getNextFromSubList("Slot");
+        FAttributes* tree = attributes.getNextFromSubList(kSlotKey);
         if (!tree) break;
         if (ASlot* slot = getSlot(i)) slot->restoreWithMode(*tree, pasteMode);
         tree->release();
         ++restored;
     }
     // The cursor stands behind the restored trees; the trees beyond the rack are never restored.
-    if (pasteMode == 0 && restored == count && attributes.getListCount("Slot") > count)
+    if (pasteMode == 0 && restored == count && attributes.getListCount(kSlotKey) > count)
         reportSurplusSlots(attributes);
-    attributes.rewindList("Slot");
-    if (attributes.getInt("SummingMode", number)) summingMode->setValue(number);
+    attributes.rewindList(kSlotKey);
+    if (attributes.getInt(kSummingModeKey, number)) summingMode->setValue(number);
     return true;
 }
 
 void ASlotFolder::reportSurplusSlots(FAttributes& attributes) {
     const RackKindOfName kind = surplusKindOf(getName());
     bool holdsSomething = false;
-    while (FAttributes* tree = attributes.getNextFromSubList("Slot")) {
+    while (FAttributes* tree = attributes.getNextFromSubList(kSlotKey)) {
         holdsSomething = kind == RackKindOfName::kSends ? ASendSlot::isStoredSendActive(*tree)
                                                         : APluginSlot::storesPlugin(*tree);
         tree->release();
@@ -294,14 +305,14 @@ void ASlotFolder::reportSurplusSlots(FAttributes& attributes) {
 }
 
 bool ASlotFolder::hasActiveSend(FAttributes& attributes) {
-    attributes.rewindList("Slot");
+    attributes.rewindList(kSlotKey);
     bool found = false;
-    while (FAttributes* tree = attributes.getNextFromSubList("Slot")) {
+    while (FAttributes* tree = attributes.getNextFromSubList(kSlotKey)) {
         found = ASendSlot::isStoredSendActive(*tree);
         tree->release();
         if (found) break;
     }
-    attributes.rewindList("Slot");
+    attributes.rewindList(kSlotKey);
     return found;
 }
 
@@ -631,12 +642,22 @@ int32 ASlotFolder::occurrenceOf(PDevice* device) {
 }
 
 void ASlotFolder::closeAllEditors() {
+    // Closing is no edit of the user's: the application's observer does not hear it.
+    UValueEditSuppression programmatic;
     const int32 count = countSlots();
     for (int32 i = 0; i < count; ++i) {
         ASlot* slot = getSlot(i);
         PDevice* device = slot ? slot->getSlotDevice() : nullptr;
-        if (device && device->isTypeOf("PluxCtrlProcessor", true))
+        if (!device) continue;
+        if (device->isTypeOf("PluxCtrlProcessor", true)) {
             static_cast<PluxCtrlProcessor*>(device)->closeEditor();
+            continue;
+        }
+        // A plug-in's editor follows its slot's "edit" switch (the plug-in device lies above
+        // the mixer): switching it off closes the window.
+        UValue* edit =
+            slot->isTypeOf("APluginSlot", true) ? static_cast<APluginSlot*>(slot)->getEditValue() : nullptr;
+        if (edit && edit->getValue() != 0) edit->setValueWith(0, true);
     }
 }
 

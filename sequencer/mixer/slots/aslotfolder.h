@@ -81,6 +81,11 @@ public:
     // load with every slot loading as a preset.
     bool loadAsPreset(CmArchive& archive);
 
+    // The keys of the rack's attribute form; its slots' trees are the list kSlotKey.
+    static constexpr const char8* kBypassKey = "Bypass";
+    static constexpr const char8* kSeparationPositionKey = "SeparationPosition";
+    static constexpr const char8* kSummingModeKey = "SummingMode";
+
     // pasteMode 0 for projects, 1 for paste and presets.
     bool restore(FAttributes& attributes, int32 pasteMode);
     // Whether a stored rack holds a send that is on with a bus.
@@ -136,10 +141,19 @@ public:
     // rack (clipboard kinds 2 inserts, 4 sends), a slot's entries only that slot (kinds 3 and 5:
     // a tree holding the slot's attribute form under kSlotKey and its index under kSlotIndexKey).
     // "Bypass Slot" toggles that slot's "bypass" (a send slot's "on"), "Bypass" the rack's. Only
-    // "Inserts" and "Sends" racks copy; the other racks offer "Copy" and "Paste" disabled.
+    // "Inserts" and "Sends" racks copy; the other racks offer "Copy" and "Paste" disabled. A
+    // dropped rack ("Section Drop") is taken only from a rack of the same kind.
 
     static constexpr const char8* kBypassCommand = "Activate/Deactivate";
+    // What the rack's views send: "ContextMenu" and the "Edit" commands carry kInPlaceAttribute
+    // (non-zero) and the section; a dropped rack comes as kSectionDropMessage with the source
+    // rack under kSourceDeviceAttribute and kDuplicateAttribute 1 for a copy.
+    static constexpr const char8* kInPlaceAttribute = "InPlace";
     static constexpr const char8* kSectionAttribute = "sectionID";
+    static constexpr const char8* kSectionDropMessage = "Section Drop";
+    static constexpr const char8* kSourceDeviceAttribute = "sourceDevice";
+    static constexpr const char8* kDuplicateAttribute = "duplicate";
+    // The list of slot trees in the rack's form, and the one slot's tree of a slot copy.
     static constexpr const char8* kSlotKey = "Slot";
     static constexpr const char8* kSlotIndexKey = "SlotIndex";
     // The presets menu value's tag and its "Reset Inserts" entry's.
@@ -155,8 +169,8 @@ public:
     // Carries out an "Edit" command ("Activate/Deactivate", "Copy", "Paste", "Delete") for the
     // section; false for another name.
     bool interpretEditCommand(const ConstString& name, int32 section);
-    // This rack takes the source's slots in paste mode; with move the source is reset. False
-    // without a source.
+    // This rack takes the source's slots in paste mode; with move the source is reset once it
+    // stored completely (else it keeps its slots). False without a source.
     bool copyFrom(ASlotFolder* source, bool move);
 
     //--------------------------------------------------------------------------------------------

@@ -3,11 +3,13 @@
 // of a whole rack onto another.
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gcommand.h"
+#include "sequencer/ui/values/menus/contextmenumessage.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/menus/umenuvalue.h"
 #include "sequencer/ui/values/uvalue.h"
@@ -17,15 +19,9 @@
 
 namespace {
 
-// The messages the user interface sends a rack, and their attributes (those the window side
-// names where this layer cannot include it).
+// What the menu value sends its controller before it pops up (the menu value names it only in
+// its own source).
 constexpr const char8* kMenuBeforePopupMessage = "MenuValueBeforePopup";
-constexpr const char8* kRackContextMenuMessage = "ContextMenu";
-constexpr const char8* kSectionDropMessage = "Section Drop";
-constexpr const char8* kInPlaceAttribute = "InPlace";
-constexpr const char8* kMenuAttribute = "Menu";
-constexpr const char8* kSourceDeviceAttribute = "sourceDevice";
-constexpr const char8* kDuplicateAttribute = "duplicate";
 
 struct SectionTitles {
     const char16* bypass;
@@ -119,7 +115,8 @@ bool ASlotFolder::interpretEditCommand(const ConstString& name, int32 section) {
         // One slot's own switch: an insert's "bypass", a send's "on"; else the rack's bypass.
         UValue* target = bypass;
         if (slot)
-            target = slot->findValue(slot->getSlotKind() == ASlot::kKindSend ? ASlot::kOnName : "bypass");
+            target = slot->findValue(slot->getSlotKind() == ASlot::kKindSend ? ASlot::kOnName
+                                                                             : PDeviceParameterName::kBypass);
         if (target) target->setValueWith(target->getValue() != 0 ? 0 : 1, true);
         return true;
     }
@@ -178,9 +175,9 @@ void ASlotFolder::pasteSection(int32 section) {
 bool ASlotFolder::copyFrom(ASlotFolder* source, bool move) {
     if (!source) return false;
     auto* tree = new FAttributes;
-    source->storeAttributes(*tree);
-    tree->convertObjectsForArchive();
-    if (move) source->reset();
+    const bool stored = source->storeAttributes(*tree) && tree->convertObjectsForArchive();
+    // A source that did not store completely keeps its slots: the move becomes a copy.
+    if (move && stored) source->reset();
     tree->rewindLists();
     restore(*tree, 1);
     tree->release();
@@ -202,8 +199,8 @@ int32 ASlotFolder::handleMessage(FMessage* message) {
         return 1;
     }
     const bool inPlace = message->getInt(kInPlaceAttribute) != 0;
-    if (message->isMessage(kRackContextMenuMessage) && inPlace) {
-        CmObject* menu = message->getObject(kMenuAttribute);
+    if (message->isMessage(kContextMenuMessage) && inPlace) {
+        CmObject* menu = message->getObject(kContextMenuKey);
         if (menu && menu->isTypeOf("UMenu", true)) {
             fillContextMenu(*static_cast<UMenu*>(menu), sectionOf(message));
             return 1;
@@ -222,8 +219,13 @@ int32 ASlotFolder::handleMessage(FMessage* message) {
     }
     if (message->isMessage(kSectionDropMessage)) {
         CmObject* source = message->getObject(kSourceDeviceAttribute);
-        if (source && source != this && source->isTypeOf("ASlotFolder", true))
-            copyFrom(static_cast<ASlotFolder*>(source), message->getInt(kDuplicateAttribute) != 1);
+        // Only a rack of the same kind: the slots could not take another kind's trees, and a
+        // move would clear the source of what the target never took.
+        auto* rack = source && source != this && source->isTypeOf("ASlotFolder", true)
+                         ? static_cast<ASlotFolder*>(source)
+                         : nullptr;
+        if (rack && std::strcmp(rack->getKind(), getKind()) == 0)
+            copyFrom(rack, message->getInt(kDuplicateAttribute) != 1);
         return 1;
     }
     return PDeviceNode::handleMessage(message);

@@ -13,6 +13,7 @@
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/editionlimit.h"
 #include "tests/mixer/slots/slottesting.h"
+#include "tests/support/ui/observerrecorder.h"
 
 #include <string>
 
@@ -280,6 +281,84 @@ TEST_F(RackTest, loadingIntoASlotLoadsNothingYet) {
     EXPECT_EQ(inserts->loadPluginIntoSlot(none, 5, true, false), nullptr);
     EXPECT_TRUE(inserts->allSlotsEmpty());
     inserts->release();
+}
+
+// The rack's published parameters: name, title and whether the value follows channel links.
+TEST_F(RackTest, theRacksParametersCarryTheirNamesTitlesAndLinks) {
+    struct Case {
+        int32 tag;
+        const char8* name;
+        const char16* title;
+        bool linked;
+    };
+    const Case cases[] = {
+        {ASlotFolder::kTagBypass, "bypass", u"Bypass", true},
+        {ASlotFolder::kTagActive, "active", u"Active", true},
+        {ASlotFolder::kTagEdit, "edit", u"Edit Rack", false},
+        {ASlotFolder::kTagReset, "reset", u"Reset Rack", true},
+        {ASlotFolder::kTagResetWarn, "resetWarn", u"Reset Rack with Warning", false},
+        {ASlotFolder::kTagInfoList, "infoList", u"Info", false},
+        {ASlotFolder::kTagSummingMode, "summingMode", u"Summing Mode", true},
+    };
+    ASlotFolder* rack = makeInserts(1);
+    for (const Case& c : cases) {
+        UValue* value = rack->findValue(c.name);
+        ASSERT_NE(value, nullptr) << c.name;
+        EXPECT_EQ(value, rack->getParameterValue(c.tag)) << c.name;
+        String title;
+        ASSERT_TRUE(rack->getParameterTitle(c.tag, title)) << c.name;
+        EXPECT_EQ(title, String(c.title)) << c.name;
+        EXPECT_EQ(value->hasFlag(UValue::kFlag4000), c.linked) << c.name;
+    }
+    rack->release();
+}
+
+// A copied rack reacts to its own values, also when they were never looked up by name.
+TEST_F(RackTest, aCopiedRackBypassesItsOwnSlots) {
+    ASlotFolder* rack = makeInserts(1);
+    auto* copy = static_cast<ASlotFolder*>(rack->clone());
+    copy->addChild(new APluginSlot(0));
+    insertAt(copy, 0)->getOnValue()->setValue(1);
+    copy->interpretEditCommand(ConstString(ASlotFolder::kBypassCommand), -1);
+    EXPECT_TRUE(insertAt(copy, 0)->isBypassed());
+    copy->release();
+    rack->release();
+}
+
+// A device with an editor switch at the plug-in device's "edit" tag.
+class EditorDevice : public PDevice {
+public:
+    EditorDevice() : PDevice("Editor", nullptr) {}
+    ~EditorDevice() override { editor.setController(nullptr, 0, false); }
+    int64 getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) override {
+        static const PParameterEntry entries[] = {
+            {4101, &parameterMember<EditorDevice, &EditorDevice::editor>, "edit", nullptr, nullptr, false,
+             false},
+        };
+        static const PParameterTable table{entries, 1};
+        return queryParameterTable(table, *this, request, tagOrIndex, name);
+    }
+    UValue editor;
+};
+
+// Closing every editor of a rack reaches devices above the mixer through the slot's "edit".
+TEST_F(RackTest, closingAllEditorsSwitchesEverySlotsEditorOff) {
+    ASlotFolder* rack = makeInserts(2);
+    auto* device = new EditorDevice;
+    insertAt(rack, 1)->setDevice(device, true);
+    UValue* slotEdit = insertAt(rack, 1)->getEditValue();
+    slotEdit->setValueWith(1, true);
+    deliver();
+    ASSERT_EQ(device->editor.getValue(), 1) << "the slot's edit opens the device's editor";
+    ObserverRecorder observer;
+    ASSERT_TRUE(publishApplicationObserver(&observer));
+    rack->closeAllEditors();
+    withdrawApplicationObserver(&observer);
+    EXPECT_TRUE(observer.values.empty()) << "closing is no edit of the user's";
+    deliver();
+    EXPECT_EQ(slotEdit->getValue(), 0);
+    EXPECT_EQ(device->editor.getValue(), 0);
+    rack->release();
 }
 
 TEST_F(RackTest, theGraphSeesTheRacksAsSlotLists) {

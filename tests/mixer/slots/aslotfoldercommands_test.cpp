@@ -7,6 +7,7 @@
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/values/menus/contextmenumessage.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/menus/umenuvalue.h"
 #include "tests/mixer/slots/slottesting.h"
@@ -23,7 +24,9 @@ namespace {
 class NumberSlot : public ASlot {
 public:
     explicit NumberSlot(int32 number) : number(number) {}
-    bool storeAttributes(FAttributes& attributes) override { return attributes.setInt("Number", number); }
+    bool storeAttributes(FAttributes& attributes) override {
+        return attributes.setInt("Number", number) && !failsToStore;
+    }
     bool restoreAttributes(FAttributes& attributes) override {
         int32 stored = 0;
         if (attributes.getInt("Number", stored)) number = stored;
@@ -36,6 +39,7 @@ public:
     void reset() override { number = 0; }
     int32 number;
     int32 restoredMode = -1;
+    bool failsToStore = false;
 };
 
 ASlotFolder* numberRack(const char8* name, std::vector<int32> numbers) {
@@ -53,7 +57,7 @@ std::vector<int32> numbersOf(ASlotFolder* rack) {
 
 // A message as the rack's views send it; section null leaves "sectionID" out.
 void pointAt(FMessage& message, const char8* section) {
-    message.setInt("InPlace", 1);
+    message.setInt(ASlotFolder::kInPlaceAttribute, 1);
     if (section) message.setString8(ASlotFolder::kSectionAttribute, section);
 }
 
@@ -73,9 +77,9 @@ struct MenuEntry {
 
 std::vector<MenuEntry> contextMenu(ASlotFolder* rack, const char8* section) {
     UMenu menu;
-    FMessage message("ContextMenu");
+    FMessage message(kContextMenuMessage);
     pointAt(message, section);
-    message.setObject("Menu", &menu, 0);
+    message.setObject(kContextMenuKey, &menu, 0);
     EXPECT_EQ(rack->handleMessage(&message), 1);
     std::vector<MenuEntry> entries;
     for (int32 i = 0; i < menu.countItems(); ++i)
@@ -299,9 +303,9 @@ TEST_F(RackCommandTest, droppingARackCopiesOrMovesItsSlots) {
         SCOPED_TRACE(c.what);
         ASlotFolder* source = numberRack("Inserts", {1, 2, 3});
         ASlotFolder* target = numberRack("Inserts", {7, 8, 9});
-        FMessage drop("Section Drop");
-        drop.setObject("sourceDevice", source, 0);
-        drop.setInt("duplicate", c.duplicate);
+        FMessage drop(ASlotFolder::kSectionDropMessage);
+        drop.setObject(ASlotFolder::kSourceDeviceAttribute, source, 0);
+        drop.setInt(ASlotFolder::kDuplicateAttribute, c.duplicate);
         EXPECT_EQ(target->handleMessage(&drop), 1);
         EXPECT_EQ(numbersOf(target), (std::vector<int32>{1, 2, 3}));
         EXPECT_EQ(numbersOf(source), c.sourceAfter);
@@ -309,12 +313,31 @@ TEST_F(RackCommandTest, droppingARackCopiesOrMovesItsSlots) {
         target->release();
     }
     ASlotFolder* rack = numberRack("Inserts", {1, 2});
-    FMessage onto("Section Drop");
-    onto.setObject("sourceDevice", rack, 0);
+    FMessage onto(ASlotFolder::kSectionDropMessage);
+    onto.setObject(ASlotFolder::kSourceDeviceAttribute, rack, 0);
     EXPECT_EQ(rack->handleMessage(&onto), 1) << "onto itself: answered, nothing moved";
     EXPECT_EQ(numbersOf(rack), (std::vector<int32>{1, 2}));
-    FMessage none("Section Drop");
+    FMessage none(ASlotFolder::kSectionDropMessage);
     EXPECT_EQ(rack->handleMessage(&none), 1);
+    // A source that does not store completely is not cleared by a move.
+    ASlotFolder* failing = numberRack("Inserts", {4, 5});
+    static_cast<NumberSlot*>(failing->getSlot(1))->failsToStore = true;
+    ASlotFolder* taking = numberRack("Inserts", {7, 8});
+    FMessage moved(ASlotFolder::kSectionDropMessage);
+    moved.setObject(ASlotFolder::kSourceDeviceAttribute, failing, 0);
+    EXPECT_EQ(taking->handleMessage(&moved), 1);
+    EXPECT_EQ(numbersOf(failing), (std::vector<int32>{4, 5}));
+    failing->release();
+    taking->release();
+    // A rack of another kind is answered and left alone: moving inserts onto sends would clear
+    // the inserts of plug-ins the sends cannot take.
+    ASlotFolder* sends = numberRack("Sends", {7, 8});
+    FMessage across(ASlotFolder::kSectionDropMessage);
+    across.setObject(ASlotFolder::kSourceDeviceAttribute, rack, 0);
+    EXPECT_EQ(sends->handleMessage(&across), 1);
+    EXPECT_EQ(numbersOf(rack), (std::vector<int32>{1, 2}));
+    EXPECT_EQ(numbersOf(sends), (std::vector<int32>{7, 8}));
+    sends->release();
     EXPECT_FALSE(rack->copyFrom(nullptr, true));
     rack->release();
 }

@@ -13,7 +13,7 @@
 //   takes the next point, and the button is held while points are left.
 // - `bindResetClick`, the reset click's binding ("Controls" / "Reset to Default Value" on Ctrl) as
 //   the start-up procedure "UControl" makes it, for test programs in which it has not run.
-// - `ObserverRecorder`, an application observer that records each value it is told of.
+// - `ObserverRecorder` (observerrecorder.h), an application observer that records each value it is told of.
 // Main (test) thread only.
 #pragma once
 
@@ -26,6 +26,7 @@
 #include "sequencer/ui/window/core/iapplicationobserver.h"
 #include "sequencer/win/plat/eventloop.h"
 #include "tests/support/changerecorder.h"
+#include "tests/support/ui/observerrecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -96,22 +97,6 @@ inline GEditModifiers* bindResetClick() {
     }
     return pool->getModifiers(UControl::kResetGroup);
 }
-
-class ObserverRecorder : public IApplicationObserver {
-public:
-    tresult queryInterface(const TUID&, void** obj) override {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 addRef() override { return 1; }
-    uint32 release() override { return 1; }
-    void onCommand(const char8*, const char8*, const char16*) override {}
-    void onAction(const char8*, const char8*, const char16*, const char16*) override {}
-    void onValueChanged(IValuePlug* value) override { values.push_back(value); }
-    void onNotification(FUnknown*, int32) override {}
-
-    std::vector<IValuePlug*> values;
-};
 
 // A value with a range of its own over the base's limiting and normalising rules.
 class RangeValue : public UValue {
