@@ -797,4 +797,35 @@ public:
 private:
     UValue* namedTextValue(const char8* name, bool unit);
     // --- end of named values ---
+
+    // --- menus and cells ---
+public:
+    // The window side's maker of the header views the device makes itself (not owned;
+    // installed by the program's editor windows; main thread).
+    class IHeaderViews {
+    public:
+        // The view of the device's own making for a header element (the program name field or
+        // the plug-in name label); null for any other element.
+        virtual UView* createHeaderView(PluxCtrlInternalEffect* device, const char8* name,
+                                        UIViewElement* element) = 0;
+
+    protected:
+        ~IHeaderViews() = default;
+    };
+    static void setHeaderViews(IHeaderViews* views);
+    static IHeaderViews* getHeaderViews();
+    // The header's element names the device answers with views of its own making.
+    static constexpr const char8* kProgramNameElement = "programName";
+    static constexpr const char8* kPluginNameElement = "name";
+    // The field's style bits: 0x800 always, 0x200 "transparent", 0x20 "led", 0x2000 "nodraw",
+    // 0x80 "fit-string" (case-sensitive substrings; null gives 0x800).
+    static uint32 programFieldStyle(const char8* style);
+    // 1 when just holds "left", else 2 when it holds "right", else 0 (centred).
+    static int32 programFieldJustification(const char8* just);
+    // The device node's views first; then the window side's header views: a plain view element
+    // named "programName" gives the program name field over "caskProg", an element named "name"
+    // that is no control the label with the device's title; null otherwise.
+    UView* createView(const char8* name, UIViewElement* element) override;
+    using PluxCtrlEffect::createView;
+    // --- end of menus and cells ---
 };
