@@ -8,7 +8,7 @@
 
 namespace {
 
-PluxCtrlInternalEffect::IHeaderViews* installedHeaderViews = nullptr;
+PluxCtrlInternalEffect::IEditorViews* installedEditorViews = nullptr;
 
 bool textHolds(const char8* text, const char8* word) {
     return text && std::strstr(text, word) != nullptr;
@@ -16,12 +16,12 @@ bool textHolds(const char8* text, const char8* word) {
 
 } // namespace
 
-void PluxCtrlInternalEffect::setHeaderViews(IHeaderViews* views) {
-    installedHeaderViews = views;
+void PluxCtrlInternalEffect::setEditorViews(IEditorViews* views) {
+    installedEditorViews = views;
 }
 
-PluxCtrlInternalEffect::IHeaderViews* PluxCtrlInternalEffect::getHeaderViews() {
-    return installedHeaderViews;
+PluxCtrlInternalEffect::IEditorViews* PluxCtrlInternalEffect::getEditorViews() {
+    return installedEditorViews;
 }
 
 uint32 PluxCtrlInternalEffect::programFieldStyle(const char8* style) {
@@ -46,5 +46,5 @@ int32 PluxCtrlInternalEffect::programFieldJustification(const char8* just) {
 UView* PluxCtrlInternalEffect::createView(const char8* name, UIViewElement* element) {
     if (!element) return nullptr;
     if (UView* view = PluxCtrlEffect::createView(name, element)) return view;
-    return installedHeaderViews ? installedHeaderViews->createHeaderView(this, name, element) : nullptr;
+    return installedEditorViews ? installedEditorViews->createHeaderView(this, name, element) : nullptr;
 }

@@ -1,5 +1,5 @@
 #include "sequencer/plugins/editor/pluxeditorwindows.h"
-#include "sequencer/plugins/editor/pluxheaderviews.h"
+#include "sequencer/plugins/editor/pluxeditorviews.h"
 
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
@@ -111,7 +111,7 @@ PluxEditorWindows& PluxEditorWindows::instance() {
 void PluxEditorWindows::install(bool on) {
     PluxCtrlEffect::setEditorWindows(on ? &instance() : nullptr);
     PDeviceNode::setEditorOpener(on ? &instance() : nullptr);
-    PluxCtrlInternalEffect::setHeaderViews(on ? &PluxHeaderViews::instance() : nullptr);
+    PluxCtrlInternalEffect::setEditorViews(on ? &PluxEditorViews::instance() : nullptr);
 }
 
 void PluxEditorWindows::setAlwaysOnTop(bool on) {

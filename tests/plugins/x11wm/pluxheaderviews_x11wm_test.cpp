@@ -12,19 +12,25 @@
 #include "tests/win/x11/skinwindow.h"
 #include "tests/win/x11/typedwindow.h"
 
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/mixer/devices/pdevicenode.h"
 #include "sequencer/plugins/device/pluxctrlinternaleffect.h"
 #include "sequencer/plugins/editor/plugtopbaseview.h"
+#include "sequencer/plugins/editor/pluxeditorviews.h"
 #include "sequencer/plugins/editor/pluxeditorwindows.h"
-#include "sequencer/plugins/editor/pluxheaderviews.h"
+#include "sequencer/plugins/host/pluxcontextmenu.h"
+#include "sequencer/plugins/sdk/cpluginview.h"
 #include "sequencer/ui/skin/uicontrolelements.h"
 #include "sequencer/ui/skin/uitextelements.h"
 #include "sequencer/ui/skin/uiviewelement.h"
+#include "sequencer/ui/values/menus/contextmenumessage.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/views/ulabel.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/plugview/uplugview.h"
+#include "sequencer/win/urect.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +67,7 @@ std::string textOfValue(UValue* value) {
 
 } // namespace
 
-TEST(PluxHeaderViews, theProgramNameFieldAndTheNameLabelComeFromTheirElementsOnly) {
+TEST(PluxEditorViews, theProgramNameFieldAndTheNameLabelComeFromTheirElementsOnly) {
     struct Case {
         HeaderElementKind kind;
         const char8* name;
@@ -119,7 +125,7 @@ TEST(PluxHeaderViews, theProgramNameFieldAndTheNameLabelComeFromTheirElementsOnl
     PluxEditorWindows::install(false);
 }
 
-TEST(PluxHeaderViews, aFieldWhoseDeviceGoesFirstShowsNoValueAndItsCloneDependsOnTheDeviceToo) {
+TEST(PluxEditorViews, aFieldWhoseDeviceGoesFirstShowsNoValueAndItsCloneDependsOnTheDeviceToo) {
     PluxEditorWindows::install(true);
     auto* device = new PluxCtrlInternalEffect;
     device->setTitle(u"Test Gain");
@@ -240,4 +246,123 @@ TEST_F(PluxHeaderOnX, theEditorsHeaderShowsThePluginsNameAndTheProgramNameFieldE
     programName->plugSetText(u"Second Take");
     settle(100);
     EXPECT_EQ(text8(field->getText()), "Second Take");
+}
+
+namespace {
+
+// A view between the plug-in's view and the window that adds its entries to a context menu and
+// answers as told; it notes what the message carried.
+class ContextMenuContributor : public UView {
+public:
+    ContextMenuContributor(const char16* entry, int32 answer) : entry(entry), answer(answer) {}
+    int32 handleMessage(FMessage* message) override {
+        if (!message || !message->isMessage(kContextMenuMessage)) return UView::handleMessage(message);
+        ++asked;
+        globalWanted = message->getInt(PluxCtrlInternalEffect::kGlobalWantedAttribute);
+        paramId = message->hasAttribute(PluxCtrlInternalEffect::kParamIdAttribute)
+                      ? message->getInt(PluxCtrlInternalEffect::kParamIdAttribute)
+                      : -1;
+        auto* menu = static_cast<UMenu*>(message->getObject(kContextMenuKey));
+        if (entry && menu) menu->addItem(String(entry), 0, nullptr);
+        return answer;
+    }
+    const char16* entry;
+    int32 answer;
+    int asked = 0;
+    int64 globalWanted = 0;
+    int64 paramId = -1;
+};
+
+std::string hostMenuTitles(PluxContextMenu& menu) {
+    std::string out;
+    UMenu* host = menu.getHostMenu();
+    for (int32 i = 0; i < host->countItems(); ++i)
+        out += (i ? "|" : "") + text8(host->getItem(i)->getTitle());
+    return out;
+}
+
+} // namespace
+
+TEST(PluxEditorViews, theContextMenuCollectsTheEntriesOfThePlugViewsAncestorsWithSeparatorsBetweenThem) {
+    auto* device = new PluxCtrlInternalEffect;
+    auto* shown = new CPluginView;
+    auto* other = new CPluginView;
+    struct Case {
+        const char* what;
+        int32 innerAnswer;
+        bool withParameter;
+        std::string titles;
+        int outerAsked;
+    };
+    const Case cases[] = {
+        // The empty view between adds nothing, so no second separator; the window comes last.
+        {"every view answers 0", 0, false, "Inner|~-~|Outer|~-~", 1},
+        {"the inner view completes the menu", 1, true, "Inner", 0},
+        {"the inner view discards the rest", -1, false, "Inner", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // window > outer > empty > inner > plug view
+        auto* window = new UView;
+        auto* outer = new ContextMenuContributor(u"Outer", 0);
+        auto* empty = new ContextMenuContributor(nullptr, 0);
+        auto* inner = new ContextMenuContributor(u"Inner", c.innerAnswer);
+        window->addSubView(outer);
+        outer->addSubView(empty);
+        empty->addSubView(inner);
+        // The plug view takes over a reference of its own.
+        shown->addRef();
+        inner->addSubView(new UPlugView(URect(FRect(0, 0, 10, 10)), u"plug", shown));
+        const Plux::ParamID id = 7;
+        PluxContextMenu* menu = PluxEditorViews::instance().createContextMenu(
+            device, window, shown, c.withParameter ? &id : nullptr);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(hostMenuTitles(*menu), c.titles);
+        EXPECT_EQ(int32(menu->getItemIds().size()), menu->getHostMenu()->countItems()) << "one id per entry";
+        EXPECT_EQ(menu->getOwner(), static_cast<FUnknown*>(static_cast<FObject*>(device)));
+        EXPECT_EQ(outer->asked, c.outerAsked);
+        EXPECT_EQ(inner->paramId, c.withParameter ? 7 : -1);
+        EXPECT_EQ(inner->globalWanted, c.withParameter ? 0 : 1);
+        menu->release();
+        EXPECT_EQ(PluxEditorViews::instance().createContextMenu(device, window, other, nullptr), nullptr)
+            << "a view the window does not show";
+        window->release();
+    }
+    other->release();
+    shown->release();
+    device->release();
+}
+
+TEST_F(PluxHeaderOnX, thePluginsEditorGetsAContextMenuFromItsHostWithTheEditorWindowsEntries) {
+    UValue* edit = device->getEditValue();
+    edit->setValue(1);
+    edit->valueEdited();
+    UWindow* window = UWindow::cast(device->getEditorWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(pump([&] { return window->isShowing(); })) << "the editor window never showed";
+    UView* plug = PluxEditorWindows::findPlugView(window);
+    ASSERT_TRUE(plug && plug->isTypeOf("UPlugView", true));
+    IPluxPlugView* view = static_cast<UPlugView*>(plug)->getPlugView();
+    ASSERT_NE(view, nullptr);
+
+    // As the plug-in asks: through the device's context-menu host part.
+    IPluxContextMenuHostEx* host = nullptr;
+    ASSERT_EQ(device->queryInterface(IPluxContextMenuHostEx::iid, reinterpret_cast<void**>(&host)),
+              kResultOk);
+    IPluxContextMenuEx* menu = host->createContextMenuEx(view, nullptr);
+    host->release();
+    ASSERT_NE(menu, nullptr);
+    // The window view's own entry: the switch to the generic editor.
+    bool switchFound = false;
+    for (int32 i = 0; i < menu->getItemCount(); ++i) {
+        Plux::ContextMenuItem item{};
+        if (menu->getItem(i, item, static_cast<IPluxContextMenuTargetEx**>(nullptr)) == kResultOk)
+            switchFound |= item.tag == PlugTopBaseView::kSwitchEditorTag;
+    }
+    EXPECT_TRUE(switchFound) << "the editor window's entries reach the plug-in";
+    menu->release();
+
+    device->closeEditor();
+    settle(100);
+    EXPECT_EQ(device->createContextMenu(view, nullptr), nullptr) << "no editor window, no menu";
 }

@@ -1,10 +1,15 @@
-#include "sequencer/plugins/editor/pluxheaderviews.h"
+#include "sequencer/plugins/editor/pluxeditorviews.h"
 
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/values/frect.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/plugins/host/pluxcontextmenu.h"
 #include "sequencer/ui/skin/uiviewelement.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/ustringvalue.h"
+#include "sequencer/ui/views/ucontextmenu.h"
 #include "sequencer/ui/views/ulabel.h"
+#include "sequencer/win/plugview/uplugview.h"
 #include "sequencer/win/urect.h"
 
 #include <string>
@@ -49,12 +54,12 @@ void CaskwellProgramEdit::notify(CmObject* sender, int32 message) {
     UTextEdit::notify(sender, message);
 }
 
-PluxHeaderViews& PluxHeaderViews::instance() {
-    static PluxHeaderViews views;
+PluxEditorViews& PluxEditorViews::instance() {
+    static PluxEditorViews views;
     return views;
 }
 
-UView* PluxHeaderViews::createHeaderView(PluxCtrlInternalEffect* device, const char8*,
+UView* PluxEditorViews::createHeaderView(PluxCtrlInternalEffect* device, const char8*,
                                          UIViewElement* element) {
     if (!device || !element) return nullptr;
     const std::string name = element->getName().text8();
@@ -75,4 +80,43 @@ UView* PluxHeaderViews::createHeaderView(PluxCtrlInternalEffect* device, const c
     if (name == PluxCtrlInternalEffect::kPluginNameElement && element->getKind() != UIElement::kControl)
         return new ULabel(URect(element->getSizeRect()), device->getTitle(), 1, 1);
     return nullptr;
+}
+
+UView* PluxEditorViews::findPlugViewShowing(UView* root, IPluxPlugView* view) {
+    if (!root || !view) return nullptr;
+    if (root->isTypeOf("UPlugView", true) && static_cast<UPlugView*>(root)->getPlugView() == view)
+        return root;
+    for (int32 i = 0; i < root->countSubViews(); ++i)
+        if (UView* found = findPlugViewShowing(root->getSubViewAt(i), view)) return found;
+    return nullptr;
+}
+
+PluxContextMenu* PluxEditorViews::createContextMenu(PluxCtrlInternalEffect* device, FObject* window,
+                                                    IPluxPlugView* view, const Plux::ParamID* paramId) {
+    // The editor window (any view tree answers the same way).
+    UView* editorWindow = window && window->isTypeOf("UView", true) ? static_cast<UView*>(window) : nullptr;
+    UView* plugView = device ? findPlugViewShowing(editorWindow, view) : nullptr;
+    if (!plugView) return nullptr;
+    auto* menu = new PluxContextMenu(static_cast<FObject*>(device), plugView);
+    UMenu* hostMenu = menu->getHostMenu();
+    auto* message = new FMessage(kContextMenuMessage);
+    message->setObject(kContextMenuKey, hostMenu, 0);
+    message->setObject(kContextBaseViewKey, plugView, 0);
+    message->setObject(kContextWindowKey, editorWindow, 0);
+    if (paramId)
+        message->setInt(PluxCtrlInternalEffect::kParamIdAttribute, static_cast<int64>(*paramId));
+    else
+        message->setInt(PluxCtrlInternalEffect::kGlobalWantedAttribute, 1);
+    int32 countAtSeparator = 0;
+    for (UView* receiver = plugView->getParent(); receiver; receiver = receiver->getParent()) {
+        if (hostMenu->countItems() != countAtSeparator) {
+            hostMenu->addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr);
+            countAtSeparator = hostMenu->countItems();
+        }
+        const int32 answer = receiver->handleMessage(message);
+        if (answer == kContextMenuComplete || answer == kContextMenuCancel) break;
+    }
+    message->release();
+    menu->updateItemIds();
+    return menu;
 }

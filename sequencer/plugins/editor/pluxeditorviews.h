@@ -6,8 +6,9 @@
 // lets go of it when the device goes first: it then forgets the device and shows no value
 // instead of a dangling one. A clone depends on the same device.
 //
-// `PluxHeaderViews`: the maker `PluxCtrlInternalEffect` asks for that field and for the plug-in
-// name label; `PluxEditorWindows::install` installs them with the editor windows.
+// `PluxEditorViews`: the maker `PluxCtrlInternalEffect` asks for that field, for the plug-in
+// name label and for the context menus its plug-in's editor asks for; `PluxEditorWindows::install` installs
+// them with the editor windows.
 //
 // Main thread only.
 #pragma once
@@ -39,9 +40,9 @@ private:
     PDeviceNode* device = nullptr;
 };
 
-class PluxHeaderViews : public PluxCtrlInternalEffect::IHeaderViews {
+class PluxEditorViews : public PluxCtrlInternalEffect::IEditorViews {
 public:
-    static PluxHeaderViews& instance();
+    static PluxEditorViews& instance();
 
     // A plain view element (kind "view", exactly) named "programName": the program name field
     // with the element's size, the style bits of its "style" property, the justification of its
@@ -50,4 +51,12 @@ public:
     // fitting its width to the text). Null for any other element.
     UView* createHeaderView(PluxCtrlInternalEffect* device, const char8* name,
                             UIViewElement* element) override;
+    // The window's first `UPlugView` showing view (searched depth first) gets a `PluxContextMenu`
+    // for the device; "ContextMenu" with its host menu, the plug view and the window ("PLX3
+    // ParamID" with the parameter, else "Global Wanted" 1) goes to the plug view's parent and on
+    // up until one answers 1 or -1, with a separator between contributions that added entries.
+    PluxContextMenu* createContextMenu(PluxCtrlInternalEffect* device, FObject* window, IPluxPlugView* view,
+                                       const Plux::ParamID* paramId) override;
+    // The first `UPlugView` below root (root included, depth first) showing view; null for none.
+    static UView* findPlugViewShowing(UView* root, IPluxPlugView* view);
 };
