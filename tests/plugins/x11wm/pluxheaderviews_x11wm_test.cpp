@@ -2,7 +2,8 @@
 // (`CaskwellProgramEdit` over the device's "caskProg") and the plug-in name label. Which skin
 // elements get them and how the field lets go of a destroyed device need no display; on screen
 // (openbox on $SEQ_WM_DISPLAY) "Test Gain"'s editor window shows both in its header, and the
-// field's text edited there becomes the program name. Picture: editorheader-programname.png in
+// field's text edited there becomes the program name. The context menus a plug-in's editor asks
+// for collect the entries of the plug view's ancestors. Picture: editorheader-programname.png in
 // <build>/test-artefacts/mixer.
 #include "tests/plugins/testplugin/testplugin.h"
 #include "tests/support/plugins/hostedplugin.h"
