@@ -28,6 +28,7 @@
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/values/menus/umenuvalue.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
@@ -196,6 +197,8 @@ tresult PluxCtrlInternalEffect::queryInterface(const TUID& iid, void** obj) {
         part = static_cast<IPluxEditorRequest*>(&hostPart);
     else if (iid == IPluxUndoHost::iid)
         part = static_cast<IPluxUndoHost*>(&hostPart);
+    else
+        part = menusPartFor(iid);
     if (part) {
         addRef();
         *obj = part;
@@ -432,13 +435,17 @@ void PluxCtrlInternalEffect::fillValueContainer() {
     valueContainer.addBoolValue(this, kPresetLoadBrowserTag, kPresetLoadBrowserName);
     valueContainer.addBoolValue(this, kABToggleTag, kABToggleName);
     valueContainer.addBoolValue(this, kABCopyTag, kABCopyName);
-    if (getRootUnit()) {
-        UIntValue* units =
-            valueContainer.addIntValue(0, 0x7FFFFFFF, this, kSelectedUnitTag, kSelectedUnitName);
-        units->setFlag(UValue::kFlag4000, true);
+    if (UMenu* unitMenu = buildUnitMenu(getRootUnit())) {
+        // The choice is the unit id: the entries' tags.
+        auto* units = new UMenuValue(unitMenu, UMenuValue::kTagMode);
+        unitMenu->release();
+        if (valueContainer.addValue(units, this, kSelectedUnitTag, kSelectedUnitName))
+            units->setFlag(UValue::kFlag4000, true);
     }
     getProgramNameValue();
-    valueContainer.addStringListValue(this, kFileMenuTag, kFileMenuName);
+    IMainLoop* loop = IMainLoop::instance();
+    fillFileMenu(valueContainer.addStringListValue(this, kFileMenuTag, kFileMenuName),
+                 loop ? loop->getModifiers() : 0);
 }
 
 bool PluxCtrlInternalEffect::releasePlugin() {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include "sequencer/base/objects/sharedptr.h"
+#include "sequencer/foundation/modules/ipluxparameterfinderhost.h"
 #include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/plugins/device/pluxctrleffect.h"
 #include "sequencer/ui/values/controllers/uvaluecontainer.h"
@@ -43,6 +44,9 @@ class PLX3ConnectionProxy;
 class UMenu;
 class UStringValue;
 class UValueProxy;
+class PluxContextMenu;
+class UStringListValue;
+class UPoint;
 
 // The private interface through which a plug-in sets how its edits reach the host's undo
 // history, and asks for an undo package of the device.
@@ -805,4 +809,112 @@ public:
 private:
     UValue* namedTextValue(const char8* name, bool unit);
     // --- end of named values ---
+
+    // --- menus and cells ---
+public:
+    // The window side of the editor's header views and context menus (not owned; installed by
+    // the program's editor windows; main thread).
+    class IEditorViews {
+    public:
+        // The view of the device's own making for a header element (the program name field or
+        // the plug-in name label); null for any other element.
+        virtual UView* createHeaderView(PluxCtrlInternalEffect* device, const char8* name,
+                                        UIViewElement* element) = 0;
+        // The context menu of the device's editor window for the plug-in's view: the window's
+        // first plug view showing it collects the host's entries from its ancestors (the
+        // parameter's, or the editor's as a whole without one); null when no plug view shows it.
+        virtual PluxContextMenu* createContextMenu(PluxCtrlInternalEffect* device, FObject* window,
+                                                   IPluxPlugView* view, const Plux::ParamID* paramId) = 0;
+
+    protected:
+        ~IEditorViews() = default;
+    };
+    static void setEditorViews(IEditorViews* views);
+    static IEditorViews* getEditorViews();
+    // The header's element names the device answers with views of its own making.
+    static constexpr const char8* kProgramNameElement = "programName";
+    static constexpr const char8* kPluginNameElement = "name";
+    // The field's style bits: 0x800 always, 0x200 "transparent", 0x20 "led", 0x2000 "nodraw",
+    // 0x80 "fit-string" (case-sensitive substrings; null gives 0x800).
+    static uint32 programFieldStyle(const char8* style);
+    // 1 when just holds "left", else 2 when it holds "right", else 0 (centred).
+    static int32 programFieldJustification(const char8* just);
+    // The device node's views first; then the window side's header views: a plain view element
+    // named "programName" gives the program name field over "caskProg", an element named "name"
+    // that is no control the label with the device's title; null otherwise.
+    UView* createView(const char8* name, UIViewElement* element) override;
+    using PluxCtrlEffect::createView;
+
+    // The context menu a plug-in's editor asks for (the caller's reference): null without a view
+    // or without the device's editor window, or when no view of that window shows it.
+    IPluxContextMenu* createContextMenu(IPluxPlugView* view, const Plux::ParamID* paramId);
+    IPluxContextMenuEx* createContextMenuEx(IPluxPlugView* view, const Plux::ParamID* paramId);
+    // The parameter under a point of the plug-in's view: its value (tag id + 4201) and title;
+    // false when the view has no parameter finder, the finder answers an error or the device has
+    // no value with that tag.
+    bool findParameterAt(IPluxPlugView* view, const UPoint& where, UValue*& value, String& title);
+
+    // "selectedUnit"'s menu (the caller's reference): untitled, one entry for the root unit; a
+    // unit with child units is a submenu titled after it holding theirs, any other a plain entry;
+    // every entry's tag is its unit id. Null without a root unit.
+    static UMenu* buildUnitMenu(PluxUnitNode* root);
+    // Fills the "PluxFileMenu" list: the three preset commands; for a wrapped plug-in a
+    // separator, "Import FXP/FXB..." and the conversions the program converter finds sources for;
+    // with Shift, Alt and Control held (modifiers, see IMainLoop) a separator and the two
+    // control-surface layout commands.
+    void fillFileMenu(UStringListValue* list, int32 modifiers);
+    static constexpr int32 kLayoutCommandModifiers = 7;
+
+    // The cells of the channel's quick controls (or another cell target): how many there are and
+    // which value a cell controls.
+    class IQuickControlCells {
+    public:
+        virtual int32 countCells() = 0;
+        virtual void assignCell(int32 cell, UValue* value) = 0;
+
+    protected:
+        ~IQuickControlCells() = default;
+    };
+    static constexpr const char16* kQuickControlsLayoutName = u"Quick Controls 8 Cells";
+    static constexpr const char16* kGenericCellsLayoutFormat = u"Generic %d Cells";
+    // Maps the device's parameters onto the cells. No layout representation exists yet, so the
+    // cells take the parameters in flat order (cell i the i-th, below the smaller of the counts),
+    // when the device's first child is its root unit; false otherwise, for no cells or without the
+    // file system. The MIDI port, channel and flag choose a layout's page and folders.
+    virtual bool assignQuickControls(IQuickControlCells* cells, PPort* midiInput, int32 channel, bool flag);
+
+private:
+    class MenusPart : public IPluxParameterFinderHost,
+                      public IPluxContextMenuHost,
+                      public IPluxContextMenuHostEx {
+    public:
+        explicit MenusPart(PluxCtrlInternalEffect* owner) : owner(owner) {}
+        tresult queryInterface(const TUID& iid, void** obj) override {
+            return owner->queryInterface(iid, obj);
+        }
+        uint32 addRef() override { return owner->addRef(); }
+        uint32 release() override { return owner->release(); }
+        bool findParameter(IPluxPlugView* view, const UPoint& where, bool, UValue*& value,
+                           String& name) override {
+            return owner->findParameterAt(view, where, value, name);
+        }
+        IPluxContextMenu* createContextMenu(IPluxPlugView* view, const Plux::ParamID* paramId) override {
+            return owner->createContextMenu(view, paramId);
+        }
+        IPluxContextMenuEx* createContextMenuEx(IPluxPlugView* view, const Plux::ParamID* paramId) override {
+            return owner->createContextMenuEx(view, paramId);
+        }
+
+    private:
+        PluxCtrlInternalEffect* owner;
+    };
+
+public:
+    // The parts the interface query hands out for the finder and the two menu hosts; null for
+    // another id.
+    FUnknown* menusPartFor(const TUID& iid);
+
+private:
+    MenusPart menusPart{this};
+    // --- end of menus and cells ---
 };

@@ -1,4 +1,5 @@
 #include "sequencer/plugins/editor/pluxeditorwindows.h"
+#include "sequencer/plugins/editor/pluxeditorviews.h"
 
 #include "sequencer/foundation/attributes/fattributelist.h"
 #include "sequencer/foundation/attributes/fattributevalue.h"
@@ -110,6 +111,7 @@ PluxEditorWindows& PluxEditorWindows::instance() {
 void PluxEditorWindows::install(bool on) {
     PluxCtrlEffect::setEditorWindows(on ? &instance() : nullptr);
     PDeviceNode::setEditorOpener(on ? &instance() : nullptr);
+    PluxCtrlInternalEffect::setEditorViews(on ? &PluxEditorViews::instance() : nullptr);
 }
 
 void PluxEditorWindows::setAlwaysOnTop(bool on) {

@@ -579,6 +579,45 @@ protected:
     ~IPluxContextMenuEx() = default;
 };
 
+// The host's side of the context menus: a plug-in editor asks its host for the menu of a place in
+// its view (the parameter there, or null for the editor as a whole), already holding the host's
+// entries; null when the host has none for that view. The caller owns the menu. Main thread.
+class IPluxContextMenuHost : public FUnknown {
+public:
+    // {69F11617-D26B-400D-A4B6-B9647B6EBBAB}
+    static constexpr TUID iid = makeTUID(0x69F11617, 0xD26B400D, 0xA4B6B964, 0x7B6EBBAB);
+
+    virtual IPluxContextMenu* createContextMenu(IPluxPlugView* view, const Plux::ParamID* paramId) = 0;
+
+protected:
+    ~IPluxContextMenuHost() = default;
+};
+
+// The same menu through its extended interface.
+class IPluxContextMenuHostEx : public FUnknown {
+public:
+    // {19069D90-E74E-4722-80AA-F05BBCC1C5D5}
+    static constexpr TUID iid = makeTUID(0x19069D90, 0xE74E4722, 0x80AAF05B, 0xBCC1C5D5);
+
+    virtual IPluxContextMenuEx* createContextMenuEx(IPluxPlugView* view, const Plux::ParamID* paramId) = 0;
+
+protected:
+    ~IPluxContextMenuHostEx() = default;
+};
+
+// A plug-in view's answer to which parameter lies at a point of it (the view's coordinates):
+// 0 and the parameter's id, or an error when none lies there.
+class IPluxParameterFinder : public FUnknown {
+public:
+    // {0F618302-215D-4587-A512-073C77B9D383}
+    static constexpr TUID iid = makeTUID(0x0F618302, 0x215D4587, 0xA512073C, 0x77B9D383);
+
+    virtual tresult findParameter(int32 x, int32 y, Plux::ParamID& resultTag) = 0;
+
+protected:
+    ~IPluxParameterFinder() = default;
+};
+
 // The parameter-name lookup of a built-in processing component's controller part: the host finds
 // the component's controls by their names, not by fixed ids.
 class IParameterNameLookup : public FUnknown {

@@ -1,6 +1,7 @@
 #include "sequencer/plugins/host/pluxpresetmedium.h"
 
 #include "sequencer/audio/files/audiofileattributes.h"
+#include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/files/fnfilesystem.h"
 #include "sequencer/foundation/files/fnpath.h"
