@@ -17,6 +17,7 @@ class FUID;
 class PDevice;
 class PluxOperator;
 class String;
+class UValue;
 
 class IInsertDevices {
 public:
@@ -89,6 +90,18 @@ public:
     // when the device is no plug-in device of the host (the slot retitles it itself).
     virtual bool setSlotTitle(PDevice* /*device*/, const String& /*title*/) { return false; }
     // --- end of stored slots ---
+
+    // --- plug-in class menu ---
+    // The menu kinds of makeEffectTypeValue.
+    enum EffectMenuKind : int32 { kEffectMenu = 0, kInstrumentMenu = 1 };
+    // The value with which the user picks the slot's plug-in class (one reference for the
+    // caller): its value is 1 + the class's number in the registry's "Audio Module Class"
+    // category, 0 none, and its menu lists the classes of the kind from registry (null: the
+    // process-wide one). Null when the host offers no menu (the slot keeps a plain number).
+    virtual UValue* makeEffectTypeValue(int32 /*menuKind*/, FComponentRegistry* /*registry*/) {
+        return nullptr;
+    }
+    // --- end of plug-in class menu ---
 
 protected:
     ~IInsertDevices() = default;

@@ -8,6 +8,7 @@
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/plugins/catalog/pluxeffecttypevalue.h"
 #include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/plugins/device/pluxctrlinternaleffect.h"
 #include "sequencer/plugins/device/pluxctrlstate.h"
@@ -188,4 +189,12 @@ bool PluxInsertDevices::setSlotTitle(PDevice* device, const String& title) {
     if (!plugin) return false;
     plugin->setWindowTitlePrefix(title);
     return true;
+}
+
+UValue* PluxInsertDevices::makeEffectTypeValue(int32 menuKind, FComponentRegistry* registry) {
+    auto* value = new PluxEffectTypeValue;
+    value->setKind(menuKind == kInstrumentMenu ? PluxEffectTypeValue::kInstruments
+                                               : PluxEffectTypeValue::kEffects);
+    value->setRegistry(registry);
+    return value;
 }

@@ -48,4 +48,9 @@ public:
     bool restoreProcessorState(PDevice* device, FMemoryStream& bytes, int32 program) override;
     // The controller device's window title prefix.
     bool setSlotTitle(PDevice* device, const String& title) override;
+
+    // --- plug-in class menu ---
+    // A `PluxEffectTypeValue` of the effects or instruments, on the registry; its menu is built
+    // when it pops up.
+    UValue* makeEffectTypeValue(int32 menuKind, FComponentRegistry* registry) override;
 };

@@ -14,10 +14,12 @@
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/plugins/catalog/pluxeffecttypevalue.h"
 #include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/plugins/device/pluxctrlstate.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/slots/pluxinsertdevices.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/win/edition/limitationreports.h"
 #include "tests/mixer/engine/sinktap.h"
@@ -226,6 +228,57 @@ TEST_F(PluginSlotEngine, aChosenEffectIsLoadedSwitchedOnHeardBypassedAndRemoved)
     EXPECT_EQ(slot->getHasDeviceValue()->getValue(), 0);
     EXPECT_EQ(slot->getEffectIndex(), 0);
     EXPECT_NEAR(playedPeak() / dry, 1.0, 0.005) << "the removed plug-in still plays";
+}
+
+// "effectType" is the plug-in class menu: popped up, it lists "No Effect" and the test module's
+// effect classes by name, and the entry the user picks loads its class into the slot; the value
+// then reads the plug-in's name.
+TEST_F(PluginSlotEngine, theEffectTypeMenuListsTheInstalledClassesAndThePickedOneLoads) {
+    UMenuValue* menuValue = UMenuValue::asMenuValue(slot->getEffectTypeValue());
+    ASSERT_NE(menuValue, nullptr) << "\"effectType\" offers no menu of plug-in classes";
+    ASSERT_TRUE(menuValue->isTypeOf("PluxEffectTypeValue"));
+    String text;
+    menuValue->toString(text);
+    EXPECT_EQ(std::u16string(text.text16()), u"No Effect");
+
+    const struct {
+        const TUID* classId;
+        const char8* name;
+    } classes[] = {
+        {&testplugin::kProcessorClass, testplugin::kProcessorName},
+        {&testplugin::kSingleClass, testplugin::kSingleName},
+    };
+    {
+        UMenuValue::PopupScope popup(menuValue);
+        UMenu* menu = menuValue->getMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_GT(menu->countItems(), 0);
+        EXPECT_EQ(menu->getItem(0)->getTag(), 0) << "the first entry is not \"No Effect\"";
+        for (const auto& c : classes) {
+            SCOPED_TRACE(c.name);
+            const int32 number = effectNumber(*c.classId);
+            ASSERT_GT(number, 0);
+            UMenuItem* entry = PluxEffectTypeValue::findClassEntry(menu, number);
+            ASSERT_NE(entry, nullptr) << "the class has no entry in the slot's menu";
+            String title(entry->getTitle());
+            title.toMultiByte();
+            EXPECT_STREQ(title.text8(), c.name);
+            EXPECT_TRUE(entry->isEnabled());
+        }
+    }
+
+    // The option menu sets the picked entry's tag as an edit.
+    const int32 number = effectNumber(testplugin::kProcessorClass);
+    menuValue->setValueWith(number, true);
+    ASSERT_NE(loadedDevice(), nullptr) << "the picked class was not loaded";
+    FUID loaded;
+    ASSERT_TRUE(IInsertDevices::instance()->getClassId(loadedDevice(), loaded));
+    EXPECT_TRUE(loaded == FUID(testplugin::kProcessorClass));
+    EXPECT_EQ(slot->getEffectIndex(), number);
+    EXPECT_TRUE(slot->isOn());
+    menuValue->toString(text);
+    text.toMultiByte();
+    EXPECT_STREQ(text.text8(), testplugin::kProcessorName);
 }
 
 // The default preset of the class, saved from one instance, is what the next instance chosen in
