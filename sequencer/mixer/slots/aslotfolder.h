@@ -242,6 +242,43 @@ public:
     // The media the rack's slots process: "audio".
     const char8* getMediaType() const { return "audio"; }
 
+    // --- slot drops (aslotdrops.cpp) ---
+    // A drop onto a slot view arrives as kSlotDraggingMessage. A slot dragged to another slot of
+    // the same rack moves its plug-in instance; dropped across racks of the same kind, or copied,
+    // a new instance is made from the class id and the dropped plug-in's state (a copy leaves the
+    // source as it was). A plug-in class or a preset dropped onto an empty slot, or onto one just
+    // emptied by replace, loads into that slot; onto an occupied slot the plug-ins from there to
+    // the next free slot below move down (or, with none free below, those above move up) to make
+    // room. A rack without a free slot refuses. A dropped preset is only data for a plug-in of a
+    // class the slot's registry holds: nothing is ever loaded from the preset's path.
+    static constexpr const char8* kSlotDraggingMessage = "ASlotDragging";
+    static constexpr const char8* kSourceFolderAttribute = "sourceFolder";
+    static constexpr const char8* kSourceSlotAttribute = "sourceSlot";
+    static constexpr const char8* kDragKindAttribute = "kind";
+    static constexpr const char8* kSourceUIDAttribute = "sourceUID";
+    static constexpr const char8* kPresetMediumAttribute = "PluxPresetMedium";
+    static constexpr const char8* kTargetFolderAttribute = "targetFolder";
+    static constexpr const char8* kTargetSlotAttribute = "targetSlot";
+    static constexpr const char8* kSourceCopyAttribute = "sourceCopy";
+    static constexpr const char8* kTargetReplaceAttribute = "targetReplace";
+    static constexpr const char16* kReplaceQuestion = u"Are you sure you want to replace the plugin \"%s\"?";
+    static constexpr const char16* kReplaceButton = u"Replace";
+    static constexpr const char16* kCancelButton = u"Cancel";
+
+    // Carries out kSlotDraggingMessage when this rack is its target: 1, also when the user
+    // cancelled the replace question or the drop could not be carried out; 0 for another rack.
+    int32 handleSlotDragging(FMessage* message);
+    // The drop onto target (see above); false when it could not be carried out (the racks stay as
+    // far as the steps before the failure went). classId and presetMedium stand for a dropped
+    // class or preset when source is null.
+    bool dropOnSlot(ASlotFolder* sourceRack, ASlot* source, ASlot* target, bool copy, bool replace,
+                    const FUID& classId, CmObject* presetMedium);
+    // Moves the plug-in instance from one insert slot into an empty one: the patcher's settings,
+    // the requested arrangements and the "on" state go with it. False when from is empty or to
+    // is occupied.
+    static bool moveDevice(ASlot* from, ASlot* to);
+    // --- end of slot drops ---
+
 private:
     // The rack named "Inserts", the only one with pre-fader slots.
     bool isInsertRack();

@@ -220,6 +220,7 @@ int32 ASlotFolder::handleMessage(FMessage* message) {
             }
         }
     }
+    if (message->isMessage(kSlotDraggingMessage)) return handleSlotDragging(message);
     if (message->isMessage(kSectionDropMessage)) {
         CmObject* source = message->getObject(kSourceDeviceAttribute);
         if (source && source != this && source->isTypeOf("ASlotFolder", true))

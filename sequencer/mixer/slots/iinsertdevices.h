@@ -9,6 +9,7 @@
 #include "sequencer/base/objects/ftypes.h"
 
 class ASpeakerArrangement;
+class CmObject;
 class ConstString;
 class FAttributes;
 class FComponentRegistry;
@@ -101,6 +102,13 @@ public:
     virtual UValue* makeEffectTypeValue(int32 /*menuKind*/, FComponentRegistry* /*registry*/) {
         return nullptr;
     }
+    // The plug-in class of a dropped preset medium; false when the object is no preset medium
+    // of the host or names no class.
+    virtual bool getPresetClassId(CmObject* /*medium*/, FUID& /*classId*/) { return false; }
+    // The device's plug-in takes the dropped preset's file as data; false when the object is no
+    // preset medium, the preset is for another class or the plug-in refused it. Nothing is ever
+    // loaded from the preset's path but the preset's bytes.
+    virtual bool loadDroppedPreset(PDevice* /*device*/, CmObject* /*medium*/) { return false; }
     // --- end of plug-in class menu ---
 
 protected:

@@ -14,6 +14,7 @@
 #include "sequencer/plugins/device/pluxctrlstate.h"
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
 #include "sequencer/plugins/host/pluxplaceholder.h"
+#include "sequencer/plugins/host/pluxpresetmedium.h"
 #include "sequencer/ui/values/uvalue.h"
 
 namespace {
@@ -197,4 +198,23 @@ UValue* PluxInsertDevices::makeEffectTypeValue(int32 menuKind, FComponentRegistr
                                                : PluxEffectTypeValue::kEffects);
     value->setRegistry(registry);
     return value;
+}
+
+bool PluxInsertDevices::getPresetClassId(CmObject* medium, FUID& classId) {
+    if (!medium || !medium->isTypeOf("PluxPresetMedium", true)) return false;
+    auto* preset = static_cast<PluxPresetMedium*>(medium);
+    if (!preset->isReadOk() || !preset->getClassID().isValid()) return false;
+    classId = preset->getClassID();
+    return true;
+}
+
+bool PluxInsertDevices::loadDroppedPreset(PDevice* device, CmObject* medium) {
+    PluxCtrlInternalEffect* plugin = asControllerDevice(device);
+    FUID presetClass;
+    FUID deviceClass;
+    if (!plugin || !getPresetClassId(medium, presetClass) || !getClassId(device, deviceClass) ||
+        !(presetClass == deviceClass))
+        return false;
+    FNPath* path = static_cast<PluxPresetMedium*>(medium)->getPath();
+    return path && plugin->loadPresetFile(path);
 }
