@@ -254,6 +254,27 @@ TEST_F(SlotDropTest, dropsForAnotherRackOrFromAnotherKindOfRackChangeNothing) {
     EXPECT_EQ(layoutOf(inserts), (DropLayout{"A", "", ""})) << "the insert slot's plug-in left";
 }
 
+// The slot view posts the drop to its rack's parent: the channel hands it to the rack it names,
+// and answers 0 for a rack that is not its own.
+TEST_F(SlotDropTest, theChannelHandsTheDropToItsRackNamedAsTarget) {
+    auto* channel = new TestChannel;
+    ASlotFolder* inserts = insertRack({"A", "", ""});
+    inserts->addRef();
+    channel->addRack(inserts);
+    ASlotFolder* elsewhere = insertRack({"", "", ""});
+    FMessage message(ASlotFolder::kSlotDraggingMessage);
+    message.setObject(ASlotFolder::kTargetFolderAttribute, inserts, 0);
+    message.setObject(ASlotFolder::kTargetSlotAttribute, slotOf(inserts, 2), 0);
+    message.setObject(ASlotFolder::kSourceSlotAttribute, slotOf(inserts, 0), 0);
+    EXPECT_EQ(channel->handleMessage(&message), 1);
+    EXPECT_EQ(layoutOf(inserts), (DropLayout{"", "", "A"}));
+    message.setObject(ASlotFolder::kTargetFolderAttribute, elsewhere, 0);
+    message.setObject(ASlotFolder::kTargetSlotAttribute, slotOf(elsewhere, 0), 0);
+    EXPECT_EQ(channel->handleMessage(&message), 0);
+    for (int32 i = 0; i < inserts->countSlots(); ++i) inserts->getSlot(i)->reset();
+    channel->release();
+}
+
 // A class or a preset dropped onto a free slot loads there and moves nothing; onto an occupied
 // slot the others make room; a full rack, an unknown class and a preset of another class than
 // the one dropped are refused without making anything.
