@@ -224,3 +224,33 @@ int32 ASlotFolder::handleSlotDragging(FMessage* message) {
                message->getObject(kPresetMediumAttribute));
     return 1;
 }
+
+int32 ASlotFolder::slotDragFeedback(ASlotFolder* sourceRack, ASlot* source, ASlot* target) {
+    if (!source || !target || target->getFolder() != this) return kNoDragFeedback;
+    if (!sourceRack) sourceRack = source->getFolder();
+    // Slots move only between racks of the same kind.
+    if (!sourceRack || !sameRackName(sourceRack->getName(), getName())) return kNoDragFeedback;
+    // A frozen rack keeps its pre-fader slots.
+    UValue* resetValue = getValue("reset");
+    if (resetValue && !resetValue->plugIsEnabled() && target->getIndex() < getPreFaderCount())
+        return kNoDragFeedback;
+    if (source == target) return kDragOwnSlot;
+    if (!target->getSlotDevice()) return kDragOntoEmpty;
+    if (target->getIndex() < source->getIndex()) return kDragShiftDown;
+    for (int32 i = target->getIndex() + 1; i < countSlots(); ++i)
+        if (ASlot* after = getSlot(i); after && !after->getSlotDevice()) return kDragShiftDown;
+    return kDragShiftUp;
+}
+
+int32 ASlotFolder::replaceFeedback(int32 frame, bool replaceHeld) {
+    if (replaceHeld && (frame == kDragShiftDown || frame == kDragShiftUp)) return kDragReplace;
+    if (!replaceHeld && frame == kDragReplace) return kDragShiftDown;
+    return frame;
+}
+
+bool ASlotFolder::acceptsDroppedClass(ASlot* target, const FUID& classId) {
+    if (!dropInsertSlot(target) || target->getFolder() != this || !classId.isValid()) return false;
+    FComponentDescription* description = APluginSlot::getComponentRegistry().findComponent(classId);
+    return description && description->getCategory() == APluginSlot::kPluginCategory &&
+           description->getCardinality() != 0;
+}

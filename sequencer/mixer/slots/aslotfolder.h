@@ -277,6 +277,28 @@ public:
     // the requested arrangements and the "on" state go with it. False when from is empty or to
     // is occupied.
     static bool moveDevice(ASlot* from, ASlot* to);
+    // What a slot view shows while a slot is dragged over it: the frame of the film strip
+    // kDragFeedbackBitmap.
+    static constexpr const char8* kDragFeedbackBitmap = "bmSlotDragAnimations";
+    enum DragFeedback : int32 {
+        kNoDragFeedback = 0, // no drag, or a drag refused here
+        kDragOwnSlot = 1,    // the slot is dragged, or the drag is over its own slot
+        kDragOntoEmpty = 2,  // a slot over an empty slot
+        kDragShiftDown = 3,  // over an occupied slot: the plug-ins down to the next free slot move down
+        kDragShiftUp = 4,    // over an occupied slot: the plug-ins above move up
+        kDragReplace = 5,    // over an occupied slot with the replace keys held
+        kDragFeedbackFrames = 6,
+    };
+    // The feedback of source (a slot of sourceRack) dragged over target, a slot of this rack;
+    // kNoDragFeedback when the drop is refused there: a rack of another kind (node name), or a
+    // pre-fader target while this rack is frozen ("reset" disabled).
+    int32 slotDragFeedback(ASlotFolder* sourceRack, ASlot* source, ASlot* target);
+    // The feedback while the drag moves: 3 and 4 become 5 while the replace keys are held, 5 goes
+    // back to 3 when they are let go.
+    static int32 replaceFeedback(int32 frame, bool replaceHeld);
+    // Whether target, a plug-in slot of this rack, takes a dropped class or preset of the class:
+    // one the slots' registry holds as a plug-in class.
+    bool acceptsDroppedClass(ASlot* target, const FUID& classId);
     // --- end of slot drops ---
 
 private:

@@ -340,4 +340,65 @@ TEST_F(SlotDropTest, replacingAsksAndLoadsIntoTheEmptiedSlot) {
     }
 }
 
+// The feedback a slot view shows for a slot dragged over it, per rack and target.
+TEST_F(SlotDropTest, theDragFeedbackSaysWhereTheDraggedPluginWillGo) {
+    const struct {
+        const char* what;
+        DropLayout layout;
+        int32 from;
+        int32 over;
+        int32 frame;
+    } cases[] = {
+        {"over its own slot", {"A", "B", ""}, 0, 0, ASlotFolder::kDragOwnSlot},
+        {"over an empty slot", {"A", "B", ""}, 0, 2, ASlotFolder::kDragOntoEmpty},
+        {"over an occupied slot above the dragged one", {"A", "B", "C"}, 2, 0, ASlotFolder::kDragShiftDown},
+        {"over an occupied slot with a free one after it", {"A", "B", ""}, 0, 1, ASlotFolder::kDragShiftDown},
+        {"over an occupied slot with none free after it", {"A", "", "C"}, 0, 2, ASlotFolder::kDragShiftUp},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASlotFolder* rack = insertRack(c.layout);
+        EXPECT_EQ(rack->slotDragFeedback(rack, slotOf(rack, c.from), slotOf(rack, c.over)), c.frame);
+    }
+    const struct {
+        int32 frame;
+        bool held;
+        int32 next;
+    } moves[] = {
+        {ASlotFolder::kDragShiftDown, true, ASlotFolder::kDragReplace},
+        {ASlotFolder::kDragShiftUp, true, ASlotFolder::kDragReplace},
+        {ASlotFolder::kDragReplace, false, ASlotFolder::kDragShiftDown},
+        {ASlotFolder::kDragOntoEmpty, true, ASlotFolder::kDragOntoEmpty},
+        {ASlotFolder::kDragOwnSlot, true, ASlotFolder::kDragOwnSlot},
+    };
+    for (const auto& m : moves) EXPECT_EQ(ASlotFolder::replaceFeedback(m.frame, m.held), m.next) << m.frame;
+}
+
+// Refused drags show nothing: a slot of another kind of rack, and a pre-fader target of a frozen
+// rack (a post-fader one still takes it). Only registered plug-in classes may be dropped.
+TEST_F(SlotDropTest, refusedDragsShowNoFeedback) {
+    ASlotFolder* inserts = insertRack({"A", "", "", ""});
+    inserts->setPreFaderCount(2);
+    auto* sends = new ASlotFolder("Sends");
+    racks.push_back(sends);
+    sends->addChild(new ASendSlot(nullptr, 0));
+    EXPECT_EQ(sends->slotDragFeedback(inserts, slotOf(inserts, 0), sends->getSlot(0)),
+              ASlotFolder::kNoDragFeedback);
+    EXPECT_EQ(inserts->slotDragFeedback(sends, sends->getSlot(0), slotOf(inserts, 1)),
+              ASlotFolder::kNoDragFeedback);
+
+    UValue* reset = inserts->getValue("reset");
+    ASSERT_NE(reset, nullptr);
+    reset->plugSetEnabled(false);
+    EXPECT_EQ(inserts->slotDragFeedback(inserts, slotOf(inserts, 0), slotOf(inserts, 1)),
+              ASlotFolder::kNoDragFeedback);
+    EXPECT_EQ(inserts->slotDragFeedback(inserts, slotOf(inserts, 0), slotOf(inserts, 2)),
+              ASlotFolder::kDragOntoEmpty);
+    reset->plugSetEnabled(true);
+
+    EXPECT_TRUE(inserts->acceptsDroppedClass(slotOf(inserts, 1), FUID(kDropClassB)));
+    EXPECT_FALSE(inserts->acceptsDroppedClass(slotOf(inserts, 1), FUID(kDropUnregistered)));
+    EXPECT_FALSE(sends->acceptsDroppedClass(sends->getSlot(0), FUID(kDropClassB)));
+}
+
 } // namespace
