@@ -105,6 +105,8 @@ void ASlotView::update(FUnknown* changed, int32 message) {
 ASlotDragView::ASlotDragView(const URect& size, ASlotFolder* rack, ASlot* slot)
     : UView(size, nullptr), rack(rack), slot(slot),
       feedback(new UIntValue(0, ASlotFolder::kDragFeedbackFrames - 1)) {
+    // The platform's drag loop delivers no deferred changes: the display follows the frame at once.
+    feedback->setFlag(UValue::kNotifyImmediately, true);
     UIWizard* wizard = UIWizard::instance();
     UBitmap* strip = wizard ? wizard->findBitmap(ASlotFolder::kDragFeedbackBitmap) : nullptr;
     if (strip && strip->getWidth() > 0) {

@@ -65,6 +65,8 @@ public:
     ASlot* getSlot() const { return slot; }
     // The frame the feedback shows (0 none).
     int32 getFeedback() const;
+    // The value the feedback display shows (for observers of the frames).
+    UIntValue* getFeedbackValue() const { return feedback; }
     UBitmapDisplay* getFeedbackDisplay() const { return display; }
 
     // A drag of the slot's plug-in when the user drags (nothing for an empty or frozen slot).
