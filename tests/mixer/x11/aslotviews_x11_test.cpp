@@ -8,15 +8,18 @@
 #include "tests/win/x11/x11fixture.h"
 
 #include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/base/strings/fstring.h"
 #include "sequencer/editors/mixer/aslotviews.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/mixer/devices/pdevice.h"
+#include "sequencer/ui/controls/displays/utextview.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/win/events/modality.h"
 #include "sequencer/win/plat/window.h"
 #include "sequencer/win/urect.h"
 #include "tests/mixer/slots/slottesting.h"
+#include "tests/support/ui/scopeddefaultscheme.h"
 #include "tests/support/windowpicture.h"
 
 #include <set>
@@ -75,6 +78,7 @@ protected:
         return where;
     }
 
+    ScopedDefaultScheme scheme;
     UController* controller = nullptr;
     TestChannel* channel = nullptr;
     ASlotFolder* rack = nullptr;
@@ -84,6 +88,24 @@ protected:
 TEST_F(SlotDragOnX, aPluginDraggedFromSlotOneOntoOccupiedSlotThreeShiftsTheOthersDown) {
     window = new seamtest::TypedWindow(UWindow::kDocument, 0, FRect(100, 100, 300, 100 + 5 * kSlotRowHeight));
     std::vector<ASlotDragView*> views;
+    // Each slot's row shows what it holds, in a label under its drag view.
+    std::vector<UTextView*> labels;
+    for (int32 i = 0; i < 5; ++i) {
+        auto* label =
+            new UTextView(URect(FRect(0, i * kSlotRowHeight, 200, (i + 1) * kSlotRowHeight)), u"", 0, 0);
+        labels.push_back(label);
+        window->addSubView(label);
+    }
+    const auto showLayout = [&] {
+        const std::vector<std::string> names = layout();
+        for (int32 i = 0; i < 5; ++i) {
+            std::string text = std::to_string(i + 1) + ": " + (names[i].empty() ? "-" : names[i]);
+            String wide(text.c_str());
+            wide.toWideString();
+            labels[i]->setText(wide.text16());
+        }
+    };
+    showLayout();
     for (int32 i = 0; i < 5; ++i) {
         auto* view = new ASlotDragView(URect(FRect(0, i * kSlotRowHeight, 200, (i + 1) * kSlotRowHeight)),
                                        rack, rack->getSlot(i));
@@ -125,6 +147,8 @@ TEST_F(SlotDragOnX, aPluginDraggedFromSlotOneOntoOccupiedSlotThreeShiftsTheOther
         5000))
         << "the drop did not move the plug-ins";
     EXPECT_EQ(views[2]->getFeedback(), ASlotFolder::kNoDragFeedback) << "the feedback stays after the drop";
+    showLayout();
+    seamtest::pumpProgramLoop([] { return false; }, 300);
     const std::string picture =
         saveWindowPicture(seamtest::handleOf(window), SEQ_MIXER_ARTEFACTS_DIR, "slot-drag");
     EXPECT_FALSE(picture.empty()) << "the window's picture is kept";
