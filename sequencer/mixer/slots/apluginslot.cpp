@@ -39,6 +39,13 @@ bool warnDiscardEffect = true;
 bool openEditorAfterLoading = true;
 IInsertDevices* insertDevices = nullptr;
 
+// "effectType": the plug-in host's class menu when it offers one, else a plain number.
+UValue* makeEffectTypeValue() {
+    if (IInsertDevices* host = IInsertDevices::instance())
+        if (UValue* menu = host->makeEffectTypeValue(IInsertDevices::kEffectMenu, slotRegistry)) return menu;
+    return new UIntValue(0, kMaxEffectType);
+}
+
 // The device parameter the slot's "edit" switches (its editor window).
 constexpr const char8* kDeviceEditTag = "[Tag:4101]";
 
@@ -146,7 +153,7 @@ UValue* APluginSlot::getEffectTypeValue() {
 
 APluginSlot::APluginSlot(int32 index)
     : on(new UValue), edit(new UValue), bypass(new UValue), inputSignal(new UValue), tempDisabled(new UValue),
-      resizePatcher(new UValue), openPatcher(new UValue), effectType(new UIntValue(0, kMaxEffectType)),
+      resizePatcher(new UValue), openPatcher(new UValue), effectType(makeEffectTypeValue()),
       requestedInput(new ASpeakerArrangement), requestedOutput(new ASpeakerArrangement) {
     setKind(kKindInsert);
     setIndex(index);
@@ -161,8 +168,7 @@ APluginSlot::APluginSlot(int32 index)
 APluginSlot::APluginSlot(const APluginSlot& other)
     : ASlot(other), on(new UValue), edit(new UValue), bypass(new UValue), inputSignal(new UValue),
       tempDisabled(new UValue), resizePatcher(new UValue), openPatcher(new UValue),
-      effectType(new UIntValue(0, kMaxEffectType)),
-      requestedInput(new ASpeakerArrangement(*other.requestedInput)),
+      effectType(makeEffectTypeValue()), requestedInput(new ASpeakerArrangement(*other.requestedInput)),
       requestedOutput(new ASpeakerArrangement(*other.requestedOutput)) {
     on->setValue(other.on->getValue());
     bypass->setValue(other.bypass->getValue());

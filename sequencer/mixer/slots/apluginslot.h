@@ -24,7 +24,6 @@ class FAttributes;
 class FComponentRegistry;
 class FUID;
 class String;
-class UIntValue;
 
 class APluginSlot : public ASlot {
 public:
@@ -265,7 +264,8 @@ private:
     UValue* resizePatcher;
     // The trigger of the patcher editor, which the window side shows; set, it returns to 0.
     UValue* openPatcher;
-    UIntValue* effectType;
+    // The plug-in host's class menu value, else a plain number.
+    UValue* effectType;
     ASpeakerArrangement* requestedInput;
     ASpeakerArrangement* requestedOutput;
     PluxOperator* effectOperator = nullptr;

@@ -256,6 +256,65 @@ public:
     // The media the rack's slots process: "audio".
     const char8* getMediaType() const { return "audio"; }
 
+    // --- slot drops (aslotdrops.cpp) ---
+    // A drop onto a slot view arrives as kSlotDraggingMessage. A slot dragged to another slot of
+    // the same rack moves its plug-in instance; dropped across racks of the same kind, or copied,
+    // a new instance is made from the class id and the dropped plug-in's state (a copy leaves the
+    // source as it was). A plug-in class or a preset dropped onto an empty slot, or onto one just
+    // emptied by replace, loads into that slot; onto an occupied slot the plug-ins from there to
+    // the next free slot below move down (or, with none free below, those above move up) to make
+    // room. A rack without a free slot refuses. A dropped preset is only data for a plug-in of a
+    // class the slot's registry holds: nothing is ever loaded from the preset's path.
+    static constexpr const char8* kSlotDraggingMessage = "ASlotDragging";
+    static constexpr const char8* kSourceFolderAttribute = "sourceFolder";
+    static constexpr const char8* kSourceSlotAttribute = "sourceSlot";
+    static constexpr const char8* kDragKindAttribute = "kind";
+    static constexpr const char8* kSourceUIDAttribute = "sourceUID";
+    static constexpr const char8* kPresetMediumAttribute = "PluxPresetMedium";
+    static constexpr const char8* kTargetFolderAttribute = "targetFolder";
+    static constexpr const char8* kTargetSlotAttribute = "targetSlot";
+    static constexpr const char8* kSourceCopyAttribute = "sourceCopy";
+    static constexpr const char8* kTargetReplaceAttribute = "targetReplace";
+    static constexpr const char16* kReplaceQuestion = u"Are you sure you want to replace the plugin \"%s\"?";
+    static constexpr const char16* kReplaceButton = u"Replace";
+    static constexpr const char16* kCancelButton = u"Cancel";
+
+    // Carries out kSlotDraggingMessage when this rack is its target: 1, also when the user
+    // cancelled the replace question or the drop could not be carried out; 0 for another rack.
+    int32 handleSlotDragging(FMessage* message);
+    // The drop onto target (see above); false when it could not be carried out (the racks stay as
+    // far as the steps before the failure went). classId and presetMedium stand for a dropped
+    // class or preset when source is null.
+    bool dropOnSlot(ASlotFolder* sourceRack, ASlot* source, ASlot* target, bool copy, bool replace,
+                    const FUID& classId, CmObject* presetMedium);
+    // Moves the plug-in instance from one insert slot into an empty one: the patcher's settings,
+    // the requested arrangements and the "on" state go with it. False when from is empty or to
+    // is occupied.
+    static bool moveDevice(ASlot* from, ASlot* to);
+    // What a slot view shows while a slot is dragged over it: the frame of the film strip
+    // kDragFeedbackBitmap.
+    static constexpr const char8* kDragFeedbackBitmap = "bmSlotDragAnimations";
+    enum DragFeedback : int32 {
+        kNoDragFeedback = 0, // no drag, or a drag refused here
+        kDragOwnSlot = 1,    // the slot is dragged, or the drag is over its own slot
+        kDragOntoEmpty = 2,  // a slot over an empty slot
+        kDragShiftDown = 3,  // over an occupied slot: the plug-ins down to the next free slot move down
+        kDragShiftUp = 4,    // over an occupied slot: the plug-ins above move up
+        kDragReplace = 5,    // over an occupied slot with the replace keys held
+        kDragFeedbackFrames = 6,
+    };
+    // The feedback of source (a slot of sourceRack) dragged over target, a slot of this rack;
+    // kNoDragFeedback when the drop is refused there: a rack of another kind (node name), or a
+    // pre-fader target while this rack is frozen ("reset" disabled).
+    int32 slotDragFeedback(ASlotFolder* sourceRack, ASlot* source, ASlot* target);
+    // The feedback while the drag moves: 3 and 4 become 5 while the replace keys are held, 5 goes
+    // back to 3 when they are let go.
+    static int32 replaceFeedback(int32 frame, bool replaceHeld);
+    // Whether target, a plug-in slot of this rack, takes a dropped class or preset of the class:
+    // one the slots' registry holds as a plug-in class.
+    bool acceptsDroppedClass(ASlot* target, const FUID& classId);
+    // --- end of slot drops ---
+
 private:
     // The rack named "Inserts", the only one with pre-fader slots.
     bool isInsertRack();

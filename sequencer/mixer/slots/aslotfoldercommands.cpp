@@ -217,6 +217,7 @@ int32 ASlotFolder::handleMessage(FMessage* message) {
             }
         }
     }
+    if (message->isMessage(kSlotDraggingMessage)) return handleSlotDragging(message);
     if (message->isMessage(kSectionDropMessage)) {
         CmObject* source = message->getObject(kSourceDeviceAttribute);
         // Only a rack of the same kind: the slots could not take another kind's trees, and a

@@ -9,6 +9,7 @@
 #include "sequencer/base/objects/ftypes.h"
 
 class ASpeakerArrangement;
+class CmObject;
 class ConstString;
 class FAttributes;
 class FComponentRegistry;
@@ -17,6 +18,7 @@ class FUID;
 class PDevice;
 class PluxOperator;
 class String;
+class UValue;
 
 class IInsertDevices {
 public:
@@ -104,6 +106,25 @@ public:
     // host does not know.
     virtual bool isAudioConnected(PDevice* /*device*/) { return true; }
     // --- end of instrument slots ---
+
+    // --- plug-in class menu ---
+    // The menu kinds of makeEffectTypeValue.
+    enum EffectMenuKind : int32 { kEffectMenu = 0, kInstrumentMenu = 1 };
+    // The value with which the user picks the slot's plug-in class (one reference for the
+    // caller): its value is 1 + the class's number in the registry's "Audio Module Class"
+    // category, 0 none, and its menu lists the classes of the kind from registry (null: the
+    // process-wide one). Null when the host offers no menu (the slot keeps a plain number).
+    virtual UValue* makeEffectTypeValue(int32 /*menuKind*/, FComponentRegistry* /*registry*/) {
+        return nullptr;
+    }
+    // The plug-in class of a dropped preset medium; false when the object is no preset medium
+    // of the host or names no class.
+    virtual bool getPresetClassId(CmObject* /*medium*/, FUID& /*classId*/) { return false; }
+    // The device's plug-in takes the dropped preset's file as data; false when the object is no
+    // preset medium, the preset is for another class or the plug-in refused it. Nothing is ever
+    // loaded from the preset's path but the preset's bytes.
+    virtual bool loadDroppedPreset(PDevice* /*device*/, CmObject* /*medium*/) { return false; }
+    // --- end of plug-in class menu ---
 
 protected:
     ~IInsertDevices() = default;

@@ -524,3 +524,14 @@ int32 PMixerSelectionModePart::getSelectionMode() {
 void PMixerSelectionModePart::resetSelectionMode() {
     PMixerChannel::resetSelectionMode();
 }
+
+int32 PMixerChannel::handleMessage(FMessage* message) {
+    if (message && message->isMessage(ASlotFolder::kSlotDraggingMessage)) {
+        CmObject* target = message->getObject(ASlotFolder::kTargetFolderAttribute);
+        if (target && target->isTypeOf("ASlotFolder", true) &&
+            static_cast<ASlotFolder*>(target)->getParent() == this)
+            return static_cast<ASlotFolder*>(target)->handleMessage(message);
+        return 0;
+    }
+    return PDeviceNode::handleMessage(message);
+}

@@ -93,6 +93,9 @@ public:
     int32 compare(const CmObject* other) const override;
     // The mixer index value is enabled while the index is above 0.
     void notify(CmObject* sender, int32 message) override;
+    // A slot drop ("ASlotDragging", posted by a slot view to its rack's parent) goes to the rack
+    // it names as its target when that rack is one of the channel's; else the device node's answer.
+    int32 handleMessage(FMessage* message) override;
     // 1024 the title, 4013 and 4014 the automation switches, 4000 and 4047 the selection and
     // remote switches, each bound to the channel with its tag; else the device node's lookup.
     UValue* getParameterValue(int32 tag) override;

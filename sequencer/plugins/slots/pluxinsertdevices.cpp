@@ -9,11 +9,13 @@
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/plugins/catalog/pluxeffecttypevalue.h"
 #include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/plugins/device/pluxctrlinternaleffect.h"
 #include "sequencer/plugins/device/pluxctrlstate.h"
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
 #include "sequencer/plugins/host/pluxplaceholder.h"
+#include "sequencer/plugins/host/pluxpresetmedium.h"
 #include "sequencer/ui/values/uvalue.h"
 
 namespace {
@@ -227,4 +229,31 @@ bool PluxInsertDevices::prepareInstrumentOperator(PDevice* device) {
 bool PluxInsertDevices::isAudioConnected(PDevice* device) {
     PluxCtrlInternalEffect* plugin = asControllerDevice(device);
     return !plugin || plugin->isAudioConnected();
+}
+
+UValue* PluxInsertDevices::makeEffectTypeValue(int32 menuKind, FComponentRegistry* registry) {
+    auto* value = new PluxEffectTypeValue;
+    value->setKind(menuKind == kInstrumentMenu ? PluxEffectTypeValue::kInstruments
+                                               : PluxEffectTypeValue::kEffects);
+    value->setRegistry(registry);
+    return value;
+}
+
+bool PluxInsertDevices::getPresetClassId(CmObject* medium, FUID& classId) {
+    if (!medium || !medium->isTypeOf("PluxPresetMedium", true)) return false;
+    auto* preset = static_cast<PluxPresetMedium*>(medium);
+    if (!preset->isReadOk() || !preset->getClassID().isValid()) return false;
+    classId = preset->getClassID();
+    return true;
+}
+
+bool PluxInsertDevices::loadDroppedPreset(PDevice* device, CmObject* medium) {
+    PluxCtrlInternalEffect* plugin = asControllerDevice(device);
+    FUID presetClass;
+    FUID deviceClass;
+    if (!plugin || !getPresetClassId(medium, presetClass) || !getClassId(device, deviceClass) ||
+        !(presetClass == deviceClass))
+        return false;
+    FNPath* path = static_cast<PluxPresetMedium*>(medium)->getPath();
+    return path && plugin->loadPresetFile(path);
 }

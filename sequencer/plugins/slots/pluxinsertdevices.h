@@ -53,4 +53,14 @@ public:
     bool activateOutputBus(PDevice* device, int32 index, bool on) override;
     bool prepareInstrumentOperator(PDevice* device) override;
     bool isAudioConnected(PDevice* device) override;
+
+    // --- plug-in class menu ---
+    // A `PluxEffectTypeValue` of the effects or instruments, on the registry; its menu is built
+    // when it pops up.
+    UValue* makeEffectTypeValue(int32 menuKind, FComponentRegistry* registry) override;
+    // A `PluxPresetMedium` that was read: the class its file names.
+    bool getPresetClassId(CmObject* medium, FUID& classId) override;
+    // The controller device loads the medium's preset file when the file is for the device's own
+    // class (the file's bytes only; no module is ever loaded from its path or folder).
+    bool loadDroppedPreset(PDevice* device, CmObject* medium) override;
 };

@@ -11,13 +11,18 @@
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/archives/fbasestorage.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/files/fnpath.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
+#include "sequencer/plugins/catalog/pluxeffecttypevalue.h"
 #include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/plugins/device/pluxctrlstate.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
+#include "sequencer/plugins/host/pluxpresetmedium.h"
 #include "sequencer/plugins/slots/pluxinsertdevices.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/win/edition/limitationreports.h"
 #include "tests/mixer/engine/sinktap.h"
@@ -226,6 +231,105 @@ TEST_F(PluginSlotEngine, aChosenEffectIsLoadedSwitchedOnHeardBypassedAndRemoved)
     EXPECT_EQ(slot->getHasDeviceValue()->getValue(), 0);
     EXPECT_EQ(slot->getEffectIndex(), 0);
     EXPECT_NEAR(playedPeak() / dry, 1.0, 0.005) << "the removed plug-in still plays";
+}
+
+// "effectType" is the plug-in class menu: popped up, it lists "No Effect" and the test module's
+// effect classes by name, and the entry the user picks loads its class into the slot; the value
+// then reads the plug-in's name.
+TEST_F(PluginSlotEngine, theEffectTypeMenuListsTheInstalledClassesAndThePickedOneLoads) {
+    UMenuValue* menuValue = UMenuValue::asMenuValue(slot->getEffectTypeValue());
+    ASSERT_NE(menuValue, nullptr) << "\"effectType\" offers no menu of plug-in classes";
+    ASSERT_TRUE(menuValue->isTypeOf("PluxEffectTypeValue"));
+    String text;
+    menuValue->toString(text);
+    EXPECT_EQ(std::u16string(text.text16()), u"No Effect");
+
+    const struct {
+        const TUID* classId;
+        const char8* name;
+    } classes[] = {
+        {&testplugin::kProcessorClass, testplugin::kProcessorName},
+        {&testplugin::kSingleClass, testplugin::kSingleName},
+    };
+    {
+        UMenuValue::PopupScope popup(menuValue);
+        UMenu* menu = menuValue->getMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_GT(menu->countItems(), 0);
+        EXPECT_EQ(menu->getItem(0)->getTag(), 0) << "the first entry is not \"No Effect\"";
+        for (const auto& c : classes) {
+            SCOPED_TRACE(c.name);
+            const int32 number = effectNumber(*c.classId);
+            ASSERT_GT(number, 0);
+            UMenuItem* entry = PluxEffectTypeValue::findClassEntry(menu, number);
+            ASSERT_NE(entry, nullptr) << "the class has no entry in the slot's menu";
+            String title(entry->getTitle());
+            title.toMultiByte();
+            EXPECT_STREQ(title.text8(), c.name);
+            EXPECT_TRUE(entry->isEnabled());
+        }
+    }
+
+    // The option menu sets the picked entry's tag as an edit.
+    const int32 number = effectNumber(testplugin::kProcessorClass);
+    menuValue->setValueWith(number, true);
+    ASSERT_NE(loadedDevice(), nullptr) << "the picked class was not loaded";
+    FUID loaded;
+    ASSERT_TRUE(IInsertDevices::instance()->getClassId(loadedDevice(), loaded));
+    EXPECT_TRUE(loaded == FUID(testplugin::kProcessorClass));
+    EXPECT_EQ(slot->getEffectIndex(), number);
+    EXPECT_TRUE(slot->isOn());
+    menuValue->toString(text);
+    text.toMultiByte();
+    EXPECT_STREQ(text.text8(), testplugin::kProcessorName);
+}
+
+// A preset file dropped onto the empty slot loads its plug-in there with the preset's settings,
+// heard at the preset's gain. The file is only data: a preset naming a class the registry does
+// not hold is refused, and nothing is made or loaded for it.
+TEST_F(PluginSlotEngine, aDroppedPresetFileLoadsItsPluginOnlyForAClassTheRegistryHolds) {
+    TempFolder temp("slotpresetdrop");
+    ASSERT_TRUE(temp.ok());
+    const float dry = playedPeak();
+    ASSERT_GT(dry, 0.1f) << "the sine does not reach the output";
+    choose(effectNumber(testplugin::kProcessorClass));
+    ASSERT_NE(loadedDevice(), nullptr);
+    setGainDb(-6.0206);
+    // The processor has its new gain once it has processed a block.
+    EXPECT_NEAR(playedPeak() / dry, 0.5, 0.005);
+    FNPath saved = temp.path("half.pluxpreset");
+    ASSERT_TRUE(loadedDevice()->savePresetFile(&saved));
+    choose(0);
+    ASSERT_EQ(loadedDevice(), nullptr);
+    // The same preset naming a class nobody installed (the class id's hex digits at byte 8).
+    std::string forged = temp.readFile("half.pluxpreset");
+    ASSERT_GT(forged.size(), 40u);
+    forged.replace(8, 32, "0123456789ABCDEF0123456789ABCDEF");
+    temp.writeFile("forged.pluxpreset", forged);
+
+    ASlotFolder* rack = channel->getInsertFolder();
+    const auto drop = [&](const char* name) {
+        auto* path = new FNPath(temp.path(name));
+        auto* medium = new PluxPresetMedium(path);
+        path->release();
+        FMessage message(ASlotFolder::kSlotDraggingMessage);
+        message.setObject(ASlotFolder::kTargetFolderAttribute, rack, 0);
+        message.setObject(ASlotFolder::kTargetSlotAttribute, slot, 0);
+        message.setObject(ASlotFolder::kPresetMediumAttribute, medium, 1);
+        return rack->handleMessage(&message);
+    };
+    const int32 modules = registry.countAllComponents();
+    EXPECT_EQ(drop("forged.pluxpreset"), 1);
+    EXPECT_EQ(loadedDevice(), nullptr) << "a preset of an unknown class made a plug-in";
+    EXPECT_EQ(registry.countAllComponents(), modules) << "the drop registered something";
+
+    const EngineChanges changes = engineChangesOf([&] { EXPECT_EQ(drop("half.pluxpreset"), 1); });
+    EXPECT_EQ(changes.suspended, 1) << "not exactly one suspension";
+    EXPECT_EQ(changes.pending, 1) << "not exactly one resume";
+    ASSERT_NE(loadedDevice(), nullptr) << "the dropped preset did not load its plug-in";
+    EXPECT_TRUE(slot->isOn());
+    EXPECT_NEAR(playedPeak() / dry, 0.5, 0.005) << "the plug-in does not play at the preset's gain";
+    choose(0);
 }
 
 // The default preset of the class, saved from one instance, is what the next instance chosen in
