@@ -21,7 +21,7 @@
 
 class CompressorDisplay : public EquipmentDisplayBase {
 public:
-    CMOBJECT_CLASS(CompressorDisplay, EquipmentDisplayBase)
+    FOBJECT_TYPE(CompressorDisplay, EquipmentDisplayBase)
 
     // Scheme colours and skin bitmaps the display draws with.
     static constexpr const char8* kFrameColor = "CompressorFrameColor";

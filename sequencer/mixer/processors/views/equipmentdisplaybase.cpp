@@ -450,12 +450,19 @@ bool EquipmentDisplayBase::dragThresholdPassed(double distance, int64 elapsedMs)
     return distance >= required;
 }
 
-bool EquipmentDisplayBase::waitForHold(int64 pressTick, const UPoint& pressAt) {
+EquipmentDisplayBase::PressRecord EquipmentDisplayBase::pressNow() {
+    PressRecord press;
+    press.tick = tickNow();
+    pointerOnScreen(press.where);
+    return press;
+}
+
+bool EquipmentDisplayBase::waitForHold(const PressRecord& press) {
     while ((heldButtons() & kLeftButton) != 0) {
         UPoint now;
-        const int64 elapsed = tickNow() - pressTick;
+        const int64 elapsed = tickNow() - press.tick;
         if (pointerOnScreen(now)) {
-            const double dx = now.x - pressAt.x, dy = now.y - pressAt.y;
+            const double dx = now.x - press.where.x, dy = now.y - press.where.y;
             if (dragThresholdPassed(std::sqrt(dx * dx + dy * dy), elapsed)) return false;
         }
         if (elapsed > kHoldTime) return false;
@@ -520,12 +527,10 @@ void EquipmentDisplayBase::forwardPressToPopup(UPopupWindow* popup) {
     inner->onMouseDown(where);
 }
 
-bool EquipmentDisplayBase::openPopup(bool forced) {
+bool EquipmentDisplayBase::openPopup(bool forced, const PressRecord* press) {
     if (!controller) return false;
     if (closeOpenPopup()) return true;
-    const int64 pressTick = tickNow();
-    UPoint pressAt;
-    pointerOnScreen(pressAt);
+    const PressRecord held = press ? *press : pressNow();
     if (!forced && !lastEventWasLeft()) return false;
     addRef();
     UPopupWindow* popup = createPopupWindow();
@@ -533,7 +538,7 @@ bool EquipmentDisplayBase::openPopup(bool forced) {
         release();
         return false;
     }
-    const bool click = waitForHold(pressTick, pressAt);
+    const bool click = waitForHold(held);
     if (click) {
         popup->setPopupFlag(UPopupWindow::kCloseOnDeactivate, true);
         EquipmentDisplayFilter filter;

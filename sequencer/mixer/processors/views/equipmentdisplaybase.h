@@ -21,6 +21,7 @@
 // followed without a screen. Main thread only.
 #pragma once
 
+#include "sequencer/base/values/upoint.h"
 #include "sequencer/editors/mixer/ufocusparticipant.h"
 #include "sequencer/ui/views/uview.h"
 #include "sequencer/ui/window/windows/uschemecolor.h"
@@ -59,7 +60,7 @@ private:
 
 class EquipmentDisplayBase : public UView {
 public:
-    CMOBJECT_CLASS(EquipmentDisplayBase, UView)
+    FOBJECT_TYPE(EquipmentDisplayBase, UView)
 
     // The class every equipment display answers (the popup search looks for it).
     static constexpr const char8* kClassName = "EquipmentDisplayBase";
@@ -123,9 +124,15 @@ public:
     // distance shrinks from 90 pixels at the press to 1 from 300 ms on.
     static bool dragThresholdPassed(double distance, int64 elapsedMs);
 
+    // A press: its tick and its pointer in screen coordinates.
+    struct PressRecord {
+        int64 tick = 0;
+        UPoint where;
+    };
     // Opens the popup editor (see the opening comment); forced opens it without a left-button
-    // press. Answers whether the press was taken.
-    bool openPopup(bool forced);
+    // press. press: a press already held (its hold counts from its tick); null takes the press
+    // now. Answers whether the press was taken.
+    bool openPopup(bool forced, const PressRecord* press = nullptr);
     // Closes every visible popup holding an equipment display; true when one was closed.
     static bool closeOpenPopup();
 
@@ -182,7 +189,9 @@ protected:
     bool pointerOnScreen(UPoint& out);
     // The hold loop after a press at pressTick, pressAt (screen): true when the buttons were
     // released before the hold or drag threshold passed (a click).
-    bool waitForHold(int64 pressTick, const UPoint& pressAt);
+    bool waitForHold(const PressRecord& press);
+    // The press now.
+    PressRecord pressNow();
 
     // The popup's steps: null when the template builds no view.
     UPopupWindow* createPopupWindow();
