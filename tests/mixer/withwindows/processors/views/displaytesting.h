@@ -10,6 +10,8 @@
 #include "tests/support/ui/heldsteps.h"
 #include "tests/support/ui/skincontroller.h"
 
+#include <string>
+
 class DisplayValues : public SkinTestController {
 public:
     // The threshold reads -60 at normalized 0 and 0 at 1; the ratio 1 to 8.
@@ -19,19 +21,18 @@ public:
         ratio =
             static_cast<UFloatValue*>(publish(ProcessorComponents::kCompRatio, new UFloatValue(1.f, 8.f)));
     }
-    void publishInputFilter() {
-        gain = static_cast<UFloatValue*>(
-            publish(PluxCtrlInputFilter::kInputGainName, new UFloatValue(-48.f, 48.f)));
-        phase = static_cast<UFloatValue*>(
-            publish(PluxCtrlInputFilter::kInputPhaseName, new UFloatValue(0.f, 1.f)));
-        lowOn =
-            static_cast<UFloatValue*>(publish(PluxCtrlInputFilter::kLowCutOnName, new UFloatValue(0.f, 1.f)));
-        lowFreq = static_cast<UFloatValue*>(
-            publish(PluxCtrlInputFilter::kLowCutFreqName, new UFloatValue(0.f, 1.f)));
-        highOn = static_cast<UFloatValue*>(
-            publish(PluxCtrlInputFilter::kHighCutOnName, new UFloatValue(0.f, 1.f)));
-        highFreq = static_cast<UFloatValue*>(
-            publish(PluxCtrlInputFilter::kHighCutFreqName, new UFloatValue(0.f, 1.f)));
+    // All six values but the one named left out.
+    void publishInputFilter(const char8* leftOut = nullptr) {
+        UFloatValue** slots[] = {&gain, &phase, &lowOn, &lowFreq, &highOn, &highFreq};
+        const char8* names[] = {PluxCtrlInputFilter::kInputGainName, PluxCtrlInputFilter::kInputPhaseName,
+                                PluxCtrlInputFilter::kLowCutOnName,  PluxCtrlInputFilter::kLowCutFreqName,
+                                PluxCtrlInputFilter::kHighCutOnName, PluxCtrlInputFilter::kHighCutFreqName};
+        const float ranges[][2] = {{-48.f, 48.f}, {0.f, 1.f}, {0.f, 1.f}, {0.f, 1.f}, {0.f, 1.f}, {0.f, 1.f}};
+        for (int32 i = 0; i < 6; ++i) {
+            if (leftOut && std::string(leftOut) == names[i]) continue;
+            *slots[i] =
+                static_cast<UFloatValue*>(publish(names[i], new UFloatValue(ranges[i][0], ranges[i][1])));
+        }
     }
 
     UFloatValue* threshold = nullptr;
