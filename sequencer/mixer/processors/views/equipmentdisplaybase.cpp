@@ -299,7 +299,10 @@ void EquipmentDisplayBase::drawLayer(UBitmap*& cache, int32 bit, const URect& re
             UOffscreen device(fresh, this);
             UDrawPort port(this);
             // The bitmap holds the frame; the port draws in client coordinates.
-            port.translate(FPoint(clientRect.rect.left, clientRect.rect.top));
+            const FRect& client = clientRect.rect;
+            port.translate(FPoint(client.left, client.top));
+            // The whole bitmap may be drawn on, the margins too.
+            port.setVisibleArea(FRect(-client.left, -client.top, w - client.left, h - client.top));
             drawn = scale ? drawScaleLayer(port, rect) : drawCurveLayer(port, rect);
         }
         // A layer that missed a resource keeps its old picture and stays dirty.

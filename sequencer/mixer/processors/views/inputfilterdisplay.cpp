@@ -262,6 +262,11 @@ bool InputFilterDisplay::drawCurveLayer(UDrawPort& port, const URect&) {
 //------------------------------------------------------------------------------------------------
 // Input
 
+bool InputFilterDisplay::onMouseEnter(const UPoint& where) {
+    inputFilterHoverZone = zoneAt(where, (modifierKeys() & IMainLoop::kAlt) != 0);
+    return EquipmentDisplayBase::onMouseEnter(where);
+}
+
 bool InputFilterDisplay::onMouseMove(const UPoint& where) {
     const int32 zone = zoneAt(where, (modifierKeys() & IMainLoop::kAlt) != 0);
     if (zone != inputFilterHoverZone) {
@@ -272,7 +277,8 @@ bool InputFilterDisplay::onMouseMove(const UPoint& where) {
 }
 
 bool InputFilterDisplay::onMouseDown(const UPoint& where) {
-    if (!ready || (heldButtons() & kLeftButton) == 0) return false;
+    // A press of the left button; a quick click may be over before the press is handled.
+    if (!ready || ((heldButtons() & kLeftButton) == 0 && !lastEventWasLeft())) return false;
     const int32 zone = zoneAt(where, (modifierKeys() & IMainLoop::kAlt) != 0);
     addRef();
     if (hasPopupTemplate()) {

@@ -84,6 +84,8 @@ public:
     void notify(CmObject* sender, int32 message) override;
     bool onMouseDown(const UPoint& where) override;
     bool onMouseMove(const UPoint& where) override;
+    // The zone under the pointer is taken when it comes over the display too.
+    bool onMouseEnter(const UPoint& where) override;
 
 protected:
     bool drawScaleLayer(UDrawPort& port, const URect& rect) override;
