@@ -71,6 +71,12 @@ InputFilterDisplay::InputFilterDisplay(const URect& size, IController* controlle
     for (const InputFilterGridLine& line : kInputFilterYLines) addYGridLine(line.value, line.colorClass);
 }
 
+UView* InputFilterDisplay::make(const URect& size, IController* controller, const char8* popupTemplate) {
+    auto* display = new InputFilterDisplay(size, controller, nullptr);
+    display->setPopupTemplate(popupTemplate);
+    return display;
+}
+
 InputFilterDisplay::InputFilterDisplay(const InputFilterDisplay& other)
     : EquipmentDisplayBase(other), pressTime(other.pressTime), ready(other.ready), palette(other.palette) {
     for (int32 i = 0; i < kValueCount; ++i) {

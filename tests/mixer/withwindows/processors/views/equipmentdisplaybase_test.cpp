@@ -204,6 +204,31 @@ TEST_F(EquipmentDisplayBaseTest, noControllerOpensNoPopup) {
     EXPECT_EQ(desktop->getWindowCount(), 1);
 }
 
+// A parent that notes the rectangles it is asked to show.
+class ShowingParent : public UView {
+public:
+    ShowingParent() : UView(URect(FRect(0, 0, 300, 200)), u"parent") {}
+    bool makeRectVisible(const URect& rect, int32) override {
+        asked.push_back(rect.rect);
+        return true;
+    }
+    std::vector<FRect> asked;
+};
+
+TEST_F(EquipmentDisplayBaseTest, theFirstDisplayShowsItsParentWholeAndOthersTheirOutline) {
+    auto* parent = new ShowingParent;
+    EquipmentDisplayBase* first = makeBase(100, 50);
+    EquipmentDisplayBase* second = makeBase(100, 50);
+    parent->addSubView(first);
+    parent->addSubView(second);
+    EXPECT_TRUE(first->makeRectVisible(URect(FRect(10, 10, 20, 20)), 0));
+    EXPECT_EQ(parent->asked, (std::vector<FRect>{FRect(0, 0, 300, 200)})) << "the parent's whole client area";
+    parent->asked.clear();
+    second->makeRectVisible(URect(FRect(10, 10, 20, 20)), 0);
+    EXPECT_TRUE(parent->asked.empty()) << "the outline goes the ordinary way, to a scroll view (none here)";
+    parent->release();
+}
+
 // A display whose layer hooks answer as told and count their calls.
 class CountingDisplay : public EquipmentDisplayBase {
 public:
