@@ -28,7 +28,7 @@ constexpr InputFilterGridLine kInputFilterYLines[] = {{-20, 0}, {-15, 1}, {-10, 
                                                       {5, 1},   {10, 0},  {15, 1},  {20, 0}};
 // The compact background's corner size.
 constexpr double kInputFilterCorner = 8;
-// The pieces a Bezier shoulder is drawn with.
+// The straight segments a Bezier shoulder is drawn with.
 constexpr int32 kInputFilterCurveSteps = 12;
 // Handles stand this far up and left of their point.
 constexpr int32 kInputFilterHandleOffset = 4;
