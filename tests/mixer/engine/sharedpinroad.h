@@ -25,9 +25,11 @@ protected:
     static constexpr int32 kBarrierThreads = 4;
     // The third playback port, free in the product's set-up ("Stereo Out" takes the first two).
     static constexpr int32 kSecondPort = 2;
-    // Blocks played before a port's signal is read, then the blocks read.
+    // Blocks played before a port's signal is read, then the blocks read, and how often a read
+    // with unprocessed blocks is tried.
     static constexpr int64 kSettleBlocks = 16;
     static constexpr int64 kReadBlocks = 64;
+    static constexpr int32 kReadAttempts = 5;
 
     void SetUp() override {
         SignalRoadTest::SetUp();
@@ -87,19 +89,32 @@ protected:
         return count;
     }
 
-    // The tap on port, after the settling blocks, emptied: the blocks it plays from now on are
-    // the ones read. False when the engine stops.
-    bool listenTo(SinkTap& tap, int32 port) {
+    // "" when the blocks port plays, read through tap, are channel 1's identity signal (the
+    // road's left channel) with no gap, duplicate or swap and no silence; else what is wrong. A
+    // read during which the engine left blocks unprocessed (a slave stalled by a loaded host, or
+    // by a sanitizer's slowness: the mixer restarts the engine at its idle passes) is tried again,
+    // a few times; a fault in a read whose every block was processed is the answer at once. The
+    // device taps one port at a time.
+    std::string playsTheRoadWhole(SinkTap& tap, int32 port) {
         tap.attach(dummy()->control(), port);
-        if (!runBlocks(kSettleBlocks)) return false;
-        tap.skip();
-        return true;
+        std::string fault;
+        for (int32 attempt = 0; attempt < kReadAttempts; ++attempt) {
+            if (!runBlocks(kSettleBlocks)) return "the engine stopped";
+            const int64 streamBefore = root->streamSamples();
+            const int64 processedBefore = root->processedSamples();
+            tap.skip();
+            if (!runBlocks(kReadBlocks)) return "the engine stopped";
+            tap.drain();
+            const bool everyBlock =
+                root->streamSamples() - streamBefore == root->processedSamples() - processedBefore;
+            fault = wholeRoad(tap);
+            if (fault.empty() || everyBlock) return fault;
+        }
+        return fault + " (blocks were left unprocessed in every read)";
     }
-    // "" when what the tap took is channel 1's identity signal (the road's left channel) with no
-    // gap, duplicate or swap and no silence; else what is wrong. The device taps one port at a
-    // time.
+
+    // "" when what the tap took is channel 1's identity signal, whole and never silent.
     static std::string wholeRoad(SinkTap& tap) {
-        tap.drain();
         if (tap.samples.size() < size_t(kReadBlocks / 2 * kBlock))
             return "only " + std::to_string(tap.samples.size()) + " samples played";
         if (tap.silentFrom(0) != tap.samples.size()) return "the port falls silent";

@@ -19,9 +19,7 @@ TEST_F(SharedPinRoad, theBarrierStandsOncePerThreadAndBothPortsOfThePinPlayTheId
     } ports[] = {{0, &sink}, {kSecondPort, &shared}};
     for (const Port& port : ports) {
         SCOPED_TRACE("playback port " + std::to_string(port.index + 1));
-        ASSERT_TRUE(listenTo(*port.tap, port.index));
-        ASSERT_TRUE(runBlocks(kReadBlocks));
-        EXPECT_EQ(wholeRoad(*port.tap), "");
+        EXPECT_EQ(playsTheRoadWhole(*port.tap, port.index), "");
     }
     EXPECT_EQ(barrierEntriesBeforeOutputs(), kBarrierThreads);
 }

@@ -21,11 +21,9 @@ TEST_F(DeviceOutputsBarrierRealtime, theBarrierStandsOncePerThreadAndBothPortsOf
     } ports[] = {{0, &sink}, {kSecondPort, &shared}};
     for (const Port& port : ports) {
         SCOPED_TRACE("playback port " + std::to_string(port.index + 1));
-        ASSERT_TRUE(listenTo(*port.tap, port.index));
         RealtimeCalls::reset();
-        ASSERT_TRUE(runBlocks(kReadBlocks));
+        EXPECT_EQ(playsTheRoadWhole(*port.tap, port.index), "");
         EXPECT_EQ(RealtimeCalls::total(), 0) << describeRealtimeCalls();
-        EXPECT_EQ(wholeRoad(*port.tap), "");
     }
     EXPECT_EQ(barrierEntriesBeforeOutputs(), kBarrierThreads);
 }
