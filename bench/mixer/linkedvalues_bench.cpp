@@ -3,7 +3,8 @@
 // - move: one change of the master's fader inside an open gesture, carried to the 63 others;
 // - gesture: a whole gesture (begin, one change, end), the followers beginning and ending theirs.
 // The goal for a linked fader edit across 64 channels is under 2 ms. The faders' curve is the
-// fader taper's, which the program links in (seq_editors).
+// fader taper's, which the program links in (seq_editors). The program's main is in
+// slotsengine_bench.cpp.
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/mixer/slots/pmixerdevice.h"
@@ -87,5 +88,3 @@ void BM_LinkedFaderGesture(benchmark::State& state) {
 BENCHMARK(BM_LinkedFaderGesture)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -2,7 +2,10 @@
 // processing kind and pan law, at 64 and 1024 samples, held (the constant part only) and with a
 // pan change in every block (which starts a ramp; the ramp is min(10 ms, one block) long). Before
 // the runs, the mono-to-stereo output of one block is checked against its law gains; a difference
-// ends the program with exit status 1. --quick: the check and 64 samples only (the CTest case).
+// ends the program with exit status 1. After the runs a table gives the ns per sample of each
+// kind and law, held and ramping, at the largest block run, with the goal for the mono-to-stereo
+// constant part (under 1 ns per sample on one core). --quick: the check and 64 samples only (the
+// CTest case).
 #include "sequencer/plugins/panner/pluxstandardpanner.h"
 
 #include "tests/support/plugins/fakeplughost.h"
@@ -10,8 +13,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -118,6 +124,87 @@ bool checkOutput() {
     return true;
 }
 
+constexpr double kGoalNsPerSample = 1.0;
+
+// The console's report, and beside it each run's ns per sample under its name without the block
+// size ("monoToStereo/-6dB/held"), from the largest block size run.
+class NsPerSampleReporter : public benchmark::ConsoleReporter {
+public:
+    // Coloured on a terminal only, as the library's own console report.
+    NsPerSampleReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Color : OO_None) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            std::string name = run.benchmark_name();
+            const size_t options = name.find("/min_time:");
+            if (options != std::string::npos) name.resize(options);
+            const size_t slash = name.rfind('/');
+            if (slash == std::string::npos) continue;
+            const int samples = std::atoi(name.c_str() + slash + 1);
+            if (samples <= 0) continue;
+            name.resize(slash);
+            Figure& figure = figures[name];
+            if (samples < figure.samples) continue;
+            figure.samples = samples;
+            figure.ns = run.GetAdjustedRealTime() * nsPerUnit(run.time_unit) / double(samples);
+        }
+    }
+
+    struct Figure {
+        int samples = 0;
+        double ns = 0.0;
+    };
+    // A run that did not happen gives a figure of 0 samples.
+    Figure figure(const std::string& name) const {
+        auto found = figures.find(name);
+        return found == figures.end() ? Figure{} : found->second;
+    }
+
+private:
+    static double nsPerUnit(benchmark::TimeUnit unit) {
+        switch (unit) {
+        case benchmark::kSecond:
+            return 1e9;
+        case benchmark::kMillisecond:
+            return 1e6;
+        case benchmark::kMicrosecond:
+            return 1e3;
+        default:
+            return 1.0;
+        }
+    }
+    std::map<std::string, Figure> figures;
+};
+
+void printTable(const NsPerSampleReporter& reporter) {
+    std::printf("\nns per sample (per frame of the input), one process call\n");
+    std::printf("%-14s %-11s %8s %8s %8s\n", "kind", "law", "samples", "held", "ramp");
+    for (const Layout& layout : kLayouts) {
+        for (int32 law = 0; law < 5; law++) {
+            const std::string base = std::string(layout.name) + "/" + kLawNames[law];
+            const auto held = reporter.figure(base + "/held");
+            const auto ramp = reporter.figure(base + "/ramp");
+            if (held.samples == 0 && ramp.samples == 0) continue;
+            std::printf("%-14s %-11s %8d %8.3f %8.3f\n", layout.name, kLawNames[law],
+                        held.samples ? held.samples : ramp.samples, held.ns, ramp.ns);
+        }
+    }
+    double worst = 0.0;
+    int ran = 0;
+    for (int32 law = 0; law < 5; law++) {
+        const auto held = reporter.figure(std::string(kLayouts[0].name) + "/" + kLawNames[law] + "/held");
+        if (held.samples == 0) continue;
+        ++ran;
+        if (held.ns > worst) worst = held.ns;
+    }
+    if (ran == 0)
+        std::printf("goal: mono-to-stereo held under %.0f ns per sample: not run\n", kGoalNsPerSample);
+    else
+        std::printf("goal: mono-to-stereo held under %.0f ns per sample: at most %.3f ns over the laws: %s\n",
+                    kGoalNsPerSample, worst, worst < kGoalNsPerSample ? "met" : "missed");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -147,7 +234,9 @@ int main(int argc, char** argv) {
         }
     }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    NsPerSampleReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printTable(reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,124 +1,30 @@
-// One output pin on two playback ports, played by four engine threads: "Stereo Out"'s left pin
-// also feeds a third playback port of the dummy device, so that the device outputs unit stands
-// behind the shared-pin barrier once per thread in the process list of the running engine. The
-// pin's two ports play the road ("Stereo In" through a stand-in audio channel to "Stereo Out")
-// whole meanwhile: the identical identity signal with no gap, duplicate or swap.
-#include "components/halyx/testsig/checker.h"
-#include "sequencer/audio/graph/busses/pluxhalyxbuspin.h"
-#include "sequencer/audio/graph/busses/pluxophalyxoutputbus.h"
-#include "sequencer/audio/graph/channels/pluxprocessbus.h"
-#include "sequencer/audio/graph/scheduling/pluxmplists.h"
-#include "sequencer/foundation/modules/fprocessorinfo.h"
-#include "sequencer/mixer/devices/pdevice.h"
-#include "tests/audio/graph/identityblocks.h"
-#include "tests/mixer/engine/signalroad.h"
-#include "tests/mixer/engine/sinktap.h"
+// One output pin on two playback ports, played by four engine threads (the engine tests'
+// sharedpinroad.h): the device outputs unit stands behind the shared-pin barrier once per thread
+// in the process list of the running engine, the pin's two ports play the road whole (the
+// identical identity signal with no gap, duplicate or swap), and the threads meet at the barrier
+// without an allocation, a lock, a wait or a file call.
+#include "tests/mixer/engine/sharedpinroad.h"
 #include "tests/mixer/realtime/realtimeinterpose.h"
 #include "tests/mixer/realtime/realtimereport.h"
 
+#include <string>
+
 namespace {
 
-constexpr int32 kBarrierThreads = 4;
-// The third playback port, free in the product's set-up ("Stereo Out" takes the first two).
-constexpr int32 kSecondPort = 2;
-
-class DeviceOutputsBarrierRealtime : public SignalRoadTest {
-protected:
-    void SetUp() override {
-        SignalRoadTest::SetUp();
-        startRoad(4.0);
-        if (HasFatalFailure()) return;
-        standIn = StandInChannel::addTo(*mixer, "Audio 1", 1);
-        ASSERT_NE(standIn, nullptr);
-        route(standIn, input, output);
-        ASSERT_TRUE(standIn->setMonitoring(true));
-
-        PluxOpBus* deviceBus = output->getDeviceBus();
-        ASSERT_TRUE(deviceBus && deviceBus->isTypeOf("PluxOpHalyxOutputBus", true));
-        auto* bus = static_cast<PluxOpHalyxOutputBus*>(deviceBus);
-        PluxHalyxBusPin* left = bus->getPin(0);
-        ASSERT_NE(left, nullptr);
-        PPort* first = left->getConnectedPort();
-        ASSERT_NE(first, nullptr);
-        auto* device = static_cast<PDevice*>(first->getOwner());
-        ASSERT_TRUE(device && device->isTypeOf("PDevice", true));
-        PPort* second = device->getInput(kSecondPort);
-        ASSERT_NE(second, nullptr);
-        left->setFlag(PPort::kPortMulti, true);
-        ASSERT_TRUE(left->addConnection(second));
-        outputsUnit = bus->getProcessUnit();
-        ASSERT_NE(outputsUnit, nullptr);
-
-        setProcessorInfoForTests(kBarrierThreads, ~uint64(0));
-        root->setMultiprocessing(true);
-        ASSERT_TRUE(idleUntil(
-            [&] {
-                return root->countThreads() == kBarrierThreads && root->getSuspendCount() == 0 &&
-                       root->getPendingResumes() == 0;
-            },
-            60000))
-            << "the engine does not run on " << kBarrierThreads << " threads";
-    }
-    void TearDown() override {
-        if (root) {
-            root->setMultiprocessing(false);
-            root->applyPendingResumes();
-        }
-        clearProcessorInfoForTests();
-        SignalRoadTest::TearDown();
-    }
-
-    // The entries of the shared-pin barrier right before the device outputs unit.
-    int32 barrierEntriesBeforeOutputs() const {
-        const int32 at = root->indexInProcessOrder(static_cast<PluxProcessUnit*>(outputsUnit));
-        int32 count = 0;
-        for (int32 i = at - 1; i >= 0; --i) {
-            PluxProcessUnit* entry = root->getProcessOrderEntry(i);
-            if (!PluxMpLists::asBarrier(entry) ||
-                entry->getName() != String(PluxProcessHalyxOutputs::kSharedPinBarrierName))
-                break;
-            ++count;
-        }
-        return count;
-    }
-
-    StandInChannel* standIn = nullptr;
-    PluxProcessUnit* outputsUnit = nullptr;
-    // A member: the device writes into it until the fixture's tear-down detaches it.
-    SinkTap sink{kBlock};
-    SinkTap shared{kBlock};
-};
+using DeviceOutputsBarrierRealtime = SharedPinRoadTest;
 
 TEST_F(DeviceOutputsBarrierRealtime, theBarrierStandsOncePerThreadAndBothPortsOfThePinPlayTheRoadWhole) {
     EXPECT_EQ(barrierEntriesBeforeOutputs(), kBarrierThreads);
-    sink.attach(dummy()->control(), 0);
-    ASSERT_TRUE(runBlocks(16));
-    sink.skip();
-    RealtimeCalls::reset();
-    ASSERT_TRUE(runBlocks(64));
-    // The threads meet at the barrier without a lock, a wait or an allocation.
-    EXPECT_EQ(RealtimeCalls::total(), 0) << describeRealtimeCalls();
-    sink.drain();
-    ASSERT_GE(sink.samples.size(), size_t(32 * kBlock));
-    EXPECT_EQ(sink.silentFrom(0), sink.samples.size()) << "the port falls silent";
-    halyx::testsig::Checker checker(0, -1, kIdentityBits);
-    checker.feed(sink.samples.data(), int64(sink.samples.size()));
-    checker.finish();
-    EXPECT_TRUE(checker.isClean()) << checker.describe();
-    // The further port plays the same road (it stayed silent while only the first connection's
-    // buffer was written). The device taps one channel at a time.
-    shared.attach(dummy()->control(), kSecondPort);
-    ASSERT_TRUE(runBlocks(16));
-    shared.skip();
-    ASSERT_TRUE(runBlocks(64));
-    EXPECT_EQ(RealtimeCalls::total(), 0) << describeRealtimeCalls();
-    shared.drain();
-    ASSERT_GE(shared.samples.size(), size_t(32 * kBlock));
-    EXPECT_EQ(shared.silentFrom(0), shared.samples.size()) << "the second port falls silent";
-    halyx::testsig::Checker second(0, -1, kIdentityBits);
-    second.feed(shared.samples.data(), int64(shared.samples.size()));
-    second.finish();
-    EXPECT_TRUE(second.isClean()) << second.describe();
+    const struct Port {
+        int32 index;
+        SinkTap* tap;
+    } ports[] = {{0, &sink}, {kSecondPort, &shared}};
+    for (const Port& port : ports) {
+        SCOPED_TRACE("playback port " + std::to_string(port.index + 1));
+        RealtimeCalls::reset();
+        EXPECT_EQ(playsTheRoadWhole(*port.tap, port.index), "");
+        EXPECT_EQ(RealtimeCalls::total(), 0) << describeRealtimeCalls();
+    }
     EXPECT_EQ(barrierEntriesBeforeOutputs(), kBarrierThreads);
 }
 

@@ -29,6 +29,8 @@
 #include "sequencer/win/edition/limitationreports.h"
 #include "sequencer/win/iapplicationside.h"
 #include "tests/audio/wavetesting.h"
+#include "tests/mixer/realtime/realtimeinterpose.h"
+#include "tests/mixer/realtime/realtimereport.h"
 #include "tests/plugins/engine/gainchannels.h"
 #include "tests/plugins/slots/testsynthchannel.h"
 #include "tests/support/plugins/binaryinstrumentslot.h"
@@ -763,6 +765,30 @@ TEST_F(InstrumentFreeze, aStoredFrozenSlotIsFrozenAgainUnlessAFileIsMissing) {
                       u"The cache file for frozen instrument \"Test Synth\" could not be found. The "
                       u"instrument will be unfrozen.");
         }
+    }
+}
+
+// Freezing renders and installs the players, unfreezing removes them, while the engine runs: the
+// realtime threads make no allocation, lock, condition wait or file call meanwhile (the players'
+// files are opened and released on the main thread).
+TEST_F(InstrumentFreeze, freezingAndUnfreezingMakeNoForbiddenCallOnARealtimeThread) {
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(runBlocks(16));
+    const struct Step {
+        const char* what;
+        int32 keepFiles;
+        bool frozen;
+    } steps[] = {
+        {"frozen", 0, true}, {"unfrozen", 1, false}, {"frozen again", 0, true}, {"unfrozen again", 1, false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        RealtimeCalls::reset();
+        freezeMessage(step.keepFiles);
+        EXPECT_EQ(first->isInstrumentFrozen(), step.frozen);
+        EXPECT_EQ(first->countFreezePlayers(), step.frozen ? testplugin::kSynthOutputs : 0);
+        ASSERT_TRUE(settled());
+        ASSERT_TRUE(runBlocks(16));
+        EXPECT_EQ(RealtimeCalls::total(), 0) << describeRealtimeCalls();
     }
 }
 
