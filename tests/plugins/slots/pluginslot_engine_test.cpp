@@ -19,6 +19,7 @@
 #include "sequencer/plugins/catalog/pluxeffecttypevalue.h"
 #include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/plugins/device/pluxctrlstate.h"
+#include "sequencer/plugins/device/pluxmidiports.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/host/pluxpresetmedium.h"
 #include "sequencer/plugins/slots/pluxinsertdevices.h"
@@ -282,6 +283,28 @@ TEST_F(PluginSlotEngine, theEffectTypeMenuListsTheInstalledClassesAndThePickedOn
     menuValue->toString(text);
     text.toMultiByte();
     EXPECT_STREQ(text.text8(), testplugin::kProcessorName);
+}
+
+// The slot's title ("<channel>: Ins. <n>") reaches the plug-in's windows and its MIDI ports,
+// which name the slot, the plug-in and the bus; the device's own title stays the plug-in's name.
+TEST_F(PluginSlotEngine, theSlotTitleNamesTheEditorAndTheMidiPortsOfItsPlugin) {
+    choose(effectNumber(testplugin::kProcessorClass));
+    PluxCtrlInternalEffect* device = loadedDevice();
+    ASSERT_NE(device, nullptr);
+    auto text8 = [](const String& text) {
+        String narrow(text);
+        narrow.toMultiByte();
+        return std::string(narrow.text8());
+    };
+    for (const char16* channelName : {u"Audio 1", u"Drums"}) {
+        slot->setChannelName(String(channelName));
+        const std::string slotTitle = text8(String(channelName)) + ": Ins. 1";
+        EXPECT_EQ(text8(device->getWindowTitlePrefix()), slotTitle);
+        auto* port = static_cast<PluxMidiInput*>(device->getInput(0, PluxMidiInput::kPortType));
+        ASSERT_NE(port, nullptr);
+        EXPECT_EQ(text8(port->getTitle()), slotTitle + " - " + testplugin::kProcessorName + " - Event In");
+        EXPECT_EQ(text8(String(device->getTitle())), testplugin::kProcessorName);
+    }
 }
 
 // A preset file dropped onto the empty slot loads its plug-in there with the preset's settings,
