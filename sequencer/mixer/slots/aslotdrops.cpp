@@ -15,6 +15,8 @@
 #include "sequencer/mixer/slots/apluginslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/iinsertdevices.h"
+#include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/values/menus/umenuvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 
 #include <cstring>
@@ -94,6 +96,37 @@ bool allInsertSlots(ASlotFolder* rack) {
     for (int32 i = 0; i < rack->countSlots(); ++i)
         if (!insertSlotAt(rack, i)) return false;
     return true;
+}
+
+// Whether menu or one of its submenus holds an enabled class entry with the tag.
+bool offersEnabledEntry(UMenu* menu, int32 tag) {
+    for (int32 i = 0; menu && i < menu->countItems(); ++i) {
+        UMenuItem* item = menu->getItem(i);
+        if (!item) continue;
+        if (UMenu* sub = item->getSubMenu()) {
+            if (offersEnabledEntry(sub, tag)) return true;
+        } else if (item->getTag() == tag && item->isEnabled()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the slot takes a dropped plug-in class: a registered plug-in class that allows an
+// instance and that the slot's class menu ("effectType") offers as an enabled entry, so that a
+// drop loads nothing the user could not pick there (an instrument into an insert slot, a hidden
+// built-in class). A slot whose "effectType" is a plain number has only the registry's say.
+bool slotTakesClass(APluginSlot* slot, const FUID& classId) {
+    if (!slot || !classId.isValid()) return false;
+    FComponentDescription* description = APluginSlot::getComponentRegistry().findComponent(classId);
+    if (!description || !(description->getCategory() == APluginSlot::kPluginCategory) ||
+        description->getCardinality() == 0)
+        return false;
+    UMenuValue* menuValue = UMenuValue::asMenuValue(slot->getEffectTypeValue());
+    if (!menuValue) return true;
+    const int32 tag = description->getNumber() + 1;
+    UMenuValue::PopupScope popup(menuValue);
+    return offersEnabledEntry(menuValue->getMenu(), tag);
 }
 
 // A plug-in slot gives up its plug-in without a question (its changes are dropped on purpose).
@@ -182,9 +215,7 @@ bool ASlotFolder::dropOnSlot(ASlotFolder* sourceRack, ASlot* sourceSlot, ASlot* 
         if (classId.isValid() && !(classId == presetClass)) return false;
         classId = presetClass;
     }
-    FComponentDescription* description =
-        classId.isValid() ? APluginSlot::getComponentRegistry().findComponent(classId) : nullptr;
-    if (!description || !(description->getCategory() == APluginSlot::kPluginCategory)) return false;
+    if (!slotTakesClass(target, classId)) return false;
     if (!targetFree && !makeRoomAt(this, targetIndex)) return false;
     PDevice* device = target->loadPlugin(classId, true, false, false);
     if (!device) return false;
@@ -249,8 +280,6 @@ int32 ASlotFolder::replaceFeedback(int32 frame, bool replaceHeld) {
 }
 
 bool ASlotFolder::acceptsDroppedClass(ASlot* target, const FUID& classId) {
-    if (!dropInsertSlot(target) || target->getFolder() != this || !classId.isValid()) return false;
-    FComponentDescription* description = APluginSlot::getComponentRegistry().findComponent(classId);
-    return description && description->getCategory() == APluginSlot::kPluginCategory &&
-           description->getCardinality() != 0;
+    if (!dropInsertSlot(target) || target->getFolder() != this) return false;
+    return slotTakesClass(dropInsertSlot(target), classId);
 }

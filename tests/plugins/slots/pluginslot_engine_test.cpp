@@ -307,6 +307,37 @@ TEST_F(PluginSlotEngine, theSlotTitleNamesTheEditorAndTheMidiPortsOfItsPlugin) {
     }
 }
 
+// A class dropped onto the slot (from the plug-in list) loads only when the slot's own class menu
+// offers it: the effects do, the instrument does not (it belongs in an instrument slot), and
+// neither does a class the registry does not hold.
+TEST_F(PluginSlotEngine, aDroppedClassLoadsOnlyWhenTheSlotsMenuOffersIt) {
+    ASlotFolder* rack = channel->getInsertFolder();
+    const struct {
+        const char* what;
+        FUID classId;
+        bool loads;
+    } cases[] = {
+        {"the effect", FUID(testplugin::kProcessorClass), true},
+        {"the single-component effect", FUID(testplugin::kSingleClass), true},
+        {"the instrument", FUID(testplugin::kSynthClass), false},
+        {"a class nobody installed", FUID(makeTUID(0x01234567, 0x89ABCDEF, 0x01234567, 0x89ABCDEF)), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(rack->acceptsDroppedClass(slot, c.classId), c.loads) << "the drag's acceptance";
+        EXPECT_EQ(rack->dropOnSlot(nullptr, nullptr, slot, false, false, c.classId, nullptr), c.loads);
+        FUID loaded;
+        const bool hasPlugin =
+            loadedDevice() && IInsertDevices::instance()->getClassId(loadedDevice(), loaded);
+        EXPECT_EQ(hasPlugin, c.loads);
+        if (c.loads) {
+            EXPECT_TRUE(loaded == c.classId);
+        }
+        choose(0);
+        deliver();
+    }
+}
+
 // A preset file dropped onto the empty slot loads its plug-in there with the preset's settings,
 // heard at the preset's gain. The file is only data: a preset naming a class the registry does
 // not hold is refused, and nothing is made or loaded for it.
