@@ -79,8 +79,12 @@ ASlotView::ASlotView(const URect& size, ASlot* shown, const char8* name)
     rebuild();
 }
 
+// The copy observes the slot as well: it must learn when the slot goes away, which it would
+// otherwise reach again (through its destructor at the latest).
 ASlotView::ASlotView(const ASlotView& other)
-    : UView(other.getFrameRect(), nullptr), slot(other.slot), templateName(new String(*other.templateName)) {}
+    : UView(other.getFrameRect(), nullptr), slot(other.slot), templateName(new String(*other.templateName)) {
+    if (slot) slot->addDependent(this);
+}
 
 ASlotView::~ASlotView() {
     if (slot) slot->removeDependent(this);

@@ -32,6 +32,7 @@ public:
 
     // Observes slot (no reference) and builds its content.
     ASlotView(const URect& size, ASlot* slot, const char8* templateName);
+    // A copy shows the same slot and template; it observes the slot too.
     ASlotView(const ASlotView& other);
     ASlotView& operator=(const ASlotView&) = delete;
     ~ASlotView() override;

@@ -184,3 +184,23 @@ TEST(SlotDragImageTest, theTitleSizesThePictureAboveTheMouse) {
 }
 
 } // namespace
+
+namespace {
+
+// A slot view and its copy both let go of a slot that goes away, so neither reaches it again
+// (the copy is destroyed after the slot).
+TEST(SlotViewCopyTest, aCopyLetsGoOfTheSlotWhenItGoesAway) {
+    UpdateHandler::instance(true);
+    auto* slot = new APluginSlot;
+    auto* view = new ASlotView(URect(FRect(0, 0, 100, 18)), slot, "");
+    auto* copy = static_cast<ASlotView*>(view->clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getSlot(), slot);
+    slot->release();
+    EXPECT_EQ(view->getSlot(), nullptr);
+    EXPECT_EQ(copy->getSlot(), nullptr) << "the copy still points at the slot that went away";
+    view->release();
+    copy->release();
+}
+
+} // namespace
