@@ -3,6 +3,8 @@
 // - the instrument rack window (a test edition's rack of three instrument slots) shows every slot
 //   as a slot view built from the skin's "PLUXInstrumentSlot" template, stacked without gaps;
 //   picture instrument-rack.png;
+// - an insert rack shown through its slot views ("PLUXInsertSlot"): a slot whose plug-in is
+//   removed builds its view again, the others keep theirs; picture insert-rack.png;
 // - the slot-list control's menu, popped up by a right click, reads "No Effects" on an empty rack;
 //   with a plug-in in slot 2 its entry opens that slot's editor; picture slot-list-menu.png;
 // - a slot's context menu (the rack's entries for the slot under the mouse, as the mixer's rack
@@ -199,6 +201,43 @@ TEST_F(RackWindowsOnX, theInstrumentRackWindowShowsEverySlotThroughItsTemplate) 
     EXPECT_EQ(size.getHeight(), 72) << "the window takes the size of its slots";
     settle(200);
     EXPECT_FALSE(saveWindowPicture(hwnd, SEQ_MIXER_ARTEFACTS_DIR, "instrument-rack").empty());
+}
+
+TEST_F(RackWindowsOnX, anInsertRackShowsItsSlotsAndRebuildsTheViewOfASlotThatLosesItsPlugin) {
+    InstalledSkin skin("slotviews.xml");
+    rack = makeInserts(3);
+    const char16* names[] = {u"One", u"Two", u"Three"};
+    for (int32 i = 0; i < 3; ++i) insertAt(rack, i)->setDevice(new PDevice("Device", names[i]), true);
+    auto* content = new ASlotFolderWindow(rack, u"Inserts");
+    const FRect size = content->getFrameRect().rect;
+    window = new seamtest::TypedWindow(UWindow::kDocument, 0,
+                                       FRect(100, 100, 100 + size.getWidth(), 100 + size.getHeight()));
+    window->addSubView(content);
+    openWindow(size);
+    if (HasFatalFailure()) return;
+    std::vector<ASlotView*> views;
+    std::vector<UView*> contents;
+    for (UView* view = content->getFirstSubView(); view; view = content->getNextSubView(view)) {
+        if (!view->isTypeOf("ASlotView")) continue;
+        views.push_back(static_cast<ASlotView*>(view));
+        contents.push_back(view->getFirstSubView());
+        EXPECT_EQ(view->getFrameRect().rect.top, 22 * int32(views.size() - 1));
+    }
+    ASSERT_EQ(views.size(), 3u);
+    for (UView* built : contents) ASSERT_NE(built, nullptr) << "a slot view built nothing from its template";
+
+    // Held, so that a rebuilt view cannot take the old one's place in memory.
+    contents[1]->addRef();
+    insertAt(rack, 1)->reset();
+    ASSERT_TRUE(pump([&] { return views[1]->getFirstSubView() != contents[1]; }))
+        << "the slot that lost its plug-in kept its old view";
+    EXPECT_NE(views[1]->getFirstSubView(), nullptr);
+    EXPECT_EQ(views[0]->getFirstSubView(), contents[0]);
+    EXPECT_EQ(views[2]->getFirstSubView(), contents[2]);
+    EXPECT_EQ(views[1]->getFrameRect().rect.top, 22) << "the rows stay stacked";
+    contents[1]->release();
+    settle(200);
+    EXPECT_FALSE(saveWindowPicture(hwnd, SEQ_MIXER_ARTEFACTS_DIR, "insert-rack").empty());
 }
 
 TEST_F(RackWindowsOnX, theSlotListMenuSaysNoEffectsAndOpensTheChosenSlotsEditor) {
