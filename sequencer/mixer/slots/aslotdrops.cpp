@@ -36,7 +36,9 @@ bool sameRackName(const char8* a, const char8* b) {
 }
 
 // What goes with a plug-in from one slot to another besides its instance: the patcher's
-// settings, the arrangements asked of the plug-in and whether it was on.
+// settings, the arrangements asked of the plug-in and whether it was on. A slot that asked for
+// arrangements hands on those the plug-in runs with on its main busses; one that asked for none
+// hands on none.
 struct SlotCarry {
     FAttributes patcher;
     ASpeakerArrangement input;
@@ -46,8 +48,13 @@ struct SlotCarry {
 
     explicit SlotCarry(APluginSlot* from) {
         if (PluxOperator* op = from->getOperator()) hasPatcher = op->storeAttributes(patcher);
-        input = from->getRequestedInput();
-        output = from->getRequestedOutput();
+        if (from->getRequestedInput().getSpeakerCount() > 0 ||
+            from->getRequestedOutput().getSpeakerCount() > 0) {
+            IInsertDevices* host = IInsertDevices::instance();
+            PDevice* device = from->getSlotDevice();
+            if (!host || !device || !host->getBusArrangement(device, false, input)) input.clear();
+            if (!host || !device || !host->getBusArrangement(device, true, output)) output.clear();
+        }
         wasOn = from->getOnValue()->getValue() > 0;
     }
     void applyTo(APluginSlot* to) {

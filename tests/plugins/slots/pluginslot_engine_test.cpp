@@ -736,6 +736,38 @@ TEST_F(PluginSlotEngine, requestedArrangementsAreStoredAsThePluginsCurrentOnes) 
     EXPECT_EQ(slot->getRequestedOutput().getType(), ASpeakerArrangement::kStereo);
 }
 
+// A plug-in moved to another slot hands on the arrangements it runs with when its slot had asked
+// for some, and nothing when it had not.
+TEST_F(PluginSlotEngine, aMovedPluginHandsOnTheArrangementsItRunsWith) {
+    const struct {
+        const char* what;
+        bool asked;
+        int32 handedOnChannels;
+    } cases[] = {
+        {"asked for mono, runs stereo", true, 2},
+        {"asked for nothing", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        choose(effectNumber(testplugin::kProcessorClass));
+        ASSERT_NE(loadedDevice(), nullptr);
+        if (c.asked) slot->getRequestedInput().setType(ASpeakerArrangement::kMono);
+        auto* other = new ASlotFolder;
+        auto* target = new APluginSlot(0);
+        other->addChild(target);
+        ASSERT_TRUE(ASlotFolder::moveDevice(slot, target));
+        EXPECT_EQ(target->getRequestedInput().getSpeakerCount(), c.handedOnChannels);
+        EXPECT_EQ(target->getRequestedOutput().getSpeakerCount(), c.handedOnChannels);
+        ASSERT_TRUE(ASlotFolder::moveDevice(target, slot));
+        deliver();
+        other->release();
+        choose(0);
+        slot->getRequestedInput().clear();
+        slot->getRequestedOutput().clear();
+        deliver();
+    }
+}
+
 // The plug-in switched on and off on its own (its editor's header): the slot's switch follows,
 // and the channel plays accordingly.
 TEST_F(PluginSlotEngine, theSlotFollowsThePluginSwitchedOnItsOwn) {
