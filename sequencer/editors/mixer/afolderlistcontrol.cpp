@@ -4,10 +4,14 @@
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/devices/pdevice.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
+#include "sequencer/mixer/slots/apluginslot.h"
+#include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/ui/skin/uiviewclasses.h"
 #include "sequencer/ui/skin/uiviewelement.h"
+#include "sequencer/ui/values/menus/contextmenumessage.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uvalueproxy.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
@@ -17,9 +21,6 @@
 CMOBJECT_REGISTER_ABSTRACT(AFolderListControl, UControl, 0)
 
 namespace {
-
-constexpr const char8* kFolderListContextMenu = "ContextMenu";
-constexpr const char8* kFolderListMenuAttribute = "Menu";
 
 UView* makeFolderListControl(const UIViewElement& element, UValue* value, IController*) {
     return new AFolderListControl(URect(element.getSizeRect()), value);
@@ -69,22 +70,23 @@ void AFolderListControl::fillMenu(UMenu& menu) {
             name.toWideString();
             text.printf(u"i%d: %s", i + 1, name.text16());
             text.toWideString();
-            if (slotValue(slot, "bypass") >= 1)
+            if (slotValue(slot, PDeviceParameterName::kBypass) >= 1)
                 appendNote(text, kBypassedNote);
-            else if (slotValue(slot, "on") == 0)
+            else if (slotValue(slot, ASlot::kOnName) == 0)
                 appendNote(text, kDisabledNote);
             if (!separated && i >= rack->getPreFaderCount()) {
                 if (listed) menu.addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr);
                 separated = true;
             }
-        } else if (slot->getSlotKind() == ASlot::kKindSend && slotValue(slot, "outputBus") > 0) {
+        } else if (slot->getSlotKind() == ASlot::kKindSend &&
+                   slotValue(slot, ASendSlot::kOutputBusName) > 0) {
             String bus;
-            if (UValue* output = slot->getValue("outputBus")) output->toString(bus);
+            if (UValue* output = slot->getValue(ASendSlot::kOutputBusName)) output->toString(bus);
             bus.toWideString();
             text.printf(u"s%d: %s", i + 1, bus.text16());
             text.toWideString();
-            if (slotValue(slot, "on") == 0) appendNote(text, kDisabledNote);
-            if (slotValue(slot, "prePost") == 1) appendNote(text, kPreFaderNote);
+            if (slotValue(slot, ASlot::kOnName) == 0) appendNote(text, kDisabledNote);
+            if (slotValue(slot, ASendSlot::kPrePostName) == 1) appendNote(text, kPreFaderNote);
         } else {
             continue;
         }
@@ -99,7 +101,8 @@ void AFolderListControl::selectSlot(int32 slotIndex, int32 modifiers) {
     ASlot* slot = rack ? rack->getSlot(slotIndex) : nullptr;
     if (!slot) return;
     if (modifiers == IMainLoop::kControl) {
-        const char8* name = slot->getSlotKind() == ASlot::kKindSend ? "on" : "bypass";
+        const char8* name =
+            slot->getSlotKind() == ASlot::kKindSend ? ASlot::kOnName : PDeviceParameterName::kBypass;
         if (UValue* value = slot->getValue(name)) {
             value->beginEdit();
             value->setValueWith(value->getValue() > 0 ? 0 : 1, true);
@@ -107,13 +110,13 @@ void AFolderListControl::selectSlot(int32 slotIndex, int32 modifiers) {
         }
         return;
     }
-    if (UValue* edit = slot->getValue("edit")) edit->setValueWith(1, true);
+    if (UValue* edit = slot->getValue(APluginSlot::kEditName)) edit->setValueWith(1, true);
 }
 
 int32 AFolderListControl::handleMessage(FMessage* message) {
     if (message && getRack()) {
-        if (message->isMessage(kFolderListContextMenu)) {
-            CmObject* menu = message->getObject(kFolderListMenuAttribute);
+        if (message->isMessage(kContextMenuMessage)) {
+            CmObject* menu = message->getObject(kContextMenuKey);
             if (menu && menu->isTypeOf("UMenu", true)) {
                 fillMenu(*static_cast<UMenu*>(menu));
                 return 1;

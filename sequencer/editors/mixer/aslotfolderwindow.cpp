@@ -7,6 +7,9 @@
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/drawing/ubrush.h"
+#include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/values/menus/contextmenumessage.h"
 #include "sequencer/ui/views/urowcolumn.h"
 #include "sequencer/ui/window/scroll/uscrollview.h"
 #include "sequencer/win/urect.h"
@@ -60,6 +63,10 @@ void ASlotFolderWindow::build() {
     if (!rack || rack->countSlots() == 0) return;
     const char8* name = templateFor(rack->getSlot(0) ? rack->getSlot(0)->getSlotKind() : 0);
     const int32 count = rack->countSlots();
+    // The skin's window background (the default scheme's colour of that name).
+    UColor background;
+    UIWizard* wizard = UIWizard::instance();
+    if (wizard && wizard->resolveColor(kBackgroundColor, background)) setBackground(UBrush(background));
     if (count >= kScrollFrom) column = new URowColumn(URect(FRect(0, 0, 10, 10)), kRackColumnStyle);
     rowHeight = 1000;
     for (int32 i = 0; i < count; ++i) {
@@ -115,7 +122,7 @@ void ASlotFolderWindow::update(FUnknown* changed, int32 message) {
 }
 
 int32 ASlotFolderWindow::handleMessage(FMessage* message) {
-    if (message && message->isMessage("ContextMenu")) {
+    if (message && message->isMessage(kContextMenuMessage)) {
         UBaseView::handleMessage(message);
         return 1;
     }

@@ -12,8 +12,13 @@
 #include "sequencer/plugins/host/pluxpresetmedium.h"
 #include "sequencer/ui/controls/displays/ubitmapdisplay.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
+#include "sequencer/ui/graphics/colors/uscheme.h"
+#include "sequencer/ui/graphics/drawing/uoffscreen.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/tools/geditmodifiers.h"
+#include "sequencer/ui/tools/window/gselecttool.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/dragdrop/udragpack.h"
@@ -38,6 +43,23 @@ public:
     }
 };
 
+// The masks a slot drag reads, and what stands in when the group names none.
+constexpr int32 kAltKey = 2;
+constexpr int32 kControlKey = 4;
+
+int32 slotDragMask(const char8* function, int32 standIn) {
+    GEditModifierPool* pool = GEditModifierPool::instance();
+    GEditModifiers* group = pool ? pool->getModifiers(GSelectTool::kDragAndDropGroup) : nullptr;
+    const int32 mask = group ? group->getModifier(function) : 0;
+    return mask != 0 ? mask : standIn;
+}
+
+class SlotDragKeys : public UDragModifierFilter {
+public:
+    bool isCopy(int32 modifiers) override { return ASlotDragView::isCopyKeys(modifiers); }
+    bool isConstrain(int32 modifiers) override { return ASlotDragView::isReplaceKeys(modifiers); }
+};
+
 bool installSlotDragViewMaker() {
     ASlotDragView::installMaker();
     return true;
@@ -57,8 +79,12 @@ ASlotView::ASlotView(const URect& size, ASlot* shown, const char8* name)
     rebuild();
 }
 
+// The copy observes the slot as well: it must learn when the slot goes away, which it would
+// otherwise reach again (through its destructor at the latest).
 ASlotView::ASlotView(const ASlotView& other)
-    : UView(other.getFrameRect(), nullptr), slot(other.slot), templateName(new String(*other.templateName)) {}
+    : UView(other.getFrameRect(), nullptr), slot(other.slot), templateName(new String(*other.templateName)) {
+    if (slot) slot->addDependent(this);
+}
 
 ASlotView::~ASlotView() {
     if (slot) slot->removeDependent(this);
@@ -155,12 +181,47 @@ bool ASlotDragView::onMouseDown(const UPoint& where) {
     addRef();
     {
         UDragPack pack(static_cast<FObject*>(this), this, UDragPack::kAllowCopy);
+        pack.setModifierFilter(new SlotDragKeys);
+        UScheme* scheme = getScheme();
+        UPoint offset;
+        UBitmap* image = makeDragImage(slot->getSlotDevice()->getTitle(),
+                                       scheme ? scheme->getFont(UScheme::kLabelFont) : UFont(), offset);
         setFeedback(ASlotFolder::kDragOwnSlot);
-        pack.startDrag(nullptr, nullptr);
+        pack.startDrag(image, image ? &offset : nullptr);
+        if (image) image->release();
     }
     setFeedback(ASlotFolder::kNoDragFeedback);
     release();
     return true;
+}
+
+bool ASlotDragView::isCopyKeys(int32 modifiers) {
+    return modifiers == slotDragMask(GSelectTool::kCopyFunction, kAltKey);
+}
+
+bool ASlotDragView::isReplaceKeys(int32 modifiers) {
+    const int32 mask = slotDragMask(GSelectTool::kConstraintFunction, kControlKey);
+    return (modifiers & mask) == mask;
+}
+
+UBitmap* ASlotDragView::makeDragImage(const char16* title, const UFont& font, UPoint& offset) {
+    const char16* text = title ? title : u"";
+    UFontMetrics metrics;
+    const int32 fontHeight = font.getFontMetrics(metrics) == kResultOk ? metrics.height : font.getSize();
+    const int32 width = font.getStringWidth(text) + 20;
+    const int32 height = fontHeight + 10;
+    auto* image = new UBitmap(UPoint(width, height), 0);
+    if (!image->isValid()) {
+        image->release();
+        return nullptr;
+    }
+    {
+        UOffscreen port(image, nullptr);
+        port.setFont(font);
+        port.drawString(text, URect(FRect(0, 0, width, height)), 0, 0);
+    }
+    offset = UPoint(-width / 2, -(2 * height) / 3);
+    return image;
 }
 
 bool ASlotDragView::onDragEnter(const UPoint&, UDragPack* drag) {
@@ -188,7 +249,7 @@ bool ASlotDragView::onDragInside(const UPoint&, UDragPack* drag) {
     const int32 frame = getFeedback();
     if (frame == ASlotFolder::kNoDragFeedback) return false;
     UController* ui = UController::instance();
-    const bool replaceHeld = drag && ui && drag->isConstrainModifier(ui->getModifiers());
+    const bool replaceHeld = drag && ui && isReplaceKeys(ui->getModifiers());
     setFeedback(ASlotFolder::replaceFeedback(frame, replaceHeld));
     return true;
 }

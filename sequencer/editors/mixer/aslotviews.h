@@ -20,7 +20,10 @@
 
 class ASlot;
 class ASlotFolder;
+class UBitmap;
 class UBitmapDisplay;
+class UFont;
+class UPoint;
 class UIntValue;
 
 class ASlotView : public UView {
@@ -29,6 +32,7 @@ public:
 
     // Observes slot (no reference) and builds its content.
     ASlotView(const URect& size, ASlot* slot, const char8* templateName);
+    // A copy shows the same slot and template; it observes the slot too.
     ASlotView(const ASlotView& other);
     ASlotView& operator=(const ASlotView&) = delete;
     ~ASlotView() override;
@@ -79,6 +83,16 @@ public:
 
     // Installs the rack's maker of drag views; done at start-up.
     static void installMaker();
+
+    // The keys of a slot drag, from the edit-modifier group "Drag & Drop": a drag copies when the
+    // modifiers equal the "Copy" mask exactly (Alt without one); the replace feedback is on while
+    // every key of the "Constraint Direction" mask is held (Control without one).
+    static bool isCopyKeys(int32 modifiers);
+    static bool isReplaceKeys(int32 modifiers);
+    // The picture that follows the mouse: the title on a bitmap of the text's width + 20 and the
+    // font's height + 10 pixels, its top left corner half its width left of and two thirds of its
+    // height above the mouse (offset). Null when no bitmap could be made (the caller releases it).
+    static UBitmap* makeDragImage(const char16* title, const UFont& font, UPoint& offset);
 
 private:
     void setFeedback(int32 frame);

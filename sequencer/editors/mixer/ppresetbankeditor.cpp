@@ -16,6 +16,7 @@
 #include "sequencer/ui/trees/gtree.h"
 #include "sequencer/ui/trees/gtreeentry.h"
 #include "sequencer/ui/trees/window/gtreeview.h"
+#include "sequencer/ui/values/menus/contextmenumessage.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/useparatorview.h"
@@ -232,9 +233,9 @@ void PPresetBankEditController::popupCommands() {
 
 int32 PPresetBankEditController::handleMessage(FMessage* message) {
     if (!message) return 0;
-    if (message->isMessage("ContextMenu")) {
+    if (message->isMessage(kContextMenuMessage)) {
         if (enableEdit->getValue() == 0 || !getSingleSelection()) return 0;
-        CmObject* menu = message->getObject("Menu");
+        CmObject* menu = message->getObject(kContextMenuKey);
         fillContextMenu(menu && menu->isTypeOf("UMenu", true) ? static_cast<UMenu*>(menu) : nullptr);
         return 1;
     }

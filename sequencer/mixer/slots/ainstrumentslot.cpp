@@ -68,7 +68,7 @@ const String& ASynthSlot::getMidiTrackAnswer() const {
 }
 
 ASynthSlot::ASynthSlot(int32 index)
-    : APluginSlot(index), freeze(new UValue),
+    : APluginSlot(index, IInsertDevices::kInstrumentMenu), freeze(new UValue),
       activateOutputValue(new UMenuValue(nullptr, UMenuValue::kTagMode)), extractSound(new UValue) {
     setKind(kKindInstrument);
     // An instrument slot has no slot operator.

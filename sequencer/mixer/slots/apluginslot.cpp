@@ -39,10 +39,10 @@ bool warnDiscardEffect = true;
 bool openEditorAfterLoading = true;
 IInsertDevices* insertDevices = nullptr;
 
-// "effectType": the plug-in host's class menu when it offers one, else a plain number.
-UValue* makeEffectTypeValue() {
+// "effectType": the plug-in host's class menu of the kind when it offers one, else a plain number.
+UValue* makeEffectTypeValue(int32 menuKind) {
     if (IInsertDevices* host = IInsertDevices::instance())
-        if (UValue* menu = host->makeEffectTypeValue(IInsertDevices::kEffectMenu, slotRegistry)) return menu;
+        if (UValue* menu = host->makeEffectTypeValue(menuKind, slotRegistry)) return menu;
     return new UIntValue(0, kMaxEffectType);
 }
 
@@ -151,10 +151,11 @@ UValue* APluginSlot::getEffectTypeValue() {
     return effectType;
 }
 
-APluginSlot::APluginSlot(int32 index)
+APluginSlot::APluginSlot(int32 index, int32 menuKind)
     : on(new UValue), edit(new UValue), bypass(new UValue), inputSignal(new UValue), tempDisabled(new UValue),
-      resizePatcher(new UValue), openPatcher(new UValue), effectType(makeEffectTypeValue()),
-      requestedInput(new ASpeakerArrangement), requestedOutput(new ASpeakerArrangement) {
+      resizePatcher(new UValue), openPatcher(new UValue), effectType(makeEffectTypeValue(menuKind)),
+      effectMenuKind(menuKind), requestedInput(new ASpeakerArrangement),
+      requestedOutput(new ASpeakerArrangement) {
     setKind(kKindInsert);
     setIndex(index);
     setOperator(new PluxOpPatcher);
@@ -168,7 +169,8 @@ APluginSlot::APluginSlot(int32 index)
 APluginSlot::APluginSlot(const APluginSlot& other)
     : ASlot(other), on(new UValue), edit(new UValue), bypass(new UValue), inputSignal(new UValue),
       tempDisabled(new UValue), resizePatcher(new UValue), openPatcher(new UValue),
-      effectType(makeEffectTypeValue()), requestedInput(new ASpeakerArrangement(*other.requestedInput)),
+      effectType(makeEffectTypeValue(other.effectMenuKind)), effectMenuKind(other.effectMenuKind),
+      requestedInput(new ASpeakerArrangement(*other.requestedInput)),
       requestedOutput(new ASpeakerArrangement(*other.requestedOutput)) {
     on->setValue(other.on->getValue());
     bypass->setValue(other.bypass->getValue());

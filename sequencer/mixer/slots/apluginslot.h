@@ -86,9 +86,12 @@ public:
     // What channelContextCode answers for a channel kind that has no context.
     static constexpr int32 kNoChannelContext = -1;
 
-    explicit APluginSlot(int32 index = 0);
+    // menuKind: the classes "effectType" offers (IInsertDevices::EffectMenuKind: 0 the effects, 1
+    // the instruments of an instrument slot).
+    explicit APluginSlot(int32 index = 0, int32 menuKind = 0);
     // Values and flags; no device, operator or effect operator.
     APluginSlot(const APluginSlot& other);
+
     ~APluginSlot() override;
 
     CmObject* clone() const override { return new APluginSlot(*this); }
@@ -266,6 +269,8 @@ private:
     UValue* openPatcher;
     // The plug-in host's class menu value, else a plain number.
     UValue* effectType;
+    // The kind of classes the menu lists (IInsertDevices::EffectMenuKind).
+    int32 effectMenuKind = 0;
     ASpeakerArrangement* requestedInput;
     ASpeakerArrangement* requestedOutput;
     PluxOperator* effectOperator = nullptr;

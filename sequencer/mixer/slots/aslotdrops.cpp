@@ -15,6 +15,8 @@
 #include "sequencer/mixer/slots/apluginslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/iinsertdevices.h"
+#include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/values/menus/umenuvalue.h"
 #include "sequencer/ui/values/uvalue.h"
 
 #include <cstring>
@@ -34,7 +36,9 @@ bool sameRackName(const char8* a, const char8* b) {
 }
 
 // What goes with a plug-in from one slot to another besides its instance: the patcher's
-// settings, the arrangements asked of the plug-in and whether it was on.
+// settings, the arrangements asked of the plug-in and whether it was on. A slot that asked for
+// arrangements hands on those the plug-in runs with on its main busses; one that asked for none
+// hands on none.
 struct SlotCarry {
     FAttributes patcher;
     ASpeakerArrangement input;
@@ -44,8 +48,13 @@ struct SlotCarry {
 
     explicit SlotCarry(APluginSlot* from) {
         if (PluxOperator* op = from->getOperator()) hasPatcher = op->storeAttributes(patcher);
-        input = from->getRequestedInput();
-        output = from->getRequestedOutput();
+        if (from->getRequestedInput().getSpeakerCount() > 0 ||
+            from->getRequestedOutput().getSpeakerCount() > 0) {
+            IInsertDevices* host = IInsertDevices::instance();
+            PDevice* device = from->getSlotDevice();
+            if (!host || !device || !host->getBusArrangement(device, false, input)) input.clear();
+            if (!host || !device || !host->getBusArrangement(device, true, output)) output.clear();
+        }
         wasOn = from->getOnValue()->getValue() > 0;
     }
     void applyTo(APluginSlot* to) {
@@ -94,6 +103,37 @@ bool allInsertSlots(ASlotFolder* rack) {
     for (int32 i = 0; i < rack->countSlots(); ++i)
         if (!insertSlotAt(rack, i)) return false;
     return true;
+}
+
+// Whether menu or one of its submenus holds an enabled class entry with the tag.
+bool offersEnabledEntry(UMenu* menu, int32 tag) {
+    for (int32 i = 0; menu && i < menu->countItems(); ++i) {
+        UMenuItem* item = menu->getItem(i);
+        if (!item) continue;
+        if (UMenu* sub = item->getSubMenu()) {
+            if (offersEnabledEntry(sub, tag)) return true;
+        } else if (item->getTag() == tag && item->isEnabled()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the slot takes a dropped plug-in class: a registered plug-in class that allows an
+// instance and that the slot's class menu ("effectType") offers as an enabled entry, so that a
+// drop loads nothing the user could not pick there (an instrument into an insert slot, a hidden
+// built-in class). A slot whose "effectType" is a plain number has only the registry's say.
+bool slotTakesClass(APluginSlot* slot, const FUID& classId) {
+    if (!slot || !classId.isValid()) return false;
+    FComponentDescription* description = APluginSlot::getComponentRegistry().findComponent(classId);
+    if (!description || !(description->getCategory() == APluginSlot::kPluginCategory) ||
+        description->getCardinality() == 0)
+        return false;
+    UMenuValue* menuValue = UMenuValue::asMenuValue(slot->getEffectTypeValue());
+    if (!menuValue) return true;
+    const int32 tag = description->getNumber() + 1;
+    UMenuValue::PopupScope popup(menuValue);
+    return offersEnabledEntry(menuValue->getMenu(), tag);
 }
 
 // A plug-in slot gives up its plug-in without a question (its changes are dropped on purpose).
@@ -182,9 +222,7 @@ bool ASlotFolder::dropOnSlot(ASlotFolder* sourceRack, ASlot* sourceSlot, ASlot* 
         if (classId.isValid() && !(classId == presetClass)) return false;
         classId = presetClass;
     }
-    FComponentDescription* description =
-        classId.isValid() ? APluginSlot::getComponentRegistry().findComponent(classId) : nullptr;
-    if (!description || !(description->getCategory() == APluginSlot::kPluginCategory)) return false;
+    if (!slotTakesClass(target, classId)) return false;
     if (!targetFree && !makeRoomAt(this, targetIndex)) return false;
     PDevice* device = target->loadPlugin(classId, true, false, false);
     if (!device) return false;
@@ -249,8 +287,6 @@ int32 ASlotFolder::replaceFeedback(int32 frame, bool replaceHeld) {
 }
 
 bool ASlotFolder::acceptsDroppedClass(ASlot* target, const FUID& classId) {
-    if (!dropInsertSlot(target) || target->getFolder() != this || !classId.isValid()) return false;
-    FComponentDescription* description = APluginSlot::getComponentRegistry().findComponent(classId);
-    return description && description->getCategory() == APluginSlot::kPluginCategory &&
-           description->getCardinality() != 0;
+    if (!dropInsertSlot(target) || target->getFolder() != this) return false;
+    return slotTakesClass(dropInsertSlot(target), classId);
 }

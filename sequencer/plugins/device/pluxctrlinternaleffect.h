@@ -24,6 +24,7 @@
 #include "sequencer/plugins/device/pluxctrleffect.h"
 #include "sequencer/ui/values/controllers/uvaluecontainer.h"
 #include "sequencer/ui/values/menus/contextmenumessage.h"
+#include "sequencer/ui/values/menus/mapplugvaluemessage.h"
 
 #include <vector>
 
@@ -487,12 +488,12 @@ public:
     // Messages of the device's message handler and their attributes.
     // (The menu selection, its tag and item are UMenuItem's; the edit messages UValue's.)
     static constexpr const char8* kContextMenuMessage = ::kContextMenuMessage;
-    static constexpr const char8* kMapValueMessage = "MapPlugValue";
+    static constexpr const char8* kMapValueMessage = ::kMapPlugValueMessage;
     static constexpr const char8* kMenuAttribute = ::kContextMenuKey;
     static constexpr const char8* kParamIdAttribute = "PLX3 ParamID";
     static constexpr const char8* kGlobalWantedAttribute = "Global Wanted";
     static constexpr const char8* kQuickControlSlotAttribute = "QC Slot";
-    static constexpr const char8* kMappedValueAttribute = "MappedValue";
+    static constexpr const char8* kMappedValueAttribute = ::kMappedValueKey;
     // The i/o mode whose context menus stay empty.
     static constexpr int32 kIoModeNoMenus = 2;
     // The tags of the context menu's entries.

@@ -189,7 +189,8 @@ bool PluxInsertDevices::restoreProcessorState(PDevice* device, FMemoryStream& by
 bool PluxInsertDevices::setSlotTitle(PDevice* device, const String& title) {
     PluxCtrlInternalEffect* plugin = asControllerDevice(device);
     if (!plugin) return false;
-    plugin->setWindowTitlePrefix(title);
+    // The editor windows and the MIDI ports take the slot's title.
+    plugin->updateSlotTitle(title);
     return true;
 }
 

@@ -13,6 +13,7 @@
 // code under the keys below). Main thread only.
 #pragma once
 
+#include "sequencer/ui/values/menus/mapplugvaluemessage.h"
 #include "sequencer/ui/views/uview.h"
 
 class UKeyCode;
@@ -41,9 +42,9 @@ public:
     static constexpr const char8* kToolTipResultKey = "result";
     static constexpr const char8* kToolTipWhereKey = "where";
     // Asked of the window's controller when a plug would bind a value of a plug target's: 1 with
-    // the value to bind instead under "MappedValue".
-    static constexpr const char8* kMapPlugValueMessage = "MapPlugValue";
-    static constexpr const char8* kMappedValueKey = "MappedValue";
+    // the value to bind instead under kMappedValueKey.
+    static constexpr const char8* kMapPlugValueMessage = ::kMapPlugValueMessage;
+    static constexpr const char8* kMappedValueKey = ::kMappedValueKey;
     // Appended to the tooltip of a command that has no key.
     static constexpr const char16* kNoKeyMark = u" [!]";
     // The edit-modifier group and its edit function whose modifier keys, held at a left click,

@@ -1,11 +1,13 @@
 // The "Patch Bank Editor" on a real X server, with the program's own controller and event
 // handler, driven from a second connection with XTest: over a node with one host bank the tree is
 // read-only and the commands wait for "Enable Edit"; a click on the check box switches editing
-// on, a click on a folder selects it, and "New Folder" and "New Preset" (the names answered
-// through the dialogs seam) add a folder and a preset the tree then shows. The context menu
+// on, a click on a folder selects it, and "New Folder" and "New Preset" chosen from the folder's
+// context menu (the names answered through the dialogs seam) add a folder and a preset the tree
+// then shows. The context menu
 // offers "New Preset" and "New Folder" for a bank and nothing for a preset; selecting a preset
 // whose bank gives no editor pane leaves the pane empty. Screenshot patch-bank-editor.png (in
 // <build>/test-artefacts/mixer), judged by the tree and the banks.
+#include "tests/win/x11/popupdriver.h"
 #include "tests/win/x11/programloop.h"
 #include "tests/win/x11/typedwindow.h"
 #include "tests/win/x11/x11fixture.h"
@@ -24,11 +26,14 @@
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
+#include "sequencer/ui/window/popups/upopupwindow.h"
 #include "sequencer/win/events/modality.h"
 #include "tests/mixer/slots/presettesting.h"
 #include "tests/support/scriptednames.h"
 #include "tests/support/ui/scopeddefaultscheme.h"
 #include "tests/support/windowpicture.h"
+
+#include <X11/keysym.h>
 
 #include <string>
 #include <vector>
@@ -47,8 +52,11 @@ protected:
         ModalWindowStack::reset();
         uiController = new UController(1);
         UpdateHandler::instance(true);
+        popupTimers.start(8000);
     }
     void TearDown() override {
+        popupTimers.stop();
+        seamtest::popupActions = nullptr;
         if (window && window->isWindowOpen()) window->close();
         if (uiController) uiController->idle(false);
         if (window) window->release();
@@ -106,6 +114,35 @@ protected:
         click(where.x, where.y);
         settle(150);
     }
+    // A right click on the entry's row pops up the context menu; once it shows, the keys are typed
+    // into it. False when no menu popped up or it did not close.
+    bool chooseFromContextMenu(GTreeEntry* entry, std::vector<unsigned long> keys) {
+        GTreeRow row;
+        row.entry = entry;
+        URect rect;
+        if (!viewer()->locateRect(row, rect)) return false;
+        UPoint where(rect.rect.left + 30, (rect.rect.top + rect.rect.bottom) / 2);
+        viewer()->clientToScreen(where);
+        bool shown = false;
+        seamtest::popupActions = [this, keys, &shown] {
+            shown = true;
+            for (unsigned long keysym : keys) {
+                key(keysym, true);
+                key(keysym, false);
+            }
+        };
+        moveMouse(where.x, where.y);
+        settle(60);
+        button(3, true);
+        button(3, false);
+        const bool closed = seamtest::pumpProgramLoop(
+            [&shown] {
+                return shown && !seamtest::popupActions && UPopupWindow::getRunningPopup() == nullptr;
+            },
+            5000);
+        settle(100);
+        return closed;
+    }
     int32 menuSelect(int32 tag) {
         FMessage message(UMenuItem::kSelectMessage);
         message.setInt(UMenuItem::kTagAttribute, tag);
@@ -133,6 +170,7 @@ protected:
     UController* uiController = nullptr;
     PPresetBankEditController* editor = nullptr;
     seamtest::TypedWindow* window = nullptr;
+    seamtest::PopupTimers popupTimers;
 };
 
 TEST_F(BankEditorOnX, addsAFolderAndAPresetOnceEditingIsOn) {
@@ -152,6 +190,8 @@ TEST_F(BankEditorOnX, addsAFolderAndAPresetOnceEditingIsOn) {
     tree->setExpanded(bank, true);
 
     window = new seamtest::TypedWindow(UWindow::kDocument, 0, FRect(60, 60, 660, 360), u"Patch Bank Editor");
+    // The editor is its window's controller: the window's context menus and menu choices reach it.
+    window->setFocusController(static_cast<FObject*>(editor));
     UView* view = editor->createView(URect(FRect(0, 0, 600, 300)));
     ASSERT_NE(view, nullptr);
     window->addSubView(view);
@@ -181,11 +221,14 @@ TEST_F(BankEditorOnX, addsAFolderAndAPresetOnceEditingIsOn) {
         << "the folder lies inside a bank";
     EXPECT_EQ(contextMenu(), (std::vector<std::string>{"New Preset", "New Folder"}));
 
-    // "New Folder", then "New Preset": the names come from the prompts.
+    // The user right-clicks the folder and picks "New Folder" (the last entry), then "New Preset"
+    // (the one above it): the names come from the prompts.
     {
         ScriptedNames names({u"Live Set", u"Encore"});
-        EXPECT_EQ(menuSelect(PPresetBankEditController::kNewFolder), 1);
-        EXPECT_EQ(menuSelect(PPresetBankEditController::kNewPreset), 1);
+        ASSERT_TRUE(chooseFromContextMenu(folder, {XK_Up, XK_Return}))
+            << "no context menu for \"New Folder\"";
+        ASSERT_TRUE(chooseFromContextMenu(folder, {XK_Up, XK_Up, XK_Return}))
+            << "no context menu for \"New Preset\"";
         ASSERT_EQ(names.titles.size(), 2u);
         EXPECT_EQ(names.titles[0], "Enter Folder Name");
     }

@@ -23,6 +23,7 @@
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/ports/pport.h"
 #include "sequencer/mixer/slots/ainstrumentslot.h"
+#include "sequencer/plugins/catalog/pluxeffecttypevalue.h"
 #include "sequencer/plugins/slots/pluxinsertdevices.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/menus/umenuvalue.h"
@@ -164,6 +165,32 @@ TEST_F(InstrumentSlot, aChosenInstrumentGetsOneChannelForItsFirstOutputNamedAfte
     EXPECT_TRUE(first->getBool(ASynthSlot::kIsSynthName));
     EXPECT_EQ(u16(first->getMidiTrackAnswer()), ASynthSlot::kNoMidiTrackKind);
     EXPECT_TRUE(settled());
+}
+
+// The slot's class menu offers the instruments: "No PLUX Instrument", then "Test Synth"; the
+// effects of the module belong in the insert slots and have no entry here.
+TEST_F(InstrumentSlot, theClassMenuListsTheInstrumentsOnly) {
+    UMenuValue* menuValue = UMenuValue::asMenuValue(first->getEffectTypeValue());
+    ASSERT_NE(menuValue, nullptr);
+    String text;
+    menuValue->toString(text);
+    EXPECT_EQ(u16(text), u"No PLUX Instrument");
+    UMenuValue::PopupScope popup(menuValue);
+    UMenu* menu = menuValue->getMenu();
+    ASSERT_NE(menu, nullptr);
+    const struct {
+        const TUID* classId;
+        bool listed;
+    } classes[] = {{&testplugin::kSynthClass, true},
+                   {&testplugin::kProcessorClass, false},
+                   {&testplugin::kSingleClass, false}};
+    for (const auto& c : classes) {
+        FComponentDescription* description = registry.findComponent(FUID(*c.classId));
+        ASSERT_NE(description, nullptr);
+        EXPECT_EQ(PluxEffectTypeValue::findClassEntry(menu, description->getNumber() + 1) != nullptr,
+                  c.listed)
+            << (c.listed ? "the instrument has no entry" : "an effect has an entry");
+    }
 }
 
 // The menu: a header entry with more than two outputs, then one entry per bus, checked while

@@ -19,6 +19,7 @@
 #include "sequencer/plugins/catalog/pluxeffecttypevalue.h"
 #include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/plugins/device/pluxctrlstate.h"
+#include "sequencer/plugins/device/pluxmidiports.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/host/pluxpresetmedium.h"
 #include "sequencer/plugins/slots/pluxinsertdevices.h"
@@ -282,6 +283,59 @@ TEST_F(PluginSlotEngine, theEffectTypeMenuListsTheInstalledClassesAndThePickedOn
     menuValue->toString(text);
     text.toMultiByte();
     EXPECT_STREQ(text.text8(), testplugin::kProcessorName);
+}
+
+// The slot's title ("<channel>: Ins. <n>") reaches the plug-in's windows and its MIDI ports,
+// which name the slot, the plug-in and the bus; the device's own title stays the plug-in's name.
+TEST_F(PluginSlotEngine, theSlotTitleNamesTheEditorAndTheMidiPortsOfItsPlugin) {
+    choose(effectNumber(testplugin::kProcessorClass));
+    PluxCtrlInternalEffect* device = loadedDevice();
+    ASSERT_NE(device, nullptr);
+    auto text8 = [](const String& text) {
+        String narrow(text);
+        narrow.toMultiByte();
+        return std::string(narrow.text8());
+    };
+    for (const char16* channelName : {u"Audio 1", u"Drums"}) {
+        slot->setChannelName(String(channelName));
+        const std::string slotTitle = text8(String(channelName)) + ": Ins. 1";
+        EXPECT_EQ(text8(device->getWindowTitlePrefix()), slotTitle);
+        auto* port = static_cast<PluxMidiInput*>(device->getInput(0, PluxMidiInput::kPortType));
+        ASSERT_NE(port, nullptr);
+        EXPECT_EQ(text8(port->getTitle()), slotTitle + " - " + testplugin::kProcessorName + " - Event In");
+        EXPECT_EQ(text8(String(device->getTitle())), testplugin::kProcessorName);
+    }
+}
+
+// A class dropped onto the slot (from the plug-in list) loads only when the slot's own class menu
+// offers it: the effects do, the instrument does not (it belongs in an instrument slot), and
+// neither does a class the registry does not hold.
+TEST_F(PluginSlotEngine, aDroppedClassLoadsOnlyWhenTheSlotsMenuOffersIt) {
+    ASlotFolder* rack = channel->getInsertFolder();
+    const struct {
+        const char* what;
+        FUID classId;
+        bool loads;
+    } cases[] = {
+        {"the effect", FUID(testplugin::kProcessorClass), true},
+        {"the single-component effect", FUID(testplugin::kSingleClass), true},
+        {"the instrument", FUID(testplugin::kSynthClass), false},
+        {"a class nobody installed", FUID(makeTUID(0x01234567, 0x89ABCDEF, 0x01234567, 0x89ABCDEF)), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(rack->acceptsDroppedClass(slot, c.classId), c.loads) << "the drag's acceptance";
+        EXPECT_EQ(rack->dropOnSlot(nullptr, nullptr, slot, false, false, c.classId, nullptr), c.loads);
+        FUID loaded;
+        const bool hasPlugin =
+            loadedDevice() && IInsertDevices::instance()->getClassId(loadedDevice(), loaded);
+        EXPECT_EQ(hasPlugin, c.loads);
+        if (c.loads) {
+            EXPECT_TRUE(loaded == c.classId);
+        }
+        choose(0);
+        deliver();
+    }
 }
 
 // A preset file dropped onto the empty slot loads its plug-in there with the preset's settings,
@@ -680,6 +734,38 @@ TEST_F(PluginSlotEngine, requestedArrangementsAreStoredAsThePluginsCurrentOnes) 
     // The plug-in runs stereo on the channel: that is what was stored.
     EXPECT_EQ(slot->getRequestedInput().getType(), ASpeakerArrangement::kStereo);
     EXPECT_EQ(slot->getRequestedOutput().getType(), ASpeakerArrangement::kStereo);
+}
+
+// A plug-in moved to another slot hands on the arrangements it runs with when its slot had asked
+// for some, and nothing when it had not.
+TEST_F(PluginSlotEngine, aMovedPluginHandsOnTheArrangementsItRunsWith) {
+    const struct {
+        const char* what;
+        bool asked;
+        int32 handedOnChannels;
+    } cases[] = {
+        {"asked for mono, runs stereo", true, 2},
+        {"asked for nothing", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        choose(effectNumber(testplugin::kProcessorClass));
+        ASSERT_NE(loadedDevice(), nullptr);
+        if (c.asked) slot->getRequestedInput().setType(ASpeakerArrangement::kMono);
+        auto* other = new ASlotFolder;
+        auto* target = new APluginSlot(0);
+        other->addChild(target);
+        ASSERT_TRUE(ASlotFolder::moveDevice(slot, target));
+        EXPECT_EQ(target->getRequestedInput().getSpeakerCount(), c.handedOnChannels);
+        EXPECT_EQ(target->getRequestedOutput().getSpeakerCount(), c.handedOnChannels);
+        ASSERT_TRUE(ASlotFolder::moveDevice(target, slot));
+        deliver();
+        other->release();
+        choose(0);
+        slot->getRequestedInput().clear();
+        slot->getRequestedOutput().clear();
+        deliver();
+    }
 }
 
 // The plug-in switched on and off on its own (its editor's header): the slot's switch follows,

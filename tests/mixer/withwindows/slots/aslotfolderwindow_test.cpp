@@ -3,9 +3,11 @@
 // rack's kind.
 #include "sequencer/editors/mixer/aslotfolderwindow.h"
 #include "sequencer/editors/mixer/aslotviews.h"
+#include "sequencer/ui/graphics/drawing/ubrush.h"
 #include "sequencer/ui/views/urowcolumn.h"
 #include "sequencer/win/urect.h"
 #include "tests/mixer/slots/slottesting.h"
+#include "tests/support/ui/scopeddefaultscheme.h"
 
 namespace {
 
@@ -40,6 +42,20 @@ TEST_F(SlotFolderWindowTest, sixteenSlotsAreStackedAndSeventeenScrollBySlots) {
         window->release();
         rack->release();
     }
+}
+
+// The window is painted in the skin's "deviceWindowBack" colour.
+TEST_F(SlotFolderWindowTest, theWindowTakesTheSkinsDeviceWindowBackground) {
+    ScopedDefaultScheme scheme;
+    const UColor skinColour(0x20, 0x40, 0x60, 0xff);
+    scheme.get().setNamedColor(ASlotFolderWindow::kBackgroundColor, skinColour);
+    ASlotFolder* rack = makeInserts(2);
+    auto* window = new ASlotFolderWindow(rack, u"Rack");
+    const UBrush* brush = window->getBackgroundBrush(nullptr);
+    ASSERT_NE(brush, nullptr);
+    EXPECT_TRUE(brush->getColor() == skinColour);
+    window->release();
+    rack->release();
 }
 
 TEST(SlotFolderWindowTemplates, theRacksKindNamesTheSlotTemplate) {

@@ -5,6 +5,10 @@
 #include "sequencer/editors/mixer/aslotviews.h"
 #include "sequencer/foundation/messages/fmessenger.h"
 #include "sequencer/mixer/devices/pdevice.h"
+#include "sequencer/ui/graphics/bitmaps/ubitmap.h"
+#include "sequencer/ui/graphics/fonts/ufont.h"
+#include "sequencer/ui/tools/geditmodifiers.h"
+#include "sequencer/ui/tools/window/gselecttool.h"
 #include "sequencer/ui/window/dragdrop/udragpack.h"
 #include "sequencer/win/urect.h"
 #include "tests/mixer/slots/slottesting.h"
@@ -117,6 +121,86 @@ TEST_F(SlotViewTest, aDropPostedBeforeItsRackGoesAwayReachesNoFreedSlot) {
     EXPECT_EQ(target->getRefCount(), before);
     target->release();
     rack->release();
+}
+
+} // namespace
+
+namespace {
+
+// The keys of a slot drag: the "Drag & Drop" group's masks, Alt and Control when it names none.
+// A copy wants the copy mask exactly; the replace feedback every key of the constraint mask.
+TEST(SlotDragKeysTest, theDragAndDropGroupDecidesCopyAndReplace) {
+    constexpr int32 shift = 1, alt = 2, control = 4;
+    struct Case {
+        const char* what;
+        int32 copyMask;
+        int32 constraintMask;
+        int32 modifiers;
+        bool copy;
+        bool replace;
+    };
+    const Case cases[] = {
+        {"no group masks: Alt copies", 0, 0, alt, true, false},
+        {"no group masks: Alt with Shift is no copy", 0, 0, alt | shift, false, false},
+        {"no group masks: Control replaces", 0, 0, control, false, true},
+        {"no group masks: Control with Shift still replaces", 0, 0, control | shift, false, true},
+        {"the group's copy mask", shift, 0, shift, true, false},
+        {"the group's copy mask, Alt no more", shift, 0, alt, false, false},
+        {"the group's two-key constraint, one key held", 0, control | shift, control, false, false},
+        {"the group's two-key constraint, both held", 0, control | shift, control | shift, false, true},
+    };
+    GEditModifierPool* pool = GEditModifierPool::instance();
+    ASSERT_NE(pool, nullptr);
+    GEditModifiers* group = pool->getOrAddModifiers(GSelectTool::kDragAndDropGroup);
+    ASSERT_NE(group, nullptr);
+    const int32 copyBefore = group->getModifier(GSelectTool::kCopyFunction);
+    const int32 constraintBefore = group->getModifier(GSelectTool::kConstraintFunction);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        group->setModifier(GSelectTool::kCopyFunction, c.copyMask);
+        group->setModifier(GSelectTool::kConstraintFunction, c.constraintMask);
+        EXPECT_EQ(ASlotDragView::isCopyKeys(c.modifiers), c.copy);
+        EXPECT_EQ(ASlotDragView::isReplaceKeys(c.modifiers), c.replace);
+    }
+    group->setModifier(GSelectTool::kCopyFunction, copyBefore);
+    group->setModifier(GSelectTool::kConstraintFunction, constraintBefore);
+}
+
+// The drag picture fits the device's title with a margin and hangs above the mouse, centred.
+TEST(SlotDragImageTest, theTitleSizesThePictureAboveTheMouse) {
+    const UFont font;
+    for (const char16* title : {u"Echo", u"A much longer plug-in name"}) {
+        UPoint offset(1, 1);
+        UBitmap* image = ASlotDragView::makeDragImage(title, font, offset);
+        ASSERT_NE(image, nullptr);
+        UFontMetrics metrics;
+        const int32 fontHeight = font.getFontMetrics(metrics) == kResultOk ? metrics.height : font.getSize();
+        EXPECT_EQ(image->getWidth(), font.getStringWidth(title) + 20);
+        EXPECT_EQ(image->getHeight(), fontHeight + 10);
+        EXPECT_EQ(offset.x, -image->getWidth() / 2);
+        EXPECT_EQ(offset.y, -(2 * image->getHeight()) / 3);
+        image->release();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A slot view and its copy both let go of a slot that goes away, so neither reaches it again
+// (the copy is destroyed after the slot).
+TEST(SlotViewCopyTest, aCopyLetsGoOfTheSlotWhenItGoesAway) {
+    UpdateHandler::instance(true);
+    auto* slot = new APluginSlot;
+    auto* view = new ASlotView(URect(FRect(0, 0, 100, 18)), slot, "");
+    auto* copy = static_cast<ASlotView*>(view->clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getSlot(), slot);
+    slot->release();
+    EXPECT_EQ(view->getSlot(), nullptr);
+    EXPECT_EQ(copy->getSlot(), nullptr) << "the copy still points at the slot that went away";
+    view->release();
+    copy->release();
 }
 
 } // namespace
