@@ -12,11 +12,14 @@
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/streams/friffstream.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/devices/prestoremode.h"
+#include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
 #include "sequencer/mixer/engine/levels/pluxmixervalues.h"
 #include "sequencer/plugins/catalog/pluxpluginfomanager.h"
@@ -26,7 +29,9 @@
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/panner/pluxstandardpanner.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
+#include "sequencer/ui/window/core/windowmessages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,6 +99,35 @@ bool readClassId(FAttributes& attributes, const char8* key, FUID& id) {
     id = found;
     return true;
 }
+
+// "outputSpeakerName": a text value whose integer value is the arrangement's type code.
+class OutputSpeakerNameValue : public UStringValue {
+public:
+    static constexpr int32 kNoLayout = -1;
+    static constexpr int32 kLastLayout = 29;
+
+    OutputSpeakerNameValue() = default;
+    OutputSpeakerNameValue(const OutputSpeakerNameValue& other) = default;
+    CmObject* clone() const override { return new OutputSpeakerNameValue(*this); }
+
+    int32 getValue() const override { return typeCode; }
+    void setValue(int32 value) override {
+        const int32 bounded = std::clamp(value, int32(kNoLayout), int32(kLastLayout));
+        if (bounded == typeCode) return;
+        typeCode = bounded;
+        notifyChanged(kChanged);
+    }
+    int32 getMin() const override { return kNoLayout; }
+    int32 getMax() const override { return kLastLayout; }
+
+private:
+    int32 typeCode = kNoLayout;
+};
+
+// The one panner window that follows the selected channel: its panner and the window (main
+// thread only).
+PluxCtrlPanner* followingPanner = nullptr;
+FObject* followedWindow = nullptr;
 
 IChannelPanner* makeChannelPanner(bool surroundAllowed, bool fixedDownmix) {
     return new PluxCtrlPanner(surroundAllowed, fixedDownmix);
@@ -190,7 +224,10 @@ PluxCtrlPanner::PluxCtrlPanner(bool surroundAllowed, bool fixedDownmix, FCompone
     if (registry) setComponentRegistry(registry);
     if (loadClass(standardPannerId())) setOn(true);
     bindProxies();
+    updateAlwaysProcess();
     sendPanLaw();
+    getOutputSpeakerNameValue();
+    viewFollowsSelChan->addDependent(this);
 }
 
 PluxCtrlPanner::PluxCtrlPanner(const PluxCtrlPanner& other)
@@ -206,9 +243,15 @@ PluxCtrlPanner::PluxCtrlPanner(const PluxCtrlPanner& other)
     // Proxies of its own, on the parameters the copy shares with its original.
     for (UValueProxy*& proxy : proxies) proxy = new UValueProxy;
     bindProxies();
+    viewFollowsSelChan->addDependent(this);
 }
 
 PluxCtrlPanner::~PluxCtrlPanner() {
+    viewFollowsSelChan->removeDependent(this);
+    if (followingPanner == this) {
+        followingPanner = nullptr;
+        followedWindow = nullptr;
+    }
     // The operator may outlive the panner in the graph: it must not call back into it.
     if (auto* effect = dynamic_cast<Operator*>(PluxCtrlInternalEffect::getEngineOperator()))
         effect->forgetOwner(this);
@@ -221,6 +264,7 @@ PluxCtrlPanner::~PluxCtrlPanner() {
     }
     pannerType->release();
     viewFollowsSelChan->release();
+    if (outputSpeakerName) outputSpeakerName->release();
     savedComponentState->release();
     if (arrangement) arrangement->release();
 }
@@ -233,6 +277,8 @@ int64 PluxCtrlPanner::getParameterInfo(int32 request, int32 tagOrIndex, const ch
     if (request == kParamValueByName && name) {
         if (std::strcmp(name, kPannerTypeName) == 0) return reinterpret_cast<int64>(pannerType);
         if (std::strcmp(name, kViewFollowsName) == 0) return reinterpret_cast<int64>(viewFollowsSelChan);
+        if (std::strcmp(name, kOutputSpeakerName) == 0)
+            return reinterpret_cast<int64>(getOutputSpeakerNameValue());
         if (std::strcmp(name, "lfeGain") == 0)
             return reinterpret_cast<int64>(
                 pannerType->getValue() == kTypeMixConverter ? proxies[kProxyPanZ2] : proxies[kProxyLfeGain]);
@@ -312,6 +358,10 @@ bool PluxCtrlPanner::checkCondition(const char8* name) {
 
 void PluxCtrlPanner::notify(CmObject* sender, int32 message) {
     PluxCtrlInternalEffect::notify(sender, message);
+    if (message == UValue::kChanged && sender == static_cast<CmObject*>(viewFollowsSelChan)) {
+        followingChanged();
+        return;
+    }
     if (message != UValue::kChanged || !sender || switchingStereoMode) return;
     PluxParamValue* mode = findParameterNode(kTagStereoPanType);
     if (sender == static_cast<CmObject*>(mode))
@@ -434,6 +484,8 @@ bool PluxCtrlPanner::setArrangements(const ASpeakerArrangement& input, const ASp
         sendPanLaw();
     }
     bindProxies();
+    updateAlwaysProcess();
+    updateOutputSpeakerName(output);
     pannerFlags |= kFlagFresh;
     return true;
 }
@@ -587,6 +639,7 @@ bool PluxCtrlPanner::restoreState(FAttributes& attributes, int32 mode) {
         }
     }
     bindProxies();
+    updateAlwaysProcess();
     setOn(true);
     sendPanLaw();
     return result;
@@ -723,13 +776,166 @@ void PluxCtrlPanner::createDirectMonitoringNode(PluxDirectMonitoringRoot& root) 
     if (!directMonitoringNode) return;
     root.addNode(directMonitoringNode);
     updateDirectMonitoringGains();
+    enableComponentDirectMonitoring(true);
 }
 
 void PluxCtrlPanner::releaseDirectMonitoringNode(PluxDirectMonitoringRoot* root) {
-    if (!directMonitoringNode) return;
-    if (root) root->removeNode(directMonitoringNode);
-    directMonitoringNode->release();
-    directMonitoringNode = nullptr;
+    if (directMonitoringNode) {
+        if (root) root->removeNode(directMonitoringNode);
+        directMonitoringNode->release();
+        directMonitoringNode = nullptr;
+    }
+    enableComponentDirectMonitoring(false);
+}
+
+bool PluxCtrlPanner::enableComponentDirectMonitoring(bool on) {
+    PluxAudioComponent* holder = getProcessor();
+    IPluxComponent* component = holder ? holder->getComponent() : nullptr;
+    void* found = nullptr;
+    if (!component || component->queryInterface(IPluxPannerDirectMonitoring::iid, &found) != kResultOk ||
+        !found)
+        return false;
+    auto* monitoring = static_cast<IPluxPannerDirectMonitoring*>(found);
+    monitoring->enableDirectMonitoring(on ? 1 : 0);
+    monitoring->release();
+    return true;
+}
+
+void PluxCtrlPanner::updateAlwaysProcess() {
+    const FUID& loaded = getClassID();
+    if (FComponentDescription* description =
+            loaded.isValid() ? getComponentRegistry().findComponent(loaded) : nullptr) {
+        String categories(description->subCategories);
+        categories.trim();
+        const bool always =
+            categories.contains(ConstString(kAlwaysProcessCategory), ConstString::kCaseInsensitive);
+        pannerFlags = always ? (pannerFlags | kFlagAlwaysProcess) : (pannerFlags & ~kFlagAlwaysProcess);
+    }
+    PluxAudioComponent* holder = getProcessor();
+    IPluxComponent* component = holder ? holder->getComponent() : nullptr;
+    void* found = nullptr;
+    const bool own = component &&
+                     component->queryInterface(IPluxPannerDirectMonitoring::iid, &found) == kResultOk &&
+                     found;
+    if (found) static_cast<IPluxPannerDirectMonitoring*>(found)->release();
+    pannerFlags = own ? (pannerFlags | kFlagOwnDirectMonitoring) : (pannerFlags & ~kFlagOwnDirectMonitoring);
+}
+
+UStringValue* PluxCtrlPanner::getOutputSpeakerNameValue() {
+    if (!outputSpeakerName) outputSpeakerName = new OutputSpeakerNameValue;
+    return outputSpeakerName;
+}
+
+void PluxCtrlPanner::updateOutputSpeakerName(const ASpeakerArrangement& output) {
+    UStringValue* value = getOutputSpeakerNameValue();
+    String text;
+    if (const char16* name = output.getName()) text.assign(name);
+    text.toLower();
+    value->setString(text.text16());
+    value->setValue(output.getType());
+}
+
+FObject* PluxCtrlPanner::findObject(const char8* name) {
+    if (!name) return nullptr;
+    const bool channelAsked = std::strcmp(name, kChannelObjectName) == 0;
+    const bool trackAsked = std::strcmp(name, kTrackDeviceObjectName) == 0;
+    if (!channelAsked && !trackAsked) return nullptr;
+    PLUXChannel* channel = nullptr;
+    for (FNode* node = getParent(); node && !channel; node = node->getParent())
+        if (node->isTypeOf("PLUXChannel")) channel = static_cast<PLUXChannel*>(node);
+    if (!channel) return nullptr;
+    return channelAsked ? static_cast<FObject*>(channel)
+                        : channel->getChildController(kTrackDeviceObjectName);
+}
+
+PluxCtrlPanner* PluxCtrlPanner::getFollowingPanner() {
+    return followingPanner;
+}
+
+FObject* PluxCtrlPanner::getFollowedWindow() {
+    return followedWindow;
+}
+
+void PluxCtrlPanner::stopFollowing() {
+    if (followingPanner != this) return;
+    followingPanner = nullptr;
+    followedWindow = nullptr;
+}
+
+void PluxCtrlPanner::followingChanged() {
+    if (viewFollowsSelChan->getValue() == 0) {
+        stopFollowing();
+        return;
+    }
+    // Only one panner follows.
+    if (followingPanner && followingPanner != this) {
+        PluxCtrlPanner* previous = followingPanner;
+        followingPanner = nullptr;
+        followedWindow = nullptr;
+        previous->getViewFollowsValue()->setValue(0);
+    }
+    if (FObject* window = getEditorWindow()) {
+        followingPanner = this;
+        followedWindow = window;
+    }
+}
+
+FObject* PluxCtrlPanner::openPannerEditor(bool show) {
+    const int32 t = pannerType->getValue();
+    if (t < 0 || t > kTypeMixConverter) {
+        getEditValue()->setValue(0);
+        return nullptr;
+    }
+    String title;
+    buildTitle(title);
+    FObject* window = openEditorWindow(title, kEditorWindow, kStateSaved, show);
+    if (window && !followedWindow && viewFollowsSelChan->getValue() == 1) {
+        followingPanner = this;
+        followedWindow = window;
+    }
+    return window;
+}
+
+void PluxCtrlPanner::openFollowingEditor() {
+    if (viewFollowsSelChan->getValue() == 1 && followingPanner == this && followedWindow == getEditorWindow())
+        return;
+    const int32 t = pannerType->getValue();
+    if (t < 0 || t > kTypeMixConverter) {
+        getEditValue()->setValue(0);
+        return;
+    }
+    if (getEditorWindow()) return;
+    IEditorWindows* windows = getEditorWindows();
+    PluxCtrlPanner* previous = followingPanner;
+    FObject* previousWindow = followedWindow;
+    int32 x = -1, y = -1, state = kStateSaved;
+    if (previousWindow && windows) windows->getEditorWindowPlace(previousWindow, x, y, state);
+    FObject* window = openPannerEditor(false);
+    if (!window) return;
+    if (windows && previousWindow) windows->moveEditorWindow(window, x, y);
+    // The followed window gives way to this one.
+    followingPanner = nullptr;
+    followedWindow = nullptr;
+    if (previous && previous != this) {
+        previous->closeEditor();
+        previous->getViewFollowsValue()->setValue(0);
+    }
+    if (windows) windows->openEditorWindow(this, String(), kEditorWindow, kStateSaved, true);
+    viewFollowsSelChan->setValue(1);
+    followingPanner = this;
+    followedWindow = window;
+    getEditValue()->setValue(1);
+}
+
+int32 PluxCtrlPanner::handleMessage(FMessage* message) {
+    if (message && message->isMessage(WindowMessage::kBeforeClose) && followingPanner == this) {
+        FObject* closing = message->getObject(WindowMessage::kWindowAttribute);
+        if (closing && closing == followedWindow) {
+            stopFollowing();
+            viewFollowsSelChan->setValue(0);
+        }
+    }
+    return PluxCtrlInternalEffect::handleMessage(message);
 }
 
 void PluxCtrlPanner::refreshDirectMonitoringNode() {

@@ -22,8 +22,21 @@ class ASpeakerArrangement;
 class CmArchive;
 class FMemoryStream;
 class UIntValue;
+class UStringValue;
 class UValueProxy;
 class PluxDirectMonitoringPanNode;
+
+// The direct-monitoring interface of a panner component: a component that answers it computes
+// the direct-monitoring gains itself; the panner switches that on while it holds a node.
+class IPluxPannerDirectMonitoring : public FUnknown {
+public:
+    // {771B6F28-F7EA-4C19-8955-0C4F712E98F2}
+    static constexpr TUID iid = makeTUID(0x771B6F28, 0xF7EA4C19, 0x89550C4F, 0x712E98F2);
+    virtual tresult enableDirectMonitoring(uint8 on) = 0;
+
+protected:
+    ~IPluxPannerDirectMonitoring() = default;
+};
 
 class PluxCtrlPanner : public PluxCtrlInternalEffect, public IChannelPanner {
 public:
@@ -38,6 +51,12 @@ public:
     static constexpr const char8* kPanX2Name = "panX2";
     static constexpr const char8* kPanLawName = "panLaw";
     static constexpr const char8* kViewFollowsName = "viewFollowsSelChan";
+    static constexpr const char8* kOutputSpeakerName = "outputSpeakerName";
+    // The sub-category word of a panner class that wants processing while its input is silent.
+    static constexpr const char8* kAlwaysProcessCategory = "AlwaysProcess";
+    // The names of findObject.
+    static constexpr const char8* kChannelObjectName = "channel";
+    static constexpr const char8* kTrackDeviceObjectName = "trackdevice";
     // The stored attributes of the panner (before the controller device's own).
     static constexpr const char8* kPannerTypeKey = "PannerType";
     static constexpr const char8* kSurroundClassKey = "Default SurroundPan UID";
@@ -97,7 +116,8 @@ public:
     ~PluxCtrlPanner() override;
 
     CmObject* clone() const override { return new PluxCtrlPanner(*this); }
-    // "pannerType", "panX", "panX2" and "panLaw" before the device's own names.
+    // "pannerType", "panX", "panX2", "panLaw", "viewFollowsSelChan", "outputSpeakerName" (made on
+    // the first request) and the other published names before the device's own names.
     int64 getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) override;
     // The stored controller device; then the parameter values are read from the component again
     // and the mixer's pan law is handed on (the mixer's law governs every panner).
@@ -184,6 +204,33 @@ public:
     void buildTitle(String& out);
     UValue* getViewFollowsValue() const { return viewFollowsSelChan; }
 
+    // --- always process, output speakers, objects by name ---
+
+    // Flag kFlagAlwaysProcess from the loaded class's sub-categories (when the registry knows
+    // the class), flag kFlagOwnDirectMonitoring from the component's direct-monitoring interface.
+    void updateAlwaysProcess();
+    // "outputSpeakerName": the arrangement's display name in lower case, its type code (-1 for
+    // no known layout) as the integer value.
+    void updateOutputSpeakerName(const ASpeakerArrangement& output);
+    UStringValue* getOutputSpeakerNameValue();
+    // "channel": the nearest ancestor channel (its named values and controllers); "trackdevice":
+    // what that channel answers for it; null otherwise.
+    FObject* findObject(const char8* name);
+
+    // --- the panner window that follows the selected channel ---
+
+    // The one panner whose window follows the selected channel (null for none), and that window.
+    static PluxCtrlPanner* getFollowingPanner();
+    static FObject* getFollowedWindow();
+    // The mixer's selection moved to this panner's channel: unless this panner's window is the
+    // followed one, this panner's editor opens where the followed window was and replaces it.
+    void openFollowingEditor();
+    // Opens the editor titled by buildTitle (nothing, "edit" off, for a type outside 0..10); the
+    // window becomes the followed one when none is and this panner follows the selection.
+    FObject* openPannerEditor(bool show);
+    // "Before Close" of the followed window forgets it and ends the following; then the device's.
+    int32 handleMessage(FMessage* message) override;
+
     // --- IChannelPanner ---
     PDevice* getDevice() override { return this; }
     PluxOperator* getEngineOperator() override;
@@ -231,8 +278,14 @@ private:
     // The state read from the older form goes to the component (once).
     void applySavedComponentState();
 
+    void followingChanged();
+    void stopFollowing();
+    // Switches a component's own direct-monitoring gains; false when it has none.
+    bool enableComponentDirectMonitoring(bool on);
+
     UIntValue* pannerType;
     UValue* viewFollowsSelChan;
+    UStringValue* outputSpeakerName = nullptr;
     UValueProxy* proxies[kProxyCount] = {};
     bool switchingStereoMode = false;
     // Not shared by a copy: a copy has no node of its own until its channel makes one.

@@ -10,6 +10,9 @@
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/modules/fcomponentdescription.h"
+#include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
@@ -18,13 +21,17 @@
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
 #include "sequencer/plugins/panner/pluxstandardpanner.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
+#include "sequencer/ui/window/core/windowmessages.h"
 #include "tests/support/plugins/fakeplughost.h"
 #include "tests/support/plugins/olderpannerform.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -606,6 +613,187 @@ TEST_F(ChannelPannerTest, theDirectMonitoringNodeTakesTheGainsOfThePositions) {
         panner->release();
     }
     root->release();
+}
+
+TEST_F(ChannelPannerTest, theOutputSpeakerNameTellsTheOutputLayoutInLowerCase) {
+    auto* panner = new PluxCtrlPanner;
+    UValue* found = panner->findValue(PluxCtrlPanner::kOutputSpeakerName);
+    ASSERT_NE(found, nullptr) << "made with the panner";
+    EXPECT_EQ(found, panner->getOutputSpeakerNameValue());
+    EXPECT_EQ(found->getMin(), -1);
+    EXPECT_EQ(found->getMax(), 29);
+    const struct Case { int32 inputs, outputs; } cases[] = {{1, 2}, {2, 1}, {1, 1}, {6, 6}, {2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.inputs) + " into " + std::to_string(c.outputs));
+        giveArrangements(*panner, c.inputs, c.outputs);
+        const ASpeakerArrangement output = ASpeakerArrangement::ofChannels(c.outputs);
+        String expected(output.getName());
+        expected.toLower();
+        String shown;
+        found->toString(shown);
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(found->getValue(), output.getType());
+    }
+    // A layout the table does not know has no type code and no name.
+    const ASpeakerArrangement odd = ASpeakerArrangement::ofChannels(13);
+    panner->updateOutputSpeakerName(odd);
+    EXPECT_EQ(found->getValue(), odd.getType() < 0 ? -1 : odd.getType());
+    panner->release();
+}
+
+// The always-process flag comes from the loaded class's sub-categories, white space around them
+// and the case of the word not counting; the standard panner computes no direct-monitoring gains
+// of its own.
+TEST_F(ChannelPannerTest, alwaysProcessFollowsTheLoadedClassesSubCategories) {
+    FComponentDescription* description =
+        FComponentRegistry::instance().findComponent(PluxCtrlPanner::standardPannerId());
+    ASSERT_NE(description, nullptr);
+    const String kept(description->subCategories);
+    const struct Case {
+        const char* categories;
+        bool always;
+    } cases[] = {
+        {"Spatial", false},
+        {"  Spatial|alwaysprocess  ", true},
+        {"ALWAYSPROCESS", true},
+        {"Always Process", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.categories);
+        description->subCategories.assign(c.categories);
+        auto* panner = new PluxCtrlPanner;
+        EXPECT_EQ(panner->checkCondition("isAlwaysProcessWanted"), c.always);
+        EXPECT_FALSE(panner->checkCondition("hasDirectMonitoringSupport"));
+        // The flag follows a later change too.
+        description->subCategories.assign(kept);
+        panner->updateAlwaysProcess();
+        EXPECT_FALSE(panner->checkCondition("isAlwaysProcessWanted"));
+        panner->release();
+    }
+    description->subCategories.assign(kept);
+}
+
+// The window side for the following window: a window object of its own per device, the places
+// asked and the moves made.
+class FollowingWindows : public PluxCtrlEffect::IEditorWindows {
+public:
+    FObject* openEditorWindow(PluxCtrlEffect* device, const String& title, int32, int32, bool) override {
+        if (FObject* open = device->getEditorWindow()) return open;
+        auto& window = windows[device];
+        if (!window) window = std::make_unique<UValue>();
+        titles[device] = title;
+        device->setEditorWindow(window.get());
+        return window.get();
+    }
+    void closeEditorWindow(PluxCtrlEffect* device, FObject*) override { closed.push_back(device); }
+    void setEditorWindowTitle(FObject*, const String&) override {}
+    void getEditorWindowPlace(FObject*, int32& x, int32& y, int32& state) override {
+        x = 40;
+        y = 30;
+        state = PluxCtrlEffect::kStateDocument;
+    }
+    void moveEditorWindow(FObject* window, int32 x, int32 y) override { moves.push_back({window, x, y}); }
+
+    struct Move {
+        FObject* window;
+        int32 x, y;
+    };
+    std::map<PluxCtrlEffect*, std::unique_ptr<UValue>> windows;
+    std::map<PluxCtrlEffect*, String> titles;
+    std::vector<PluxCtrlEffect*> closed;
+    std::vector<Move> moves;
+};
+
+class FollowedWindow : public ChannelPannerTest {
+protected:
+    void SetUp() override {
+        ChannelPannerTest::SetUp();
+        previous = PluxCtrlEffect::getEditorWindows();
+        PluxCtrlEffect::setEditorWindows(&windows);
+        first = new PluxCtrlPanner;
+        second = new PluxCtrlPanner;
+        first->setChannelName(String("Vox"));
+        second->setChannelName(String("Bass"));
+        giveArrangements(*first, 2, 2);
+        giveArrangements(*second, 1, 2);
+    }
+    void TearDown() override {
+        first->release();
+        second->release();
+        EXPECT_EQ(PluxCtrlPanner::getFollowingPanner(), nullptr) << "a released panner follows no more";
+        PluxCtrlEffect::setEditorWindows(previous);
+        ChannelPannerTest::TearDown();
+    }
+    static void follow(PluxCtrlPanner* panner, int32 on) {
+        panner->getViewFollowsValue()->setValue(on);
+        UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    }
+
+    FollowingWindows windows;
+    PluxCtrlEffect::IEditorWindows* previous = nullptr;
+    PluxCtrlPanner* first = nullptr;
+    PluxCtrlPanner* second = nullptr;
+};
+
+TEST_F(FollowedWindow, onlyOnePannerFollowsTheSelectedChannel) {
+    FObject* window = first->openPannerEditor(true);
+    ASSERT_NE(window, nullptr);
+    windows.titles[first].toMultiByte();
+    EXPECT_EQ(std::string(windows.titles[first].text8()), "Vox - Stereo Balance Panner");
+    EXPECT_EQ(PluxCtrlPanner::getFollowedWindow(), nullptr) << "the panner does not follow yet";
+
+    follow(first, 1);
+    EXPECT_EQ(PluxCtrlPanner::getFollowingPanner(), first);
+    EXPECT_EQ(PluxCtrlPanner::getFollowedWindow(), window);
+
+    // The second one following ends the first one's following.
+    follow(second, 1);
+    EXPECT_EQ(first->getViewFollowsValue()->getValue(), 0);
+    EXPECT_EQ(second->getViewFollowsValue()->getValue(), 1);
+    EXPECT_EQ(PluxCtrlPanner::getFollowedWindow(), nullptr) << "the second one's editor is not open";
+    second->openPannerEditor(true);
+    EXPECT_EQ(PluxCtrlPanner::getFollowingPanner(), second);
+    EXPECT_EQ(PluxCtrlPanner::getFollowedWindow(), second->getEditorWindow());
+
+    follow(second, 0);
+    EXPECT_EQ(PluxCtrlPanner::getFollowingPanner(), nullptr);
+    EXPECT_EQ(PluxCtrlPanner::getFollowedWindow(), nullptr);
+}
+
+TEST_F(FollowedWindow, theSelectionMovesTheFollowedWindowToTheNextPanner) {
+    first->openPannerEditor(true);
+    follow(first, 1);
+    ASSERT_EQ(PluxCtrlPanner::getFollowingPanner(), first);
+
+    // Selecting the followed panner's own channel changes nothing.
+    first->openFollowingEditor();
+    EXPECT_TRUE(windows.closed.empty());
+
+    second->openFollowingEditor();
+    ASSERT_NE(second->getEditorWindow(), nullptr);
+    EXPECT_EQ(PluxCtrlPanner::getFollowingPanner(), second);
+    EXPECT_EQ(PluxCtrlPanner::getFollowedWindow(), second->getEditorWindow());
+    EXPECT_EQ(second->getViewFollowsValue()->getValue(), 1);
+    EXPECT_EQ(second->getEditValue()->getValue(), 1);
+    ASSERT_EQ(windows.moves.size(), 1u) << "placed where the followed window was";
+    EXPECT_EQ(windows.moves[0].window, second->getEditorWindow());
+    EXPECT_EQ(windows.moves[0].x, 40);
+    ASSERT_EQ(windows.closed.size(), 1u);
+    EXPECT_EQ(windows.closed[0], first);
+    EXPECT_EQ(first->getEditorWindow(), nullptr);
+    UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    EXPECT_EQ(first->getViewFollowsValue()->getValue(), 0);
+    EXPECT_EQ(PluxCtrlPanner::getFollowingPanner(), second) << "the first one's change ends nothing else";
+
+    // The followed window closing by itself ends the following.
+    auto* closing = new FMessage(WindowMessage::kBeforeClose);
+    closing->setObject(WindowMessage::kWindowAttribute, windows.windows[second].get(), 0);
+    second->handleMessage(closing);
+    closing->release();
+    UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    EXPECT_EQ(PluxCtrlPanner::getFollowingPanner(), nullptr);
+    EXPECT_EQ(second->getViewFollowsValue()->getValue(), 0);
+    EXPECT_EQ(second->getEditorWindow(), nullptr);
 }
 
 } // namespace
