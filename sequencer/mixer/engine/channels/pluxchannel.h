@@ -45,10 +45,9 @@ class IProcessChannelOwner;
 class PLUXPanValue;
 class PLUXVolumeValue;
 class PluxChannelMeterValue;
-class PluxCtrlCompressor;
 class PluxCtrlEQ;
-class PluxCtrlInputFilter;
 class IChannelPanner;
+class IChannelInputFilter;
 class PDevice;
 class PluxDirectMonitoringNode;
 class PluxMeterFloatValue;
@@ -540,9 +539,12 @@ public:
     IChannelPanner* getPanner() const { return panner; }
     // The panner as the channel's child device, or null.
     PDevice* getPannerDevice() const;
-    PluxCtrlInputFilter* getInputFilter() const { return inputFilter; }
+    // The input filter and the compressor as the channel's child devices (the plug-in host's
+    // controllers, reached through IChannelProcessor), or null.
+    PDevice* getInputFilter() const { return inputFilter; }
+    IChannelInputFilter* getInputFilterControl() const;
     PluxCtrlEQ* getEq() const { return eq; }
-    PluxCtrlCompressor* getCompressor() const { return compressor; }
+    PDevice* getCompressor() const { return compressor; }
 
     UIntValue* getStreamCountValue() const { return streamCount; }
     UValue* getEditInsertValue() const { return editInsert; }
@@ -678,9 +680,9 @@ private:
     ASlotFolder* outputFolder = nullptr;
     ASlotFolder* foldbackFolder = nullptr;
     IChannelPanner* panner = nullptr;
-    PluxCtrlInputFilter* inputFilter = nullptr;
+    PDevice* inputFilter = nullptr;
     PluxCtrlEQ* eq = nullptr;
-    PluxCtrlCompressor* compressor = nullptr;
+    PDevice* compressor = nullptr;
     // Owned; the freeze player comes with freezing.
     PluxOperator* freezePlayer = nullptr;
     int32 legacyInputCode = 0;

@@ -14,9 +14,8 @@
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/engine/routing/pluxbusvalue.h"
 #include "sequencer/mixer/processors/ichannelpanner.h"
-#include "sequencer/mixer/processors/pluxctrlcompressor.h"
+#include "sequencer/mixer/processors/ichannelprocessor.h"
 #include "sequencer/mixer/processors/pluxctrleq.h"
-#include "sequencer/mixer/processors/pluxctrlinputfilter.h"
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/pmixerdevice.h"
@@ -252,8 +251,8 @@ UValue* PLUXChannel::getNamedValue(const char8* name) {
     if (isName(name, PLUXMixerDevice::kListenPosName) || isName(name, "listenDefeat")) {
         PMixerDevice* device = getMixerDevice();
         if (UValue* value = device ? device->getValue(name) : nullptr) return value;
-    } else if (inputFilter && (isName(name, PluxCtrlInputFilter::kInputGainName) ||
-                               isName(name, PluxCtrlInputFilter::kInputPhaseName))) {
+    } else if (inputFilter && (isName(name, IChannelInputFilter::kInputGainName) ||
+                               isName(name, IChannelInputFilter::kInputPhaseName))) {
         return inputFilter->findValue(name);
     }
 

@@ -17,8 +17,8 @@
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/engine/routing/pluxbusvalue.h"
 #include "sequencer/mixer/processors/ichannelpanner.h"
+#include "sequencer/mixer/processors/ichannelprocessor.h"
 #include "sequencer/mixer/processors/pluxctrleq.h"
-#include "sequencer/mixer/processors/pluxctrlinputfilter.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
@@ -315,7 +315,7 @@ void PLUXChannel::resetChannel(bool keepSelection) {
             static_cast<ASendSlot*>(slot)->setLevel(1.f);
     if (eq) eq->reset();
     if (panner) panner->reset();
-    if (inputFilter) inputFilter->reset();
+    if (IChannelProcessor* filter = IChannelProcessor::of(inputFilter)) filter->resetToDefaults();
 
     volume->setGain(1.0);
     resetBusValue(inputBus);
