@@ -1,4 +1,5 @@
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
+#include "sequencer/ui/values/ustringlistvalue.h"
 
 #include "sequencer/audio/graph/busses/pluxopbus.h"
 #include "sequencer/audio/graph/channels/iprocesschannelowner.h"
@@ -338,6 +339,10 @@ PLUXChannel::~PLUXChannel() {
         if (sourceOperator) {
             sourceOperator->release();
             sourceOperator = nullptr;
+        }
+        if (speakerNameList) {
+            speakerNameList->release();
+            speakerNameList = nullptr;
         }
         notifyChanged(UValue::kDestroyed);
     }

@@ -56,6 +56,7 @@ class PluxOperator;
 class PluxProcessChannel;
 class PluxProcessUnit;
 class UIntValue;
+class UStringListValue;
 class UValueProxy;
 
 // What a channel kind asks `build` to make. Plain data; all zero makes an empty channel (only
@@ -410,9 +411,13 @@ public:
     void setPanLaw(int32 law);
     // Pre-fader sends are muted with the channel.
     void setMutePreSendsInMute(bool on);
-    // The speaker names of the input arrangement.
+    // The speaker names of the input arrangement (and the list value, once it was asked for).
     virtual void updateSpeakerNames();
     const std::vector<String>& getSpeakerNames() const { return speakerNames; }
+    // "speakerName": the speaker-name list of the input arrangement, made and filled on the
+    // first request; the channel owns it (a copy makes its own).
+    static constexpr const char8* kSpeakerNameName = "speakerName";
+    UStringListValue* getSpeakerNameList();
     // on: remembers which inserts are bypassed (bit i for slot i) and bypasses the rack; off:
     // gives each insert its remembered bypass, or, with nothing remembered, ends the rack bypass.
     void bypassAllInserts(bool on);
@@ -708,6 +713,7 @@ private:
     // The speaker names of the input arrangement; the depth of the channel's own value changes
     // (pluxchannelwiring.cpp).
     std::vector<String> speakerNames;
+    UStringListValue* speakerNameList = nullptr;
     // The channels a group bus feeds take (link) or stop taking their solo from this channel.
     void linkSoloToChannelsFedBy(PluxOpBus* bus, bool link);
     int32 programmaticChange = 0;

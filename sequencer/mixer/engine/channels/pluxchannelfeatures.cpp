@@ -286,8 +286,7 @@ UValue* PLUXChannel::getNamedValue(const char8* name) {
             if (UValue* value = part.target->findValue(rest)) return value;
     }
 
-    // "speakerName": the speaker-name list is made with the channel's input arrangement, which
-    // channels do not keep yet; there is none.
+    if (isName(name, kSpeakerNameName)) return getSpeakerNameList();
 
     const bool isMax = beginsWith(name, "meterMax");
     if (isMax || beginsWith(name, "meter")) {
@@ -343,7 +342,8 @@ FObject* PLUXChannel::getChildController(const char8* name) {
     if (isName(name, "compressor")) return compressor;
     if (isName(name, "inputFilter")) return inputFilter;
     if (isName(name, "mixerdevice")) return getMixerDevice();
-    // The track mixer device belongs to the mixer windows, which do not exist yet.
+    // The track mixer device belongs to the track mixer windows, which this program does not
+    // have yet: none.
     if (isName(name, "trackdevice")) return nullptr;
     if (isName(name, "sourceInputChannel")) return findSourceInputChannel();
     return getObject(name);

@@ -25,6 +25,7 @@
 #include "sequencer/mixer/studio/psolomanager.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/ustringlistvalue.h"
 
 // Marks the channel's own value changes for a scope (nested scopes count).
 class ChannelProgrammaticChange {
@@ -251,6 +252,18 @@ void PLUXChannel::updateSpeakerNames() {
         if (const ASpeakerProperty* speaker = arrangement.getSpeakerAt(i)) speaker->getName(name);
         speakerNames.push_back(name);
     }
+    if (speakerNameList) {
+        speakerNameList->removeAll();
+        for (const String& name : speakerNames) speakerNameList->append(name.text16());
+    }
+}
+
+UStringListValue* PLUXChannel::getSpeakerNameList() {
+    if (!speakerNameList) {
+        speakerNameList = new UStringListValue;
+        updateSpeakerNames();
+    }
+    return speakerNameList;
 }
 
 void PLUXChannel::bypassAllInserts(bool on) {
