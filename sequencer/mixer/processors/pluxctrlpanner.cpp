@@ -15,6 +15,8 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/streams/friffstream.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
@@ -28,10 +30,15 @@
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/panner/pluxstandardpanner.h"
+#include "sequencer/ui/preferences/gpluxpreferences.h"
+#include "sequencer/ui/preferences/gpreference.h"
+#include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
 #include "sequencer/ui/window/core/windowmessages.h"
+#include "sequencer/win/edition/editionstore.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,6 +131,20 @@ private:
     int32 typeCode = kNoLayout;
 };
 
+FTranslatedString defaultStereoModeTitle = {
+    WideLiteralCache::instance()->wideString(PluxCtrlPanner::kDefaultStereoModeTitle), nullptr};
+
+// The edition's default stereo panner mode (one reference of its own; the preference holds
+// another).
+UIntValue* stereoPanTypeDefault = nullptr;
+
+bool registerStereoPanTypeProcedure() {
+    return PluxCtrlPanner::registerStereoPanTypeDefault();
+}
+
+const OneTimeProcedure stereoPanTypeProcedure(true, &registerStereoPanTypeProcedure,
+                                              PluxCtrlPanner::kStereoPanTypeProcedure, 50);
+
 // The one panner window that follows the selected channel: its panner and the window (main
 // thread only).
 PluxCtrlPanner* followingPanner = nullptr;
@@ -202,6 +223,33 @@ const FUID& PluxCtrlPanner::downmixPannerId() {
 const FUID& PluxCtrlPanner::mixConverterId() {
     static const FUID id(makeTUID(0x504C587A, 0x706C446D, 0x6978636F, 0x6E766572));
     return id;
+}
+
+UIntValue* PluxCtrlPanner::getStereoPanTypeDefault() {
+    return stereoPanTypeDefault;
+}
+
+bool PluxCtrlPanner::registerStereoPanTypeDefault() {
+    GPreferenceManager* manager = GPreferenceManager::instance();
+    if (stereoPanTypeDefault || !manager || EditionStore::isEditionValueOff(EditionKey::kOnlyStereoBalance))
+        return true;
+    const char16* titles[] = {FTranslatedString::get(stereoDualTitle),
+                              FTranslatedString::get(stereoCombinedTitle),
+                              FTranslatedString::get(stereoBalanceTitle), nullptr};
+    auto* value = new UStringListValue(titles);
+    value->setValue(kTypeStereoBalance);
+    if (FDefaultPool* pool = FDefaultPool::instance())
+        if (FDefaults* group = pool->getDefaults(kPluxPreferenceSection, 0, true);
+            group && !group->contains(kStereoPanModeKey))
+            group->setInt(kStereoPanModeKey, int64(kTypeStereoBalance));
+    value->addRef();
+    stereoPanTypeDefault = value;
+    auto* preference = new GPreferenceValue(GPreferenceValue::kOptionMenu,
+                                            FTranslatedString::get(defaultStereoModeTitle), value);
+    preference->setSettingsKey(kPluxPreferenceSection, kStereoPanModeKey);
+    GPreferencePath path(kPluxPreferencePage);
+    manager->addPreference(preference, path, kStereoPanModeKey);
+    return true;
 }
 
 bool PluxCtrlPanner::installMaker() {
@@ -423,8 +471,10 @@ bool PluxCtrlPanner::setArrangements(const ASpeakerArrangement& input, const ASp
             t = restoredStereoMode;
             restoredStereoMode = -1;
         } else {
-            // The product's edition has only the Balance panner.
-            t = kTypeStereoBalance;
+            // The edition's default mode; the product's edition has only the Balance panner.
+            t = stereoPanTypeDefault ? std::clamp(stereoPanTypeDefault->getValue(), int32(kTypeStereoDual),
+                                                  int32(kTypeStereoBalance))
+                                     : int32(kTypeStereoBalance);
         }
         modeFromStereo = true;
     } else if (t == kTypeSurround || t == kTypeMixConverter) {

@@ -63,6 +63,11 @@ public:
     static constexpr const char8* kSurroundClassV2Key = "Default SurroundPan UID V2";
     static constexpr const char8* kDownmixClassKey = "Default DownmixPan UID";
     static constexpr const char8* kViewFollowsKey = "View Follows Selected Channel";
+    // The start-up procedure of the edition's default stereo panner mode (an edition with
+    // "ONLY_STEREO_BALANCE"), its preference's title and settings key.
+    static constexpr const char8* kStereoPanTypeProcedure = "PluxStereoPanTypeValue";
+    static constexpr const char8* kDefaultStereoModeTitle = "Default Stereo Panner Mode";
+    static constexpr const char8* kStereoPanModeKey = "Stereo Panner Mode";
     // The editor titles of the three stereo panner types.
     static constexpr const char8* kStereoDualTitle = "Stereo Dual Panner";
     static constexpr const char8* kStereoCombinedTitle = "Stereo Combined Panner";
@@ -107,6 +112,13 @@ public:
 
     // Installs the mixer's panner maker (what the start-up procedure runs); answers true.
     static bool installMaker();
+    // The default stereo panner mode (0 Dual, 1 Combined, 2 Balance) a new stereo panner takes,
+    // null unless the edition offers every stereo mode ("ONLY_STEREO_BALANCE" not 0) and the
+    // preference manager exists; a stereo panner without it is a Balance panner.
+    static UIntValue* getStereoPanTypeDefault();
+    // What "PluxStereoPanTypeValue" runs: makes the value (2) with its preference "Default Stereo
+    // Panner Mode" (section and page "PLUX", key "Stereo Panner Mode") once; answers true.
+    static bool registerStereoPanTypeDefault();
 
     // Makes the standard panner from the registry (the process-wide one by default).
     explicit PluxCtrlPanner(bool surroundAllowed = true, bool fixedDownmix = false,

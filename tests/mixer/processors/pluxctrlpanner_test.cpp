@@ -20,10 +20,14 @@
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
 #include "sequencer/plugins/panner/pluxstandardpanner.h"
+#include "sequencer/ui/preferences/gpluxpreferences.h"
+#include "sequencer/ui/preferences/gpreference.h"
+#include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
 #include "sequencer/ui/window/core/windowmessages.h"
+#include "sequencer/win/edition/editionstore.h"
 #include "tests/support/plugins/fakeplughost.h"
 #include "tests/support/plugins/olderpannerform.h"
 
@@ -794,6 +798,64 @@ TEST_F(FollowedWindow, theSelectionMovesTheFollowedWindowToTheNextPanner) {
     EXPECT_EQ(PluxCtrlPanner::getFollowingPanner(), nullptr);
     EXPECT_EQ(second->getViewFollowsValue()->getValue(), 0);
     EXPECT_EQ(second->getEditorWindow(), nullptr);
+}
+
+// An edition with "ONLY_STEREO_BALANCE" offers every stereo mode: its "Default Stereo Panner
+// Mode" preference chooses the mode of a new stereo panner, a Dual or Combined one starting with
+// the left channel hard left and the right hard right, a Balance one centred.
+TEST_F(ChannelPannerTest, theTestEditionsDefaultStereoModeChoosesTheNewStereoPanner) {
+    EditionStore::clear();
+    const EditionRow rows[] = {{EditionKey::kOnlyStereoBalance, 1.0f}};
+    EditionStore::loadEditionTable(rows, 1);
+    GPreferenceManager* previous = GPreferenceManager::instance();
+    auto* manager = new GPreferenceManager;
+    GPreferenceManager::install(manager);
+    ASSERT_TRUE(PluxCtrlPanner::registerStereoPanTypeDefault());
+    UIntValue* mode = PluxCtrlPanner::getStereoPanTypeDefault();
+    ASSERT_NE(mode, nullptr) << "made in the test edition";
+    EXPECT_EQ(mode->getValue(), PluxCtrlPanner::kTypeStereoBalance);
+    const char16* path[] = {kPluxPreferencePage, u"Default Stereo Panner Mode", nullptr};
+    auto* preference = manager->findPreference(path);
+    ASSERT_NE(preference, nullptr) << "filed under PLUX";
+    ASSERT_TRUE(preference->isTypeOf("GPreferenceValue"));
+    EXPECT_EQ(static_cast<GPreferenceValue*>(preference)->getValue(), static_cast<UValue*>(mode));
+
+    const struct Case {
+        int32 mode;
+        const char* title;
+        double panX, panX2;
+    } cases[] = {
+        {PluxCtrlPanner::kTypeStereoDual, "Vox - Stereo Dual Panner", 0.0, 1.0},
+        {PluxCtrlPanner::kTypeStereoCombined, "Vox - Stereo Combined Panner", 0.0, 1.0},
+        {PluxCtrlPanner::kTypeStereoBalance, "Vox - Stereo Balance Panner", 0.5, -1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        mode->setValue(c.mode);
+        auto* panner = new PluxCtrlPanner;
+        panner->setChannelName(String("Vox"));
+        giveArrangements(*panner, 2, 2);
+        EXPECT_EQ(panner->getPannerType(), c.mode);
+        EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX), c.panX);
+        if (c.panX2 >= 0.) {
+            EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX2), c.panX2);
+        }
+        EXPECT_DOUBLE_EQ(normalized(*panner, PluxCtrlPanner::kTagStereoPanType), c.mode / 2.0);
+        String title;
+        panner->buildTitle(title);
+        title.toMultiByte();
+        EXPECT_EQ(std::string(title.text8()), c.title);
+        panner->release();
+    }
+    // A second run of the procedure makes nothing new.
+    ASSERT_TRUE(PluxCtrlPanner::registerStereoPanTypeDefault());
+    EXPECT_EQ(PluxCtrlPanner::getStereoPanTypeDefault(), mode);
+    mode->setValue(PluxCtrlPanner::kTypeStereoBalance);
+
+    GPreferenceManager::install(previous);
+    manager->release();
+    EditionStore::clear();
+    EditionStore::loadEditionTable(EditionStore::kProductTable, EditionStore::kProductTableCount);
 }
 
 } // namespace
