@@ -24,6 +24,7 @@
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
 #include "sequencer/mixer/engine/levels/pluxmixervalues.h"
+#include "sequencer/plugins/catalog/pluxeffecttypevalue.h"
 #include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/plugins/device/pluxctrlstate.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
@@ -33,6 +34,7 @@
 #include "sequencer/ui/preferences/gpluxpreferences.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
@@ -144,6 +146,35 @@ bool registerStereoPanTypeProcedure() {
 
 const OneTimeProcedure stereoPanTypeProcedure(true, &registerStereoPanTypeProcedure,
                                               PluxCtrlPanner::kStereoPanTypeProcedure, 50);
+
+// "effectType": the panner's plug-in choice, its menu filled by the panner before it pops up.
+class PannerEffectTypeValue : public PluxEffectTypeValue {
+public:
+    explicit PannerEffectTypeValue(PluxCtrlPanner* owner) : owner(owner) { setKind(kSpatial); }
+    PannerEffectTypeValue(const PannerEffectTypeValue& other) : PluxEffectTypeValue(other) {}
+    CmObject* clone() const override { return new PannerEffectTypeValue(*this); }
+    void beforePopup() override {
+        if (owner) owner->fillEffectTypeMenu();
+        UMenuValue::beforePopup();
+    }
+    void forgetOwner() { owner = nullptr; }
+
+private:
+    PluxCtrlPanner* owner = nullptr;
+};
+
+// Every class entry of the menu and its submenus.
+template <typename Visit> void forEachClassEntry(UMenu* menu, Visit visit, int32 depth = 0) {
+    if (!menu || depth > 8) return;
+    for (int32 i = 0; i < menu->countItems(); i++) {
+        UMenuItem* item = menu->getItem(i);
+        if (!item) continue;
+        if (UMenu* sub = UMenu::subMenuOf(item); sub && sub != menu)
+            forEachClassEntry(sub, visit, depth + 1);
+        else
+            visit(*item);
+    }
+}
 
 // The one panner window that follows the selected channel: its panner and the window (main
 // thread only).
@@ -276,6 +307,12 @@ PluxCtrlPanner::PluxCtrlPanner(bool surroundAllowed, bool fixedDownmix, FCompone
     sendPanLaw();
     getOutputSpeakerNameValue();
     viewFollowsSelChan->addDependent(this);
+    effectType = new PannerEffectTypeValue(this);
+    if (registry) effectType->setRegistry(registry);
+    effectType->setController(this, kTagEffectType, false);
+    effectType->setFlag(UValue::kFlag4000, true);
+    effectType->selectClass(getClassID());
+    effectType->addDependent(this);
 }
 
 PluxCtrlPanner::PluxCtrlPanner(const PluxCtrlPanner& other)
@@ -292,10 +329,18 @@ PluxCtrlPanner::PluxCtrlPanner(const PluxCtrlPanner& other)
     for (UValueProxy*& proxy : proxies) proxy = new UValueProxy;
     bindProxies();
     viewFollowsSelChan->addDependent(this);
+    effectType = new PannerEffectTypeValue(this);
+    effectType->setController(this, kTagEffectType, false);
+    effectType->setFlag(UValue::kFlag4000, true);
+    effectType->selectClass(getClassID());
+    effectType->addDependent(this);
 }
 
 PluxCtrlPanner::~PluxCtrlPanner() {
     viewFollowsSelChan->removeDependent(this);
+    effectType->removeDependent(this);
+    static_cast<PannerEffectTypeValue*>(effectType)->forgetOwner();
+    effectType->release();
     if (followingPanner == this) {
         followingPanner = nullptr;
         followedWindow = nullptr;
@@ -325,6 +370,7 @@ int64 PluxCtrlPanner::getParameterInfo(int32 request, int32 tagOrIndex, const ch
     if (request == kParamValueByName && name) {
         if (std::strcmp(name, kPannerTypeName) == 0) return reinterpret_cast<int64>(pannerType);
         if (std::strcmp(name, kViewFollowsName) == 0) return reinterpret_cast<int64>(viewFollowsSelChan);
+        if (std::strcmp(name, kEffectTypeName) == 0) return reinterpret_cast<int64>(effectType);
         if (std::strcmp(name, kOutputSpeakerName) == 0)
             return reinterpret_cast<int64>(getOutputSpeakerNameValue());
         if (std::strcmp(name, "lfeGain") == 0)
@@ -408,6 +454,10 @@ void PluxCtrlPanner::notify(CmObject* sender, int32 message) {
     PluxCtrlInternalEffect::notify(sender, message);
     if (message == UValue::kChanged && sender == static_cast<CmObject*>(viewFollowsSelChan)) {
         followingChanged();
+        return;
+    }
+    if (message == UValue::kChanged && sender == static_cast<CmObject*>(effectType)) {
+        if (!choosingClass) chooseEffectClass();
         return;
     }
     if (message != UValue::kChanged || !sender || switchingStereoMode) return;
@@ -883,6 +933,70 @@ void PluxCtrlPanner::updateOutputSpeakerName(const ASpeakerArrangement& output) 
     text.toLower();
     value->setString(text.text16());
     value->setValue(output.getType());
+}
+
+void PluxCtrlPanner::fillEffectTypeMenu() {
+    if (!effectType->getMenu()) effectType->setMenu(nullptr);
+    UMenu* menu = effectType->getMenu();
+    menu->removeAllItems();
+    const int32 t = pannerType->getValue();
+    if (t == kTypeSurround || t == kTypeMixConverter) {
+        effectType->setKind(t == kTypeSurround ? PluxEffectTypeValue::kSpatial
+                                               : PluxEffectTypeValue::kUpDownMix);
+        effectType->buildMenu(menu);
+        FComponentRegistry& registry = getComponentRegistry();
+        auto tagOf = [&registry](const FUID& id) {
+            FComponentDescription* description = registry.findComponent(id);
+            return description ? description->getNumber() + 1 : -1;
+        };
+        const int32 standard = tagOf(standardPannerId());
+        const int32 legacy = tagOf(legacySurroundPannerId());
+        const bool direct = checkCondition("hasDirect");
+        const int32 chosen = effectType->getValue();
+        forEachClassEntry(menu, [&](UMenuItem& item) {
+            const int32 tag = item.getTag();
+            item.setEnabled(direct ? (tag == standard || tag == legacy) : tag != standard);
+            item.setChecked(tag == chosen);
+        });
+    }
+    effectType->updateRange();
+    effectType->notifyChanged(UValue::kChanged);
+}
+
+bool PluxCtrlPanner::chooseEffectClass() {
+    FUID chosen;
+    const bool known = effectType->getClassID(chosen);
+    bool result = true;
+    if ((pannerFlags & kFlagSurroundAllowed) == 0) {
+        result = false;
+    } else if (known && chosen != getClassID()) {
+        PluxOperator* effect = getEngineOperator();
+        const ASpeakerArrangement* input = effect ? effect->getInputArrangement(0) : nullptr;
+        const ASpeakerArrangement* output = effect ? effect->getOutputArrangement(0) : nullptr;
+        if (input && output) {
+            const int32 follows = viewFollowsSelChan->getValue();
+            const bool wasOpen = getEditorWindow() != nullptr;
+            if (pannerType->getValue() == kTypeMixConverter)
+                downmixClassId = chosen;
+            else
+                surroundClassId = chosen;
+            // The next hand-over of the arrangements loads the class.
+            pannerType->setValue(kTypeNone);
+            const ASpeakerArrangement in(*input);
+            const ASpeakerArrangement out(*output);
+            effect->setArrangements(in, out);
+            if (wasOpen) {
+                closeEditor();
+                openPannerEditor(true);
+                if (follows == 1) viewFollowsSelChan->setValue(1);
+            }
+        }
+    }
+    // The value shows the class loaded.
+    choosingClass = true;
+    effectType->selectClass(getClassID());
+    choosingClass = false;
+    return result;
 }
 
 FObject* PluxCtrlPanner::findObject(const char8* name) {

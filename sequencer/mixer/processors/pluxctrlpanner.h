@@ -23,6 +23,7 @@ class CmArchive;
 class FMemoryStream;
 class UIntValue;
 class UStringValue;
+class PluxEffectTypeValue;
 class UValueProxy;
 class PluxDirectMonitoringPanNode;
 
@@ -52,6 +53,10 @@ public:
     static constexpr const char8* kPanLawName = "panLaw";
     static constexpr const char8* kViewFollowsName = "viewFollowsSelChan";
     static constexpr const char8* kOutputSpeakerName = "outputSpeakerName";
+    // The panner plug-in choice: a menu of the installed spatial (type 5) or up/down-mix (type
+    // 10) plug-ins; empty for every other type.
+    static constexpr const char8* kEffectTypeName = "effectType";
+    static constexpr int32 kTagEffectType = 14201;
     // The sub-category word of a panner class that wants processing while its input is silent.
     static constexpr const char8* kAlwaysProcessCategory = "AlwaysProcess";
     // The names of findObject.
@@ -216,6 +221,17 @@ public:
     void buildTitle(String& out);
     UValue* getViewFollowsValue() const { return viewFollowsSelChan; }
 
+    // The plug-in choice value ("effectType").
+    PluxEffectTypeValue* getEffectTypeValue() const { return effectType; }
+    // Fills the choice's menu (see kEffectTypeName): by type the installed classes of the kind,
+    // all enabled, but with "hasDirect" only the standard and the older surround panner, else
+    // all but the standard panner; the entry of the value checked.
+    void fillEffectTypeMenu();
+    // The user chose the class of the choice's value: a panner with surround takes it as its
+    // surround class (its downmix class for type 10) and loads it; false when surround is not
+    // allowed. The value then shows the class loaded.
+    bool chooseEffectClass();
+
     // --- always process, output speakers, objects by name ---
 
     // Flag kFlagAlwaysProcess from the loaded class's sub-categories (when the registry knows
@@ -298,8 +314,10 @@ private:
     UIntValue* pannerType;
     UValue* viewFollowsSelChan;
     UStringValue* outputSpeakerName = nullptr;
+    PluxEffectTypeValue* effectType = nullptr;
     UValueProxy* proxies[kProxyCount] = {};
     bool switchingStereoMode = false;
+    bool choosingClass = false;
     // Not shared by a copy: a copy has no node of its own until its channel makes one.
     PluxDirectMonitoringPanNode* directMonitoringNode = nullptr;
     float dmGains[4] = {};

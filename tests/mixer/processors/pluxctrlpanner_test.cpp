@@ -16,6 +16,8 @@
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
+#include "sequencer/plugins/catalog/pluxeffecttypevalue.h"
+#include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/plugins/device/pluxctrlstate.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
@@ -23,6 +25,7 @@
 #include "sequencer/ui/preferences/gpluxpreferences.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
@@ -856,6 +859,75 @@ TEST_F(ChannelPannerTest, theTestEditionsDefaultStereoModeChoosesTheNewStereoPan
     manager->release();
     EditionStore::clear();
     EditionStore::loadEditionTable(EditionStore::kProductTable, EditionStore::kProductTableCount);
+}
+
+// The plug-in choice lists the installed spatial plug-ins, and only for a surround panner: with
+// the channel's own speakers on both sides ("hasDirect") only the standard panner may be
+// chosen, otherwise anything but it.
+TEST_F(ChannelPannerTest, thePluginChoiceListsOnlyTheInstalledSpatialPlugins) {
+    FComponentRegistry registry;
+    ASSERT_TRUE(Plux::registerStandardPanner(&registry));
+    ASSERT_TRUE(Plux::registerStandardPannerController(&registry));
+    const FUID spatialId(makeTUID(0x1F2E3D4C, 0x5B6A4978, 0x8695A4B3, 0xC2D1E0F1));
+    const FUID effectId(makeTUID(0x2F2E3D4C, 0x5B6A4978, 0x8695A4B3, 0xC2D1E0F2));
+    auto none = [](FObject*, FComponentDescription*) -> FUnknown* { return nullptr; };
+    ASSERT_TRUE(registry.registerCompiledIn(PluxPlugInfoManager::kAudioModuleCategory, "Test Spatial",
+                                            FComponentDescription::kManyInstances, none, &spatialId));
+    ASSERT_TRUE(registry.registerCompiledIn(PluxPlugInfoManager::kAudioModuleCategory, "Test Reverb",
+                                            FComponentDescription::kManyInstances, none, &effectId));
+    registry.findComponent(spatialId)->setSubCategories("Spatial|Mono");
+    registry.findComponent(effectId)->setSubCategories("Fx|Reverb");
+    const int32 spatialTag = registry.findComponent(spatialId)->getNumber() + 1;
+    const int32 effectTag = registry.findComponent(effectId)->getNumber() + 1;
+
+    const struct Case {
+        const char* what;
+        int32 type;
+        int32 inputs, outputs;
+        bool listed;
+        bool spatialEnabled;
+    } cases[] = {
+        {"a mono-to-stereo panner offers none", PluxCtrlPanner::kTypeMonoToStereo, 1, 2, false, false},
+        {"a surround panner onto other speakers", PluxCtrlPanner::kTypeSurround, 1, 6, true, true},
+        {"a surround panner on its own speakers", PluxCtrlPanner::kTypeSurround, 6, 6, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* panner = new PluxCtrlPanner(true, false, &registry);
+        giveArrangements(*panner, c.inputs, c.outputs);
+        auto* stored = new FAttributes;
+        stored->setInt(PluxCtrlPanner::kPannerTypeName, c.type);
+        ASSERT_TRUE(panner->restorePannerKind(*stored));
+        stored->release();
+        UValue* found = panner->findValue(PluxCtrlPanner::kEffectTypeName);
+        ASSERT_EQ(found, static_cast<UValue*>(panner->getEffectTypeValue()));
+        panner->fillEffectTypeMenu();
+        UMenu* menu = panner->getEffectTypeValue()->getMenu();
+        ASSERT_NE(menu, nullptr);
+        UMenuItem* spatial = PluxEffectTypeValue::findClassEntry(menu, spatialTag);
+        EXPECT_EQ(spatial != nullptr, c.listed);
+        EXPECT_EQ(PluxEffectTypeValue::findClassEntry(menu, effectTag), nullptr) << "no effect is offered";
+        if (spatial) {
+            EXPECT_EQ(spatial->isEnabled(), c.spatialEnabled);
+        }
+        if (!c.listed) {
+            EXPECT_EQ(menu->countItems(), 0);
+        }
+        panner->release();
+    }
+
+    // Without surround the choice changes nothing.
+    auto* plain = new PluxCtrlPanner(false, false, &registry);
+    giveArrangements(*plain, 1, 2);
+    const FUID loaded = plain->getClassID();
+    plain->getEffectTypeValue()->selectClass(spatialId);
+    EXPECT_FALSE(plain->chooseEffectClass());
+    EXPECT_EQ(plain->getClassID(), loaded);
+    FUID shown;
+    ASSERT_TRUE(plain->getEffectTypeValue()->getClassID(shown));
+    EXPECT_EQ(shown, loaded) << "the value shows the class loaded";
+    plain->release();
+    UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
 }
 
 } // namespace
