@@ -336,3 +336,60 @@ TEST_F(PannerRoad, thePannerFindsItsChannelByName) {
 }
 
 } // namespace
+
+namespace {
+
+// A mono channel onto a mono output has a mono-to-mono panner, which passes the signal unchanged
+// whatever its position.
+TEST_F(PannerRoad, aMonoToMonoChannelPassesItsSignalUnchanged) {
+    PluxOpHalyxOutputBus* monoOut = mixer->addOutputBus(String("Mono Out"), ASpeakerArrangement::kMono, true);
+    ASSERT_NE(monoOut, nullptr);
+    auto* monoChannel = static_cast<PLUXOutputChannel*>(mixer->findChannelByBus(monoOut, false));
+    ASSERT_NE(monoChannel, nullptr);
+    ASSERT_TRUE(monoChannel->isTypeOf("PLUXOutputChannel"));
+    route(mono, input, monoChannel);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(panner->getPannerType(), PluxCtrlPanner::kTypeMonoToMono);
+    // The first playback channel after "Stereo Out"'s two.
+    const int32 playback = 2;
+    for (const double x : {0.0, 0.5, 1.0}) {
+        SCOPED_TRACE("panX " + std::to_string(x));
+        setPan(x);
+        ASSERT_TRUE(settle());
+        expectSide(playback, 1.f, "mono");
+        if (HasFatalFailure()) return;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A 5.1 channel into "Stereo Out" has no panning (type 7): its first two speakers are copied onto
+// the two sides unchanged.
+TEST_F(PannerRoad, aSurroundChannelIntoStereoCopiesItsChannels) {
+    mono->getOutputBusValue()->setValueWith(PLUXBusValue::kNoBus, true);
+    PluxOpHalyxInputBus* surroundIn =
+        mixer->addInputBus(String("Surround In"), ASpeakerArrangement::k51, true);
+    ASSERT_NE(surroundIn, nullptr);
+    auto* surroundInput = static_cast<PLUXInputChannel*>(mixer->findChannelByBus(surroundIn, true));
+    ASSERT_NE(surroundInput, nullptr);
+    ASSERT_TRUE(surroundInput->isTypeOf("PLUXInputChannel"));
+    surroundInput->notifyRecorderBus();
+    StandInChannel* surround = StandInChannel::addTo(*mixer, "Surround 1", 3);
+    ASSERT_NE(surround, nullptr);
+    route(surround, surroundInput, output);
+    ASSERT_TRUE(surround->setMonitoring(true));
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(surround->getInputArrangement().getSpeakerCount(), 6);
+    auto* copying = static_cast<PluxCtrlPanner*>(surround->getPannerDevice());
+    ASSERT_NE(copying, nullptr);
+    EXPECT_EQ(copying->getPannerType(), PluxCtrlPanner::kTypeNoPanning);
+    EXPECT_EQ(copying->getClassID(), PluxCtrlPanner::standardPannerId());
+    // The surround input takes the capture channels after "Stereo In"'s two.
+    expectSide(0, 1.f, "left", 2);
+    expectSide(1, 1.f, "right", 3);
+    mixer->removeChannel(surround);
+}
+
+} // namespace
