@@ -5,6 +5,7 @@
 #include "sequencer/audio/graph/operators/pluxopeffect.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/cmuid.h"
+#include "sequencer/base/objects/finterfacepart.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
@@ -31,10 +32,12 @@
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/panner/pluxstandardpanner.h"
+#include "sequencer/ui/imenuinterfaces.h"
 #include "sequencer/ui/preferences/gpluxpreferences.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/values/menus/umenuvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
@@ -146,6 +149,64 @@ bool registerStereoPanTypeProcedure() {
 
 const OneTimeProcedure stereoPanTypeProcedure(true, &registerStereoPanTypeProcedure,
                                               PluxCtrlPanner::kStereoPanTypeProcedure, 50);
+
+// The stereo panner mode's proxy (tag 4302) with the menu of the modes the edition offers:
+// rebuilt whenever the target changes, one entry per mode with "ONLY_STEREO_BALANCE" (titled as
+// the target shows the mode), else the Balance panner alone (the target's maximum).
+class StereoPanTypeProxy : public UValueProxy {
+public:
+    StereoPanTypeProxy() : menu(new UMenu) {}
+    StereoPanTypeProxy(const StereoPanTypeProxy& other) : UValueProxy(other), menu(new UMenu) {
+        rebuildMenu();
+    }
+    ~StereoPanTypeProxy() override { menu->release(); }
+    CmObject* clone() const override { return new StereoPanTypeProxy(*this); }
+
+    tresult queryInterface(const TUID& iid, void** obj) override {
+        if (obj && iid == IMenuValue::iid) {
+            addRef();
+            *obj = static_cast<IMenuValue*>(&menuPart);
+            return kResultOk;
+        }
+        return UValueProxy::queryInterface(iid, obj);
+    }
+    bool setTarget(UValue* newTarget) override {
+        const bool done = UValueProxy::setTarget(newTarget);
+        rebuildMenu();
+        return done;
+    }
+    UMenu* getMenu() const { return menu; }
+
+private:
+    void rebuildMenu() {
+        menu->removeAllItems();
+        UValue* mode = getTarget();
+        if (!mode || !mode->isTypeOf("PluxParamValue")) return;
+        const int32 lowest = mode->getMin();
+        const int32 highest = mode->getMax();
+        const int32 range = highest - lowest;
+        const int32 first =
+            EditionStore::isEditionValueOff(EditionKey::kOnlyStereoBalance) ? highest : lowest;
+        for (int32 i = first; i <= highest; ++i) {
+            String title;
+            mode->textForNormalized(range > 0 ? float(i - lowest) / float(range) : 1.f, title);
+            menu->addItem(title, i, nullptr);
+        }
+    }
+
+    class MenuPart : public FInterfacePart<IMenuValue, StereoPanTypeProxy> {
+    public:
+        using FInterfacePart::FInterfacePart;
+        void setTagMode(bool) override {}
+        bool isTagMode() override { return true; }
+        IMenu* getMenu() override { return menuinterfaces::menuInterface(owner->getMenu()); }
+        void updateRange() override {}
+        void beforePopup() override {}
+    };
+
+    UMenu* menu;
+    MenuPart menuPart{this};
+};
 
 // "effectType": the panner's plug-in choice, its menu filled by the panner before it pops up.
 class PannerEffectTypeValue : public PluxEffectTypeValue {
@@ -299,7 +360,8 @@ PluxCtrlPanner::PluxCtrlPanner(bool surroundAllowed, bool fixedDownmix, FCompone
     surroundClassId = surroundDefaultId();
     downmixClassId = downmixPannerId();
     setName(kDeviceName);
-    for (UValueProxy*& proxy : proxies) proxy = new UValueProxy;
+    for (int32 i = 0; i < kProxyCount; ++i)
+        proxies[i] = i == kProxyStereoPanType ? new StereoPanTypeProxy : new UValueProxy;
     if (registry) setComponentRegistry(registry);
     if (loadClass(standardPannerId())) setOn(true);
     bindProxies();
@@ -326,7 +388,8 @@ PluxCtrlPanner::PluxCtrlPanner(const PluxCtrlPanner& other)
     pannerType->setValue(other.pannerType->getValue());
     savedComponentState->assign(*other.savedComponentState);
     // Proxies of its own, on the parameters the copy shares with its original.
-    for (UValueProxy*& proxy : proxies) proxy = new UValueProxy;
+    for (int32 i = 0; i < kProxyCount; ++i)
+        proxies[i] = i == kProxyStereoPanType ? new StereoPanTypeProxy : new UValueProxy;
     bindProxies();
     viewFollowsSelChan->addDependent(this);
     effectType = new PannerEffectTypeValue(this);
@@ -933,6 +996,10 @@ void PluxCtrlPanner::updateOutputSpeakerName(const ASpeakerArrangement& output) 
     text.toLower();
     value->setString(text.text16());
     value->setValue(output.getType());
+}
+
+UMenu* PluxCtrlPanner::getStereoModeMenu() const {
+    return static_cast<StereoPanTypeProxy*>(proxies[kProxyStereoPanType])->getMenu();
 }
 
 void PluxCtrlPanner::fillEffectTypeMenu() {

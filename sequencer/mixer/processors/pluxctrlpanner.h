@@ -24,6 +24,7 @@ class FMemoryStream;
 class UIntValue;
 class UStringValue;
 class PluxEffectTypeValue;
+class UMenu;
 class UValueProxy;
 class PluxDirectMonitoringPanNode;
 
@@ -205,6 +206,9 @@ public:
     }
     // Each proxy takes the loaded component's parameter of its tag (none when it has none).
     void bindProxies();
+    // The menu of the stereo panner modes that "stereoPanType" offers (see the proxy's rule:
+    // every mode where "ONLY_STEREO_BALANCE" is set, else the Balance panner alone).
+    UMenu* getStereoModeMenu() const;
     // The boolean queries of the mixer's panner controls ("stdPan", "stereoPan", "hasPanner",
     // "hasDirect", "pannerInputMono", ...), then the device's.
     bool checkCondition(const char8* name) override;

@@ -26,6 +26,7 @@
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/values/menus/umenuvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
@@ -406,6 +407,17 @@ TEST_F(ChannelPannerTest, theStereoModeSwitchSetsTheTypeAndItsPositions) {
     auto* panner = new PluxCtrlPanner;
     giveArrangements(*panner, 2, 2);
     ASSERT_EQ(panner->getPannerType(), PluxCtrlPanner::kTypeStereoBalance);
+    // The product's edition offers the Balance panner alone; the menu follows the proxy's target.
+    UMenu* modes = panner->getStereoModeMenu();
+    ASSERT_EQ(modes->countItems(), 1);
+    EXPECT_EQ(modes->getItem(0)->getTag(), PluxCtrlPanner::kTypeStereoBalance);
+    void* menuValue = nullptr;
+    ASSERT_EQ(panner->findValue("stereoPanType")->queryInterface(IMenuValue::iid, &menuValue), kResultOk);
+    static_cast<IMenuValue*>(menuValue)->release();
+    panner->releaseComponent();
+    EXPECT_EQ(modes->countItems(), 0) << "no target, no modes";
+    giveArrangements(*panner, 2, 2);
+    EXPECT_EQ(modes->countItems(), 1);
     panner->switchStereoMode(PluxCtrlPanner::kTypeStereoDual);
     EXPECT_EQ(panner->getPannerType(), PluxCtrlPanner::kTypeStereoDual);
     EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX), 0.0);
@@ -844,6 +856,16 @@ TEST_F(ChannelPannerTest, theTestEditionsDefaultStereoModeChoosesTheNewStereoPan
             EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX2), c.panX2);
         }
         EXPECT_DOUBLE_EQ(normalized(*panner, PluxCtrlPanner::kTagStereoPanType), c.mode / 2.0);
+        // Every mode is offered, each entry titled as the mode value shows it.
+        UMenu* modes = panner->getStereoModeMenu();
+        ASSERT_EQ(modes->countItems(), 3);
+        UValue* modeValue = panner->findParameterNode(PluxCtrlPanner::kTagStereoPanType);
+        for (int32 m = 0; m < 3; ++m) {
+            EXPECT_EQ(modes->getItem(m)->getTag(), m);
+            String shown;
+            modeValue->textForNormalized(float(m) / 2.f, shown);
+            EXPECT_EQ(modes->getItem(m)->getTitle(), shown) << m;
+        }
         String title;
         panner->buildTitle(title);
         title.toMultiByte();
