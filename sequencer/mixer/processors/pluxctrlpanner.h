@@ -11,6 +11,11 @@
 // parameter (tag 4214) when it changes and when the panner is made; the channel's pan (1026)
 // addresses the component's pan position "panX" (tag 4201).
 //
+// The mixer's controls reach the panner by name: proxies that stay the same objects across a
+// class change, "outputSpeakerName", the stereo mode menu, the plug-in choice "effectType" and
+// "viewFollowsSelChan", which makes this panner's window the one (process-wide) panner window
+// that follows the selected channel. The panner also makes its direct-monitoring node.
+//
 // Threads: main thread; the component's `process` runs on the engine threads.
 #pragma once
 
