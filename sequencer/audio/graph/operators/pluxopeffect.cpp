@@ -98,7 +98,8 @@ bool PluxOpEffect::setupProcessing(bool force) {
         // The plug-in takes a set-up only while it is off.
         const bool wasOn = isActive();
         if (wasOn) processor->setActive(false);
-        accepted = processor->setupProcessing(processMode, samples, rate);
+        const int32 mode = (flags & kOfflinePlugin) ? int32(IPluxBlockProcessor::kOffline) : processMode;
+        accepted = processor->setupProcessing(mode, samples, rate);
         if (wasOn) processor->setActive(true);
     }
     frameCount = samples;

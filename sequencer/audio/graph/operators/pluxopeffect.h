@@ -71,6 +71,9 @@ public:
         // The plug-in is one of the program's own components, which take exact zeros as they
         // come: silent inputs get no denormal offset, so that silence stays exact silence.
         kKeepSilentInputs = 1u << 7,
+        // The plug-in processes offline only: its set-up asks for offline processing whatever
+        // the engine's mode.
+        kOfflinePlugin = 1u << 8,
     };
 
     // Unnamed (the registered creator's); inactive; processing setup pending.
@@ -169,8 +172,9 @@ public:
     void setProcessor(IPluxBlockProcessor* processor);
     IPluxBlockProcessor* getProcessor() const { return processor; }
     // Sends the set-up when one is pending or force is set (true when nothing is sent); the
-    // plug-in's answer (false without processor). The set-up: the process mode, 32-bit
-    // samples, the block size (1024 when 0) and the sample rate (44100 when 0).
+    // plug-in's answer (false without processor). The set-up: the process mode (offline for a
+    // kOfflinePlugin), 32-bit samples, the block size (1024 when 0) and the sample rate (44100
+    // when 0).
     bool setupProcessing(bool force);
     // The set-up sent again.
     bool updateProcessing() { return setupProcessing(true); }

@@ -564,6 +564,13 @@ TEST(PluxOpEffectSetup, anActivePluginIsSwitchedOffAroundTheSetUpAndOfflineModeI
     ASSERT_FALSE(processor->setups.empty());
     EXPECT_EQ(processor->setups.back().mode, IPluxBlockProcessor::kOffline);
     EXPECT_EQ(processor->activity, (std::vector<bool>{false, true}));
+    // A plug-in that processes offline only is set up offline in real time too.
+    effect->setProcessMode(PluxProcessNode::kRealtimeMode);
+    EXPECT_TRUE(effect->setupProcessing(false));
+    EXPECT_EQ(processor->setups.back().mode, IPluxBlockProcessor::kRealtime);
+    effect->setFlag(PluxOpEffect::kOfflinePlugin, true);
+    EXPECT_TRUE(effect->updateProcessing());
+    EXPECT_EQ(processor->setups.back().mode, IPluxBlockProcessor::kOffline);
     effect->setActive(false);
     effect->setProcessor(nullptr);
     processor->release();
