@@ -1,47 +1,109 @@
-// `PluxCtrlInputFilter`: the built-in input filter at the head of a channel. It publishes the
-// input gain "inputGain" (tag 4201, in dB from -24 to +24, default 0) and the phase inversion
-// "inputPhase" (tag 4202, a switch). The filter DSP and its direct-monitoring gain node do not
-// exist yet: the direct-monitoring operations do nothing, and without an effect operator the
-// chain passes audio unchanged.
+// `PluxCtrlInputFilter`: the input section at the head of a channel, a controller device of the
+// plug-in host over the program's input filter component made by class id: input gain, phase
+// inversion, a switchable low cut and a switchable high cut. It publishes the six controls under
+// the names of `IChannelInputFilter` (device tags 4201 to 4206, the component's ids 0 to 5 plus
+// 4201), converts the gain between the parameter and the channel's linear factor, and drives a
+// direct-monitoring gain node so that a directly monitored input follows its gain and phase.
+// The mixer makes it through the maker the start-up procedure "PluxCtrlInputFilter" installs.
 //
-// Main thread only.
+// A clone shares the component as `PluxCtrlInternalEffect` shares it and holds no node.
+//
+// Threads: main thread; the component's `process` runs on the engine threads.
 #pragma once
 
-#include "sequencer/mixer/processors/pluxctrlprocessor.h"
+#include "sequencer/mixer/processors/ichannelprocessor.h"
+#include "sequencer/plugins/device/pluxctrlinternaleffect.h"
 
-class UFloatValue;
+class UValueProxy;
 
-class PluxCtrlInputFilter : public PluxCtrlProcessor {
+class PluxCtrlInputFilter : public PluxCtrlInternalEffect, public IChannelInputFilter {
 public:
-    CMOBJECT_CLASS(PluxCtrlInputFilter, PluxCtrlProcessor)
+    CMOBJECT_CLASS(PluxCtrlInputFilter, PluxCtrlInternalEffect)
 
-    enum Tag : int32 { kTagInputGain = 4201, kTagInputPhase = 4202 };
-    // The names of the gain and the phase switch among the filter's values.
-    static constexpr const char8* kInputGainName = "inputGain";
-    static constexpr const char8* kInputPhaseName = "inputPhase";
-    // The names of the cut switches and frequencies, which the filter's display binds.
-    static constexpr const char8* kLowCutOnName = "lowCutOn";
-    static constexpr const char8* kLowCutFreqName = "lowCutFreq";
-    static constexpr const char8* kHighCutOnName = "highCutOn";
-    static constexpr const char8* kHighCutFreqName = "highCutFreq";
-    static constexpr float kMinGainDb = -24.f;
-    static constexpr float kMaxGainDb = 24.f;
+    // The start-up procedure that installs the mixer's input filter maker.
+    static constexpr const char8* kRegistrationProcedure = "PluxCtrlInputFilter";
+    // The device name and the name the component is made with.
+    static constexpr const char8* kDeviceName = "InputFilter";
+    static constexpr const char16* kDisplayTitle = u"Input Filter";
+    // The key the channel's remote control names the input gain by.
+    static constexpr const char8* kSubVolumeKey = "subVolume";
+    static constexpr const char8* kParameterKey = "inputFilter";
+    // The context menu's titles.
+    static constexpr const char16* kActivateTitle = u"Activate Filter";
+    static constexpr const char16* kDeactivateTitle = u"Deactivate Filter";
+    static constexpr const char16* kInvertPhaseTitle = u"Invert Phase";
+    static constexpr const char16* kOpenPresetBrowserTitle = u"Open Preset Browser";
+    static constexpr const char8* kFlipCommand = "Flip/Invert";
+    static constexpr const char8* kActivateCommand = "Activate/Deactivate";
+    static constexpr const char8* kSectionDropMessage = "Section Drop";
+    static constexpr const char8* kSourceDeviceAttribute = "sourceDevice";
+    static constexpr const char8* kDuplicateAttribute = "duplicate";
 
-    PluxCtrlInputFilter();
-    // Parameters; no operator.
+    // Installs the mixer's maker (what the start-up procedure runs); answers true.
+    static bool installMaker();
+
+    // Makes the component from the registry (the process-wide one by default).
+    explicit PluxCtrlInputFilter(FComponentRegistry* registry = nullptr);
+    // The base's copy; proxies bound to the same values; no node.
     PluxCtrlInputFilter(const PluxCtrlInputFilter& other);
     ~PluxCtrlInputFilter() override;
 
     CmObject* clone() const override { return new PluxCtrlInputFilter(*this); }
-    int64 getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) override;
-    // Gain 0 dB, phase not inverted.
-    void reset() override;
+    // The component's parameter of a tag from 4201 on, else the device's.
+    UValue* getParameterValue(int32 tag) override;
 
-    // Direct monitoring: the gain node comes with the monitoring graph.
-    void createMonitoringNode() {}
-    void removeMonitoringNode() {}
+    // "subVolume" names the gain (4201) and "inputPhase" the phase (4202); every tag's key is
+    // "inputFilter".
+    static bool hasParameterKey(const char8* name, int32 tag);
+    // The input gain (4201) is not automatable.
+    bool isParameterAutomatable(int32 tag) override;
+    // The six published names, then the base's.
+    UValue* findOwnNamedValue(const char8* name) override;
+    // The context menu, the phase's "Flip/Invert" command and drops of another input filter's
+    // settings; then the base.
+    int32 handleMessage(FMessage* message) override;
+    // A change of gain, phase or bypass updates the direct-monitoring node's gain.
+    void notify(CmObject* sender, int32 message) override;
+    // The processor took new arrangements: the controller is switched on.
+    bool arrangementsChanged(CmArray* inputs, CmArray* outputs) override;
+    // The default preset, else the defaults; true then.
+    bool loadDefaultPreset() override;
+
+    UValueProxy* getGainProxy() const { return proxies[0]; }
+    UValueProxy* getPhaseProxy() const { return proxies[1]; }
+
+    // --- IChannelProcessor ---
+    PDevice* getDevice() override { return this; }
+    PluxOperator* getEngineOperator() override;
+    // Gain at normalized 0.5, phase and both cuts off, the low cut at its lowest and the high cut
+    // at its highest frequency, each reported to the controller as an edit while the value
+    // reports are suspended; then the device reset.
+    void resetToDefaults() override;
+    bool releaseComponent() override { return releasePlugin(); }
+    void closeProcessorEditor() override { closeEditor(); }
+
+    // --- IChannelInputFilter ---
+    float getInputGainFactor() override;
+    float quantizeInputGainFactor(float factor) override;
+    void setInputGainFactor(float factor) override;
+    void setInputPhase(bool inverted) override;
+    bool isInputPhaseInverted() override;
+    void createDirectMonitoringNode(PluxDirectMonitoringRoot& root) override;
+    void removeDirectMonitoringNode(PluxDirectMonitoringRoot* root) override;
+    void refreshDirectMonitoringNode() override;
+    PluxDirectMonitoringGainNode* getDirectMonitoringNode() const override { return directMonitoringNode; }
+    // 1.0 while bypassed, else the gain factor, negated while the phase is inverted.
+    void updateDirectMonitoringGain();
 
 private:
-    UFloatValue* inputGain;
-    UValue* inputPhase;
+    static constexpr int32 kProxyCount = 6;
+    // The normalized value of a published tag set and reported as an edit; false without it.
+    bool setNormalizedEdited(int32 tag, double normalized);
+    double getNormalized(int32 tag, double fallback);
+    void bindProxies();
+    bool takeDroppedSettings(PluxCtrlInputFilter& source, bool duplicate);
+
+    UValueProxy* proxies[kProxyCount] = {};
+    // Not shared by a copy: a copy has no node of its own until its channel makes one.
+    PluxDirectMonitoringGainNode* directMonitoringNode = nullptr;
 };

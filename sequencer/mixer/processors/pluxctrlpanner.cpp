@@ -5,6 +5,7 @@
 #include "sequencer/audio/graph/operators/pluxopeffect.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/cmuid.h"
+#include "sequencer/base/objects/finterfacepart.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
@@ -12,21 +13,37 @@
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmarray.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/modules/fcomponentdescription.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/foundation/settings/fdefaultpool.h"
+#include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/foundation/streams/friffstream.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/devices/prestoremode.h"
+#include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
 #include "sequencer/mixer/engine/levels/pluxmixervalues.h"
+#include "sequencer/plugins/catalog/pluxeffecttypevalue.h"
 #include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/plugins/device/pluxctrlstate.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/panner/pluxstandardpanner.h"
+#include "sequencer/ui/imenuinterfaces.h"
+#include "sequencer/ui/preferences/gpluxpreferences.h"
+#include "sequencer/ui/preferences/gpreference.h"
+#include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/values/menus/umenuvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/ustringlistvalue.h"
+#include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
+#include "sequencer/ui/window/core/windowmessages.h"
+#include "sequencer/win/edition/editionstore.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,6 +111,136 @@ bool readClassId(FAttributes& attributes, const char8* key, FUID& id) {
     id = found;
     return true;
 }
+
+// "outputSpeakerName": a text value whose integer value is the arrangement's type code.
+class OutputSpeakerNameValue : public UStringValue {
+public:
+    static constexpr int32 kNoLayout = -1;
+    static constexpr int32 kLastLayout = 29;
+
+    OutputSpeakerNameValue() = default;
+    OutputSpeakerNameValue(const OutputSpeakerNameValue& other) = default;
+    CmObject* clone() const override { return new OutputSpeakerNameValue(*this); }
+
+    int32 getValue() const override { return typeCode; }
+    void setValue(int32 value) override {
+        const int32 bounded = std::clamp(value, int32(kNoLayout), int32(kLastLayout));
+        if (bounded == typeCode) return;
+        typeCode = bounded;
+        notifyChanged(kChanged);
+    }
+    int32 getMin() const override { return kNoLayout; }
+    int32 getMax() const override { return kLastLayout; }
+
+private:
+    int32 typeCode = kNoLayout;
+};
+
+FTranslatedString defaultStereoModeTitle = {
+    WideLiteralCache::instance()->wideString(PluxCtrlPanner::kDefaultStereoModeTitle), nullptr};
+
+// The edition's default stereo panner mode (one reference of its own; the preference holds
+// another).
+UIntValue* stereoPanTypeDefault = nullptr;
+
+bool registerStereoPanTypeProcedure() {
+    return PluxCtrlPanner::registerStereoPanTypeDefault();
+}
+
+const OneTimeProcedure stereoPanTypeProcedure(true, &registerStereoPanTypeProcedure,
+                                              PluxCtrlPanner::kStereoPanTypeProcedure, 50);
+
+// The stereo panner mode's proxy (tag 4302) with the menu of the modes the edition offers:
+// rebuilt whenever the target changes, one entry per mode with "ONLY_STEREO_BALANCE" (titled as
+// the target shows the mode), else the Balance panner alone (the target's maximum).
+class StereoPanTypeProxy : public UValueProxy {
+public:
+    StereoPanTypeProxy() : menu(new UMenu) {}
+    StereoPanTypeProxy(const StereoPanTypeProxy& other) : UValueProxy(other), menu(new UMenu) {
+        rebuildMenu();
+    }
+    ~StereoPanTypeProxy() override { menu->release(); }
+    CmObject* clone() const override { return new StereoPanTypeProxy(*this); }
+
+    tresult queryInterface(const TUID& iid, void** obj) override {
+        if (obj && iid == IMenuValue::iid) {
+            addRef();
+            *obj = static_cast<IMenuValue*>(&menuPart);
+            return kResultOk;
+        }
+        return UValueProxy::queryInterface(iid, obj);
+    }
+    bool setTarget(UValue* newTarget) override {
+        const bool done = UValueProxy::setTarget(newTarget);
+        rebuildMenu();
+        return done;
+    }
+    UMenu* getMenu() const { return menu; }
+
+private:
+    void rebuildMenu() {
+        menu->removeAllItems();
+        UValue* mode = getTarget();
+        if (!mode || !mode->isTypeOf("PluxParamValue")) return;
+        const int32 lowest = mode->getMin();
+        const int32 highest = mode->getMax();
+        const int32 range = highest - lowest;
+        const int32 first =
+            EditionStore::isEditionValueOff(EditionKey::kOnlyStereoBalance) ? highest : lowest;
+        for (int32 i = first; i <= highest; ++i) {
+            String title;
+            mode->textForNormalized(range > 0 ? float(i - lowest) / float(range) : 1.f, title);
+            menu->addItem(title, i, nullptr);
+        }
+    }
+
+    class MenuPart : public FInterfacePart<IMenuValue, StereoPanTypeProxy> {
+    public:
+        using FInterfacePart::FInterfacePart;
+        void setTagMode(bool) override {}
+        bool isTagMode() override { return true; }
+        IMenu* getMenu() override { return menuinterfaces::menuInterface(owner->getMenu()); }
+        void updateRange() override {}
+        void beforePopup() override {}
+    };
+
+    UMenu* menu;
+    MenuPart menuPart{this};
+};
+
+// "effectType": the panner's plug-in choice, its menu filled by the panner before it pops up.
+class PannerEffectTypeValue : public PluxEffectTypeValue {
+public:
+    explicit PannerEffectTypeValue(PluxCtrlPanner* owner) : owner(owner) { setKind(kSpatial); }
+    PannerEffectTypeValue(const PannerEffectTypeValue& other) : PluxEffectTypeValue(other) {}
+    CmObject* clone() const override { return new PannerEffectTypeValue(*this); }
+    void beforePopup() override {
+        if (owner) owner->fillEffectTypeMenu();
+        UMenuValue::beforePopup();
+    }
+    void forgetOwner() { owner = nullptr; }
+
+private:
+    PluxCtrlPanner* owner = nullptr;
+};
+
+// Every class entry of the menu and its submenus.
+template <typename Visit> void forEachClassEntry(UMenu* menu, Visit visit, int32 depth = 0) {
+    if (!menu || depth > 8) return;
+    for (int32 i = 0; i < menu->countItems(); i++) {
+        UMenuItem* item = menu->getItem(i);
+        if (!item) continue;
+        if (UMenu* sub = UMenu::subMenuOf(item); sub && sub != menu)
+            forEachClassEntry(sub, visit, depth + 1);
+        else
+            visit(*item);
+    }
+}
+
+// The one panner window that follows the selected channel: its panner and the window (main
+// thread only).
+PluxCtrlPanner* followingPanner = nullptr;
+FObject* followedWindow = nullptr;
 
 IChannelPanner* makeChannelPanner(bool surroundAllowed, bool fixedDownmix) {
     return new PluxCtrlPanner(surroundAllowed, fixedDownmix);
@@ -170,6 +317,33 @@ const FUID& PluxCtrlPanner::mixConverterId() {
     return id;
 }
 
+UIntValue* PluxCtrlPanner::getStereoPanTypeDefault() {
+    return stereoPanTypeDefault;
+}
+
+bool PluxCtrlPanner::registerStereoPanTypeDefault() {
+    GPreferenceManager* manager = GPreferenceManager::instance();
+    if (stereoPanTypeDefault || !manager || EditionStore::isEditionValueOff(EditionKey::kOnlyStereoBalance))
+        return true;
+    const char16* titles[] = {FTranslatedString::get(stereoDualTitle),
+                              FTranslatedString::get(stereoCombinedTitle),
+                              FTranslatedString::get(stereoBalanceTitle), nullptr};
+    auto* value = new UStringListValue(titles);
+    value->setValue(kTypeStereoBalance);
+    if (FDefaultPool* pool = FDefaultPool::instance())
+        if (FDefaults* group = pool->getDefaults(kPluxPreferenceSection, 0, true);
+            group && !group->contains(kStereoPanModeKey))
+            group->setInt(kStereoPanModeKey, int64(kTypeStereoBalance));
+    value->addRef();
+    stereoPanTypeDefault = value;
+    auto* preference = new GPreferenceValue(GPreferenceValue::kOptionMenu,
+                                            FTranslatedString::get(defaultStereoModeTitle), value);
+    preference->setSettingsKey(kPluxPreferenceSection, kStereoPanModeKey);
+    GPreferencePath path(kPluxPreferencePage);
+    manager->addPreference(preference, path, kStereoPanModeKey);
+    return true;
+}
+
 bool PluxCtrlPanner::installMaker() {
     IChannelPanner::installMaker(&makeChannelPanner);
     return true;
@@ -186,11 +360,21 @@ PluxCtrlPanner::PluxCtrlPanner(bool surroundAllowed, bool fixedDownmix, FCompone
     surroundClassId = surroundDefaultId();
     downmixClassId = downmixPannerId();
     setName(kDeviceName);
-    for (UValueProxy*& proxy : proxies) proxy = new UValueProxy;
+    for (int32 i = 0; i < kProxyCount; ++i)
+        proxies[i] = i == kProxyStereoPanType ? new StereoPanTypeProxy : new UValueProxy;
     if (registry) setComponentRegistry(registry);
     if (loadClass(standardPannerId())) setOn(true);
     bindProxies();
+    updateAlwaysProcess();
     sendPanLaw();
+    getOutputSpeakerNameValue();
+    viewFollowsSelChan->addDependent(this);
+    effectType = new PannerEffectTypeValue(this);
+    if (registry) effectType->setRegistry(registry);
+    effectType->setController(this, kTagEffectType, false);
+    effectType->setFlag(UValue::kFlag4000, true);
+    effectType->selectClass(getClassID());
+    effectType->addDependent(this);
 }
 
 PluxCtrlPanner::PluxCtrlPanner(const PluxCtrlPanner& other)
@@ -204,11 +388,26 @@ PluxCtrlPanner::PluxCtrlPanner(const PluxCtrlPanner& other)
     pannerType->setValue(other.pannerType->getValue());
     savedComponentState->assign(*other.savedComponentState);
     // Proxies of its own, on the parameters the copy shares with its original.
-    for (UValueProxy*& proxy : proxies) proxy = new UValueProxy;
+    for (int32 i = 0; i < kProxyCount; ++i)
+        proxies[i] = i == kProxyStereoPanType ? new StereoPanTypeProxy : new UValueProxy;
     bindProxies();
+    viewFollowsSelChan->addDependent(this);
+    effectType = new PannerEffectTypeValue(this);
+    effectType->setController(this, kTagEffectType, false);
+    effectType->setFlag(UValue::kFlag4000, true);
+    effectType->selectClass(getClassID());
+    effectType->addDependent(this);
 }
 
 PluxCtrlPanner::~PluxCtrlPanner() {
+    viewFollowsSelChan->removeDependent(this);
+    effectType->removeDependent(this);
+    static_cast<PannerEffectTypeValue*>(effectType)->forgetOwner();
+    effectType->release();
+    if (followingPanner == this) {
+        followingPanner = nullptr;
+        followedWindow = nullptr;
+    }
     // The operator may outlive the panner in the graph: it must not call back into it.
     if (auto* effect = dynamic_cast<Operator*>(PluxCtrlInternalEffect::getEngineOperator()))
         effect->forgetOwner(this);
@@ -221,6 +420,7 @@ PluxCtrlPanner::~PluxCtrlPanner() {
     }
     pannerType->release();
     viewFollowsSelChan->release();
+    if (outputSpeakerName) outputSpeakerName->release();
     savedComponentState->release();
     if (arrangement) arrangement->release();
 }
@@ -233,6 +433,9 @@ int64 PluxCtrlPanner::getParameterInfo(int32 request, int32 tagOrIndex, const ch
     if (request == kParamValueByName && name) {
         if (std::strcmp(name, kPannerTypeName) == 0) return reinterpret_cast<int64>(pannerType);
         if (std::strcmp(name, kViewFollowsName) == 0) return reinterpret_cast<int64>(viewFollowsSelChan);
+        if (std::strcmp(name, kEffectTypeName) == 0) return reinterpret_cast<int64>(effectType);
+        if (std::strcmp(name, kOutputSpeakerName) == 0)
+            return reinterpret_cast<int64>(getOutputSpeakerNameValue());
         if (std::strcmp(name, "lfeGain") == 0)
             return reinterpret_cast<int64>(
                 pannerType->getValue() == kTypeMixConverter ? proxies[kProxyPanZ2] : proxies[kProxyLfeGain]);
@@ -312,6 +515,14 @@ bool PluxCtrlPanner::checkCondition(const char8* name) {
 
 void PluxCtrlPanner::notify(CmObject* sender, int32 message) {
     PluxCtrlInternalEffect::notify(sender, message);
+    if (message == UValue::kChanged && sender == static_cast<CmObject*>(viewFollowsSelChan)) {
+        followingChanged();
+        return;
+    }
+    if (message == UValue::kChanged && sender == static_cast<CmObject*>(effectType)) {
+        if (!choosingClass) chooseEffectClass();
+        return;
+    }
     if (message != UValue::kChanged || !sender || switchingStereoMode) return;
     PluxParamValue* mode = findParameterNode(kTagStereoPanType);
     if (sender == static_cast<CmObject*>(mode))
@@ -373,8 +584,10 @@ bool PluxCtrlPanner::setArrangements(const ASpeakerArrangement& input, const ASp
             t = restoredStereoMode;
             restoredStereoMode = -1;
         } else {
-            // The product's edition has only the Balance panner.
-            t = kTypeStereoBalance;
+            // The edition's default mode; the product's edition has only the Balance panner.
+            t = stereoPanTypeDefault ? std::clamp(stereoPanTypeDefault->getValue(), int32(kTypeStereoDual),
+                                                  int32(kTypeStereoBalance))
+                                     : int32(kTypeStereoBalance);
         }
         modeFromStereo = true;
     } else if (t == kTypeSurround || t == kTypeMixConverter) {
@@ -434,6 +647,8 @@ bool PluxCtrlPanner::setArrangements(const ASpeakerArrangement& input, const ASp
         sendPanLaw();
     }
     bindProxies();
+    updateAlwaysProcess();
+    updateOutputSpeakerName(output);
     pannerFlags |= kFlagFresh;
     return true;
 }
@@ -587,6 +802,7 @@ bool PluxCtrlPanner::restoreState(FAttributes& attributes, int32 mode) {
         }
     }
     bindProxies();
+    updateAlwaysProcess();
     setOn(true);
     sendPanLaw();
     return result;
@@ -723,13 +939,234 @@ void PluxCtrlPanner::createDirectMonitoringNode(PluxDirectMonitoringRoot& root) 
     if (!directMonitoringNode) return;
     root.addNode(directMonitoringNode);
     updateDirectMonitoringGains();
+    enableComponentDirectMonitoring(true);
 }
 
 void PluxCtrlPanner::releaseDirectMonitoringNode(PluxDirectMonitoringRoot* root) {
-    if (!directMonitoringNode) return;
-    if (root) root->removeNode(directMonitoringNode);
-    directMonitoringNode->release();
-    directMonitoringNode = nullptr;
+    if (directMonitoringNode) {
+        if (root) root->removeNode(directMonitoringNode);
+        directMonitoringNode->release();
+        directMonitoringNode = nullptr;
+    }
+    enableComponentDirectMonitoring(false);
+}
+
+bool PluxCtrlPanner::enableComponentDirectMonitoring(bool on) {
+    PluxAudioComponent* holder = getProcessor();
+    IPluxComponent* component = holder ? holder->getComponent() : nullptr;
+    void* found = nullptr;
+    if (!component || component->queryInterface(IPluxPannerDirectMonitoring::iid, &found) != kResultOk ||
+        !found)
+        return false;
+    auto* monitoring = static_cast<IPluxPannerDirectMonitoring*>(found);
+    monitoring->enableDirectMonitoring(on ? 1 : 0);
+    monitoring->release();
+    return true;
+}
+
+void PluxCtrlPanner::updateAlwaysProcess() {
+    const FUID& loaded = getClassID();
+    if (FComponentDescription* description =
+            loaded.isValid() ? getComponentRegistry().findComponent(loaded) : nullptr) {
+        String categories(description->subCategories);
+        categories.trim();
+        const bool always =
+            categories.contains(ConstString(kAlwaysProcessCategory), ConstString::kCaseInsensitive);
+        pannerFlags = always ? (pannerFlags | kFlagAlwaysProcess) : (pannerFlags & ~kFlagAlwaysProcess);
+    }
+    PluxAudioComponent* holder = getProcessor();
+    IPluxComponent* component = holder ? holder->getComponent() : nullptr;
+    void* found = nullptr;
+    const bool own = component &&
+                     component->queryInterface(IPluxPannerDirectMonitoring::iid, &found) == kResultOk &&
+                     found;
+    if (found) static_cast<IPluxPannerDirectMonitoring*>(found)->release();
+    pannerFlags = own ? (pannerFlags | kFlagOwnDirectMonitoring) : (pannerFlags & ~kFlagOwnDirectMonitoring);
+}
+
+UStringValue* PluxCtrlPanner::getOutputSpeakerNameValue() {
+    if (!outputSpeakerName) outputSpeakerName = new OutputSpeakerNameValue;
+    return outputSpeakerName;
+}
+
+void PluxCtrlPanner::updateOutputSpeakerName(const ASpeakerArrangement& output) {
+    UStringValue* value = getOutputSpeakerNameValue();
+    String text;
+    if (const char16* name = output.getName()) text.assign(name);
+    text.toLower();
+    value->setString(text.text16());
+    value->setValue(output.getType());
+}
+
+UMenu* PluxCtrlPanner::getStereoModeMenu() const {
+    return static_cast<StereoPanTypeProxy*>(proxies[kProxyStereoPanType])->getMenu();
+}
+
+void PluxCtrlPanner::fillEffectTypeMenu() {
+    if (!effectType->getMenu()) effectType->setMenu(nullptr);
+    UMenu* menu = effectType->getMenu();
+    menu->removeAllItems();
+    const int32 t = pannerType->getValue();
+    if (t == kTypeSurround || t == kTypeMixConverter) {
+        effectType->setKind(t == kTypeSurround ? PluxEffectTypeValue::kSpatial
+                                               : PluxEffectTypeValue::kUpDownMix);
+        effectType->buildMenu(menu);
+        FComponentRegistry& registry = getComponentRegistry();
+        auto tagOf = [&registry](const FUID& id) {
+            FComponentDescription* description = registry.findComponent(id);
+            return description ? description->getNumber() + 1 : -1;
+        };
+        const int32 standard = tagOf(standardPannerId());
+        const int32 legacy = tagOf(legacySurroundPannerId());
+        const bool direct = checkCondition("hasDirect");
+        const int32 chosen = effectType->getValue();
+        forEachClassEntry(menu, [&](UMenuItem& item) {
+            const int32 tag = item.getTag();
+            item.setEnabled(direct ? (tag == standard || tag == legacy) : tag != standard);
+            item.setChecked(tag == chosen);
+        });
+    }
+    effectType->updateRange();
+    effectType->notifyChanged(UValue::kChanged);
+}
+
+bool PluxCtrlPanner::chooseEffectClass() {
+    FUID chosen;
+    const bool known = effectType->getClassID(chosen);
+    bool result = true;
+    if ((pannerFlags & kFlagSurroundAllowed) == 0) {
+        result = false;
+    } else if (known && chosen != getClassID()) {
+        PluxOperator* effect = getEngineOperator();
+        const ASpeakerArrangement* input = effect ? effect->getInputArrangement(0) : nullptr;
+        const ASpeakerArrangement* output = effect ? effect->getOutputArrangement(0) : nullptr;
+        if (input && output) {
+            const int32 follows = viewFollowsSelChan->getValue();
+            const bool wasOpen = getEditorWindow() != nullptr;
+            if (pannerType->getValue() == kTypeMixConverter)
+                downmixClassId = chosen;
+            else
+                surroundClassId = chosen;
+            // The next hand-over of the arrangements loads the class.
+            pannerType->setValue(kTypeNone);
+            const ASpeakerArrangement in(*input);
+            const ASpeakerArrangement out(*output);
+            effect->setArrangements(in, out);
+            if (wasOpen) {
+                closeEditor();
+                openPannerEditor(true);
+                if (follows == 1) viewFollowsSelChan->setValue(1);
+            }
+        }
+    }
+    // The value shows the class loaded.
+    choosingClass = true;
+    effectType->selectClass(getClassID());
+    choosingClass = false;
+    return result;
+}
+
+FObject* PluxCtrlPanner::findObject(const char8* name) {
+    if (!name) return nullptr;
+    const bool channelAsked = std::strcmp(name, kChannelObjectName) == 0;
+    const bool trackAsked = std::strcmp(name, kTrackDeviceObjectName) == 0;
+    if (!channelAsked && !trackAsked) return nullptr;
+    PLUXChannel* channel = nullptr;
+    for (FNode* node = getParent(); node && !channel; node = node->getParent())
+        if (node->isTypeOf("PLUXChannel")) channel = static_cast<PLUXChannel*>(node);
+    if (!channel) return nullptr;
+    return channelAsked ? static_cast<FObject*>(channel)
+                        : channel->getChildController(kTrackDeviceObjectName);
+}
+
+PluxCtrlPanner* PluxCtrlPanner::getFollowingPanner() {
+    return followingPanner;
+}
+
+FObject* PluxCtrlPanner::getFollowedWindow() {
+    return followedWindow;
+}
+
+void PluxCtrlPanner::stopFollowing() {
+    if (followingPanner != this) return;
+    followingPanner = nullptr;
+    followedWindow = nullptr;
+}
+
+void PluxCtrlPanner::followingChanged() {
+    if (viewFollowsSelChan->getValue() == 0) {
+        stopFollowing();
+        return;
+    }
+    // Only one panner follows.
+    if (followingPanner && followingPanner != this) {
+        PluxCtrlPanner* previous = followingPanner;
+        followingPanner = nullptr;
+        followedWindow = nullptr;
+        previous->getViewFollowsValue()->setValue(0);
+    }
+    if (FObject* window = getEditorWindow()) {
+        followingPanner = this;
+        followedWindow = window;
+    }
+}
+
+FObject* PluxCtrlPanner::openPannerEditor(bool show) {
+    const int32 t = pannerType->getValue();
+    if (t < 0 || t > kTypeMixConverter) {
+        getEditValue()->setValue(0);
+        return nullptr;
+    }
+    String title;
+    buildTitle(title);
+    FObject* window = openEditorWindow(title, kEditorWindow, kStateSaved, show);
+    if (window && !followedWindow && viewFollowsSelChan->getValue() == 1) {
+        followingPanner = this;
+        followedWindow = window;
+    }
+    return window;
+}
+
+void PluxCtrlPanner::openFollowingEditor() {
+    if (viewFollowsSelChan->getValue() == 1 && followingPanner == this && followedWindow == getEditorWindow())
+        return;
+    const int32 t = pannerType->getValue();
+    if (t < 0 || t > kTypeMixConverter) {
+        getEditValue()->setValue(0);
+        return;
+    }
+    if (getEditorWindow()) return;
+    IEditorWindows* windows = getEditorWindows();
+    PluxCtrlPanner* previous = followingPanner;
+    FObject* previousWindow = followedWindow;
+    int32 x = -1, y = -1, state = kStateSaved;
+    if (previousWindow && windows) windows->getEditorWindowPlace(previousWindow, x, y, state);
+    FObject* window = openPannerEditor(false);
+    if (!window) return;
+    if (windows && previousWindow) windows->moveEditorWindow(window, x, y);
+    // The followed window gives way to this one.
+    followingPanner = nullptr;
+    followedWindow = nullptr;
+    if (previous && previous != this) {
+        previous->closeEditor();
+        previous->getViewFollowsValue()->setValue(0);
+    }
+    if (windows) windows->openEditorWindow(this, String(), kEditorWindow, kStateSaved, true);
+    viewFollowsSelChan->setValue(1);
+    followingPanner = this;
+    followedWindow = window;
+    getEditValue()->setValue(1);
+}
+
+int32 PluxCtrlPanner::handleMessage(FMessage* message) {
+    if (message && message->isMessage(WindowMessage::kBeforeClose) && followingPanner == this) {
+        FObject* closing = message->getObject(WindowMessage::kWindowAttribute);
+        if (closing && closing == followedWindow) {
+            stopFollowing();
+            viewFollowsSelChan->setValue(0);
+        }
+    }
+    return PluxCtrlInternalEffect::handleMessage(message);
 }
 
 void PluxCtrlPanner::refreshDirectMonitoringNode() {

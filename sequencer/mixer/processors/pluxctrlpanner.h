@@ -11,6 +11,11 @@
 // parameter (tag 4214) when it changes and when the panner is made; the channel's pan (1026)
 // addresses the component's pan position "panX" (tag 4201).
 //
+// The mixer's controls reach the panner by name: proxies that stay the same objects across a
+// class change, "outputSpeakerName", the stereo mode menu, the plug-in choice "effectType" and
+// "viewFollowsSelChan", which makes this panner's window the one (process-wide) panner window
+// that follows the selected channel. The panner also makes its direct-monitoring node.
+//
 // Threads: main thread; the component's `process` runs on the engine threads.
 #pragma once
 
@@ -22,8 +27,23 @@ class ASpeakerArrangement;
 class CmArchive;
 class FMemoryStream;
 class UIntValue;
+class UStringValue;
+class PluxEffectTypeValue;
+class UMenu;
 class UValueProxy;
 class PluxDirectMonitoringPanNode;
+
+// The direct-monitoring interface of a panner component: a component that answers it computes
+// the direct-monitoring gains itself; the panner switches that on while it holds a node.
+class IPluxPannerDirectMonitoring : public FUnknown {
+public:
+    // {771B6F28-F7EA-4C19-8955-0C4F712E98F2}
+    static constexpr TUID iid = makeTUID(0x771B6F28, 0xF7EA4C19, 0x89550C4F, 0x712E98F2);
+    virtual tresult enableDirectMonitoring(uint8 on) = 0;
+
+protected:
+    ~IPluxPannerDirectMonitoring() = default;
+};
 
 class PluxCtrlPanner : public PluxCtrlInternalEffect, public IChannelPanner {
 public:
@@ -38,12 +58,27 @@ public:
     static constexpr const char8* kPanX2Name = "panX2";
     static constexpr const char8* kPanLawName = "panLaw";
     static constexpr const char8* kViewFollowsName = "viewFollowsSelChan";
+    static constexpr const char8* kOutputSpeakerName = "outputSpeakerName";
+    // The panner plug-in choice: a menu of the installed spatial (type 5) or up/down-mix (type
+    // 10) plug-ins; empty for every other type.
+    static constexpr const char8* kEffectTypeName = "effectType";
+    static constexpr int32 kTagEffectType = 14201;
+    // The sub-category word of a panner class that wants processing while its input is silent.
+    static constexpr const char8* kAlwaysProcessCategory = "AlwaysProcess";
+    // The names of findObject.
+    static constexpr const char8* kChannelObjectName = "channel";
+    static constexpr const char8* kTrackDeviceObjectName = "trackdevice";
     // The stored attributes of the panner (before the controller device's own).
     static constexpr const char8* kPannerTypeKey = "PannerType";
     static constexpr const char8* kSurroundClassKey = "Default SurroundPan UID";
     static constexpr const char8* kSurroundClassV2Key = "Default SurroundPan UID V2";
     static constexpr const char8* kDownmixClassKey = "Default DownmixPan UID";
     static constexpr const char8* kViewFollowsKey = "View Follows Selected Channel";
+    // The start-up procedure of the edition's default stereo panner mode (an edition with
+    // "ONLY_STEREO_BALANCE"), its preference's title and settings key.
+    static constexpr const char8* kStereoPanTypeProcedure = "PluxStereoPanTypeValue";
+    static constexpr const char8* kDefaultStereoModeTitle = "Default Stereo Panner Mode";
+    static constexpr const char8* kStereoPanModeKey = "Stereo Panner Mode";
     // The editor titles of the three stereo panner types.
     static constexpr const char8* kStereoDualTitle = "Stereo Dual Panner";
     static constexpr const char8* kStereoCombinedTitle = "Stereo Combined Panner";
@@ -88,6 +123,13 @@ public:
 
     // Installs the mixer's panner maker (what the start-up procedure runs); answers true.
     static bool installMaker();
+    // The default stereo panner mode (0 Dual, 1 Combined, 2 Balance) a new stereo panner takes,
+    // null unless the edition offers every stereo mode ("ONLY_STEREO_BALANCE" not 0) and the
+    // preference manager exists; a stereo panner without it is a Balance panner.
+    static UIntValue* getStereoPanTypeDefault();
+    // What "PluxStereoPanTypeValue" runs: makes the value (2) with its preference "Default Stereo
+    // Panner Mode" (section and page "PLUX", key "Stereo Panner Mode") once; answers true.
+    static bool registerStereoPanTypeDefault();
 
     // Makes the standard panner from the registry (the process-wide one by default).
     explicit PluxCtrlPanner(bool surroundAllowed = true, bool fixedDownmix = false,
@@ -97,7 +139,8 @@ public:
     ~PluxCtrlPanner() override;
 
     CmObject* clone() const override { return new PluxCtrlPanner(*this); }
-    // "pannerType", "panX", "panX2" and "panLaw" before the device's own names.
+    // "pannerType", "panX", "panX2", "panLaw", "viewFollowsSelChan", "outputSpeakerName" (made on
+    // the first request) and the other published names before the device's own names.
     int64 getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) override;
     // The stored controller device; then the parameter values are read from the component again
     // and the mixer's pan law is handed on (the mixer's law governs every panner).
@@ -168,6 +211,9 @@ public:
     }
     // Each proxy takes the loaded component's parameter of its tag (none when it has none).
     void bindProxies();
+    // The menu of the stereo panner modes that "stereoPanType" offers (see the proxy's rule:
+    // every mode where "ONLY_STEREO_BALANCE" is set, else the Balance panner alone).
+    UMenu* getStereoModeMenu() const;
     // The boolean queries of the mixer's panner controls ("stdPan", "stereoPan", "hasPanner",
     // "hasDirect", "pannerInputMono", ...), then the device's.
     bool checkCondition(const char8* name) override;
@@ -183,6 +229,44 @@ public:
     // "Stereo Balance Panner" for the stereo types, else the component's name.
     void buildTitle(String& out);
     UValue* getViewFollowsValue() const { return viewFollowsSelChan; }
+
+    // The plug-in choice value ("effectType").
+    PluxEffectTypeValue* getEffectTypeValue() const { return effectType; }
+    // Fills the choice's menu (see kEffectTypeName): by type the installed classes of the kind,
+    // all enabled, but with "hasDirect" only the standard and the older surround panner, else
+    // all but the standard panner; the entry of the value checked.
+    void fillEffectTypeMenu();
+    // The user chose the class of the choice's value: a panner with surround takes it as its
+    // surround class (its downmix class for type 10) and loads it; false when surround is not
+    // allowed. The value then shows the class loaded.
+    bool chooseEffectClass();
+
+    // --- always process, output speakers, objects by name ---
+
+    // Flag kFlagAlwaysProcess from the loaded class's sub-categories (when the registry knows
+    // the class), flag kFlagOwnDirectMonitoring from the component's direct-monitoring interface.
+    void updateAlwaysProcess();
+    // "outputSpeakerName": the arrangement's display name in lower case, its type code (-1 for
+    // no known layout) as the integer value.
+    void updateOutputSpeakerName(const ASpeakerArrangement& output);
+    UStringValue* getOutputSpeakerNameValue();
+    // "channel": the nearest ancestor channel (its named values and controllers); "trackdevice":
+    // what that channel answers for it; null otherwise.
+    FObject* findObject(const char8* name);
+
+    // --- the panner window that follows the selected channel ---
+
+    // The one panner whose window follows the selected channel (null for none), and that window.
+    static PluxCtrlPanner* getFollowingPanner();
+    static FObject* getFollowedWindow();
+    // The mixer's selection moved to this panner's channel: unless this panner's window is the
+    // followed one, this panner's editor opens where the followed window was and replaces it.
+    void openFollowingEditor();
+    // Opens the editor titled by buildTitle (nothing, "edit" off, for a type outside 0..10); the
+    // window becomes the followed one when none is and this panner follows the selection.
+    FObject* openPannerEditor(bool show);
+    // "Before Close" of the followed window forgets it and ends the following; then the device's.
+    int32 handleMessage(FMessage* message) override;
 
     // --- IChannelPanner ---
     PDevice* getDevice() override { return this; }
@@ -231,10 +315,18 @@ private:
     // The state read from the older form goes to the component (once).
     void applySavedComponentState();
 
+    void followingChanged();
+    void stopFollowing();
+    // Switches a component's own direct-monitoring gains; false when it has none.
+    bool enableComponentDirectMonitoring(bool on);
+
     UIntValue* pannerType;
     UValue* viewFollowsSelChan;
+    UStringValue* outputSpeakerName = nullptr;
+    PluxEffectTypeValue* effectType = nullptr;
     UValueProxy* proxies[kProxyCount] = {};
     bool switchingStereoMode = false;
+    bool choosingClass = false;
     // Not shared by a copy: a copy has no node of its own until its channel makes one.
     PluxDirectMonitoringPanNode* directMonitoringNode = nullptr;
     float dmGains[4] = {};

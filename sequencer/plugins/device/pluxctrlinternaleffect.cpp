@@ -624,6 +624,7 @@ void PluxCtrlInternalEffect::attachOperatorProcessor(PluxOpEffect* effect, PluxA
     effect->setProcessor(side);
     side->release();
     effect->setFlag(PluxOpEffect::kSingleFlush, holder->supportsOptionalFeature());
+    effect->setFlag(PluxOpEffect::kOfflinePlugin, getKindCode() == kKindOffline);
 }
 
 void PluxCtrlInternalEffect::applyProcessorArrangements(bool inputsToo) {

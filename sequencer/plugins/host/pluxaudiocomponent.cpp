@@ -235,6 +235,12 @@ int32 PluxAudioComponent::getLatency() {
     return latencyCache;
 }
 
+bool PluxAudioComponent::setPresentationLatency(int32 direction, int32 busIndex, int32 samples) {
+    if (!presentationLatency || (direction != Plux::kInput && direction != Plux::kOutput)) return false;
+    if (busIndex < 0 || busIndex >= getBusCount(Plux::kAudio, direction)) return false;
+    return presentationLatency->setPresentationLatency(direction, busIndex, samples) == kResultOk;
+}
+
 int32 PluxAudioComponent::getTailSamples() const {
     if (!processor) return 0;
     uint32 tail = processor->getTailSamples();

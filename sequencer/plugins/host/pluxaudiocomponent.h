@@ -49,10 +49,12 @@ public:
 protected:
     ~IPluxProcessExtension() = default;
 };
-// Held only. {309ECE78-EB7D-4FAE-8B22-25D909FD08B6}
+// The latency at which a bus's signal is presented after the plug-in (direction 0 input, 1
+// output; samples, negative when it comes early). {309ECE78-EB7D-4FAE-8B22-25D909FD08B6}
 class IPluxPresentationLatency : public FUnknown {
 public:
     static constexpr TUID iid = makeTUID(0x309ECE78, 0xEB7D4FAE, 0x8B2225D9, 0x09FD08B6);
+    virtual tresult setPresentationLatency(int32 direction, int32 busIndex, int32 samples) = 0;
 
 protected:
     ~IPluxPresentationLatency() = default;
@@ -167,6 +169,10 @@ public:
     void setProcessing(bool state);
     int32 getLatency();
     int32 getTailSamples() const;
+    // Whether the plug-in takes its presentation latency, and the hand-over: false without the
+    // interface, for a bus outside the plug-in's audio busses of that direction, or refused.
+    bool hasPresentationLatency() const { return presentationLatency != nullptr; }
+    bool setPresentationLatency(int32 direction, int32 busIndex, int32 samples);
     bool isActive() const { return active; }
     bool isSetupDone() const { return setupDone; }
 

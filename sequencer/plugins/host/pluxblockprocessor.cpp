@@ -54,6 +54,18 @@ bool PluxBlockProcessor::isAuxiliaryInput(int32 index) {
            info.busType == Plux::kAux;
 }
 
+int32 PluxBlockProcessor::countOutputBusses() {
+    return holder ? holder->getBusCount(Plux::kAudio, Plux::kOutput) : 0;
+}
+
+bool PluxBlockProcessor::hasPresentationLatency() {
+    return holder && holder->hasPresentationLatency();
+}
+
+bool PluxBlockProcessor::setPresentationLatency(int32 direction, int32 bus, int32 samples) {
+    return holder && holder->setPresentationLatency(direction, bus, samples);
+}
+
 bool PluxBlockProcessor::prepareBuffers() {
     return holder && holder->prepareBuffers(nullptr, nullptr, nullptr, nullptr);
 }

@@ -40,6 +40,9 @@ public:
     int32 getTailSamples() override;
     int32 countInputBusses() override;
     bool isAuxiliaryInput(int32 index) override;
+    int32 countOutputBusses() override;
+    bool hasPresentationLatency() override;
+    bool setPresentationLatency(int32 direction, int32 bus, int32 samples) override;
     bool prepareBuffers() override;
     void processMasked(PluxOperator& op, PluxBlockRequest& request) override;
     void flushParameters(PluxBlockRequest& request) override;

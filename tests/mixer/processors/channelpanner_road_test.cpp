@@ -264,3 +264,132 @@ TEST_F(PannerRoad, aNewPanLawReachesEveryPannerAtTheNextBlock) {
 }
 
 } // namespace
+
+namespace {
+
+// A pan move is heard as a ramp: hard left to hard right under the 0 dB law, the right side
+// climbs from silence to the full signal over the panner's ramp length and stays there.
+TEST_F(PannerRoad, aPanMoveRampsOverTheRampLength) {
+    mixer->setPanLaw(Plux::kLaw0);
+    setPan(0.0);
+    ASSERT_TRUE(settle());
+    const Plux::StandardPanner* component = componentOf(panner);
+    ASSERT_NE(component, nullptr);
+    const int32 rampLength = component->getRampLength();
+    ASSERT_GT(rampLength, 0);
+
+    SinkTap sink{kPannerRoadBlock};
+    sink.attach(dummy()->control(), 1);
+    ASSERT_TRUE(runBlocks(2));
+    sink.skip();
+    setPan(1.0);
+    ASSERT_TRUE(runBlocks(kPannerMeasureBlocks));
+    sink.drain();
+    dummy()->control().setPlaybackTap(-1, nullptr);
+    const std::vector<float>& samples = sink.samples;
+
+    size_t start = 0;
+    while (start < samples.size() && samples[start] == 0.f) ++start;
+    ASSERT_LT(start + size_t(rampLength) + 128, samples.size()) << "the move was not heard in time";
+    // After the ramp: the identity signal at gain 1; it tells the frame of every sample.
+    const size_t tail = start + size_t(rampLength) + 16;
+    const std::vector<float> after(samples.begin() + std::ptrdiff_t(tail), samples.end());
+    int64 frame = 0;
+    ASSERT_TRUE(locateScaledFrame(after, 1.f, frame)) << "the full signal after the ramp";
+    auto gainAt = [&](size_t i) {
+        const float x = identitySample(0, frame - int64(tail) + int64(i));
+        return std::fabs(x) > 1e-3f ? double(samples[i]) / double(x) : -1.0;
+    };
+    // Below full gain exactly over the ramp; rising all the way.
+    size_t below = 0;
+    double last = 0.0;
+    for (size_t i = start; i < tail; ++i) {
+        const double g = gainAt(i);
+        if (g < 0.0) continue;
+        EXPECT_GE(g, last - 1e-6) << "sample " << i - start << " of the ramp falls";
+        last = g;
+        if (g < 1.0 - 1e-6) ++below;
+    }
+    EXPECT_NEAR(double(below), double(rampLength), 2.0 + double(rampLength) / 100.0)
+        << "the gain reaches the new side over the ramp length";
+    EXPECT_NEAR(gainAt(start + size_t(rampLength) / 2), 0.5, 0.02) << "half-way at half the ramp";
+}
+
+// The panner finds the channel it belongs to (a send's panner too); nothing answers the track
+// mixer device, which this program does not have, and other names give nothing.
+TEST_F(PannerRoad, thePannerFindsItsChannelByName) {
+    EXPECT_EQ(panner->findObject(PluxCtrlPanner::kChannelObjectName), static_cast<FObject*>(mono));
+    EXPECT_EQ(panner->findObject(PluxCtrlPanner::kTrackDeviceObjectName), nullptr);
+    EXPECT_EQ(panner->findObject("Channel"), nullptr);
+    EXPECT_EQ(panner->findObject(nullptr), nullptr);
+    ASlotFolder* sends = mono->getSendFolder();
+    ASSERT_TRUE(sends && sends->countSlots() > 0);
+    auto* send = static_cast<ASendSlot*>(sends->getSlot(0));
+    auto* sendPanner =
+        static_cast<PluxCtrlPanner*>(send->getPanner() ? send->getPanner()->getDevice() : nullptr);
+    ASSERT_NE(sendPanner, nullptr);
+    EXPECT_EQ(sendPanner->findObject(PluxCtrlPanner::kChannelObjectName), static_cast<FObject*>(mono));
+    // A panner outside a channel has none.
+    auto* loose = new PluxCtrlPanner;
+    EXPECT_EQ(loose->findObject(PluxCtrlPanner::kChannelObjectName), nullptr);
+    loose->release();
+}
+
+} // namespace
+
+namespace {
+
+// A mono channel onto a mono output has a mono-to-mono panner, which passes the signal unchanged
+// whatever its position.
+TEST_F(PannerRoad, aMonoToMonoChannelPassesItsSignalUnchanged) {
+    PluxOpHalyxOutputBus* monoOut = mixer->addOutputBus(String("Mono Out"), ASpeakerArrangement::kMono, true);
+    ASSERT_NE(monoOut, nullptr);
+    auto* monoChannel = static_cast<PLUXOutputChannel*>(mixer->findChannelByBus(monoOut, false));
+    ASSERT_NE(monoChannel, nullptr);
+    ASSERT_TRUE(monoChannel->isTypeOf("PLUXOutputChannel"));
+    route(mono, input, monoChannel);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(panner->getPannerType(), PluxCtrlPanner::kTypeMonoToMono);
+    // The first playback channel after "Stereo Out"'s two.
+    const int32 playback = 2;
+    for (const double x : {0.0, 0.5, 1.0}) {
+        SCOPED_TRACE("panX " + std::to_string(x));
+        setPan(x);
+        ASSERT_TRUE(settle());
+        expectSide(playback, 1.f, "mono");
+        if (HasFatalFailure()) return;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A 5.1 channel into "Stereo Out" has no panning (type 7): its first two speakers are copied onto
+// the two sides unchanged.
+TEST_F(PannerRoad, aSurroundChannelIntoStereoCopiesItsChannels) {
+    mono->getOutputBusValue()->setValueWith(PLUXBusValue::kNoBus, true);
+    PluxOpHalyxInputBus* surroundIn =
+        mixer->addInputBus(String("Surround In"), ASpeakerArrangement::k51, true);
+    ASSERT_NE(surroundIn, nullptr);
+    auto* surroundInput = static_cast<PLUXInputChannel*>(mixer->findChannelByBus(surroundIn, true));
+    ASSERT_NE(surroundInput, nullptr);
+    ASSERT_TRUE(surroundInput->isTypeOf("PLUXInputChannel"));
+    surroundInput->notifyRecorderBus();
+    StandInChannel* surround = StandInChannel::addTo(*mixer, "Surround 1", 3);
+    ASSERT_NE(surround, nullptr);
+    route(surround, surroundInput, output);
+    ASSERT_TRUE(surround->setMonitoring(true));
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(surround->getInputArrangement().getSpeakerCount(), 6);
+    auto* copying = static_cast<PluxCtrlPanner*>(surround->getPannerDevice());
+    ASSERT_NE(copying, nullptr);
+    EXPECT_EQ(copying->getPannerType(), PluxCtrlPanner::kTypeNoPanning);
+    EXPECT_EQ(copying->getClassID(), PluxCtrlPanner::standardPannerId());
+    // The surround input takes the capture channels after "Stereo In"'s two.
+    expectSide(0, 1.f, "left", 2);
+    expectSide(1, 1.f, "right", 3);
+    mixer->removeChannel(surround);
+}
+
+} // namespace

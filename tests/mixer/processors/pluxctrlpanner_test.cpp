@@ -10,21 +10,36 @@
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/modules/fcomponentdescription.h"
+#include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
+#include "sequencer/plugins/catalog/pluxeffecttypevalue.h"
+#include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/plugins/device/pluxctrlstate.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
 #include "sequencer/plugins/panner/pluxstandardpanner.h"
+#include "sequencer/ui/preferences/gpluxpreferences.h"
+#include "sequencer/ui/preferences/gpreference.h"
+#include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/values/menus/umenuvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
+#include "sequencer/ui/window/core/windowmessages.h"
+#include "sequencer/win/edition/editionstore.h"
 #include "tests/support/plugins/fakeplughost.h"
 #include "tests/support/plugins/olderpannerform.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -392,6 +407,17 @@ TEST_F(ChannelPannerTest, theStereoModeSwitchSetsTheTypeAndItsPositions) {
     auto* panner = new PluxCtrlPanner;
     giveArrangements(*panner, 2, 2);
     ASSERT_EQ(panner->getPannerType(), PluxCtrlPanner::kTypeStereoBalance);
+    // The product's edition offers the Balance panner alone; the menu follows the proxy's target.
+    UMenu* modes = panner->getStereoModeMenu();
+    ASSERT_EQ(modes->countItems(), 1);
+    EXPECT_EQ(modes->getItem(0)->getTag(), PluxCtrlPanner::kTypeStereoBalance);
+    void* menuValue = nullptr;
+    ASSERT_EQ(panner->findValue("stereoPanType")->queryInterface(IMenuValue::iid, &menuValue), kResultOk);
+    static_cast<IMenuValue*>(menuValue)->release();
+    panner->releaseComponent();
+    EXPECT_EQ(modes->countItems(), 0) << "no target, no modes";
+    giveArrangements(*panner, 2, 2);
+    EXPECT_EQ(modes->countItems(), 1);
     panner->switchStereoMode(PluxCtrlPanner::kTypeStereoDual);
     EXPECT_EQ(panner->getPannerType(), PluxCtrlPanner::kTypeStereoDual);
     EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX), 0.0);
@@ -606,6 +632,324 @@ TEST_F(ChannelPannerTest, theDirectMonitoringNodeTakesTheGainsOfThePositions) {
         panner->release();
     }
     root->release();
+}
+
+TEST_F(ChannelPannerTest, theOutputSpeakerNameTellsTheOutputLayoutInLowerCase) {
+    auto* panner = new PluxCtrlPanner;
+    UValue* found = panner->findValue(PluxCtrlPanner::kOutputSpeakerName);
+    ASSERT_NE(found, nullptr) << "made with the panner";
+    EXPECT_EQ(found, panner->getOutputSpeakerNameValue());
+    EXPECT_EQ(found->getMin(), -1);
+    EXPECT_EQ(found->getMax(), 29);
+    const struct Case { int32 inputs, outputs; } cases[] = {{1, 2}, {2, 1}, {1, 1}, {6, 6}, {2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.inputs) + " into " + std::to_string(c.outputs));
+        giveArrangements(*panner, c.inputs, c.outputs);
+        const ASpeakerArrangement output = ASpeakerArrangement::ofChannels(c.outputs);
+        String expected(output.getName());
+        expected.toLower();
+        String shown;
+        found->toString(shown);
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(found->getValue(), output.getType());
+    }
+    // A layout the table does not know has no type code and no name.
+    const ASpeakerArrangement odd = ASpeakerArrangement::ofChannels(13);
+    panner->updateOutputSpeakerName(odd);
+    EXPECT_EQ(found->getValue(), odd.getType() < 0 ? -1 : odd.getType());
+    panner->release();
+}
+
+// The always-process flag comes from the loaded class's sub-categories, white space around them
+// and the case of the word not counting; the standard panner computes no direct-monitoring gains
+// of its own.
+TEST_F(ChannelPannerTest, alwaysProcessFollowsTheLoadedClassesSubCategories) {
+    FComponentDescription* description =
+        FComponentRegistry::instance().findComponent(PluxCtrlPanner::standardPannerId());
+    ASSERT_NE(description, nullptr);
+    const String kept(description->subCategories);
+    const struct Case {
+        const char* categories;
+        bool always;
+    } cases[] = {
+        {"Spatial", false},
+        {"  Spatial|alwaysprocess  ", true},
+        {"ALWAYSPROCESS", true},
+        {"Always Process", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.categories);
+        description->subCategories.assign(c.categories);
+        auto* panner = new PluxCtrlPanner;
+        EXPECT_EQ(panner->checkCondition("isAlwaysProcessWanted"), c.always);
+        EXPECT_FALSE(panner->checkCondition("hasDirectMonitoringSupport"));
+        // The flag follows a later change too.
+        description->subCategories.assign(kept);
+        panner->updateAlwaysProcess();
+        EXPECT_FALSE(panner->checkCondition("isAlwaysProcessWanted"));
+        panner->release();
+    }
+    description->subCategories.assign(kept);
+}
+
+// The window side for the following window: a window object of its own per device, the places
+// asked and the moves made.
+class FollowingWindows : public PluxCtrlEffect::IEditorWindows {
+public:
+    FObject* openEditorWindow(PluxCtrlEffect* device, const String& title, int32, int32, bool) override {
+        if (FObject* open = device->getEditorWindow()) return open;
+        auto& window = windows[device];
+        if (!window) window = std::make_unique<UValue>();
+        titles[device] = title;
+        device->setEditorWindow(window.get());
+        return window.get();
+    }
+    void closeEditorWindow(PluxCtrlEffect* device, FObject*) override { closed.push_back(device); }
+    void setEditorWindowTitle(FObject*, const String&) override {}
+    void getEditorWindowPlace(FObject*, int32& x, int32& y, int32& state) override {
+        x = 40;
+        y = 30;
+        state = PluxCtrlEffect::kStateDocument;
+    }
+    void moveEditorWindow(FObject* window, int32 x, int32 y) override { moves.push_back({window, x, y}); }
+
+    struct Move {
+        FObject* window;
+        int32 x, y;
+    };
+    std::map<PluxCtrlEffect*, std::unique_ptr<UValue>> windows;
+    std::map<PluxCtrlEffect*, String> titles;
+    std::vector<PluxCtrlEffect*> closed;
+    std::vector<Move> moves;
+};
+
+class FollowedWindow : public ChannelPannerTest {
+protected:
+    void SetUp() override {
+        ChannelPannerTest::SetUp();
+        previous = PluxCtrlEffect::getEditorWindows();
+        PluxCtrlEffect::setEditorWindows(&windows);
+        first = new PluxCtrlPanner;
+        second = new PluxCtrlPanner;
+        first->setChannelName(String("Vox"));
+        second->setChannelName(String("Bass"));
+        giveArrangements(*first, 2, 2);
+        giveArrangements(*second, 1, 2);
+    }
+    void TearDown() override {
+        first->release();
+        second->release();
+        EXPECT_EQ(PluxCtrlPanner::getFollowingPanner(), nullptr) << "a released panner follows no more";
+        PluxCtrlEffect::setEditorWindows(previous);
+        ChannelPannerTest::TearDown();
+    }
+    static void follow(PluxCtrlPanner* panner, int32 on) {
+        panner->getViewFollowsValue()->setValue(on);
+        UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    }
+
+    FollowingWindows windows;
+    PluxCtrlEffect::IEditorWindows* previous = nullptr;
+    PluxCtrlPanner* first = nullptr;
+    PluxCtrlPanner* second = nullptr;
+};
+
+TEST_F(FollowedWindow, onlyOnePannerFollowsTheSelectedChannel) {
+    FObject* window = first->openPannerEditor(true);
+    ASSERT_NE(window, nullptr);
+    windows.titles[first].toMultiByte();
+    EXPECT_EQ(std::string(windows.titles[first].text8()), "Vox - Stereo Balance Panner");
+    EXPECT_EQ(PluxCtrlPanner::getFollowedWindow(), nullptr) << "the panner does not follow yet";
+
+    follow(first, 1);
+    EXPECT_EQ(PluxCtrlPanner::getFollowingPanner(), first);
+    EXPECT_EQ(PluxCtrlPanner::getFollowedWindow(), window);
+
+    // The second one following ends the first one's following.
+    follow(second, 1);
+    EXPECT_EQ(first->getViewFollowsValue()->getValue(), 0);
+    EXPECT_EQ(second->getViewFollowsValue()->getValue(), 1);
+    EXPECT_EQ(PluxCtrlPanner::getFollowedWindow(), nullptr) << "the second one's editor is not open";
+    second->openPannerEditor(true);
+    EXPECT_EQ(PluxCtrlPanner::getFollowingPanner(), second);
+    EXPECT_EQ(PluxCtrlPanner::getFollowedWindow(), second->getEditorWindow());
+
+    follow(second, 0);
+    EXPECT_EQ(PluxCtrlPanner::getFollowingPanner(), nullptr);
+    EXPECT_EQ(PluxCtrlPanner::getFollowedWindow(), nullptr);
+}
+
+TEST_F(FollowedWindow, theSelectionMovesTheFollowedWindowToTheNextPanner) {
+    first->openPannerEditor(true);
+    follow(first, 1);
+    ASSERT_EQ(PluxCtrlPanner::getFollowingPanner(), first);
+
+    // Selecting the followed panner's own channel changes nothing.
+    first->openFollowingEditor();
+    EXPECT_TRUE(windows.closed.empty());
+
+    second->openFollowingEditor();
+    ASSERT_NE(second->getEditorWindow(), nullptr);
+    EXPECT_EQ(PluxCtrlPanner::getFollowingPanner(), second);
+    EXPECT_EQ(PluxCtrlPanner::getFollowedWindow(), second->getEditorWindow());
+    EXPECT_EQ(second->getViewFollowsValue()->getValue(), 1);
+    EXPECT_EQ(second->getEditValue()->getValue(), 1);
+    ASSERT_EQ(windows.moves.size(), 1u) << "placed where the followed window was";
+    EXPECT_EQ(windows.moves[0].window, second->getEditorWindow());
+    EXPECT_EQ(windows.moves[0].x, 40);
+    ASSERT_EQ(windows.closed.size(), 1u);
+    EXPECT_EQ(windows.closed[0], first);
+    EXPECT_EQ(first->getEditorWindow(), nullptr);
+    UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    EXPECT_EQ(first->getViewFollowsValue()->getValue(), 0);
+    EXPECT_EQ(PluxCtrlPanner::getFollowingPanner(), second) << "the first one's change ends nothing else";
+
+    // The followed window closing by itself ends the following.
+    auto* closing = new FMessage(WindowMessage::kBeforeClose);
+    closing->setObject(WindowMessage::kWindowAttribute, windows.windows[second].get(), 0);
+    second->handleMessage(closing);
+    closing->release();
+    UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    EXPECT_EQ(PluxCtrlPanner::getFollowingPanner(), nullptr);
+    EXPECT_EQ(second->getViewFollowsValue()->getValue(), 0);
+    EXPECT_EQ(second->getEditorWindow(), nullptr);
+}
+
+// An edition with "ONLY_STEREO_BALANCE" offers every stereo mode: its "Default Stereo Panner
+// Mode" preference chooses the mode of a new stereo panner, a Dual or Combined one starting with
+// the left channel hard left and the right hard right, a Balance one centred.
+TEST_F(ChannelPannerTest, theTestEditionsDefaultStereoModeChoosesTheNewStereoPanner) {
+    EditionStore::clear();
+    const EditionRow rows[] = {{EditionKey::kOnlyStereoBalance, 1.0f}};
+    EditionStore::loadEditionTable(rows, 1);
+    GPreferenceManager* previous = GPreferenceManager::instance();
+    auto* manager = new GPreferenceManager;
+    GPreferenceManager::install(manager);
+    ASSERT_TRUE(PluxCtrlPanner::registerStereoPanTypeDefault());
+    UIntValue* mode = PluxCtrlPanner::getStereoPanTypeDefault();
+    ASSERT_NE(mode, nullptr) << "made in the test edition";
+    EXPECT_EQ(mode->getValue(), PluxCtrlPanner::kTypeStereoBalance);
+    const char16* path[] = {kPluxPreferencePage, u"Default Stereo Panner Mode", nullptr};
+    auto* preference = manager->findPreference(path);
+    ASSERT_NE(preference, nullptr) << "filed under PLUX";
+    ASSERT_TRUE(preference->isTypeOf("GPreferenceValue"));
+    EXPECT_EQ(static_cast<GPreferenceValue*>(preference)->getValue(), static_cast<UValue*>(mode));
+
+    const struct Case {
+        int32 mode;
+        const char* title;
+        double panX, panX2;
+    } cases[] = {
+        {PluxCtrlPanner::kTypeStereoDual, "Vox - Stereo Dual Panner", 0.0, 1.0},
+        {PluxCtrlPanner::kTypeStereoCombined, "Vox - Stereo Combined Panner", 0.0, 1.0},
+        {PluxCtrlPanner::kTypeStereoBalance, "Vox - Stereo Balance Panner", 0.5, -1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        mode->setValue(c.mode);
+        auto* panner = new PluxCtrlPanner;
+        panner->setChannelName(String("Vox"));
+        giveArrangements(*panner, 2, 2);
+        EXPECT_EQ(panner->getPannerType(), c.mode);
+        EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX), c.panX);
+        if (c.panX2 >= 0.) {
+            EXPECT_DOUBLE_EQ(normalized(*panner, IChannelPanner::kTagPanX2), c.panX2);
+        }
+        EXPECT_DOUBLE_EQ(normalized(*panner, PluxCtrlPanner::kTagStereoPanType), c.mode / 2.0);
+        // Every mode is offered, each entry titled as the mode value shows it.
+        UMenu* modes = panner->getStereoModeMenu();
+        ASSERT_EQ(modes->countItems(), 3);
+        UValue* modeValue = panner->findParameterNode(PluxCtrlPanner::kTagStereoPanType);
+        for (int32 m = 0; m < 3; ++m) {
+            EXPECT_EQ(modes->getItem(m)->getTag(), m);
+            String shown;
+            modeValue->textForNormalized(float(m) / 2.f, shown);
+            EXPECT_EQ(modes->getItem(m)->getTitle(), shown) << m;
+        }
+        String title;
+        panner->buildTitle(title);
+        title.toMultiByte();
+        EXPECT_EQ(std::string(title.text8()), c.title);
+        panner->release();
+    }
+    // A second run of the procedure makes nothing new.
+    ASSERT_TRUE(PluxCtrlPanner::registerStereoPanTypeDefault());
+    EXPECT_EQ(PluxCtrlPanner::getStereoPanTypeDefault(), mode);
+    mode->setValue(PluxCtrlPanner::kTypeStereoBalance);
+
+    GPreferenceManager::install(previous);
+    manager->release();
+    EditionStore::clear();
+    EditionStore::loadEditionTable(EditionStore::kProductTable, EditionStore::kProductTableCount);
+}
+
+// The plug-in choice lists the installed spatial plug-ins, and only for a surround panner: with
+// the channel's own speakers on both sides ("hasDirect") only the standard panner may be
+// chosen, otherwise anything but it.
+TEST_F(ChannelPannerTest, thePluginChoiceListsOnlyTheInstalledSpatialPlugins) {
+    FComponentRegistry registry;
+    ASSERT_TRUE(Plux::registerStandardPanner(&registry));
+    ASSERT_TRUE(Plux::registerStandardPannerController(&registry));
+    const FUID spatialId(makeTUID(0x1F2E3D4C, 0x5B6A4978, 0x8695A4B3, 0xC2D1E0F1));
+    const FUID effectId(makeTUID(0x2F2E3D4C, 0x5B6A4978, 0x8695A4B3, 0xC2D1E0F2));
+    auto none = [](FObject*, FComponentDescription*) -> FUnknown* { return nullptr; };
+    ASSERT_TRUE(registry.registerCompiledIn(PluxPlugInfoManager::kAudioModuleCategory, "Test Spatial",
+                                            FComponentDescription::kManyInstances, none, &spatialId));
+    ASSERT_TRUE(registry.registerCompiledIn(PluxPlugInfoManager::kAudioModuleCategory, "Test Reverb",
+                                            FComponentDescription::kManyInstances, none, &effectId));
+    registry.findComponent(spatialId)->setSubCategories("Spatial|Mono");
+    registry.findComponent(effectId)->setSubCategories("Fx|Reverb");
+    const int32 spatialTag = registry.findComponent(spatialId)->getNumber() + 1;
+    const int32 effectTag = registry.findComponent(effectId)->getNumber() + 1;
+
+    const struct Case {
+        const char* what;
+        int32 type;
+        int32 inputs, outputs;
+        bool listed;
+        bool spatialEnabled;
+    } cases[] = {
+        {"a mono-to-stereo panner offers none", PluxCtrlPanner::kTypeMonoToStereo, 1, 2, false, false},
+        {"a surround panner onto other speakers", PluxCtrlPanner::kTypeSurround, 1, 6, true, true},
+        {"a surround panner on its own speakers", PluxCtrlPanner::kTypeSurround, 6, 6, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* panner = new PluxCtrlPanner(true, false, &registry);
+        giveArrangements(*panner, c.inputs, c.outputs);
+        auto* stored = new FAttributes;
+        stored->setInt(PluxCtrlPanner::kPannerTypeName, c.type);
+        ASSERT_TRUE(panner->restorePannerKind(*stored));
+        stored->release();
+        UValue* found = panner->findValue(PluxCtrlPanner::kEffectTypeName);
+        ASSERT_EQ(found, static_cast<UValue*>(panner->getEffectTypeValue()));
+        panner->fillEffectTypeMenu();
+        UMenu* menu = panner->getEffectTypeValue()->getMenu();
+        ASSERT_NE(menu, nullptr);
+        UMenuItem* spatial = PluxEffectTypeValue::findClassEntry(menu, spatialTag);
+        EXPECT_EQ(spatial != nullptr, c.listed);
+        EXPECT_EQ(PluxEffectTypeValue::findClassEntry(menu, effectTag), nullptr) << "no effect is offered";
+        if (spatial) {
+            EXPECT_EQ(spatial->isEnabled(), c.spatialEnabled);
+        }
+        if (!c.listed) {
+            EXPECT_EQ(menu->countItems(), 0);
+        }
+        panner->release();
+    }
+
+    // Without surround the choice changes nothing.
+    auto* plain = new PluxCtrlPanner(false, false, &registry);
+    giveArrangements(*plain, 1, 2);
+    const FUID loaded = plain->getClassID();
+    plain->getEffectTypeValue()->selectClass(spatialId);
+    EXPECT_FALSE(plain->chooseEffectClass());
+    EXPECT_EQ(plain->getClassID(), loaded);
+    FUID shown;
+    ASSERT_TRUE(plain->getEffectTypeValue()->getClassID(shown));
+    EXPECT_EQ(shown, loaded) << "the value shows the class loaded";
+    plain->release();
+    UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
 }
 
 } // namespace

@@ -1,11 +1,9 @@
-// The built-in channel processors still on their own base (input filter, EQ, compressor): their
-// parameters by name and tag, the operator they hold and clones. The panner is a plug-in device
-// (pluxctrlpanner_test.cpp).
+// The built-in channel processors still on their own base (the EQ): their parameters by name and
+// tag, the operator they hold and clones. The panner, input filter and compressor are plug-in
+// devices (pluxctrlpanner_test.cpp, pluxctrlinputfilter_test.cpp, pluxctrlcompressor_test.cpp).
 #include "sequencer/audio/graph/operators/pluxoperator.h"
 #include "sequencer/base/objects/updatehandler.h"
-#include "sequencer/mixer/processors/pluxctrlcompressor.h"
 #include "sequencer/mixer/processors/pluxctrleq.h"
-#include "sequencer/mixer/processors/pluxctrlinputfilter.h"
 #include "sequencer/ui/values/ufloatvalue.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +26,6 @@ struct ProcessorCase {
 
 std::vector<ProcessorCase> processorCases() {
     return {
-        {"input filter", [] { return new PluxCtrlInputFilter; }, {{"inputGain", 4201}, {"inputPhase", 4202}}},
         {"EQ",
          [] { return new PluxCtrlEQ; },
          {{"On", 4098},
@@ -39,7 +36,6 @@ std::vector<ProcessorCase> processorCases() {
           {"band1:gain", 4204},
           {"band4:on", 4213},
           {"band4:gain", 4216}}},
-        {"compressor", [] { return new PluxCtrlCompressor; }, {{"bypass", 4102}}},
     };
 }
 

@@ -156,14 +156,14 @@ TEST_F(TestGainOperator, theSetUpIsSentAgainWhenTheBlockChangesAndFallsBackWitho
         effect->setBlockSize(c.blockSize, c.blockSize);
         effect->setSampleRate(c.rate);
         EXPECT_TRUE(effect->getFlags() & PluxOpEffect::kSetupPending);
-        EXPECT_TRUE(effect->prepareProcessing(false));
+        EXPECT_TRUE(effect->setupProcessing(false));
         EXPECT_EQ(effect->getFrameCount(), c.sent);
         EXPECT_EQ(holder->getProcessData().getSilentInputSamples(), c.sent);
         EXPECT_TRUE(holder->isActive()) << "switched off around the set-up only";
     }
     // Nothing pending: nothing sent.
     EXPECT_FALSE(effect->getFlags() & PluxOpEffect::kSetupPending);
-    EXPECT_TRUE(effect->prepareProcessing(false));
+    EXPECT_TRUE(effect->setupProcessing(false));
 }
 
 TEST_F(TestGainOperator, parameterFlushesRunWithoutSamplesUntilABlockIsProcessed) {

@@ -1,13 +1,19 @@
-// The channel panners as the program has them: the standard panner's two classes in the
-// process-wide component registry and the mixer's panner maker installed, as the start-up
-// procedures "PluxPlugPanner", "PluxPlugCtrlerPanner" and "PluxCtrlPanner" do, with the base
-// storage the panner's stored class id is written through. A program of
-// channel tests registers `ChannelPannersEnvironment` once (a global test environment); the
-// maker is removed again at its end, the classes stay for the program's run.
+// The channel panners and processors as the program has them: the standard panner's two classes
+// and the processing components of the input filter, EQ and compressor in the process-wide
+// component registry, and the mixer's panner, input filter and compressor makers installed, as
+// the start-up procedures "PluxPlugPanner", "PluxPlugCtrlerPanner", "ProcessorComponents",
+// "PluxCtrlPanner", "PluxCtrlInputFilter" and "PluxCtrlCompressor" do, with the base storage the
+// panner's stored class id is written through. A program of channel tests registers
+// `ChannelPannersEnvironment` once (a global test environment); the makers are removed again at
+// its end, the classes stay for the program's run.
 #pragma once
 
 #include "sequencer/foundation/archives/fbasestorage.h"
+#include "sequencer/mixer/processors/components/processorcomponents.h"
 #include "sequencer/mixer/processors/ichannelpanner.h"
+#include "sequencer/mixer/processors/ichannelprocessor.h"
+#include "sequencer/mixer/processors/pluxctrlcompressor.h"
+#include "sequencer/mixer/processors/pluxctrlinputfilter.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/plugins/panner/pluxstandardpanner.h"
 
@@ -22,14 +28,31 @@ inline bool installChannelPanners() {
     return true;
 }
 
+// The processing components registered (when missing) and the input filter and compressor
+// makers installed.
+inline bool installChannelProcessors() {
+    if (!ProcessorComponents::registerComponents()) return false;
+    PluxCtrlInputFilter::installMaker();
+    PluxCtrlCompressor::installMaker();
+    return true;
+}
+
 class ChannelPannersEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         previous = IChannelPanner::installedMaker();
+        for (int32 kind = 0; kind < IChannelProcessor::kKindCount; ++kind)
+            previousProcessors[kind] = IChannelProcessor::installedMaker(kind);
         ASSERT_TRUE(installChannelPanners());
+        ASSERT_TRUE(installChannelProcessors());
     }
-    void TearDown() override { IChannelPanner::installMaker(previous); }
+    void TearDown() override {
+        IChannelPanner::installMaker(previous);
+        for (int32 kind = 0; kind < IChannelProcessor::kKindCount; ++kind)
+            IChannelProcessor::installMaker(kind, previousProcessors[kind]);
+    }
 
 private:
     IChannelPanner::Maker previous = nullptr;
+    IChannelProcessor::Maker previousProcessors[IChannelProcessor::kKindCount] = {};
 };

@@ -55,6 +55,13 @@ public:
     // The plug-in's audio input busses, and whether input bus index is an auxiliary one.
     virtual int32 countInputBusses() = 0;
     virtual bool isAuxiliaryInput(int32 index) = 0;
+    // The plug-in's audio output busses.
+    virtual int32 countOutputBusses() = 0;
+    // Whether the plug-in takes the latency at which its output is presented, and the hand-over
+    // (direction 0 input, 1 output; bus index; samples, negative when the output comes early);
+    // false when the plug-in has no such interface or refuses.
+    virtual bool hasPresentationLatency() = 0;
+    virtual bool setPresentationLatency(int32 direction, int32 bus, int32 samples) = 0;
     // Sizes the tables after the plug-in's busses; every channel reads the own silent buffer or
     // writes the own discard buffer until a block binds it. False when nothing can process.
     virtual bool prepareBuffers() = 0;

@@ -9,9 +9,11 @@
 #include "sequencer/audio/streams/aspeakerproperty.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
+#include "sequencer/base/strings/istring.h"
 #include "sequencer/base/strings/wideliteralcache.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 CMOBJECT_REGISTER(PluxOpEffect, PluxOperator, 0)
@@ -29,6 +31,9 @@ constexpr int32 kMaskBits = 32;
 // The set-up without a block size or a sample rate.
 constexpr int32 kDefaultSetupSamples = 1024;
 constexpr double kDefaultSetupRate = 44100.;
+
+// The direction code of output busses in the latency report.
+constexpr int32 kOutputDirection = 1;
 
 // The offset that lifts a block out of the denormal range: +1e-10 on even samples, -1e-10 on odd
 // ones, +1e-10 on a last odd sample.
@@ -83,7 +88,7 @@ void PluxOpEffect::setProcessor(IPluxBlockProcessor* newProcessor) {
     latencyKnown = false;
 }
 
-bool PluxOpEffect::prepareProcessing(bool force) {
+bool PluxOpEffect::setupProcessing(bool force) {
     if (!(flags & kSetupPending) && !force) return true;
     flags &= ~kSetupPending;
     const double rate = getSampleRate() > 0. ? getSampleRate() : kDefaultSetupRate;
@@ -93,7 +98,8 @@ bool PluxOpEffect::prepareProcessing(bool force) {
         // The plug-in takes a set-up only while it is off.
         const bool wasOn = isActive();
         if (wasOn) processor->setActive(false);
-        accepted = processor->setupProcessing(processMode, samples, rate);
+        const int32 mode = (flags & kOfflinePlugin) ? int32(IPluxBlockProcessor::kOffline) : processMode;
+        accepted = processor->setupProcessing(mode, samples, rate);
         if (wasOn) processor->setActive(true);
     }
     frameCount = samples;
@@ -114,7 +120,7 @@ void PluxOpEffect::beginSetup() {
 
 void PluxOpEffect::endSetup() {
     PluxOperator::endSetup();
-    prepareProcessing(false);
+    setupProcessing(false);
     if (flags & kWasActive) {
         setFlag(kWasActive, false);
         setActive(true);
@@ -122,7 +128,7 @@ void PluxOpEffect::endSetup() {
 }
 
 void PluxOpEffect::refresh() {
-    prepareProcessing(true);
+    setupProcessing(true);
     PluxOperator::refresh();
 }
 
@@ -185,6 +191,28 @@ void PluxOpEffect::setName(const String& value) {
     renameSideChain();
 }
 
+void PluxOpEffect::renameFrom(FObject* object) {
+    void* found = nullptr;
+    if (!object || object->queryInterface(IString::iid, &found) != kResultOk || !found) return;
+    auto* text = static_cast<IString*>(found);
+    const String name(text->getText16());
+    text->release();
+    setName(name);
+}
+
+void PluxOpEffect::setOption(int32 bit) {
+    if (bit >= 0 && bit < kMaskBits) options |= 1u << bit;
+}
+
+void PluxOpEffect::updateLatency(int64 count) {
+    PluxOperator::updateLatency(count);
+    if (!hasPluginPresentationLatency()) return;
+    const int64 presented = getTimeOffsetSamples() - getLatencySamples();
+    const int32 samples = static_cast<int32>(std::clamp<int64>(presented, INT32_MIN, INT32_MAX));
+    const int32 busses = countPluginOutputBusses();
+    for (int32 b = 0; b < busses; ++b) reportPresentationLatency(b, samples);
+}
+
 void PluxOpEffect::setBlockSize(int32 size, int32 subSize) {
     if (size != getBlockSize()) flags |= kSetupPending;
     PluxOperator::setBlockSize(size, subSize);
@@ -196,7 +224,7 @@ void PluxOpEffect::setSampleRate(double rate) {
 }
 
 void PluxOpEffect::setActive(bool on) {
-    if (on) prepareProcessing(false);
+    if (on) setupProcessing(false);
     // A deactivated plug-in may report another latency when it comes back.
     if (on != isActive()) latencyKnown = false;
     PluxOperator::setActive(on);
@@ -350,6 +378,18 @@ int32 PluxOpEffect::countPluginInputBusses() {
 
 bool PluxOpEffect::isAuxiliaryInput(int32 index) {
     return processor && processor->isAuxiliaryInput(index);
+}
+
+int32 PluxOpEffect::countPluginOutputBusses() {
+    return processor ? processor->countOutputBusses() : 0;
+}
+
+bool PluxOpEffect::hasPluginPresentationLatency() {
+    return processor && processor->hasPresentationLatency();
+}
+
+bool PluxOpEffect::reportPresentationLatency(int32 bus, int32 samples) {
+    return processor && processor->setPresentationLatency(kOutputDirection, bus, samples);
 }
 
 void PluxOpEffect::guardOutputs(int32 samples) {

@@ -8,9 +8,9 @@
 // in place) and reports latency and tail 0.
 //
 // Processing set-up: sent again (mode, block size or 1024 when none, sample rate or 44100 when
-// none) when the processor, block size, rate or process mode changed, at the end of a set-up,
-// on activation and on refresh; an active plug-in is switched off around it. Denormal guards:
-// before a processor's block an input channel whose last sample is exactly 0 gets the alternating
+// none) when the processor, block size, rate (a NaN rate counts as changed) or process mode changed, at the
+// end of a set-up, on activation and on refresh; an active plug-in is switched off around it. Denormal
+// guards: before a processor's block an input channel whose last sample is exactly 0 gets the alternating
 // offset of 1e-10 (+ on even samples, - on odd ones; never the root's shared silence buffer;
 // not for the program's own components, kKeepSilentInputs);
 // after each block an output channel whose last sample is not finite is zeroed for the block, one
@@ -71,6 +71,9 @@ public:
         // The plug-in is one of the program's own components, which take exact zeros as they
         // come: silent inputs get no denormal offset, so that silence stays exact silence.
         kKeepSilentInputs = 1u << 7,
+        // The plug-in processes offline only: its set-up asks for offline processing whatever
+        // the engine's mode.
+        kOfflinePlugin = 1u << 8,
     };
 
     // Unnamed (the registered creator's); inactive; processing setup pending.
@@ -85,8 +88,12 @@ public:
 
     // --- overrides ---
 
-    // Stores the name and renames the side-chain bus after it.
+    // Stores the name and names the sub-nodes (the side-chain busses, numbered i from 1) after
+    // it: the name alone with fewer than 3, else "name (i)"; a sub-node whose arrangement has
+    // channels but not exactly 2 gets " [arrangement name]" appended.
     void setName(const String& name) override;
+    // Takes the UTF-16 text of an object that answers IString as the name; nothing otherwise.
+    void renameFrom(FObject* object) override;
     // The processing setup is sent again when block size or rate change.
     void setBlockSize(int32 blockSize, int32 subBlockSize) override;
     void setSampleRate(double rate) override;
@@ -112,6 +119,10 @@ public:
     // Prepares the side-chain busses before the operator's own buffers, then the processor's
     // tables.
     bool connectBuffers() override;
+    // The base (time offset, children), then the latency report: a plug-in that takes its
+    // presentation latency gets, for each of its audio output busses, d = the time offset in
+    // samples - its own latency.
+    void updateLatency(int64 count) override;
     // Endless with a side-chain bus, else the plug-in's tail.
     int32 getTailSamples() override;
     void setInputSilent(int32 bus) override;
@@ -147,6 +158,10 @@ public:
     // kSideChainIdBase) or one another side-chain bus of the operator carries.
     bool connectSideChainBusId(int32 index, int32 busId);
 
+    // Option bits 0..31 (others ignored); set only.
+    void setOption(int32 bit);
+    uint32 getOptions() const { return options; }
+
     uint32 getFlags() const { return flags; }
     void setFlag(uint32 flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }
     // Forgets the cached latency: the next getLatencySamples asks the plug-in again.
@@ -156,9 +171,13 @@ public:
     // thread while the root is suspended.
     void setProcessor(IPluxBlockProcessor* processor);
     IPluxBlockProcessor* getProcessor() const { return processor; }
-    // Sends the set-up when one is pending or force is set; the plug-in's answer (false without
-    // processor).
-    bool prepareProcessing(bool force);
+    // Sends the set-up when one is pending or force is set (true when nothing is sent); the
+    // plug-in's answer (false without processor). The set-up: the process mode (offline for a
+    // kOfflinePlugin), 32-bit samples, the block size (1024 when 0) and the sample rate (44100
+    // when 0).
+    bool setupProcessing(bool force);
+    // The set-up sent again.
+    bool updateProcessing() { return setupProcessing(true); }
     // The samples of the set-up last sent (0 before).
     int32 getFrameCount() const { return frameCount; }
 
@@ -186,6 +205,12 @@ protected:
     // The plug-in's audio input busses, and whether input bus index is an auxiliary one.
     virtual int32 countPluginInputBusses();
     virtual bool isAuxiliaryInput(int32 index);
+    // The plug-in's audio output busses; 0 without a processor.
+    virtual int32 countPluginOutputBusses();
+    // Hands output bus index's presentation latency to a plug-in that takes it; false when it
+    // has no such interface (or no processor).
+    virtual bool hasPluginPresentationLatency();
+    virtual bool reportPresentationLatency(int32 bus, int32 samples);
     // Block thread: runs the processor on the operator's buffers with the input silence mask and
     // the block device's lists; answers the output silence mask. Without a processor nothing
     // runs: the outputs keep the input (in place) and no output is reported silent.
@@ -219,6 +244,7 @@ private:
     // channel routes to).
     std::vector<PluxOpBus*> sideChainBusses;
     uint32 flags = kSetupPending;
+    uint32 options = 0;
     // Collected for the next block; cleared after each block. Block thread and main thread.
     std::atomic<uint32> inputSilenceMask{0};
     std::atomic<uint32> outputSilenceMask{0};

@@ -1,4 +1,5 @@
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
+#include "sequencer/ui/values/ustringlistvalue.h"
 
 #include "sequencer/audio/graph/busses/pluxopbus.h"
 #include "sequencer/audio/graph/channels/iprocesschannelowner.h"
@@ -15,9 +16,8 @@
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/processors/ichannelpanner.h"
-#include "sequencer/mixer/processors/pluxctrlcompressor.h"
+#include "sequencer/mixer/processors/ichannelprocessor.h"
 #include "sequencer/mixer/processors/pluxctrleq.h"
-#include "sequencer/mixer/processors/pluxctrlinputfilter.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/mixer/slots/apluginslot.h"
 #include "sequencer/mixer/slots/asendslot.h"
@@ -321,13 +321,13 @@ PLUXChannel::~PLUXChannel() {
         // The one resume of the suspension above, scheduled when the channel has left the graph
         // and told its dependents: a second one would end a suspension someone else holds.
         resumeEngineLater later;
-        if (inputFilter) inputFilter->unload();
+        if (IChannelProcessor* filter = IChannelProcessor::of(inputFilter)) filter->releaseComponent();
         if (panner) {
             panner->detachSendLink();
             panner->releaseComponent();
         }
         if (eq) eq->unload();
-        if (compressor) compressor->unload();
+        if (IChannelProcessor* comp = IChannelProcessor::of(compressor)) comp->releaseComponent();
         releaseProcessChannel();
         setInputBusOperator(nullptr);
         setOutputBusOperator(nullptr);
@@ -339,6 +339,10 @@ PLUXChannel::~PLUXChannel() {
         if (sourceOperator) {
             sourceOperator->release();
             sourceOperator = nullptr;
+        }
+        if (speakerNameList) {
+            speakerNameList->release();
+            speakerNameList = nullptr;
         }
         notifyChanged(UValue::kDestroyed);
     }
@@ -529,6 +533,10 @@ PDevice* PLUXChannel::getPannerDevice() const {
     return panner ? panner->getDevice() : nullptr;
 }
 
+IChannelInputFilter* PLUXChannel::getInputFilterControl() const {
+    return IChannelInputFilter::of(inputFilter);
+}
+
 void PLUXChannel::build(const ChannelSetup& setup) {
     if (processChannel) return;
     UValueEditSuppression quiet;
@@ -536,8 +544,10 @@ void PLUXChannel::build(const ChannelSetup& setup) {
     meterCountTarget->setMax(kMaxStreams);
 
     if (setup.hasInputFilter) {
-        inputFilter = new PluxCtrlInputFilter;
-        addChild(inputFilter);
+        if (IChannelProcessor* filter = IChannelProcessor::create(IChannelProcessor::kInputFilter)) {
+            inputFilter = filter->getDevice();
+            addChild(inputFilter);
+        }
     }
     panner = createPanner();
     if (panner) {
@@ -578,10 +588,12 @@ void PLUXChannel::build(const ChannelSetup& setup) {
         addChild(eq);
     }
     if (setup.hasCompressor) {
-        compressor = new PluxCtrlCompressor;
-        addChild(compressor);
-        // A new compressor starts bypassed.
-        if (UValue* bypass = compressor->findParameter(PDeviceParameterName::kBypass)) bypass->setValue(1);
+        if (IChannelProcessor* comp = IChannelProcessor::create(IChannelProcessor::kCompressor)) {
+            compressor = comp->getDevice();
+            addChild(compressor);
+            // A new compressor starts bypassed.
+            if (UValue* bypass = compressor->findValue(PDeviceParameterName::kBypass)) bypass->setValue(1);
+        }
     }
     compressorPreEq->setValue(0);
 
@@ -589,9 +601,11 @@ void PLUXChannel::build(const ChannelSetup& setup) {
     chain.owner = ownerPart;
     chain.insertSlots = insertFolder ? insertFolder->getSlotList() : nullptr;
     chain.sendSlots = sendFolder ? sendFolder->getSlotList() : nullptr;
-    chain.inputFilter = inputFilter ? inputFilter->getEffectOperator() : nullptr;
+    IChannelProcessor* filterControl = IChannelProcessor::of(inputFilter);
+    IChannelProcessor* compressorControl = IChannelProcessor::of(compressor);
+    chain.inputFilter = filterControl ? filterControl->getEngineOperator() : nullptr;
     chain.equalizer = eq ? eq->getEffectOperator() : nullptr;
-    chain.compressor = compressor ? compressor->getEffectOperator() : nullptr;
+    chain.compressor = compressorControl ? compressorControl->getEngineOperator() : nullptr;
     chain.mainTarget = panner ? panner->getEngineOperator() : nullptr;
     chain.outputSlots = outputFolder ? outputFolder->getSlotList() : nullptr;
     chain.extraSendSlots = foldbackFolder ? foldbackFolder->getSlotList() : nullptr;

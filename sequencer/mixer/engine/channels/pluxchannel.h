@@ -45,10 +45,9 @@ class IProcessChannelOwner;
 class PLUXPanValue;
 class PLUXVolumeValue;
 class PluxChannelMeterValue;
-class PluxCtrlCompressor;
 class PluxCtrlEQ;
-class PluxCtrlInputFilter;
 class IChannelPanner;
+class IChannelInputFilter;
 class PDevice;
 class PluxDirectMonitoringNode;
 class PluxMeterFloatValue;
@@ -57,6 +56,7 @@ class PluxOperator;
 class PluxProcessChannel;
 class PluxProcessUnit;
 class UIntValue;
+class UStringListValue;
 class UValueProxy;
 
 // What a channel kind asks `build` to make. Plain data; all zero makes an empty channel (only
@@ -411,9 +411,13 @@ public:
     void setPanLaw(int32 law);
     // Pre-fader sends are muted with the channel.
     void setMutePreSendsInMute(bool on);
-    // The speaker names of the input arrangement.
+    // The speaker names of the input arrangement (and the list value, once it was asked for).
     virtual void updateSpeakerNames();
     const std::vector<String>& getSpeakerNames() const { return speakerNames; }
+    // "speakerName": the speaker-name list of the input arrangement, made and filled on the
+    // first request; the channel owns it (a copy makes its own).
+    static constexpr const char8* kSpeakerNameName = "speakerName";
+    UStringListValue* getSpeakerNameList();
     // on: remembers which inserts are bypassed (bit i for slot i) and bypasses the rack; off:
     // gives each insert its remembered bypass, or, with nothing remembered, ends the rack bypass.
     void bypassAllInserts(bool on);
@@ -540,9 +544,12 @@ public:
     IChannelPanner* getPanner() const { return panner; }
     // The panner as the channel's child device, or null.
     PDevice* getPannerDevice() const;
-    PluxCtrlInputFilter* getInputFilter() const { return inputFilter; }
+    // The input filter and the compressor as the channel's child devices (the plug-in host's
+    // controllers, reached through IChannelProcessor), or null.
+    PDevice* getInputFilter() const { return inputFilter; }
+    IChannelInputFilter* getInputFilterControl() const;
     PluxCtrlEQ* getEq() const { return eq; }
-    PluxCtrlCompressor* getCompressor() const { return compressor; }
+    PDevice* getCompressor() const { return compressor; }
 
     UIntValue* getStreamCountValue() const { return streamCount; }
     UValue* getEditInsertValue() const { return editInsert; }
@@ -678,9 +685,9 @@ private:
     ASlotFolder* outputFolder = nullptr;
     ASlotFolder* foldbackFolder = nullptr;
     IChannelPanner* panner = nullptr;
-    PluxCtrlInputFilter* inputFilter = nullptr;
+    PDevice* inputFilter = nullptr;
     PluxCtrlEQ* eq = nullptr;
-    PluxCtrlCompressor* compressor = nullptr;
+    PDevice* compressor = nullptr;
     // Owned; the freeze player comes with freezing.
     PluxOperator* freezePlayer = nullptr;
     int32 legacyInputCode = 0;
@@ -706,6 +713,7 @@ private:
     // The speaker names of the input arrangement; the depth of the channel's own value changes
     // (pluxchannelwiring.cpp).
     std::vector<String> speakerNames;
+    UStringListValue* speakerNameList = nullptr;
     // The channels a group bus feeds take (link) or stop taking their solo from this channel.
     void linkSoloToChannelsFedBy(PluxOpBus* bus, bool link);
     int32 programmaticChange = 0;

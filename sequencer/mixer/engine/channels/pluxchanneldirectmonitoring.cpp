@@ -3,10 +3,12 @@
 // streams lie behind it. Routes are collected backwards: from the device output busses the
 // channel's routing reaches, through the channels it feeds, up to the node in front.
 //
-// A channel contributes its main node (fader and mute), its panner's node (a mono or stereo
-// balance or a dual stereo node, by the panner type), with listen taps the two listen nodes, and
-// one node per send slot (foldback and output racks) that has a target bus; the input filter and
-// a panner without a node pass the streams on unchanged.
+// A channel contributes its input filter's gain node (input gain and phase), its main node (fader
+// and mute), its panner's node (a mono or stereo balance or a dual stereo node, by the panner
+// type), with listen taps the two listen nodes, and per send slot (foldback and output racks)
+// that has a target bus the slot's node and the node of the send's panner; a panner without a
+// node maps the streams onto the channel's speakers, a channel without an input filter passes
+// them on unchanged.
 #include "sequencer/audio/device/pluxdirectmonitoring.h"
 #include "sequencer/audio/device/pluxdirectmonitoringroot.h"
 #include "sequencer/audio/graph/busses/pluxhalyxbuspin.h"
@@ -19,6 +21,7 @@
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/halyx/phalyxdeviceport.h"
 #include "sequencer/mixer/processors/ichannelpanner.h"
+#include "sequencer/mixer/processors/ichannelprocessor.h"
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 
@@ -138,6 +141,45 @@ void collectListenStreams(PLUXChannel& channel, PluxProcessChannel& unit, CmLink
     mapOnto(channel.getInputArrangement(), fromListenBus, listened);
 }
 
+// The panners of a rack's send slots.
+template <typename Visit> void forEachSendPanner(ASlotFolder* rack, Visit visit) {
+    for (int32 i = 0; rack && i < rack->countSlots(); ++i) {
+        ASlot* slot = rack->getSlot(i);
+        if (!slot || !slot->isTypeOf("ASendSlot")) continue;
+        if (IChannelPanner* sendPanner = static_cast<ASendSlot*>(slot)->getPanner()) visit(*sendPanner);
+    }
+}
+
+// The streams behind a panner (its target's, downstream) turned into those in front of it: through
+// the panner's node when it has one, whole or one speaker at a time (each speaker with streams
+// of its own, as a node takes the connections it routes), else mapped onto the speakers given.
+template <typename Collect>
+void routeThroughPanner(IChannelPanner* panner, const ASpeakerArrangement& speakers,
+                        const ASpeakerArrangement& busInput, Collect collect, CmLinkedList& list) {
+    PluxDirectMonitoringNode* node = panner ? panner->getDirectMonitoringNode() : nullptr;
+    PluxOperator* effect = node ? panner->getEngineOperator() : nullptr;
+    const ASpeakerArrangement* pannerInput = effect ? effect->getInputArrangement(0) : nullptr;
+    if (!node || !pannerInput) {
+        StreamList downstream;
+        collect(downstream);
+        mapOnto(speakers, downstream, list);
+        return;
+    }
+    if (node->takesWholeArrangement()) {
+        StreamList downstream;
+        collect(downstream);
+        node->buildStreams(*pannerInput, &busInput, downstream, list);
+        return;
+    }
+    for (int32 i = 0; i < pannerInput->getSpeakerCount(); ++i) {
+        ASpeakerArrangement one;
+        one.addSpeaker(pannerInput->getSpeakerTypeAt(i));
+        StreamList downstream;
+        collect(downstream);
+        node->buildStreams(one, &busInput, downstream, list);
+    }
+}
+
 } // namespace
 
 PluxDirectMonitoringNode* PLUXChannel::getSendNode(const ASlot* slot) const {
@@ -150,11 +192,12 @@ void PLUXChannel::routeSends(ASlotFolder* rack, bool outputRack, bool pre, CmLin
     forEachTargetedSend(rack, [&](ASendSlot& slot) {
         PluxDirectMonitoringNode* node = getSendNode(&slot);
         if (!node || (!outputRack && slot.isPreFaderSend() != pre)) return;
-        // The send's panner has no node: the target's streams map onto the channel's speakers.
-        StreamList fromTarget;
+        // Through the send's panner (or, without its node, mapped onto the channel's speakers).
         StreamList targeted;
-        collectStreamsFromBus(slot.getTargetBus(), fromTarget);
-        mapOnto(getInputArrangement(), fromTarget, targeted);
+        PluxOpBus* target = slot.getTargetBus();
+        routeThroughPanner(
+            slot.getPanner(), getInputArrangement(), PLUXChannel::inputArrangementOf(target),
+            [&](CmLinkedList& into) { collectStreamsFromBus(target, into); }, targeted);
         const ASpeakerArrangement& arrangement =
             outputRack && outputBusOperator ? getOutputArrangement() : getInputArrangement();
         node->buildStreams(arrangement, &arrangement, targeted, list);
@@ -166,6 +209,8 @@ void PLUXChannel::createDirectMonitoring() {
     if (!root) return;
     // Nodes made before belong to an earlier graph.
     removeDirectMonitoring();
+    if (IChannelInputFilter* filter = IChannelInputFilter::of(inputFilter))
+        filter->createDirectMonitoringNode(*root);
     mainNode = makeGainNode(*root);
     if (panner) panner->createDirectMonitoringNode(*root);
     if (processChannel && processChannel->hasListenTaps()) {
@@ -177,12 +222,15 @@ void PLUXChannel::createDirectMonitoring() {
             sendNodes.push_back({&slot, makeGainNode(*root)});
             // The node's gain is the send's level while it is on.
             slot.updateMonitoringGain();
+            if (IChannelPanner* sendPanner = slot.getPanner()) sendPanner->createDirectMonitoringNode(*root);
         });
 }
 
 void PLUXChannel::removeDirectMonitoring() {
     // Without a root the nodes are in none; the channel still lets go of its own references.
     PluxDirectMonitoringRoot* root = mixerRoot();
+    if (IChannelInputFilter* filter = IChannelInputFilter::of(inputFilter))
+        filter->removeDirectMonitoringNode(root);
     releaseNode(root, mainNode);
     if (panner) panner->releaseDirectMonitoringNode(root);
     releaseNode(root, listenPreNode);
@@ -191,12 +239,20 @@ void PLUXChannel::removeDirectMonitoring() {
     std::vector<SendNode> sends;
     sends.swap(sendNodes);
     for (SendNode& send : sends) releaseNode(root, send.node);
+    // The send panners of the racks as they are now (a slot removed took its panner along).
+    for (ASlotFolder* rack : {foldbackFolder, outputFolder})
+        forEachSendPanner(rack,
+                          [&](IChannelPanner& sendPanner) { sendPanner.releaseDirectMonitoringNode(root); });
 }
 
 void PLUXChannel::refreshDirectMonitoring() {
     for (PluxDirectMonitoringNode* node : {mainNode, listenPreNode, listenPostNode})
         if (node) node->removeUnconnected();
+    if (IChannelInputFilter* filter = IChannelInputFilter::of(inputFilter))
+        filter->refreshDirectMonitoringNode();
     for (const SendNode& send : sendNodes) send.node->removeUnconnected();
+    for (ASlotFolder* rack : {foldbackFolder, outputFolder})
+        forEachSendPanner(rack, [](IChannelPanner& sendPanner) { sendPanner.refreshDirectMonitoringNode(); });
     if (panner) panner->refreshDirectMonitoringNode();
 }
 
@@ -255,9 +311,14 @@ void PLUXChannel::updateDirectMonitoringRoutes(PluxOpBus* bus, CmLinkedList& res
     if (!bus) return;
     StreamList main;
     collectDirectMonitoringStreams(main);
-    // Without an input-filter node the streams in front of the main node are the channel's input.
+    // The input filter's node lies in front of the main node; without one the streams in front of
+    // the main node are the channel's input.
     const ASpeakerArrangement& busInput = PLUXChannel::inputArrangementOf(bus);
-    passSpeakers(busInput, main, result);
+    IChannelInputFilter* filter = IChannelInputFilter::of(inputFilter);
+    if (PluxDirectMonitoringGainNode* filterNode = filter ? filter->getDirectMonitoringNode() : nullptr)
+        filterNode->buildStreams(busInput, &busInput, main, result);
+    else
+        passSpeakers(busInput, main, result);
     if (processChannel && processChannel->hasListenTaps() && listenPreNode) {
         StreamList listened;
         collectListenStreams(*this, *processChannel, listened);

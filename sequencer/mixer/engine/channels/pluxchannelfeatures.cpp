@@ -14,9 +14,8 @@
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/engine/routing/pluxbusvalue.h"
 #include "sequencer/mixer/processors/ichannelpanner.h"
-#include "sequencer/mixer/processors/pluxctrlcompressor.h"
+#include "sequencer/mixer/processors/ichannelprocessor.h"
 #include "sequencer/mixer/processors/pluxctrleq.h"
-#include "sequencer/mixer/processors/pluxctrlinputfilter.h"
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/pmixerdevice.h"
@@ -252,8 +251,8 @@ UValue* PLUXChannel::getNamedValue(const char8* name) {
     if (isName(name, PLUXMixerDevice::kListenPosName) || isName(name, "listenDefeat")) {
         PMixerDevice* device = getMixerDevice();
         if (UValue* value = device ? device->getValue(name) : nullptr) return value;
-    } else if (inputFilter && (isName(name, PluxCtrlInputFilter::kInputGainName) ||
-                               isName(name, PluxCtrlInputFilter::kInputPhaseName))) {
+    } else if (inputFilter && (isName(name, IChannelInputFilter::kInputGainName) ||
+                               isName(name, IChannelInputFilter::kInputPhaseName))) {
         return inputFilter->findValue(name);
     }
 
@@ -287,8 +286,7 @@ UValue* PLUXChannel::getNamedValue(const char8* name) {
             if (UValue* value = part.target->findValue(rest)) return value;
     }
 
-    // "speakerName": the speaker-name list is made with the channel's input arrangement, which
-    // channels do not keep yet; there is none.
+    if (isName(name, kSpeakerNameName)) return getSpeakerNameList();
 
     const bool isMax = beginsWith(name, "meterMax");
     if (isMax || beginsWith(name, "meter")) {
@@ -344,7 +342,8 @@ FObject* PLUXChannel::getChildController(const char8* name) {
     if (isName(name, "compressor")) return compressor;
     if (isName(name, "inputFilter")) return inputFilter;
     if (isName(name, "mixerdevice")) return getMixerDevice();
-    // The track mixer device belongs to the mixer windows, which do not exist yet.
+    // The track mixer device belongs to the track mixer windows, which this program does not
+    // have yet: none.
     if (isName(name, "trackdevice")) return nullptr;
     if (isName(name, "sourceInputChannel")) return findSourceInputChannel();
     return getObject(name);

@@ -5,8 +5,8 @@
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/processors/ichannelpanner.h"
+#include "sequencer/mixer/processors/ichannelprocessor.h"
 #include "sequencer/mixer/processors/pluxctrleq.h"
-#include "sequencer/mixer/processors/pluxctrlinputfilter.h"
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
@@ -153,8 +153,9 @@ bool PLUXChannel::findRemoteParameter(int32 number, int32& valueId, FNode*& targ
     if (inputFilter && (number == kInputGain || number == kInputPhase)) {
         // The filter answers these numbers even when it lacks the parameter (value id -1).
         target = inputFilter;
-        valueId = inputFilter->findParameterId(number == kInputGain ? PluxCtrlInputFilter::kInputGainName
-                                                                    : PluxCtrlInputFilter::kInputPhaseName);
+        UValue* value = inputFilter->findValue(number == kInputGain ? IChannelInputFilter::kInputGainName
+                                                                    : IChannelInputFilter::kInputPhaseName);
+        valueId = value ? value->getTag() : kNotFound;
         return true;
     }
 

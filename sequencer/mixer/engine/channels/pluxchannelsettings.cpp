@@ -16,9 +16,8 @@
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/processors/ichannelpanner.h"
-#include "sequencer/mixer/processors/pluxctrlcompressor.h"
+#include "sequencer/mixer/processors/ichannelprocessor.h"
 #include "sequencer/mixer/processors/pluxctrleq.h"
-#include "sequencer/mixer/processors/pluxctrlinputfilter.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/mixer/slots/apluginslot.h"
 #include "sequencer/mixer/slots/aslot.h"
@@ -127,18 +126,15 @@ bool PLUXChannel::storeAttributes(FAttributes& attributes) {
     attributes.storeObject("Name", getTitleValue());
     // "GroupName" is written for a channel in a named group; channels carry no group name yet.
     attributes.setInt("Type", kind);
-    UValue* gain = inputFilter ? inputFilter->getParameterValue(PluxCtrlInputFilter::kTagInputGain) : nullptr;
-    UValue* phase =
-        inputFilter ? inputFilter->getParameterValue(PluxCtrlInputFilter::kTagInputPhase) : nullptr;
+    IChannelInputFilter* filter = getInputFilterControl();
     if (inputFilter) {
         attributes.storeObject("InputFilter", inputFilter);
         auto* stored = new PLUXInputGainValue;
-        const float decibels = gain ? gain->plugGetValueFloat() : 0.f;
-        stored->setGain(std::pow(10.0, decibels / 20.0));
+        stored->setGain(filter ? filter->getInputGainFactor() : 1.0);
         attributes.storeObject("InputGain", stored);
         stored->release();
     }
-    attributes.setInt("InputPhase", phase && phase->getValue() > 0 ? 1 : 0);
+    attributes.setInt("InputPhase", filter && filter->isInputPhaseInverted() ? 1 : 0);
     attributes.storeObject("Volume", volume);
     if (countSlotsWhere(insertFolder, &slotInUse) > 0) attributes.setInt("hasAudioInserts", 1);
     if (insertFolder) attributes.storeObject("InsertFolder", insertFolder);
@@ -211,19 +207,14 @@ bool PLUXChannel::restoreSettings(FAttributes& attributes, int32 mode, int32 pas
         if (attributes.getAttributes("InputFilter")) {
             attributes.restoreObject("InputFilter", inputFilter);
         } else {
+            IChannelInputFilter* filter = getInputFilterControl();
             auto* stored = new PLUXInputGainValue;
-            if (attributes.restoreObject("InputGain", stored))
-                if (UValue* gain = inputFilter->getParameterValue(PluxCtrlInputFilter::kTagInputGain)) {
-                    const double linear = stored->getGain();
-                    const double decibels =
-                        linear > 0.0 ? 20.0 * std::log10(linear) : double(PluxCtrlInputFilter::kMinGainDb);
-                    gain->plugSetValueFloat(static_cast<float>(decibels), false);
-                }
+            if (attributes.restoreObject("InputGain", stored) && filter)
+                filter->setInputGainFactor(stored->getGain());
             stored->release();
             int32 inverted = 0;
             readInt(attributes, "InputPhase", inverted);
-            if (UValue* phase = inputFilter->getParameterValue(PluxCtrlInputFilter::kTagInputPhase))
-                if (inverted > 0) phase->setValue(1);
+            if (filter && inverted > 0) filter->setInputPhase(true);
         }
     }
 

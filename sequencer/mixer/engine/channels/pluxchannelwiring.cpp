@@ -17,14 +17,15 @@
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/engine/routing/pluxbusvalue.h"
 #include "sequencer/mixer/processors/ichannelpanner.h"
+#include "sequencer/mixer/processors/ichannelprocessor.h"
 #include "sequencer/mixer/processors/pluxctrleq.h"
-#include "sequencer/mixer/processors/pluxctrlinputfilter.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/studio/psolomanager.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/ustringlistvalue.h"
 
 // Marks the channel's own value changes for a scope (nested scopes count).
 class ChannelProgrammaticChange {
@@ -251,6 +252,18 @@ void PLUXChannel::updateSpeakerNames() {
         if (const ASpeakerProperty* speaker = arrangement.getSpeakerAt(i)) speaker->getName(name);
         speakerNames.push_back(name);
     }
+    if (speakerNameList) {
+        speakerNameList->removeAll();
+        for (const String& name : speakerNames) speakerNameList->append(name.text16());
+    }
+}
+
+UStringListValue* PLUXChannel::getSpeakerNameList() {
+    if (!speakerNameList) {
+        speakerNameList = new UStringListValue;
+        updateSpeakerNames();
+    }
+    return speakerNameList;
 }
 
 void PLUXChannel::bypassAllInserts(bool on) {
@@ -315,7 +328,7 @@ void PLUXChannel::resetChannel(bool keepSelection) {
             static_cast<ASendSlot*>(slot)->setLevel(1.f);
     if (eq) eq->reset();
     if (panner) panner->reset();
-    if (inputFilter) inputFilter->reset();
+    if (IChannelProcessor* filter = IChannelProcessor::of(inputFilter)) filter->resetToDefaults();
 
     volume->setGain(1.0);
     resetBusValue(inputBus);

@@ -7,11 +7,13 @@
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/aspeakerproperty.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/stringobject.h"
 #include "sequencer/model/time/conversion/teternaltoprojecttransformer.h"
 #include "tests/audio/graph/graphengine.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -401,6 +403,227 @@ TEST_F(PluxOpEffectBlocks, theBlockCarriesTheRootsContextAndItsSpanInSeconds) {
     EXPECT_DOUBLE_EQ(device.changeSpans[2].second, 3.0 + length);
     transformer->setOffset(offset);
     effect->setBlockDevice(nullptr);
+}
+
+// The sub-nodes are named after the operator: the name alone for one or two, numbered from three
+// on, with the arrangement's name for every one that is neither empty nor stereo.
+TEST(PluxOpEffectNaming, subNodesAreNumberedFromThreeAndTellTheirArrangementUnlessStereo) {
+    const String mono(ASpeakerArrangement::ofChannels(1).getName());
+    const String bracketMono = String(" [") + mono + String("]");
+    struct Case {
+        const char* name;
+        std::vector<int32> inputs;
+        std::vector<String> expected;
+    };
+    const Case cases[] = {
+        {"two stereo", {2, 2, 2}, {String("Reverb"), String("Reverb")}},
+        {"one mono", {2, 1}, {String("Reverb") + bracketMono}},
+        {"four mono",
+         {2, 1, 1, 1, 1},
+         {String("Reverb (1)") + bracketMono, String("Reverb (2)") + bracketMono,
+          String("Reverb (3)") + bracketMono, String("Reverb (4)") + bracketMono}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* effect = new TestEffect(c.inputs);
+        ASSERT_EQ(effect->createSideChainBusses(), static_cast<int32>(c.expected.size()));
+        effect->setName(String("Reverb"));
+        EXPECT_EQ(effect->getName(), String("Reverb"));
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ(effect->getSideChainBusAt(static_cast<int32>(i))->getName(), c.expected[i]) << i;
+        effect->release();
+    }
+}
+
+TEST(PluxOpEffectNaming, takesTheWideTextAnObjectGivesAndIgnoresOtherObjects) {
+    auto* effect = new TestEffect({2, 2});
+    ASSERT_EQ(effect->createSideChainBusses(), 1);
+    auto* text = new StringObject(u"Delay \u00e9");
+    effect->renameFrom(text);
+    EXPECT_EQ(effect->getName(), String(u"Delay \u00e9"));
+    EXPECT_EQ(effect->getSideChainBusAt(0)->getName(), String(u"Delay \u00e9"));
+    text->release();
+
+    // An object that gives no text leaves the name.
+    auto* other = new PluxOpEffect(String("Other"));
+    effect->renameFrom(other);
+    effect->renameFrom(nullptr);
+    EXPECT_EQ(effect->getName(), String(u"Delay \u00e9"));
+    other->release();
+    effect->release();
+}
+
+// A plug-in processor that records what the operator hands it: the set-ups and the presentation
+// latencies, with a given latency and output bus count.
+class RecordingProcessor : public CmObject, public IPluxBlockProcessor {
+public:
+    FOBJECT_TYPE(RecordingProcessor, CmObject)
+
+    tresult queryInterface(const TUID& id, void** obj) override {
+        if (!obj) return kInvalidArgument;
+        if (id == IPluxBlockProcessor::iid) {
+            addRef();
+            *obj = static_cast<IPluxBlockProcessor*>(this);
+            return kResultOk;
+        }
+        return CmObject::queryInterface(id, obj);
+    }
+    uint32 addRef() override { return FObject::addRef(); }
+    uint32 release() override { return FObject::release(); }
+
+    struct Setup {
+        int32 mode;
+        int32 samples;
+        double rate;
+    };
+    struct Report {
+        int32 direction;
+        int32 bus;
+        int32 samples;
+    };
+
+    bool setupProcessing(int32 processMode, int32 maxSamples, double sampleRate) override {
+        setups.push_back({processMode, maxSamples, sampleRate});
+        return true;
+    }
+    void setActive(bool on) override { activity.push_back(on); }
+    void setProcessing(bool) override {}
+    int32 getLatencySamples() override { return latency; }
+    int32 getTailSamples() override { return 0; }
+    int32 countInputBusses() override { return 1; }
+    bool isAuxiliaryInput(int32) override { return false; }
+    int32 countOutputBusses() override { return outputBusses; }
+    bool hasPresentationLatency() override { return takesLatency; }
+    bool setPresentationLatency(int32 direction, int32 bus, int32 samples) override {
+        reports.push_back({direction, bus, samples});
+        return takesLatency;
+    }
+    bool prepareBuffers() override { return true; }
+    void processMasked(PluxOperator&, PluxBlockRequest&) override {}
+    void flushParameters(PluxBlockRequest&) override {}
+
+    std::vector<Setup> setups;
+    std::vector<bool> activity;
+    std::vector<Report> reports;
+    int32 latency = 0;
+    int32 outputBusses = 1;
+    bool takesLatency = true;
+};
+
+TEST(PluxOpEffectSetup, zeroBlockSizeAndRateHandTheDefaultsAndAnUnchangedRateSendsNothing) {
+    struct Case {
+        const char* name;
+        int32 blockSize;
+        double rate;
+        int32 sentSamples;
+        double sentRate;
+    };
+    const Case cases[] = {
+        {"none given", 0, 0., 1024, 44100.},
+        {"a block, no rate", 256, 0., 256, 44100.},
+        {"a rate, no block", 0, 96000., 1024, 96000.},
+        {"both", 128, 48000., 128, 48000.},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* effect = new PluxOpEffect(String("Effect"));
+        auto* processor = new RecordingProcessor;
+        effect->setProcessor(processor);
+        effect->setBlockSize(c.blockSize, c.blockSize);
+        effect->setSampleRate(c.rate);
+        EXPECT_TRUE(effect->setupProcessing(false));
+        ASSERT_EQ(processor->setups.size(), 1u);
+        EXPECT_EQ(processor->setups[0].mode, IPluxBlockProcessor::kRealtime);
+        EXPECT_EQ(processor->setups[0].samples, c.sentSamples);
+        EXPECT_EQ(processor->setups[0].rate, c.sentRate);
+        EXPECT_EQ(effect->getFrameCount(), c.sentSamples);
+
+        // The same rate again makes nothing due; a forced set-up is sent all the same.
+        effect->setSampleRate(c.rate);
+        EXPECT_TRUE(effect->setupProcessing(false));
+        EXPECT_EQ(processor->setups.size(), 1u);
+        EXPECT_TRUE(effect->updateProcessing());
+        EXPECT_EQ(processor->setups.size(), 2u);
+        // A rate that is not a number counts as a change.
+        effect->setSampleRate(std::nan(""));
+        EXPECT_TRUE(effect->getFlags() & PluxOpEffect::kSetupPending);
+        effect->setProcessor(nullptr);
+        processor->release();
+        effect->release();
+    }
+}
+
+TEST(PluxOpEffectSetup, anActivePluginIsSwitchedOffAroundTheSetUpAndOfflineModeIsHandedOn) {
+    auto* effect = new PluxOpEffect(String("Effect"));
+    auto* processor = new RecordingProcessor;
+    effect->setProcessor(processor);
+    effect->setActive(true);
+    processor->activity.clear();
+    effect->setProcessMode(PluxProcessNode::kOfflineMode);
+    EXPECT_TRUE(effect->setupProcessing(false));
+    ASSERT_FALSE(processor->setups.empty());
+    EXPECT_EQ(processor->setups.back().mode, IPluxBlockProcessor::kOffline);
+    EXPECT_EQ(processor->activity, (std::vector<bool>{false, true}));
+    // A plug-in that processes offline only is set up offline in real time too.
+    effect->setProcessMode(PluxProcessNode::kRealtimeMode);
+    EXPECT_TRUE(effect->setupProcessing(false));
+    EXPECT_EQ(processor->setups.back().mode, IPluxBlockProcessor::kRealtime);
+    effect->setFlag(PluxOpEffect::kOfflinePlugin, true);
+    EXPECT_TRUE(effect->updateProcessing());
+    EXPECT_EQ(processor->setups.back().mode, IPluxBlockProcessor::kOffline);
+    effect->setActive(false);
+    effect->setProcessor(nullptr);
+    processor->release();
+    effect->release();
+}
+
+// The latency report: every audio output bus gets the time offset in samples less the plug-in's
+// own latency, rounded as the offset is; nothing for a plug-in without the interface.
+TEST(PluxOpEffectLatency, eachOutputBusIsToldTheOffsetLessThePluginsLatency) {
+    struct Case {
+        const char* name;
+        int64 offsetSamples;
+        int32 latency;
+        int32 outputBusses;
+        bool takesLatency;
+        int32 expected;
+    };
+    const Case cases[] = {
+        {"no offset, no latency", 0, 0, 1, true, 0},
+        {"offset beyond the latency", 1000, 64, 2, true, 936},
+        {"latency beyond the offset", 10, 64, 1, true, -54},
+        {"three busses", 512, 0, 3, true, 512},
+        {"no interface", 1000, 64, 2, false, 0},
+        {"no output bus", 1000, 64, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* effect = new PluxOpEffect(String("Effect"));
+        auto* processor = new RecordingProcessor;
+        processor->latency = c.latency;
+        processor->outputBusses = c.outputBusses;
+        processor->takesLatency = c.takesLatency;
+        effect->setProcessor(processor);
+        effect->setSampleRate(48000.);
+        effect->updateLatency(c.offsetSamples);
+        EXPECT_EQ(effect->getTimeOffsetSamples(), c.offsetSamples);
+        const size_t reported = c.takesLatency ? static_cast<size_t>(c.outputBusses) : 0u;
+        ASSERT_EQ(processor->reports.size(), reported);
+        for (size_t b = 0; b < reported; ++b) {
+            EXPECT_EQ(processor->reports[b].direction, 1);
+            EXPECT_EQ(processor->reports[b].bus, static_cast<int32>(b));
+            EXPECT_EQ(processor->reports[b].samples, c.expected);
+        }
+        effect->setProcessor(nullptr);
+        processor->release();
+        effect->release();
+    }
+    // Without a plug-in nothing is reported and the offset still reaches the operator.
+    auto* plain = new PluxOpEffect(String("Plain"));
+    plain->setSampleRate(48000.);
+    plain->updateLatency(480);
+    EXPECT_DOUBLE_EQ(plain->getTimeOffset(), 0.01);
+    plain->release();
 }
 
 } // namespace

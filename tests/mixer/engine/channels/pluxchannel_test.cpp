@@ -120,7 +120,7 @@ TEST_F(ChannelTest, buildMakesWhatTheSetupNames) {
 TEST_F(ChannelTest, theProcessorsStartAsTheMixerWantsThem) {
     auto* channel = new KindChannel(PLUXChannel::kKindAudio, PLUXChannel::editionAudioSetup());
     ASSERT_NE(channel->getCompressor(), nullptr);
-    EXPECT_EQ(channel->getCompressor()->findParameter(PDeviceParameterName::kBypass)->getValue(), 1)
+    EXPECT_EQ(channel->getCompressor()->findValue(PDeviceParameterName::kBypass)->getValue(), 1)
         << "compressor bypassed";
     EXPECT_EQ(channel->getEq()->findParameter("On")->getValue(), 1);
     EXPECT_EQ(channel->getPannerDevice()->findValue("on")->getValue(), 1);

@@ -9,13 +9,17 @@
 #include "sequencer/audio/graph/busses/pluxophalyxoutputbus.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/aspeakerproperty.h"
+#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
+#include "sequencer/mixer/processors/ichannelpanner.h"
+#include "sequencer/mixer/processors/ichannelprocessor.h"
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/win/edition/editionstore.h"
 #include "tests/mixer/engine/barechannel.h"
 #include "tests/mixer/engine/enginegraphtest.h"
 
+#include <cmath>
 #include <functional>
 #include <tuple>
 #include <vector>
@@ -435,6 +439,80 @@ TEST_F(ChannelDirectMonitoringTest, theRootGoesWhenTheDriverNoLongerOffersIt) {
     source->collectDirectMonitoringStreams(list);
     EXPECT_EQ(list.count(), 0);
     source->removeDirectMonitoring();
+}
+
+// The input filter's gain node lies in front of the main node and carries what the channel feeds;
+// the channel panner's balance node and each targeted send's panner node come and go with the
+// channel's nodes, and a send is routed through its own panner's node.
+TEST_F(ChannelDirectMonitoringTest, theInputFilterAndThePannersAddTheirNodes) {
+    PluxDirectMonitoringRoot* root = mixer->getDirectMonitoringRoot();
+    ASSERT_NE(root, nullptr);
+    PluxOpHalyxOutputBus* mainBus = nullptr;
+    PluxOpHalyxOutputBus* sendBus = nullptr;
+    PluxOpBus* mainMix = addOutput(ASpeakerArrangement::kStereo, &mainBus);
+    PluxOpBus* sendMix = addOutput(ASpeakerArrangement::kStereo, &sendBus);
+    ASSERT_TRUE(mainMix && sendMix);
+    ChannelSetup setup;
+    setup.hasInputFilter = true;
+    setup.foldbackCount = 1;
+    PLUXChannel* source = addSource(ASpeakerArrangement::kMono, mainMix, "Source", &setup);
+    IChannelInputFilter* filter = IChannelInputFilter::of(source->getInputFilter());
+    ASSERT_NE(filter, nullptr) << "the channel has an input filter";
+    ASSERT_NE(source->getPanner(), nullptr);
+    auto* send = static_cast<ASendSlot*>(source->getFoldbackFolder()->getSlot(0));
+    ASSERT_TRUE(send->setTargetBus(sendMix));
+    send->setPreFader(false);
+    ASSERT_NE(send->getPanner(), nullptr);
+    rebuild();
+
+    PluxDirectMonitoringGainNode* filterNode = filter->getDirectMonitoringNode();
+    PluxDirectMonitoringNode* pannerNode = source->getPanner()->getDirectMonitoringNode();
+    PluxDirectMonitoringNode* sendPannerNode = send->getPanner()->getDirectMonitoringNode();
+    ASSERT_NE(filterNode, nullptr);
+    ASSERT_NE(pannerNode, nullptr);
+    ASSERT_NE(sendPannerNode, nullptr);
+    EXPECT_TRUE(root->hasNode(filterNode));
+    EXPECT_TRUE(root->hasNode(pannerNode));
+    EXPECT_TRUE(root->hasNode(sendPannerNode));
+    EXPECT_TRUE(pannerNode->isTypeOf("PluxDirectMonitoringMonoBalanceNode", false));
+
+    DmOwningList result;
+    source->updateDirectMonitoringRoutes(source->getInputBusOperator(), result);
+    const std::vector<PPort*> mainPorts = playbackOf(mainBus);
+    const std::vector<PPort*> sendPorts = playbackOf(sendBus);
+    std::vector<PPort*> fed = mainPorts;
+    fed.insert(fed.end(), sendPorts.begin(), sendPorts.end());
+    EXPECT_EQ(outputsThrough(source->getMainNode()), fed);
+    EXPECT_EQ(outputsThrough(filterNode), fed) << "everything the channel feeds lies behind its input filter";
+    EXPECT_EQ(outputsThrough(source->getSendNode(send)), sendPorts) << "through the send's panner";
+
+    // The filter node's gain follows the input gain, negated with the phase.
+    struct Case {
+        const char* what;
+        float factor;
+        bool inverted;
+        float gain;
+    };
+    const Case cases[] = {
+        {"0 dB", 1.f, false, 1.f},
+        {"phase inverted at 0 dB", 1.f, true, -1.f},
+        {"+6 dB", std::pow(10.f, 0.3f), false, std::pow(10.f, 0.3f)},
+        {"-6 dB inverted", std::pow(10.f, -0.3f), true, -std::pow(10.f, -0.3f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        filter->setInputGainFactor(c.factor);
+        filter->setInputPhase(c.inverted);
+        UpdateHandler::instance()->deliverDeferedChanges(nullptr);
+        EXPECT_NEAR(filterNode->getGain(), c.gain, 1e-5f);
+    }
+
+    source->removeDirectMonitoring();
+    EXPECT_EQ(filter->getDirectMonitoringNode(), nullptr);
+    EXPECT_EQ(source->getPanner()->getDirectMonitoringNode(), nullptr);
+    EXPECT_EQ(send->getPanner()->getDirectMonitoringNode(), nullptr);
+    EXPECT_FALSE(root->hasNode(filterNode));
+    EXPECT_FALSE(root->hasNode(sendPannerNode));
 }
 
 } // namespace

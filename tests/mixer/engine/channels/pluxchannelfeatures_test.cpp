@@ -17,6 +17,7 @@
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
 #include "tests/mixer/engine/barechannel.h"
 #include "tests/mixer/engine/channelroottesting.h"
@@ -196,7 +197,6 @@ TEST_F(ChannelFeatureTest, namedValuesAndTheirAliases) {
     EXPECT_EQ(full->getNamedValue("target"), full->getOutputBusValue());
     EXPECT_EQ(full->getNamedValue("mixerIndex"), full->getMixerIndexValue());
     EXPECT_EQ(full->getNamedValue("outputBusEnable"), nullptr) << "found by the table, yet none";
-    EXPECT_EQ(full->getNamedValue("speakerName"), nullptr);
     // With an input filter its own value answers; without one the name is looked up like any other.
     ASSERT_NE(full->getInputFilter()->findValue("inputGain"), nullptr);
     EXPECT_EQ(full->getNamedValue("inputGain"), full->getInputFilter()->findValue("inputGain"));
@@ -349,6 +349,43 @@ TEST_F(ChannelFeatureTest, meterSpeakersFollowTheOutputBusElseTheInputArrangemen
     }
     surround->release();
     pair->release();
+}
+
+// "speakerName" is the list of the input arrangement's speaker names, made on the first request
+// and kept filled as the input changes.
+TEST_F(ChannelFeatureTest, theSpeakerNameListFollowsTheInputArrangement) {
+    auto* fiveOneBus = new PluxOpBus(String("5.1"));
+    const ASpeakerArrangement fiveOne(ASpeakerArrangement::k51);
+    fiveOneBus->setArrangements(fiveOne, fiveOne);
+    auto* monoBus = new PluxOpBus(String("mono"));
+    const ASpeakerArrangement mono(ASpeakerArrangement::kMono);
+    monoBus->setArrangements(mono, mono);
+    auto* channel = new FeatureChannel(1, ChannelSetup{});
+    ASSERT_NE(channel->getProcessChannel(), nullptr);
+    channel->setInputBusOperator(fiveOneBus);
+
+    UValue* found = channel->getNamedValue(PLUXChannel::kSpeakerNameName);
+    ASSERT_NE(found, nullptr);
+    ASSERT_TRUE(found->isTypeOf("UStringListValue"));
+    EXPECT_EQ(channel->getNamedValue(PLUXChannel::kSpeakerNameName), found) << "made once";
+    auto* list = static_cast<UStringListValue*>(found);
+    auto expectNames = [&](const ASpeakerArrangement& arrangement, const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(list->countStrings(), arrangement.getSpeakerCount());
+        for (int32 i = 0; i < arrangement.getSpeakerCount(); ++i) {
+            String expected;
+            arrangement.getSpeakerAt(i)->getName(expected);
+            EXPECT_EQ(String(list->getString(i)), expected) << i;
+        }
+    };
+    expectNames(fiveOne, "5.1");
+    channel->setInputBusOperator(monoBus);
+    expectNames(mono, "mono");
+    channel->setInputBusOperator(nullptr);
+    expectNames(channel->getInputArrangement(), "without an input bus");
+    channel->release();
+    fiveOneBus->release();
+    monoBus->release();
 }
 
 //------------------------------------------------------------------------------------------------

@@ -106,8 +106,15 @@ TEST_F(ChannelSettingsTest, anOlderInputGainSetReachesTheFilter) {
     UValue* filterGain = channel->getInputFilter()->getParameterValue(PluxCtrlInputFilter::kTagInputGain);
     UValue* phase = channel->getInputFilter()->getParameterValue(PluxCtrlInputFilter::kTagInputPhase);
     ASSERT_NE(filterGain, nullptr);
-    EXPECT_NEAR(filterGain->plugGetValueFloat(), 6.02f, 0.05f);
-    EXPECT_EQ(phase->getValue(), 1);
+    ASSERT_NE(phase, nullptr);
+    IChannelInputFilter* filter = channel->getInputFilterControl();
+    ASSERT_NE(filter, nullptr);
+    EXPECT_NEAR(filter->getInputGainFactor(), 2.f, 1e-3f);
+    EXPECT_NEAR(channel->getInputFilter()->normalizedToPlain(PluxCtrlInputFilter::kTagInputGain,
+                                                             filterGain->plugGetValueFloat() /
+                                                                 filterGain->plugGetMaxFloat()),
+                6.02, 0.05);
+    EXPECT_TRUE(filter->isInputPhaseInverted());
     // Written back, the filter comes with its own set.
     FAttributes* again = stored(channel);
     EXPECT_NE(again->find("InputFilter"), nullptr);
