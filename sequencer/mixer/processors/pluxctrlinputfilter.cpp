@@ -15,6 +15,7 @@
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -111,8 +112,17 @@ PluxOperator* PluxCtrlInputFilter::getEngineOperator() {
     return PluxCtrlInternalEffect::getEngineOperator();
 }
 
+PluxParamValue* PluxCtrlInputFilter::controlValue(int32 tag) {
+    if (PluxParamValue* value = findParameterNode(tag)) return value;
+    // A copy reaches the values through its proxies, bound to the original's.
+    const int32 index = tag - kTagInputGain;
+    UValue* target = index >= 0 && index < kProxyCount ? proxies[index]->getTarget() : nullptr;
+    return target && target->isTypeOf("PluxParamValue", true) ? static_cast<PluxParamValue*>(target)
+                                                              : nullptr;
+}
+
 bool PluxCtrlInputFilter::setNormalizedEdited(int32 tag, double normalized) {
-    PluxParamValue* value = findParameterNode(tag);
+    PluxParamValue* value = controlValue(tag);
     if (!value) return false;
     value->setNormalizedValue(normalized);
     value->valueEdited();
@@ -120,7 +130,7 @@ bool PluxCtrlInputFilter::setNormalizedEdited(int32 tag, double normalized) {
 }
 
 double PluxCtrlInputFilter::getNormalized(int32 tag, double fallback) {
-    PluxParamValue* value = findParameterNode(tag);
+    PluxParamValue* value = controlValue(tag);
     return value ? value->getNormalizedValue() : fallback;
 }
 
@@ -148,20 +158,23 @@ float PluxCtrlInputFilter::getInputGainFactor() {
     return static_cast<float>(std::pow(10., decibels * double(0.05f)));
 }
 
-float PluxCtrlInputFilter::quantizeInputGainFactor(float factor) {
+double PluxCtrlInputFilter::normalizedOfFactor(float factor) {
     const double decibels = 20. * std::log10(double(factor));
-    // No number (a negative factor) or below the range: the gain's minimum, which is silence.
-    if (!(decibels >= double(kMinGainDb))) return 0.f;
+    // No number (a negative factor) or below the range: the gain's minimum.
+    if (!(decibels >= double(kMinGainDb))) return 0.;
+    if (std::isinf(decibels)) return 1.;
     const double normalized = plainToNormalized(kTagInputGain, decibels);
+    return std::isfinite(normalized) ? std::clamp(normalized, 0., 1.) : 0.;
+}
+
+float PluxCtrlInputFilter::quantizeInputGainFactor(float factor) {
+    const double normalized = normalizedOfFactor(factor);
     if (!(normalized > 0.)) return 0.f;
     return static_cast<float>(std::pow(10., normalizedToPlain(kTagInputGain, normalized) * double(0.05f)));
 }
 
 void PluxCtrlInputFilter::setInputGainFactor(float factor) {
-    const double decibels = 20. * std::log10(double(factor));
-    const double normalized =
-        decibels >= double(kMinGainDb) ? plainToNormalized(kTagInputGain, decibels) : 0.;
-    setNormalizedEdited(kTagInputGain, std::isfinite(normalized) ? normalized : 0.);
+    setNormalizedEdited(kTagInputGain, normalizedOfFactor(factor));
 }
 
 void PluxCtrlInputFilter::setInputPhase(bool inverted) {

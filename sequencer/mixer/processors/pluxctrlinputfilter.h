@@ -14,6 +14,7 @@
 #include "sequencer/mixer/processors/ichannelprocessor.h"
 #include "sequencer/plugins/device/pluxctrlinternaleffect.h"
 
+class PluxParamValue;
 class UValueProxy;
 
 class PluxCtrlInputFilter : public PluxCtrlInternalEffect, public IChannelInputFilter {
@@ -100,6 +101,11 @@ private:
     // The normalized value of a published tag set and reported as an edit; false without it.
     bool setNormalizedEdited(int32 tag, double normalized);
     double getNormalized(int32 tag, double fallback);
+    // The value of a published tag: the device's, or through the proxy (a copy's).
+    PluxParamValue* controlValue(int32 tag);
+    // The gain's normalized value of a linear factor: 0 at or below -48 dB and for what is no
+    // number, 1 for an infinite factor.
+    double normalizedOfFactor(float factor);
     void bindProxies();
     bool takeDroppedSettings(PluxCtrlInputFilter& source, bool duplicate);
 

@@ -188,11 +188,15 @@ void PluxOpEffect::setName(const String& value) {
 void PluxOpEffect::setBlockSize(int32 size, int32 subSize) {
     if (size != getBlockSize()) flags |= kSetupPending;
     PluxOperator::setBlockSize(size, subSize);
+    // An operator that is on already (one added to a running graph) hears no further activation:
+    // its plug-in takes the new set-up now, not the one it was switched on with.
+    if (isActive()) prepareProcessing(false);
 }
 
 void PluxOpEffect::setSampleRate(double rate) {
     if (rate != getSampleRate()) flags |= kSetupPending;
     PluxOperator::setSampleRate(rate);
+    if (isActive()) prepareProcessing(false);
 }
 
 void PluxOpEffect::setActive(bool on) {
