@@ -1,17 +1,15 @@
-// The built-in channel processors still on their own base (input filter, EQ, compressor): their
-// parameters by name and tag, the operator they hold and clones. The panner is a plug-in device
-// (pluxctrlpanner_test.cpp).
+// The built-in channel processors still on their own base (input filter, compressor): their
+// parameters by name and tag, the operator they hold and clones. The panner and the EQ are
+// plug-in devices (pluxctrlpanner_test.cpp, pluxctrleq_test.cpp).
 #include "sequencer/audio/graph/operators/pluxoperator.h"
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/mixer/processors/pluxctrlcompressor.h"
-#include "sequencer/mixer/processors/pluxctrleq.h"
 #include "sequencer/mixer/processors/pluxctrlinputfilter.h"
 #include "sequencer/ui/values/ufloatvalue.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <string>
 
 namespace {
 
@@ -29,16 +27,6 @@ struct ProcessorCase {
 std::vector<ProcessorCase> processorCases() {
     return {
         {"input filter", [] { return new PluxCtrlInputFilter; }, {{"inputGain", 4201}, {"inputPhase", 4202}}},
-        {"EQ",
-         [] { return new PluxCtrlEQ; },
-         {{"On", 4098},
-          {"bypass", 4102},
-          {"band1:on", 4201},
-          {"band1:freq", 4202},
-          {"band1:q", 4203},
-          {"band1:gain", 4204},
-          {"band4:on", 4213},
-          {"band4:gain", 4216}}},
         {"compressor", [] { return new PluxCtrlCompressor; }, {{"bypass", 4102}}},
     };
 }
@@ -84,20 +72,6 @@ TEST_F(ProcessorTest, clonesCopyValuesButHoldNoOperator) {
         EXPECT_EQ(op->getRefCount(), 1) << "released once";
         op->release();
     }
-}
-
-TEST_F(ProcessorTest, theEqBandsStartFlat) {
-    auto* eq = new PluxCtrlEQ;
-    for (int32 band = 1; band <= PluxCtrlEQ::kBandCount; ++band) {
-        std::string gain = "band" + std::to_string(band) + ":gain";
-        auto* value = static_cast<UFloatValue*>(eq->findParameter(gain.c_str()));
-        ASSERT_NE(value, nullptr) << gain;
-        EXPECT_FLOAT_EQ(value->getValueFloat(), 0.f);
-        value->setValueFloat(6.f);
-    }
-    eq->reset();
-    EXPECT_FLOAT_EQ(static_cast<UFloatValue*>(eq->findParameter("band2:gain"))->getValueFloat(), 0.f);
-    eq->release();
 }
 
 } // namespace

@@ -1,13 +1,17 @@
-// The channel panners as the program has them: the standard panner's two classes in the
-// process-wide component registry and the mixer's panner maker installed, as the start-up
-// procedures "PluxPlugPanner", "PluxPlugCtrlerPanner" and "PluxCtrlPanner" do, with the base
-// storage the panner's stored class id is written through. A program of
-// channel tests registers `ChannelPannersEnvironment` once (a global test environment); the
-// maker is removed again at its end, the classes stay for the program's run.
+// The channel panners and built-in processors as the program has them: the standard panner's two
+// classes and the program's processing components in the process-wide component registry, and
+// the mixer's panner and EQ makers installed, as the start-up procedures "PluxPlugPanner",
+// "PluxPlugCtrlerPanner", "ProcessorComponents", "PluxCtrlPanner" and "PluxCtrlEQ" do, with the
+// base storage the stored class ids are written through. A program of channel tests registers
+// `ChannelPannersEnvironment` once (a global test environment); the makers are removed again at
+// its end, the classes stay for the program's run.
 #pragma once
 
 #include "sequencer/foundation/archives/fbasestorage.h"
+#include "sequencer/mixer/processors/components/processorcomponents.h"
 #include "sequencer/mixer/processors/ichannelpanner.h"
+#include "sequencer/mixer/processors/ichannelprocessor.h"
+#include "sequencer/mixer/processors/pluxctrleq.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/plugins/panner/pluxstandardpanner.h"
 
@@ -18,7 +22,9 @@
 inline bool installChannelPanners() {
     installBaseStorage();
     if (!Plux::registerStandardPanner() || !Plux::registerStandardPannerController()) return false;
+    if (!ProcessorComponents::registerComponents()) return false;
     PluxCtrlPanner::installMaker();
+    PluxCtrlEQ::installMaker();
     return true;
 }
 
@@ -26,10 +32,15 @@ class ChannelPannersEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         previous = IChannelPanner::installedMaker();
+        previousEq = IChannelProcessor::installedMaker(IChannelProcessor::kEq);
         ASSERT_TRUE(installChannelPanners());
     }
-    void TearDown() override { IChannelPanner::installMaker(previous); }
+    void TearDown() override {
+        IChannelPanner::installMaker(previous);
+        IChannelProcessor::installMaker(IChannelProcessor::kEq, previousEq);
+    }
 
 private:
     IChannelPanner::Maker previous = nullptr;
+    IChannelProcessor::Maker previousEq = nullptr;
 };

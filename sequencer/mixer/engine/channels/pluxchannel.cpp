@@ -15,8 +15,8 @@
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/processors/ichannelpanner.h"
+#include "sequencer/mixer/processors/ichannelprocessor.h"
 #include "sequencer/mixer/processors/pluxctrlcompressor.h"
-#include "sequencer/mixer/processors/pluxctrleq.h"
 #include "sequencer/mixer/processors/pluxctrlinputfilter.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/mixer/slots/apluginslot.h"
@@ -326,7 +326,7 @@ PLUXChannel::~PLUXChannel() {
             panner->detachSendLink();
             panner->releaseComponent();
         }
-        if (eq) eq->unload();
+        if (eq) eq->releaseComponent();
         if (compressor) compressor->unload();
         releaseProcessChannel();
         setInputBusOperator(nullptr);
@@ -525,6 +525,10 @@ IChannelPanner* PLUXChannel::createPanner() {
     return IChannelPanner::create(true, false);
 }
 
+PDevice* PLUXChannel::getEq() const {
+    return eq ? eq->getDevice() : nullptr;
+}
+
 PDevice* PLUXChannel::getPannerDevice() const {
     return panner ? panner->getDevice() : nullptr;
 }
@@ -574,8 +578,8 @@ void PLUXChannel::build(const ChannelSetup& setup) {
         addSendSlots(foldbackFolder, setup.foldbackCount, true, true);
     }
     if (setup.hasEq) {
-        eq = new PluxCtrlEQ;
-        addChild(eq);
+        eq = IChannelProcessor::create(IChannelProcessor::kEq);
+        if (eq) addChild(eq->getDevice());
     }
     if (setup.hasCompressor) {
         compressor = new PluxCtrlCompressor;
@@ -590,7 +594,7 @@ void PLUXChannel::build(const ChannelSetup& setup) {
     chain.insertSlots = insertFolder ? insertFolder->getSlotList() : nullptr;
     chain.sendSlots = sendFolder ? sendFolder->getSlotList() : nullptr;
     chain.inputFilter = inputFilter ? inputFilter->getEffectOperator() : nullptr;
-    chain.equalizer = eq ? eq->getEffectOperator() : nullptr;
+    chain.equalizer = eq ? eq->getEngineOperator() : nullptr;
     chain.compressor = compressor ? compressor->getEffectOperator() : nullptr;
     chain.mainTarget = panner ? panner->getEngineOperator() : nullptr;
     chain.outputSlots = outputFolder ? outputFolder->getSlotList() : nullptr;
@@ -617,7 +621,7 @@ void PLUXChannel::build(const ChannelSetup& setup) {
     bindTo(getValueById(kIdVuSelect), this, kIdVuSelect);
     setSourceOperator(nullptr);
     if (eq)
-        if (UValue* on = eq->findParameter("On")) on->setValue(1);
+        if (UValue* on = eq->getOnSwitch()) on->setValue(1);
     resetChannel(false);
     for (int32 id : kOwnValueIds) bindTo(getValueById(id), this, id);
     passNameToSlots();
@@ -674,10 +678,7 @@ IProcessChannelOwner* PLUXChannel::getProcessChannelOwner() {
 }
 
 bool PLUXChannel::hasNoProcessing() const {
-    if (eq) {
-        UValue* on = eq->findParameter("On");
-        if (on && on->getValue() != 0) return false;
-    }
+    if (eq && !eq->isInactive()) return false;
     for (ASlotFolder* folder : {insertFolder, sendFolder, foldbackFolder}) {
         const int32 count = folder ? folder->countSlots() : 0;
         for (int32 i = 0; i < count; ++i)

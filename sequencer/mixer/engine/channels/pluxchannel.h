@@ -46,7 +46,7 @@ class PLUXPanValue;
 class PLUXVolumeValue;
 class PluxChannelMeterValue;
 class PluxCtrlCompressor;
-class PluxCtrlEQ;
+class IChannelProcessor;
 class PluxCtrlInputFilter;
 class IChannelPanner;
 class PDevice;
@@ -541,7 +541,9 @@ public:
     // The panner as the channel's child device, or null.
     PDevice* getPannerDevice() const;
     PluxCtrlInputFilter* getInputFilter() const { return inputFilter; }
-    PluxCtrlEQ* getEq() const { return eq; }
+    // The EQ as the channel's child device, or null; and as a built-in processor.
+    PDevice* getEq() const;
+    IChannelProcessor* getEqProcessor() const { return eq; }
     PluxCtrlCompressor* getCompressor() const { return compressor; }
 
     UIntValue* getStreamCountValue() const { return streamCount; }
@@ -679,7 +681,7 @@ private:
     ASlotFolder* foldbackFolder = nullptr;
     IChannelPanner* panner = nullptr;
     PluxCtrlInputFilter* inputFilter = nullptr;
-    PluxCtrlEQ* eq = nullptr;
+    IChannelProcessor* eq = nullptr;
     PluxCtrlCompressor* compressor = nullptr;
     // Owned; the freeze player comes with freezing.
     PluxOperator* freezePlayer = nullptr;

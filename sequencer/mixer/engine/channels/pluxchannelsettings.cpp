@@ -16,8 +16,8 @@
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/processors/ichannelpanner.h"
+#include "sequencer/mixer/processors/ichannelprocessor.h"
 #include "sequencer/mixer/processors/pluxctrlcompressor.h"
-#include "sequencer/mixer/processors/pluxctrleq.h"
 #include "sequencer/mixer/processors/pluxctrlinputfilter.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/mixer/slots/apluginslot.h"
@@ -144,9 +144,8 @@ bool PLUXChannel::storeAttributes(FAttributes& attributes) {
     if (insertFolder) attributes.storeObject("InsertFolder", insertFolder);
     if (eq) {
         attributes.setInt("EQPosition", processChannel ? processChannel->getStripPosition() : 0);
-        UValue* on = eq->getParameterValue(PluxCtrlEQ::kTagOn);
-        if (on && on->getValue() > 0) attributes.setInt("hasEQ", 1);
-        attributes.storeObject("EQ", eq);
+        if (!eq->isInactive()) attributes.setInt("hasEQ", 1);
+        attributes.storeObject("EQ", eq->getDevice());
     }
     if (compressor) {
         attributes.setInt("CompressorPreEQ", compressorPreEq->getValue() > 0 ? 1 : 0);
@@ -304,7 +303,7 @@ bool PLUXChannel::restoreSettings(FAttributes& attributes, int32 mode, int32 pas
         int32 position = processChannel ? processChannel->getStripPosition() : 0;
         readInt(attributes, "EQPosition", position);
         if (processChannel) processChannel->setStripPosition(position);
-        attributes.restoreObject("EQ", eq);
+        attributes.restoreObject("EQ", eq->getDevice());
     }
     if (compressor) {
         attributes.restoreObject("Compressor", compressor);
