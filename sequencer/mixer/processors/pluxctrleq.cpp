@@ -10,6 +10,7 @@
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/processors/components/processorcomponents.h"
+#include "sequencer/mixer/processors/views/eqcurveprovider.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/plugins/device/pluxctrlstate.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
@@ -165,6 +166,18 @@ PluxCtrlEQ::~PluxCtrlEQ() {
     spectrumDisplayViewCount->release();
 }
 
+tresult PluxCtrlEQ::queryInterface(const TUID& iid, void** obj) {
+    if (obj && (FUID(iid) == FUID(IEqCurve::iid) || FUID(iid) == FUID(IEqCurve::iid2))) {
+        if (PluxAudioComponent* holder = getProcessor())
+            if (FUnknown* component = holder->getPlugObject())
+                if (component->queryInterface(iid, obj) == kResultOk && *obj) return kResultOk;
+        auto* provider = new EqCurveProvider(this);
+        *obj = static_cast<IEqCurve*>(provider);
+        return kResultOk;
+    }
+    return PluxCtrlInternalEffect::queryInterface(iid, obj);
+}
+
 PluxOpEffect* PluxCtrlEQ::makeEngineOperator() {
     return new Operator(this);
 }
@@ -240,7 +253,8 @@ void PluxCtrlEQ::buildBandParamTags() {
             bandParamTags.push_back(kFixedSharedTag);
         }
     }
-    resetProxy->setTarget(findOwnNamedValue(kResetAllName));
+    // The device reset drives the component's momentary reset of every control.
+    resetProxy->setTarget(findOwnNamedValue(kResetName));
 }
 
 int32 PluxCtrlEQ::controlTag(int32 index) const {
@@ -306,8 +320,13 @@ bool PluxCtrlEQ::checkCondition(const char8* name) {
 }
 
 bool PluxCtrlEQ::setControl(int32 index, double normalized, bool edit) {
-    auto* value = static_cast<PluxParamValue*>(findParameterNode(controlTag(index)));
-    if (controlTag(index) < 0 || !value) return false;
+    const int32 tag = controlTag(index);
+    return tag >= 0 && setTagValue(tag, normalized, edit);
+}
+
+bool PluxCtrlEQ::setTagValue(int32 tag, double normalized, bool edit) {
+    PluxParamValue* value = findParameterNode(tag);
+    if (!value || !(normalized == normalized)) return false;
     const double bounded = normalized < 0. ? 0. : (normalized > 1. ? 1. : normalized);
     value->setNormalizedValue(bounded);
     // The host's own setting: the edit controller shows it and the processor takes it at its next
@@ -317,6 +336,7 @@ bool PluxCtrlEQ::setControl(int32 index, double normalized, bool edit) {
     value->setForwardToProcessor(true);
     queueValue(value, 0);
     if (edit) value->valueEdited();
+    if (isBandOnOrBypassTag(tag)) updateActive();
     return true;
 }
 
@@ -555,10 +575,12 @@ bool PluxCtrlEQ::isBandOnOrBypassTag(int32 tag) const {
 
 void PluxCtrlEQ::notify(CmObject* sender, int32 message) {
     if (sender && sender == static_cast<CmObject*>(spectrumDisplayViewCount)) {
+        // On while any display shows the analysis. (Toggling it from its own state would switch
+        // it off when a second display opens.)
         if (message == UValue::kChanged)
             if (UValue* spectrum = controlValue(kSpectrumControl)) {
-                const bool off = spectrum->getValue() == 0;
-                setControl(kSpectrumControl, off && spectrumDisplayViewCount->getValue() > 0 ? 1. : 0., true);
+                const int32 wanted = spectrumDisplayViewCount->getValue() > 0 ? 1 : 0;
+                if (spectrum->getValue() != wanted) setControl(kSpectrumControl, double(wanted), true);
             }
         return;
     }

@@ -67,7 +67,6 @@ public:
     static constexpr const char8* kChangedName = "changed";
     static constexpr const char8* kActiveName = "active";
     static constexpr const char8* kSpectrumCountName = "spectrumDisplayViewCount";
-    static constexpr const char8* kResetAllName = "resetAll";
     static constexpr int32 kSpectrumCountMax = 100;
     // The boolean queries.
     static constexpr const char8* kHasEqQuery = "hasEQ";
@@ -115,6 +114,9 @@ public:
     ~PluxCtrlEQ() override;
 
     CmObject* clone() const override { return new PluxCtrlEQ(*this); }
+    // Either id of `IEqCurve`: the component's answer when it gives one, else a new curve
+    // provider bound to this EQ (eqcurveprovider.h); then the base's.
+    tresult queryInterface(const TUID& iid, void** obj) override;
 
     // --- controls ---
     void buildBandParamTags();
@@ -136,7 +138,8 @@ public:
     // --- active state and reset ---
     // 0 while bypassed, else 1 when a band is on.
     void updateActive();
-    // Drives `resetProxy` (bound to the component's "Eq:ResetAll"), then updates the active state.
+    // Drives `resetProxy` (bound to "reset", the component's momentary "Eq:ResetAll"), then
+    // updates the active state.
     void resetToDefaults() override;
     bool isInactive() override;
 
@@ -185,8 +188,11 @@ protected:
 public:
     // Loads the EQ class; false when the registry does not know it or it failed.
     bool loadComponent();
-    // Sets a control's normalized value; an edit is reported as one.
+    // Sets a control's normalized value (bounded to 0..1), for the component's next block; an
+    // edit is reported as one. False without the control.
     bool setControl(int32 index, double normalized, bool edit);
+    // The same for the plug-in value of a tag (the bypass, for one).
+    bool setTagValue(int32 tag, double normalized, bool edit);
 
 private:
     class Operator;
