@@ -337,6 +337,7 @@ bool PluxCtrlEQ::setTagValue(int32 tag, double normalized, bool edit) {
     queueValue(value, 0);
     if (edit) value->valueEdited();
     if (isBandOnOrBypassTag(tag)) updateActive();
+    announceChanged();
     return true;
 }
 

@@ -19,6 +19,7 @@
 
 #include <vector>
 
+class ASpeakerArrangement;
 class CmArchive;
 class UIntValue;
 class UValueProxy;

@@ -44,8 +44,12 @@ EqCurveProvider::EqCurveProvider(PluxCtrlEQ* owner) : EqCurveProvider() {
     controller = owner;
     if (!controller) return;
     controller->addDependent(this);
+    // Held with a reference of its own: the EQ lets go of it before it announces its end.
     changedValue = controller->findValue(PluxCtrlEQ::kChangedName);
-    if (changedValue) changedValue->addDependent(this);
+    if (changedValue) {
+        changedValue->addRef();
+        changedValue->addDependent(this);
+    }
     if (IMainLoop* loop = IMainLoop::instance()) {
         loop->addIdleListener(this);
         idleRegistered = true;
@@ -60,7 +64,10 @@ EqCurveProvider::~EqCurveProvider() {
 }
 
 void EqCurveProvider::unbind() {
-    if (changedValue) changedValue->removeDependent(this);
+    if (changedValue) {
+        changedValue->removeDependent(this);
+        changedValue->release();
+    }
     if (controller) controller->removeDependent(this);
     changedValue = nullptr;
     controller = nullptr;
