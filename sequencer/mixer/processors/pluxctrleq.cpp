@@ -4,16 +4,19 @@
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
+#include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/containers/cmarray.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/processors/components/processorcomponents.h"
 #include "sequencer/mixer/processors/views/eqcurveprovider.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/plugins/device/pluxctrlstate.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
+#include "sequencer/plugins/device/pluxunitnode.h"
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/ui/commands/gaction.h"
@@ -21,6 +24,7 @@
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -599,6 +603,7 @@ bool PluxCtrlEQ::storeAttributes(FAttributes& attributes) {
     const bool stored = PluxCtrlInternalEffect::storeAttributes(attributes);
     PluxParamValue* bypass = getBypassValue();
     attributes.setInt(kBypassKey, bypass && bypass->getValue() != 0 ? 1 : 0);
+    storeOlderBands(attributes);
     return stored;
 }
 
@@ -607,9 +612,240 @@ bool PluxCtrlEQ::restoreAttributes(FAttributes& attributes) {
         PluxCtrlInternalEffect::restoreAttributes(attributes);
         buildBandParamTags();
         if (getClassID() == FUID(ProcessorComponents::kEqClass)) setTitle(kTitle);
+    } else {
+        restoreOlderLayout(attributes);
     }
     setOn(true);
     updateActive();
     announceChanged();
+    return true;
+}
+
+//------------------------------------------------------------------------------------------------
+// Older layouts
+
+namespace {
+
+// The older form of a normalized Q, and back.
+constexpr double kOlderQOffset = 0.33;
+constexpr double kOlderQSpan = 35.67;
+constexpr double kOlderQScale = 36.;
+constexpr double kEqGainSpanDb = 48.;
+constexpr double kEqLowestHz = 20.;
+constexpr double kEqHzSpan = 19980.;
+// The band records of the older layouts hold at most this many bands.
+constexpr int32 kOlderBandLimit = PluxCtrlEQ::kBandCount;
+
+int32 boundedBandCount(int32 stored) {
+    return stored < 0 ? 0 : (stored > kOlderBandLimit ? kOlderBandLimit : stored);
+}
+
+// The older EQ's converter of its frequency automation.
+class LegacyFrequencyConverter : public FObject, public IParamValueConverter {
+public:
+    tresult queryInterface(const TUID& iid, void** obj) override {
+        if (obj && FUID(iid) == FUID(IParamValueConverter::iid)) {
+            addRef();
+            *obj = static_cast<IParamValueConverter*>(this);
+            return kResultOk;
+        }
+        return FObject::queryInterface(iid, obj);
+    }
+    uint32 addRef() override { return FObject::addRef(); }
+    uint32 release() override { return FObject::release(); }
+    double convert(double value, double* step) override {
+        return PluxCtrlEQ::convertLegacyFrequency(value, step);
+    }
+};
+
+} // namespace
+
+float PluxCtrlEQ::frequencyTaperExponent() {
+    static const float exponent = float(std::log(0.5) / std::log(49. / 999.));
+    return exponent;
+}
+
+double PluxCtrlEQ::convertLegacyFrequency(double older, double* step) {
+    const double n = older < 0. ? 0. : (older > 1. ? 1. : older);
+    const double f = kEqLowestHz + kEqHzSpan * n * n * n;
+    const double c = (f - kEqLowestHz) / kEqHzSpan;
+    const double k = double(frequencyTaperExponent());
+    const double converted = std::pow(c, k);
+    if (step) *step = std::pow((f - kEqLowestHz + 0.1 + 4.9 * c) / kEqHzSpan, k) - converted;
+    return converted;
+}
+
+int32 PluxCtrlEQ::olderTypeValue(int32 code) {
+    if (code == 1) return 0;
+    if (code == 2 || code == 3) return 1;
+    return 2;
+}
+
+namespace {
+
+// The normalized value of a stepped plug-in value holding an integer (0..its maximum).
+double steppedNormalized(PluxParamValue* value, double integer) {
+    const float max = value ? value->plugGetMaxFloat() : 0.f;
+    return max > 0.f ? integer / double(max) : 0.;
+}
+
+} // namespace
+
+void PluxCtrlEQ::storeOlderBands(FAttributes& attributes) {
+    for (int32 b = 0; b < kBandCount; b++) {
+        auto* band = new FAttributes;
+        PluxParamValue* on = findParameterNode(controlTag(kOnControl + b));
+        band->setInt(kEnableKey, on && on->getValue() != 0 ? 1 : 0);
+        auto plain = [this](int32 index, double fallback) {
+            const int32 tag = controlTag(index);
+            PluxParamValue* value = findParameterNode(tag);
+            return value ? normalizedToPlain(tag, value->getNormalizedValue()) : fallback;
+        };
+        band->setInt(kTypeKey, int64(plain(kTypeControl + b, 0.)));
+        band->setFloat(kGainKey, plain(kGainControl + b, 0.));
+        band->setFloat(kFreqKey, plain(kFrequencyControl + b, 0.));
+        PluxParamValue* q = findParameterNode(controlTag(kQControl + b));
+        band->setFloat(kQKey, q ? (q->getNormalizedValue() * kOlderQSpan + kOlderQOffset) / kOlderQScale
+                                : kOlderQOffset);
+        attributes.addToSubList(kBandKey, band);
+    }
+}
+
+void PluxCtrlEQ::restoreOlderLayout(FAttributes& attributes) {
+    int32 bypass = 0;
+    attributes.getInt(kBypassKey, bypass);
+    if (PluxParamValue* value = getBypassValue()) setTagValue(value->getTag(), bypass != 0 ? 1. : 0., false);
+    for (int32 b = 0; b < kBandCount; b++) {
+        FAttributes* band = attributes.getNextFromSubList(kBandKey);
+        if (!band) break;
+        int32 enable = 0;
+        if (band->getInt(kEnableKey, enable)) setControl(kOnControl + b, enable != 0 ? 1. : 0., false);
+        int32 type = 0;
+        if (band->getInt(kTypeKey, type))
+            setControl(kTypeControl + b,
+                       steppedNormalized(findParameterNode(controlTag(kTypeControl + b)), type), false);
+        double gain = 0.;
+        // A stored number that is no finite number leaves the value as it is.
+        if (band->getFloat(kGainKey, gain) && std::isfinite(gain))
+            setControl(kGainControl + b, (gain + ProcessorComponents::kEqGainRangeDb) / kEqGainSpanDb, false);
+        double hz = 0.;
+        if (band->getFloat(kFreqKey, hz) && std::isfinite(hz)) setFrequencyText(b, hz, "%f");
+        double q = 0.;
+        if (band->getFloat(kQKey, q) && std::isfinite(q))
+            setControl(kQControl + b, (q * kOlderQScale - kOlderQOffset) / kOlderQSpan, false);
+    }
+    updateActive();
+}
+
+bool PluxCtrlEQ::setFrequencyText(int32 band, double hz, const char8* format) {
+    const int32 index = kFrequencyControl + band;
+    const int32 tag = controlTag(index);
+    if (tag < 0 || !std::isfinite(hz) || !findParameterNode(tag)) return false;
+    char8 text[64];
+    std::snprintf(text, sizeof(text), format, hz);
+    double normalized = 0.;
+    if (!textToNormalized(tag, String(text), normalized)) return false;
+    return setControl(index, normalized, false);
+}
+
+void PluxCtrlEQ::setControlUnits(int32 index, int32 units) {
+    PluxParamValue* value = findParameterNode(controlTag(index));
+    if (!value) return;
+    setControl(index, steppedNormalized(value, double(units)), false);
+}
+
+bool PluxCtrlEQ::loadStoredBypass(CmArchive& archive) {
+    auto* stored = new UValue;
+    const bool read = stored->load(archive);
+    if (read)
+        if (PluxParamValue* bypass = getBypassValue())
+            setTagValue(bypass->getTag(), stored->getValue() != 0 ? 1. : 0., false);
+    stored->release();
+    return read;
+}
+
+bool PluxCtrlEQ::loadOldChannelSettings(CmArchive& archive) {
+    FStream* stream = archive.getStream();
+    int32 stored = 0;
+    if (!stream || !stream->readInt32(stored)) return false;
+    const int32 count = boundedBandCount(stored);
+    bool ok = loadStoredBypass(archive);
+    for (int32 b = 0; ok && b < count; b++) {
+        int32 on = 0, code = 0, gain = 0, q = 0;
+        float hz = 0.f, skipped = 0.f;
+        ok = stream->readInt32(on) && stream->readInt32(code) && stream->readInt32(gain) &&
+             stream->readFloat(hz) && stream->readInt32(q) && stream->readFloat(skipped) &&
+             stream->readFloat(skipped);
+        if (!ok) break;
+        setControl(kOnControl + b, on != 0 ? 1. : 0., false);
+        setControl(kTypeControl + b,
+                   steppedNormalized(findParameterNode(controlTag(kTypeControl + b)), olderTypeValue(code)),
+                   false);
+        setControlUnits(kGainControl + b, gain);
+        if (UValue* freq = controlValue(kFrequencyControl + b); freq && freq->isTypeOf("UFloatValue"))
+            setFrequencyText(b, double(hz), "%.1f");
+        setControlUnits(kQControl + b, q);
+    }
+    updateActive();
+    announceChanged();
+    return ok && archive.checkStream() == 0;
+}
+
+bool PluxCtrlEQ::load(CmArchive& archive) {
+    FStream* stream = archive.getStream();
+    int32 version = 0;
+    if (!stream || !stream->readInt32(version) || version > kOlderLayoutLastVersion) return false;
+    int32 length = 0;
+    if (!stream->readInt32(length)) return false;
+    // The section stays within the stream: a negative length, or one past what the stream
+    // holds, is refused before anything of it is read.
+    const int64 remaining = stream->remainingBytes();
+    if (length < 0 || (remaining >= 0 && int64(length) > remaining)) return false;
+    const int64 sectionEnd = stream->tell() + length;
+    int32 stored = 0;
+    bool ok = stream->readInt32(stored);
+    const int32 count = boundedBandCount(stored);
+    for (int32 b = 0; ok && b < count; b++) {
+        int32 on = 0, code = 0, gain = 0, q = 0;
+        float f = 0.f;
+        ok = stream->readInt32(on) && stream->readInt32(code) && stream->readInt32(gain) &&
+             stream->readFloat(f) && stream->readInt32(q);
+        if (!ok || stream->tell() > sectionEnd) {
+            ok = false;
+            break;
+        }
+        setControl(kOnControl + b, on != 0 ? 1. : 0., false);
+        setControl(kTypeControl + b,
+                   steppedNormalized(findParameterNode(controlTag(kTypeControl + b)), olderTypeValue(code)),
+                   false);
+        setControlUnits(kGainControl + b, gain);
+        if (std::isfinite(f)) {
+            const double c = (double(f) - kEqLowestHz) / kEqHzSpan;
+            setFrequencyText(b, kEqLowestHz + kEqHzSpan * c * c * c, "%.1f");
+        }
+        setControlUnits(kQControl + b, q);
+    }
+    float skipped = 0.f;
+    if (ok) ok = stream->readFloat(skipped) && loadStoredBypass(archive) && stream->tell() <= sectionEnd;
+    // The bytes of the section that were not read are skipped.
+    if (ok) stream->seek(sectionEnd, FStreamer::kSeekSet);
+    updateActive();
+    announceChanged();
+    return ok && archive.checkStream() == 0;
+}
+
+bool PluxCtrlEQ::mapLegacyParameter(int32 legacyId, int32& outTag, PluxUnitNode*& outUnit,
+                                    IParamValueConverter*& outConverter) {
+    outTag = -1;
+    if (legacyId < kFirstLegacyId || legacyId > kLastLegacyId) return false;
+    static constexpr int32 kGroups[] = {kOnControl, kTypeControl, kGainControl, kFrequencyControl, kQControl};
+    const int32 offset = legacyId - kFirstLegacyId;
+    const int32 group = kGroups[offset / kBandCount];
+    const int32 band = offset % kBandCount;
+    if (group == kFrequencyControl) outConverter = new LegacyFrequencyConverter;
+    UValue* value = controlValue(group + band);
+    if (!value) return false;
+    outTag = value->getTag();
+    if (PluxUnitNode* root = getRootUnit()) outUnit = root->findUnitOfParam(outTag);
     return true;
 }

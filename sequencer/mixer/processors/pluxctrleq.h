@@ -15,11 +15,13 @@
 #pragma once
 
 #include "sequencer/mixer/processors/ichannelprocessor.h"
+#include "sequencer/mixer/processors/iparamvalueconverter.h"
 #include "sequencer/plugins/device/pluxctrlinternaleffect.h"
 
 #include <vector>
 
 class ASpeakerArrangement;
+class PluxUnitNode;
 class CmArchive;
 class UIntValue;
 class UValueProxy;
@@ -168,6 +170,43 @@ public:
     // A state with "Plugin UID": the controller device's; the EQ is switched on after either.
     bool restoreAttributes(FAttributes& attributes) override;
 
+    // --- older layouts ---
+    // The older band attributes: the list "Band" of four trees ("Enable", "Type", "Gain" in dB,
+    // "Freq" in Hz, "Q" in the older form (n x 35.67 + 0.33) / 36 of the normalized Q n).
+    void storeOlderBands(FAttributes& attributes);
+    // The older attribute layout: "Bypass", then up to four "Band" trees. A gain, Q or frequency
+    // that is not a finite number leaves its value as it is.
+    void restoreOlderLayout(FAttributes& attributes);
+    // Layout A of older channel settings, through the archive's stream in its byte order:
+    //   int32 band count (above 4 counts as 4, below 0 as 0), a stored UValue (the bypass),
+    //   per band: int32 on, int32 type code (1: type 0, 2 and 3: type 1, else 2), int32 gain
+    //   (the value's own units), float frequency in Hz, int32 Q (the value's own units), two
+    //   floats skipped.
+    // False on a stream error; what was read before it is applied.
+    bool loadOldChannelSettings(CmArchive& archive);
+    // Layout B: int32 version (above 1000 refused, nothing read), int32 section length (a
+    // negative one or one beyond the stream refused), in the section the band count and per band
+    // int32 on, int32 type code, int32 gain, float frequency (converted from the older taper),
+    // int32 Q; then a float skipped and a stored UValue (the bypass). What the section holds past
+    // that is skipped; a section too short for what it claims is an error.
+    bool load(CmArchive& archive) override;
+    static constexpr int32 kOlderLayoutLastVersion = 1000;
+    // The type value of an older type code.
+    static int32 olderTypeValue(int32 code);
+    // Parameters of the older built-in EQ (automation of old projects): 4119-4122 band on,
+    // 4123-4126 type, 4127-4130 gain, 4131-4134 frequency, 4135-4138 Q, bands 1 to 4. The tag of
+    // the value that replaces it, the unit node holding it and, for a frequency, a new converter
+    // (the caller's reference); false (tag -1) for another id or a value that does not exist.
+    bool mapLegacyParameter(int32 legacyId, int32& outTag, PluxUnitNode*& outUnit,
+                            IParamValueConverter*& outConverter);
+    static constexpr int32 kFirstLegacyId = 4119;
+    static constexpr int32 kLastLegacyId = 4138;
+    // The older normalized frequency (taper 20 + 19980 n^3 Hz) as the current normalized value,
+    // with the normalized size of a step of 0.1 + 4.9 c Hz there.
+    static double convertLegacyFrequency(double older, double* step);
+    // The exponent of the current frequency taper (1 kHz at 0.5), a 32-bit float.
+    static float frequencyTaperExponent();
+
     // --- IChannelProcessor ---
     PDevice* getDevice() override { return this; }
     PluxOperator* getEngineOperator() override;
@@ -199,6 +238,13 @@ private:
     class Operator;
 
     void makeValues();
+    // A band's frequency set from its text in Hz (printf format); false without the value, for a
+    // number that is not finite or a text the component does not read.
+    bool setFrequencyText(int32 band, double hz, const char8* format);
+    // An integer in the value's own units of a control (0..its maximum).
+    void setControlUnits(int32 index, int32 units);
+    // The bypass from a stored UValue; false when it does not read.
+    bool loadStoredBypass(CmArchive& archive);
     bool isBandOnOrBypassTag(int32 tag) const;
     void announceChanged();
 
