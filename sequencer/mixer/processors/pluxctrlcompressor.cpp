@@ -9,6 +9,7 @@
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/mixer/processors/components/processorcomponents.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
+#include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/sdk/ipluxinterfaces.h"
 
@@ -170,4 +171,19 @@ int32 PluxCtrlCompressor::handleMessage(FMessage* message) {
 UValue* PluxCtrlCompressor::getParameterValue(int32 tag) {
     if (tag >= kParamTagBase) return getParamValueByTag(tag);
     return PluxCtrlInternalEffect::getParameterValue(tag);
+}
+
+bool PluxCtrlCompressor::isInactive() {
+    if (!isOn()) return true;
+    UValue* bypass = findValue(kBypassName);
+    return bypass && bypass->getValue() > 0;
+}
+
+int32 PluxCtrlCompressor::findParameterTag(const char8* name) {
+    if (name && std::strcmp(name, kBypassName) == 0) {
+        PluxParamValue* bypass = getBypassValue();
+        return bypass ? bypass->getTag() : -1;
+    }
+    UValue* value = findValue(name);
+    return value ? value->getTag() : -1;
 }

@@ -81,6 +81,11 @@ public:
     // --- IChannelProcessor ---
     PDevice* getDevice() override { return this; }
     PluxOperator* getEngineOperator() override;
+    UValue* getOnSwitch() override { return getOnValue(); }
+    // Bypassed, or off.
+    bool isInactive() override;
+    // The tag of a published name, "bypass" the component's bypass; -1 when it has none.
+    int32 findParameterTag(const char8* name) override;
     // The default fallback: the seven settings to their defaults, with value reports suspended.
     void resetToDefaults() override;
     bool releaseComponent() override { return releasePlugin(); }

@@ -205,9 +205,10 @@ void PluxCtrlInputFilter::refreshDirectMonitoringNode() {
 
 void PluxCtrlInputFilter::updateDirectMonitoringGain() {
     if (!directMonitoringNode) return;
-    PluxParamValue* bypass = getBypassValue();
+    // The device's own bypass switch (the plug-in's bypass parameter behind it).
+    UValue* bypass = findValue(kBypassName);
     float gain = 1.f;
-    if (!bypass || bypass->getNormalizedValue() <= 0.) {
+    if (!bypass || bypass->getValue() <= 0) {
         gain = getInputGainFactor();
         if (isInputPhaseInverted()) gain = -gain;
     }
@@ -217,9 +218,10 @@ void PluxCtrlInputFilter::updateDirectMonitoringGain() {
 void PluxCtrlInputFilter::notify(CmObject* sender, int32 message) {
     PluxCtrlInternalEffect::notify(sender, message);
     if (message != UValue::kChanged || !sender || !directMonitoringNode) return;
-    for (CmObject* watched : {static_cast<CmObject*>(findParameterNode(kTagInputGain)),
-                              static_cast<CmObject*>(findParameterNode(kTagInputPhase)),
-                              static_cast<CmObject*>(getBypassValue())})
+    for (CmObject* watched :
+         {static_cast<CmObject*>(findParameterNode(kTagInputGain)),
+          static_cast<CmObject*>(findParameterNode(kTagInputPhase)), static_cast<CmObject*>(getBypassValue()),
+          static_cast<CmObject*>(findValue(kBypassName))})
         if (watched && sender == watched) updateDirectMonitoringGain();
 }
 
@@ -259,4 +261,19 @@ int32 PluxCtrlInputFilter::handleMessage(FMessage* message) {
 UValue* PluxCtrlInputFilter::getParameterValue(int32 tag) {
     if (tag >= kParamTagBase) return getParamValueByTag(tag);
     return PluxCtrlInternalEffect::getParameterValue(tag);
+}
+
+bool PluxCtrlInputFilter::isInactive() {
+    if (!isOn()) return true;
+    UValue* bypass = findValue(kBypassName);
+    return bypass && bypass->getValue() > 0;
+}
+
+int32 PluxCtrlInputFilter::findParameterTag(const char8* name) {
+    if (name && std::strcmp(name, kBypassName) == 0) {
+        PluxParamValue* bypass = getBypassValue();
+        return bypass ? bypass->getTag() : -1;
+    }
+    UValue* value = findValue(name);
+    return value ? value->getTag() : -1;
 }

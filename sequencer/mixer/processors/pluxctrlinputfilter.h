@@ -76,6 +76,11 @@ public:
     // --- IChannelProcessor ---
     PDevice* getDevice() override { return this; }
     PluxOperator* getEngineOperator() override;
+    UValue* getOnSwitch() override { return getOnValue(); }
+    // Bypassed, or off.
+    bool isInactive() override;
+    // The tag of a published name, "bypass" the component's bypass; -1 when it has none.
+    int32 findParameterTag(const char8* name) override;
     // Gain at normalized 0.5, phase and both cuts off, the low cut at its lowest and the high cut
     // at its highest frequency, each reported to the controller as an edit while the value
     // reports are suspended; then the device reset.
