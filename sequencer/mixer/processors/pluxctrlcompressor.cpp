@@ -19,6 +19,12 @@ CMOBJECT_REGISTER(PluxCtrlCompressor, PluxCtrlInternalEffect, 0)
 
 namespace {
 
+PluxCtrlCompressor::DisplayMaker compressorDisplayMaker = nullptr;
+
+} // namespace
+
+namespace {
+
 const char8* const kCompressorControlNames[PluxCtrlCompressor::kControlNameCount] = {
     ProcessorComponents::kCompThreshold,
     ProcessorComponents::kCompRatio,
@@ -186,4 +192,16 @@ int32 PluxCtrlCompressor::findParameterTag(const char8* name) {
     }
     UValue* value = findValue(name);
     return value ? value->getTag() : -1;
+}
+
+PluxCtrlCompressor::DisplayMaker PluxCtrlCompressor::installDisplayMaker(DisplayMaker maker) {
+    DisplayMaker previous = compressorDisplayMaker;
+    compressorDisplayMaker = maker;
+    return previous;
+}
+
+UView* PluxCtrlCompressor::createView(const char8* name, UIViewElement* element) {
+    if (element && compressorDisplayMaker && name && std::strcmp(name, kDisplayElementName) == 0)
+        return compressorDisplayMaker(element, getController());
+    return PluxCtrlInternalEffect::createView(name, element);
 }

@@ -17,6 +17,8 @@
 
 #include <vector>
 
+class IController;
+
 class PluxCtrlCompressor : public PluxCtrlInternalEffect, public IChannelProcessor {
 public:
     CMOBJECT_CLASS(PluxCtrlCompressor, PluxCtrlInternalEffect)
@@ -77,6 +79,17 @@ public:
     // switches the source's bypass on); a drop from any other device does nothing. Both are
     // answered as handled. Everything else: the base.
     int32 handleMessage(FMessage* message) override;
+
+    // The skin element of the processor's display, and the maker the window side installs for it
+    // (the display lies above the plug-ins): it makes the display of the element (its size, its
+    // "frame" and "popup" options) over the controller the display reads the values from. Null
+    // removes the maker; answers the one it replaces.
+    static constexpr const char8* kDisplayElementName = "CompressorDisplay";
+    using DisplayMaker = UView* (*)(UIViewElement* element, IController* controller);
+    static DisplayMaker installDisplayMaker(DisplayMaker maker);
+    // "CompressorDisplay" with an installed maker: the display; else the device's views.
+    UView* createView(const char8* name, UIViewElement* element) override;
+    using PluxCtrlInternalEffect::createView;
 
     // --- IChannelProcessor ---
     PDevice* getDevice() override { return this; }

@@ -23,6 +23,12 @@ CMOBJECT_REGISTER(PluxCtrlInputFilter, PluxCtrlInternalEffect, 0)
 
 namespace {
 
+PluxCtrlInputFilter::DisplayMaker inputFilterDisplayMaker = nullptr;
+
+} // namespace
+
+namespace {
+
 FTranslatedString inputFilterTitle = {PluxCtrlInputFilter::kDisplayTitle, nullptr};
 
 struct InputFilterName {
@@ -276,4 +282,16 @@ int32 PluxCtrlInputFilter::findParameterTag(const char8* name) {
     }
     UValue* value = findValue(name);
     return value ? value->getTag() : -1;
+}
+
+PluxCtrlInputFilter::DisplayMaker PluxCtrlInputFilter::installDisplayMaker(DisplayMaker maker) {
+    DisplayMaker previous = inputFilterDisplayMaker;
+    inputFilterDisplayMaker = maker;
+    return previous;
+}
+
+UView* PluxCtrlInputFilter::createView(const char8* name, UIViewElement* element) {
+    if (element && inputFilterDisplayMaker && name && std::strcmp(name, kDisplayElementName) == 0)
+        return inputFilterDisplayMaker(element, getController());
+    return PluxCtrlInternalEffect::createView(name, element);
 }

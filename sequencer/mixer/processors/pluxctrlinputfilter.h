@@ -17,6 +17,8 @@
 class PluxParamValue;
 class UValueProxy;
 
+class IController;
+
 class PluxCtrlInputFilter : public PluxCtrlInternalEffect, public IChannelInputFilter {
 public:
     CMOBJECT_CLASS(PluxCtrlInputFilter, PluxCtrlInternalEffect)
@@ -72,6 +74,17 @@ public:
 
     UValueProxy* getGainProxy() const { return proxies[0]; }
     UValueProxy* getPhaseProxy() const { return proxies[1]; }
+
+    // The skin element of the processor's display, and the maker the window side installs for it
+    // (the display lies above the plug-ins): it makes the display of the element (its size, its
+    // "frame" and "popup" options) over the controller the display reads the values from. Null
+    // removes the maker; answers the one it replaces.
+    static constexpr const char8* kDisplayElementName = "InputFilterDisplay";
+    using DisplayMaker = UView* (*)(UIViewElement* element, IController* controller);
+    static DisplayMaker installDisplayMaker(DisplayMaker maker);
+    // "InputFilterDisplay" with an installed maker: the display; else the device's views.
+    UView* createView(const char8* name, UIViewElement* element) override;
+    using PluxCtrlInternalEffect::createView;
 
     // --- IChannelProcessor ---
     PDevice* getDevice() override { return this; }

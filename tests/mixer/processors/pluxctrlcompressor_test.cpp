@@ -41,7 +41,8 @@ protected:
         ASSERT_NE(value, nullptr) << name;
         value->setNormalizedValue(normalized);
         value->valueEdited();
-        if (PluxOpEffect* effect = which->PluxCtrlInternalEffect::getEngineOperator()) effect->flushParameters();
+        if (PluxOpEffect* effect = which->PluxCtrlInternalEffect::getEngineOperator())
+            effect->flushParameters();
     }
 
     PluxCtrlCompressor* compressor = nullptr;
@@ -175,6 +176,63 @@ TEST_F(CompressorTest, sectionDropsCopyAnotherCompressorsSetting) {
         filter->release();
         other->release();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The displays lie above the plug-ins: the controllers make them through the installed makers.
+struct DisplayCall {
+    UIViewElement* element = nullptr;
+    IController* controller = nullptr;
+    int32 calls = 0;
+};
+DisplayCall displayCall;
+UView* const kMadeDisplay = reinterpret_cast<UView*>(&displayCall);
+
+UView* recordDisplay(UIViewElement* element, IController* controller) {
+    displayCall.element = element;
+    displayCall.controller = controller;
+    displayCall.calls++;
+    return kMadeDisplay;
+}
+
+TEST_F(CompressorTest, theDisplaysAreMadeByTheInstalledMakers) {
+    // The element is handed on untouched; the controllers never read it themselves.
+    alignas(8) char elementStorage[8] = {};
+    auto* element = reinterpret_cast<UIViewElement*>(elementStorage);
+    auto* filter = new PluxCtrlInputFilter;
+    const struct Case {
+        const char* what;
+        PluxCtrlInternalEffect* device;
+        const char8* name;
+        bool installed;
+        bool made;
+    } cases[] = {
+        {"the compressor's display", compressor, "CompressorDisplay", true, true},
+        {"the input filter's display", filter, "InputFilterDisplay", true, true},
+        {"the other processor's display", compressor, "InputFilterDisplay", true, false},
+        {"no maker installed", compressor, "CompressorDisplay", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        displayCall = DisplayCall{};
+        const auto previousCompressor =
+            PluxCtrlCompressor::installDisplayMaker(c.installed ? &recordDisplay : nullptr);
+        const auto previousFilter =
+            PluxCtrlInputFilter::installDisplayMaker(c.installed ? &recordDisplay : nullptr);
+        UView* view = c.device->createView(c.name, c.made ? element : nullptr);
+        PluxCtrlCompressor::installDisplayMaker(previousCompressor);
+        PluxCtrlInputFilter::installDisplayMaker(previousFilter);
+        EXPECT_EQ(view == kMadeDisplay, c.made);
+        EXPECT_EQ(displayCall.calls, c.made ? 1 : 0);
+        if (c.made) {
+            EXPECT_EQ(displayCall.element, element);
+            EXPECT_EQ(displayCall.controller, c.device->getController());
+        }
+    }
+    filter->release();
 }
 
 } // namespace

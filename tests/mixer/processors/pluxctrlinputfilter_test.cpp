@@ -161,7 +161,8 @@ TEST_F(InputFilterTest, theDirectMonitoringNodeFollowsGainPhaseAndBypass) {
     PluxDirectMonitoringGainNode* node = filter->getDirectMonitoringNode();
     ASSERT_NE(node, nullptr);
     EXPECT_TRUE(root->hasNode(node));
-    PluxParamValue* bypass = filter->getBypassValue();
+    // The device's "bypass" switch, as the channel strip's button sets it.
+    UValue* bypass = filter->findValue("bypass");
     ASSERT_NE(bypass, nullptr);
     const struct Case {
         const char* what;
@@ -176,12 +177,14 @@ TEST_F(InputFilterTest, theDirectMonitoringNodeFollowsGainPhaseAndBypass) {
         {"bypassed inverted at +6 dB", 2.f, true, true, 1.f},
         {"bypassed at -48 dB", 0.f, false, true, 1.f},
         {"-48 dB", 0.f, false, false, 0.00398107f},
+        {"bypass off again: the gain inverted", 2.f, true, false, -2.f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        bypass->setNormalizedValue(c.bypassed ? 1. : 0.);
         filter->setInputGainFactor(c.factor);
         filter->setInputPhase(c.inverted);
+        // The switch comes last: its change alone updates the node.
+        bypass->setValueWith(c.bypassed ? 1 : 0, true);
         EXPECT_NEAR(node->getGain(), c.gain, std::fabs(c.gain) * 1e-5f);
     }
     filter->removeDirectMonitoringNode(root);
