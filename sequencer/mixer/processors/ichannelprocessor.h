@@ -19,6 +19,10 @@ class UValue;
 class IChannelProcessor {
 public:
     enum Kind : int32 { kInputFilter = 0, kEqualizer = 1, kCompressor = 2, kKindCount = 3 };
+    // The "Edit" command that inverts (the input filter's phase, the EQ's gains) and the entry
+    // that opens the preset browser, in the context menus of every built-in processor.
+    static constexpr const char8* kInvertCommand = "Flip/Invert";
+    static constexpr const char16* kOpenPresetBrowserTitle = u"Open Preset Browser";
 
     // A new processor of one kind (one reference for the caller).
     using Maker = IChannelProcessor* (*)();

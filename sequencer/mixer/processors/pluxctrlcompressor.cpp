@@ -12,6 +12,7 @@
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/sdk/ipluxinterfaces.h"
+#include "sequencer/ui/values/menus/umenu.h"
 
 #include <cstring>
 
@@ -155,6 +156,19 @@ PluxOperator* PluxCtrlCompressor::getEngineOperator() {
 }
 
 int32 PluxCtrlCompressor::handleMessage(FMessage* message) {
+    if (message && message->isMessage(kContextMenuMessage) &&
+        message->getInt(ASlotFolder::kInPlaceAttribute) != 0) {
+        CmObject* object = message->getObject(kMenuAttribute);
+        if (!object || !object->isTypeOf("UMenu", true)) return 1;
+        auto* menu = static_cast<UMenu*>(object);
+        if (UValue* bypass = findValue(kBypassName))
+            menu->insertCommandItem(kEditCategory, ASlotFolder::kBypassCommand,
+                                    bypass->getValue() > 0 ? kActivateTitle : kDeactivateTitle);
+        menu->insertCommandItem(kPresetCategory, kOpenBrowserCommand, kOpenPresetBrowserTitle);
+        menu->addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr);
+        PluxCtrlInternalEffect::handleMessage(message);
+        return 1;
+    }
     if (!message || !message->isMessage(ASlotFolder::kSectionDropMessage))
         return PluxCtrlInternalEffect::handleMessage(message);
     CmObject* object = message->getObject(ASlotFolder::kSourceDeviceAttribute);

@@ -30,6 +30,9 @@ public:
     static constexpr const char8* kDeviceName = "Channel Compressor";
     static constexpr const char16* kDisplayTitle = u"Channel Compressor";
     static constexpr const char8* kParameterKey = "comp";
+    // The context menu's titles.
+    static constexpr const char16* kActivateTitle = u"Activate Compressor";
+    static constexpr const char16* kDeactivateTitle = u"Deactivate Compressor";
     // The boolean queries it answers itself.
     static constexpr const char8* kHasOperatorQuery = "hasOperator";
     static constexpr const char8* kHasParamPrefix = "hasParam:";

@@ -91,7 +91,6 @@ public:
     static constexpr const char8* kSourceIdAttribute = "sourceID";
     static constexpr const char8* kDestIdAttribute = "destID";
     // The "Edit" commands of the band menus.
-    static constexpr const char8* kInvertCommand = "Flip/Invert";
     static constexpr const char8* kCopyCommand = "Copy";
     static constexpr const char8* kPasteCommand = "Paste";
     static constexpr const char8* kDeleteCommand = "Delete";
@@ -104,7 +103,6 @@ public:
     static constexpr const char16* kCopyBandTitle = u"Copy EQ Band";
     static constexpr const char16* kPasteBandTitle = u"Paste EQ Band";
     static constexpr const char16* kClearBandTitle = u"Clear EQ Band";
-    static constexpr const char16* kOpenPresetBrowserTitle = u"Open Preset Browser";
     static constexpr const char16* kFromTrackPresetTitle = u"From Track Preset...";
 
     // Installs the mixer's EQ maker (what the start-up procedure runs); answers true.

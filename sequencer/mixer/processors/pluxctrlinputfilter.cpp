@@ -13,6 +13,8 @@
 #include "sequencer/mixer/processors/components/processorcomponents.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
+#include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uvalueproxy.h"
 
 #include <algorithm>
@@ -252,6 +254,31 @@ bool PluxCtrlInputFilter::takeDroppedSettings(PluxCtrlInputFilter& source, bool 
 }
 
 int32 PluxCtrlInputFilter::handleMessage(FMessage* message) {
+    const bool inPlace = message && message->getInt(ASlotFolder::kInPlaceAttribute) != 0;
+    if (inPlace && message->isMessage(kContextMenuMessage)) {
+        CmObject* object = message->getObject(kMenuAttribute);
+        if (!object || !object->isTypeOf("UMenu", true)) return 1;
+        auto* menu = static_cast<UMenu*>(object);
+        if (UValue* bypass = findValue(kBypassName))
+            menu->insertCommandItem(kEditCategory, ASlotFolder::kBypassCommand,
+                                    bypass->getValue() > 0 ? kActivateTitle : kDeactivateTitle);
+        menu->insertCommandItem(kEditCategory, kInvertCommand, kInvertPhaseTitle);
+        menu->insertCommandItem(kPresetCategory, kOpenBrowserCommand, kOpenPresetBrowserTitle);
+        menu->addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr);
+        PluxCtrlInternalEffect::handleMessage(message);
+        return 1;
+    }
+    const bool execute = message && message->isMessage(GAction::kInterpretMessage);
+    if (inPlace && (execute || message->isMessage(GAction::kCanInterpretMessage))) {
+        CmObject* object = message->getObject(GAction::kActionAttribute);
+        auto* action = object && object->isTypeOf("GAction", true) ? static_cast<GAction*>(object) : nullptr;
+        if (action && std::strcmp(action->getCategory().text8(), kEditCategory) == 0 &&
+            std::strcmp(action->getName().text8(), kInvertCommand) == 0) {
+            if (execute)
+                setNormalizedEdited(kTagInputPhase, getNormalized(kTagInputPhase, 0.) < 1. ? 1. : 0.);
+            return 1;
+        }
+    }
     if (message && message->isMessage(ASlotFolder::kSectionDropMessage)) {
         CmObject* object = message->getObject(ASlotFolder::kSourceDeviceAttribute);
         auto* source = object && object->isTypeOf(kClassName, true)

@@ -35,12 +35,6 @@ public:
     static constexpr const char16* kActivateTitle = u"Activate Filter";
     static constexpr const char16* kDeactivateTitle = u"Deactivate Filter";
     static constexpr const char16* kInvertPhaseTitle = u"Invert Phase";
-    static constexpr const char16* kOpenPresetBrowserTitle = u"Open Preset Browser";
-    static constexpr const char8* kFlipCommand = "Flip/Invert";
-    static constexpr const char8* kActivateCommand = "Activate/Deactivate";
-    static constexpr const char8* kSectionDropMessage = "Section Drop";
-    static constexpr const char8* kSourceDeviceAttribute = "sourceDevice";
-    static constexpr const char8* kDuplicateAttribute = "duplicate";
 
     // Installs the mixer's maker (what the start-up procedure runs); answers true.
     static bool installMaker();

@@ -84,6 +84,8 @@ TEST_F(InputFilterRoad, theChannelHearsTheGainAndThePhase) {
         bypass->setNormalizedValue(c.bypassed ? 1. : 0.);
         bypass->valueEdited();
         filter->idle();
+        // Every change has reached the component and its ramps have ended.
+        ASSERT_TRUE(settle());
         ASSERT_TRUE(settle());
         expectSide(0, c.expected, "left");
         expectSide(1, c.expected, "right");
@@ -122,6 +124,7 @@ TEST_F(InputFilterRoad, aDroppedFilterSettingIsHeard) {
     EXPECT_EQ(filter->handleMessage(message), 1);
     message->release();
     filter->idle();
+    ASSERT_TRUE(settle());
     ASSERT_TRUE(settle());
     EXPECT_TRUE(filter->isInputPhaseInverted());
     EXPECT_NEAR(filter->getInputGainFactor(), float(std::pow(10., 0.3)), 1e-5f);

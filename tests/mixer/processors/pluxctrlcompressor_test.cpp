@@ -11,11 +11,15 @@
 #include "sequencer/mixer/processors/pluxctrlinputfilter.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
+#include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/values/menus/contextmenumessage.h"
+#include "sequencer/ui/values/menus/umenu.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -232,6 +236,73 @@ TEST_F(CompressorTest, theDisplaysAreMadeByTheInstalledMakers) {
             EXPECT_EQ(displayCall.controller, c.device->getController());
         }
     }
+    filter->release();
+}
+
+} // namespace
+
+namespace {
+
+// The context menus of the compressor and the input filter: the bypass entry named after what
+// it does, then the processor's own entries and a separator before the device's own items.
+TEST_F(CompressorTest, theContextMenusBeginWithTheProcessorsEntries) {
+    auto* filter = new PluxCtrlInputFilter;
+    const struct Case {
+        const char* what;
+        PluxCtrlInternalEffect* device;
+        bool bypassed;
+        std::vector<std::u16string> titles;
+    } cases[] = {
+        {"compressor on", compressor, false, {u"Deactivate Compressor", u"Open Preset Browser", u"~-~"}},
+        {"compressor bypassed", compressor, true, {u"Activate Compressor", u"Open Preset Browser", u"~-~"}},
+        {"filter on", filter, false, {u"Deactivate Filter", u"Invert Phase", u"Open Preset Browser", u"~-~"}},
+        {"filter bypassed",
+         filter,
+         true,
+         {u"Activate Filter", u"Invert Phase", u"Open Preset Browser", u"~-~"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UValue* bypass = c.device->findValue("bypass");
+        ASSERT_NE(bypass, nullptr);
+        bypass->setValue(c.bypassed ? 1 : 0);
+        auto* menu = new UMenu;
+        auto* message = new FMessage(kContextMenuMessage);
+        message->setInt(ASlotFolder::kInPlaceAttribute, 1);
+        message->setObject(kContextMenuKey, menu, 0);
+        EXPECT_EQ(c.device->handleMessage(message), 1);
+        ASSERT_GE(menu->countItems(), int32(c.titles.size()));
+        for (size_t i = 0; i < c.titles.size(); i++)
+            EXPECT_EQ(std::u16string(menu->getItem(int32(i))->getTitle().text16()), c.titles[i]) << i;
+        message->release();
+        menu->release();
+    }
+    filter->release();
+}
+
+// "Flip/Invert" toggles the input filter's phase; asked whether it can, the filter answers yes
+// and changes nothing.
+TEST_F(CompressorTest, theInputFiltersInvertCommandTogglesThePhase) {
+    auto* filter = new PluxCtrlInputFilter;
+    auto* action = new GAction(PluxCtrlInternalEffect::kEditCategory, IChannelProcessor::kInvertCommand);
+    const struct {
+        const char8* message;
+        bool inverted;
+    } steps[] = {
+        {GAction::kCanInterpretMessage, false},
+        {GAction::kInterpretMessage, true},
+        {GAction::kCanInterpretMessage, true},
+        {GAction::kInterpretMessage, false},
+    };
+    for (const auto& step : steps) {
+        auto* message = new FMessage(step.message);
+        message->setInt(ASlotFolder::kInPlaceAttribute, 1);
+        message->setObject(GAction::kActionAttribute, action, 2);
+        EXPECT_EQ(filter->handleMessage(message), 1) << step.message;
+        message->release();
+        EXPECT_EQ(filter->isInputPhaseInverted(), step.inverted) << step.message;
+    }
+    action->release();
     filter->release();
 }
 
