@@ -125,6 +125,7 @@
 #include "tests/fuzz/pannerloadseeds.h"
 #include "tests/fuzz/pluxpresetarchiveseeds.h"
 #include "tests/fuzz/processorcomponentstateseeds.h"
+#include "tests/fuzz/processorcontrollerseeds.h"
 #include "tests/fuzz/pluxpresetseeds.h"
 #include "tests/fuzz/presetseeds.h"
 #include "tests/fuzz/stringtableseeds.h"
@@ -2089,6 +2090,7 @@ int main(int argc, char** argv) {
     pluxpresetarchiveseeds::write(seed);
     pluxctrlstateseeds::write(seed);
     processorcomponentstateseeds::write(seed);
+    processorcontrollerseeds::write(seed);
     pannerstateseeds::write(seed);
     legacyfileseeds::write(seed);
     binarypluginslotseeds::write(seed);

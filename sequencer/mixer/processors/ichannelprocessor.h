@@ -14,10 +14,15 @@ class PDevice;
 class PluxDirectMonitoringGainNode;
 class PluxDirectMonitoringRoot;
 class PluxOperator;
+class UValue;
 
 class IChannelProcessor {
 public:
     enum Kind : int32 { kInputFilter = 0, kEqualizer = 1, kCompressor = 2, kKindCount = 3 };
+    // The "Edit" command that inverts (the input filter's phase, the EQ's gains) and the entry
+    // that opens the preset browser, in the context menus of every built-in processor.
+    static constexpr const char8* kInvertCommand = "Flip/Invert";
+    static constexpr const char16* kOpenPresetBrowserTitle = u"Open Preset Browser";
 
     // A new processor of one kind (one reference for the caller).
     using Maker = IChannelProcessor* (*)();
@@ -33,8 +38,14 @@ public:
     virtual PDevice* getDevice() = 0;
     // The operator that runs the processing component in the channel's chain, or null.
     virtual PluxOperator* getEngineOperator() = 0;
+    // The device's "on" switch.
+    virtual UValue* getOnSwitch() = 0;
     // Every control to its default, reporting no value change while it runs.
     virtual void resetToDefaults() = 0;
+    // True while the processor does nothing to the signal (bypassed, or nothing switched on).
+    virtual bool isInactive() = 0;
+    // The tag of the device value of a name ("band1:gain", "bypass", ...); -1 when it has none.
+    virtual int32 findParameterTag(const char8* name) = 0;
     // Releases the processing component (the channel goes).
     virtual bool releaseComponent() = 0;
     virtual void closeProcessorEditor() = 0;

@@ -9,12 +9,20 @@
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/mixer/processors/components/processorcomponents.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
+#include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/sdk/ipluxinterfaces.h"
+#include "sequencer/ui/values/menus/umenu.h"
 
 #include <cstring>
 
 CMOBJECT_REGISTER(PluxCtrlCompressor, PluxCtrlInternalEffect, 0)
+
+namespace {
+
+PluxCtrlCompressor::DisplayMaker compressorDisplayMaker = nullptr;
+
+} // namespace
 
 namespace {
 
@@ -148,6 +156,19 @@ PluxOperator* PluxCtrlCompressor::getEngineOperator() {
 }
 
 int32 PluxCtrlCompressor::handleMessage(FMessage* message) {
+    if (message && message->isMessage(kContextMenuMessage) &&
+        message->getInt(ASlotFolder::kInPlaceAttribute) != 0) {
+        CmObject* object = message->getObject(kMenuAttribute);
+        if (!object || !object->isTypeOf("UMenu", true)) return 1;
+        auto* menu = static_cast<UMenu*>(object);
+        if (UValue* bypass = findValue(kBypassName))
+            menu->insertCommandItem(kEditCategory, ASlotFolder::kBypassCommand,
+                                    bypass->getValue() > 0 ? kActivateTitle : kDeactivateTitle);
+        menu->insertCommandItem(kPresetCategory, kOpenBrowserCommand, kOpenPresetBrowserTitle);
+        menu->addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr);
+        PluxCtrlInternalEffect::handleMessage(message);
+        return 1;
+    }
     if (!message || !message->isMessage(ASlotFolder::kSectionDropMessage))
         return PluxCtrlInternalEffect::handleMessage(message);
     CmObject* object = message->getObject(ASlotFolder::kSourceDeviceAttribute);
@@ -170,4 +191,31 @@ int32 PluxCtrlCompressor::handleMessage(FMessage* message) {
 UValue* PluxCtrlCompressor::getParameterValue(int32 tag) {
     if (tag >= kParamTagBase) return getParamValueByTag(tag);
     return PluxCtrlInternalEffect::getParameterValue(tag);
+}
+
+bool PluxCtrlCompressor::isInactive() {
+    if (!isOn()) return true;
+    UValue* bypass = findValue(kBypassName);
+    return bypass && bypass->getValue() > 0;
+}
+
+int32 PluxCtrlCompressor::findParameterTag(const char8* name) {
+    if (name && std::strcmp(name, kBypassName) == 0) {
+        PluxParamValue* bypass = getBypassValue();
+        return bypass ? bypass->getTag() : -1;
+    }
+    UValue* value = findValue(name);
+    return value ? value->getTag() : -1;
+}
+
+PluxCtrlCompressor::DisplayMaker PluxCtrlCompressor::installDisplayMaker(DisplayMaker maker) {
+    DisplayMaker previous = compressorDisplayMaker;
+    compressorDisplayMaker = maker;
+    return previous;
+}
+
+UView* PluxCtrlCompressor::createView(const char8* name, UIViewElement* element) {
+    if (element && compressorDisplayMaker && name && std::strcmp(name, kDisplayElementName) == 0)
+        return compressorDisplayMaker(element, getController());
+    return PluxCtrlInternalEffect::createView(name, element);
 }

@@ -17,6 +17,8 @@
 
 #include <vector>
 
+class IController;
+
 class PluxCtrlCompressor : public PluxCtrlInternalEffect, public IChannelProcessor {
 public:
     CMOBJECT_CLASS(PluxCtrlCompressor, PluxCtrlInternalEffect)
@@ -28,6 +30,9 @@ public:
     static constexpr const char8* kDeviceName = "Channel Compressor";
     static constexpr const char16* kDisplayTitle = u"Channel Compressor";
     static constexpr const char8* kParameterKey = "comp";
+    // The context menu's titles.
+    static constexpr const char16* kActivateTitle = u"Activate Compressor";
+    static constexpr const char16* kDeactivateTitle = u"Deactivate Compressor";
     // The boolean queries it answers itself.
     static constexpr const char8* kHasOperatorQuery = "hasOperator";
     static constexpr const char8* kHasParamPrefix = "hasParam:";
@@ -78,9 +83,25 @@ public:
     // answered as handled. Everything else: the base.
     int32 handleMessage(FMessage* message) override;
 
+    // The skin element of the processor's display, and the maker the window side installs for it
+    // (the display lies above the plug-ins): it makes the display of the element (its size, its
+    // "frame" and "popup" options) over the controller the display reads the values from. Null
+    // removes the maker; answers the one it replaces.
+    static constexpr const char8* kDisplayElementName = "CompressorDisplay";
+    using DisplayMaker = UView* (*)(UIViewElement* element, IController* controller);
+    static DisplayMaker installDisplayMaker(DisplayMaker maker);
+    // "CompressorDisplay" with an installed maker: the display; else the device's views.
+    UView* createView(const char8* name, UIViewElement* element) override;
+    using PluxCtrlInternalEffect::createView;
+
     // --- IChannelProcessor ---
     PDevice* getDevice() override { return this; }
     PluxOperator* getEngineOperator() override;
+    UValue* getOnSwitch() override { return getOnValue(); }
+    // Bypassed, or off.
+    bool isInactive() override;
+    // The tag of a published name, "bypass" the component's bypass; -1 when it has none.
+    int32 findParameterTag(const char8* name) override;
     // The default fallback: the seven settings to their defaults, with value reports suspended.
     void resetToDefaults() override;
     bool releaseComponent() override { return releasePlugin(); }

@@ -13,12 +13,21 @@
 #include "sequencer/mixer/processors/components/processorcomponents.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
+#include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uvalueproxy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 CMOBJECT_REGISTER(PluxCtrlInputFilter, PluxCtrlInternalEffect, 0)
+
+namespace {
+
+PluxCtrlInputFilter::DisplayMaker inputFilterDisplayMaker = nullptr;
+
+} // namespace
 
 namespace {
 
@@ -111,8 +120,17 @@ PluxOperator* PluxCtrlInputFilter::getEngineOperator() {
     return PluxCtrlInternalEffect::getEngineOperator();
 }
 
+PluxParamValue* PluxCtrlInputFilter::controlValue(int32 tag) {
+    if (PluxParamValue* value = findParameterNode(tag)) return value;
+    // A copy reaches the values through its proxies, bound to the original's.
+    const int32 index = tag - kTagInputGain;
+    UValue* target = index >= 0 && index < kProxyCount ? proxies[index]->getTarget() : nullptr;
+    return target && target->isTypeOf("PluxParamValue", true) ? static_cast<PluxParamValue*>(target)
+                                                              : nullptr;
+}
+
 bool PluxCtrlInputFilter::setNormalizedEdited(int32 tag, double normalized) {
-    PluxParamValue* value = findParameterNode(tag);
+    PluxParamValue* value = controlValue(tag);
     if (!value) return false;
     value->setNormalizedValue(normalized);
     value->valueEdited();
@@ -120,7 +138,7 @@ bool PluxCtrlInputFilter::setNormalizedEdited(int32 tag, double normalized) {
 }
 
 double PluxCtrlInputFilter::getNormalized(int32 tag, double fallback) {
-    PluxParamValue* value = findParameterNode(tag);
+    PluxParamValue* value = controlValue(tag);
     return value ? value->getNormalizedValue() : fallback;
 }
 
@@ -148,20 +166,23 @@ float PluxCtrlInputFilter::getInputGainFactor() {
     return static_cast<float>(std::pow(10., decibels * double(0.05f)));
 }
 
-float PluxCtrlInputFilter::quantizeInputGainFactor(float factor) {
+double PluxCtrlInputFilter::normalizedOfFactor(float factor) {
     const double decibels = 20. * std::log10(double(factor));
-    // No number (a negative factor) or below the range: the gain's minimum, which is silence.
-    if (!(decibels >= double(kMinGainDb))) return 0.f;
+    // No number (a negative factor) or below the range: the gain's minimum.
+    if (!(decibels >= double(kMinGainDb))) return 0.;
+    if (std::isinf(decibels)) return 1.;
     const double normalized = plainToNormalized(kTagInputGain, decibels);
+    return std::isfinite(normalized) ? std::clamp(normalized, 0., 1.) : 0.;
+}
+
+float PluxCtrlInputFilter::quantizeInputGainFactor(float factor) {
+    const double normalized = normalizedOfFactor(factor);
     if (!(normalized > 0.)) return 0.f;
     return static_cast<float>(std::pow(10., normalizedToPlain(kTagInputGain, normalized) * double(0.05f)));
 }
 
 void PluxCtrlInputFilter::setInputGainFactor(float factor) {
-    const double decibels = 20. * std::log10(double(factor));
-    const double normalized =
-        decibels >= double(kMinGainDb) ? plainToNormalized(kTagInputGain, decibels) : 0.;
-    setNormalizedEdited(kTagInputGain, std::isfinite(normalized) ? normalized : 0.);
+    setNormalizedEdited(kTagInputGain, normalizedOfFactor(factor));
 }
 
 void PluxCtrlInputFilter::setInputPhase(bool inverted) {
@@ -192,9 +213,10 @@ void PluxCtrlInputFilter::refreshDirectMonitoringNode() {
 
 void PluxCtrlInputFilter::updateDirectMonitoringGain() {
     if (!directMonitoringNode) return;
-    PluxParamValue* bypass = getBypassValue();
+    // The device's own bypass switch (the plug-in's bypass parameter behind it).
+    UValue* bypass = findValue(kBypassName);
     float gain = 1.f;
-    if (!bypass || bypass->getNormalizedValue() <= 0.) {
+    if (!bypass || bypass->getValue() <= 0) {
         gain = getInputGainFactor();
         if (isInputPhaseInverted()) gain = -gain;
     }
@@ -204,9 +226,10 @@ void PluxCtrlInputFilter::updateDirectMonitoringGain() {
 void PluxCtrlInputFilter::notify(CmObject* sender, int32 message) {
     PluxCtrlInternalEffect::notify(sender, message);
     if (message != UValue::kChanged || !sender || !directMonitoringNode) return;
-    for (CmObject* watched : {static_cast<CmObject*>(findParameterNode(kTagInputGain)),
-                              static_cast<CmObject*>(findParameterNode(kTagInputPhase)),
-                              static_cast<CmObject*>(getBypassValue())})
+    for (CmObject* watched :
+         {static_cast<CmObject*>(findParameterNode(kTagInputGain)),
+          static_cast<CmObject*>(findParameterNode(kTagInputPhase)), static_cast<CmObject*>(getBypassValue()),
+          static_cast<CmObject*>(findValue(kBypassName))})
         if (watched && sender == watched) updateDirectMonitoringGain();
 }
 
@@ -231,6 +254,31 @@ bool PluxCtrlInputFilter::takeDroppedSettings(PluxCtrlInputFilter& source, bool 
 }
 
 int32 PluxCtrlInputFilter::handleMessage(FMessage* message) {
+    const bool inPlace = message && message->getInt(ASlotFolder::kInPlaceAttribute) != 0;
+    if (inPlace && message->isMessage(kContextMenuMessage)) {
+        CmObject* object = message->getObject(kMenuAttribute);
+        if (!object || !object->isTypeOf("UMenu", true)) return 1;
+        auto* menu = static_cast<UMenu*>(object);
+        if (UValue* bypass = findValue(kBypassName))
+            menu->insertCommandItem(kEditCategory, ASlotFolder::kBypassCommand,
+                                    bypass->getValue() > 0 ? kActivateTitle : kDeactivateTitle);
+        menu->insertCommandItem(kEditCategory, kInvertCommand, kInvertPhaseTitle);
+        menu->insertCommandItem(kPresetCategory, kOpenBrowserCommand, kOpenPresetBrowserTitle);
+        menu->addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr);
+        PluxCtrlInternalEffect::handleMessage(message);
+        return 1;
+    }
+    const bool execute = message && message->isMessage(GAction::kInterpretMessage);
+    if (inPlace && (execute || message->isMessage(GAction::kCanInterpretMessage))) {
+        CmObject* object = message->getObject(GAction::kActionAttribute);
+        auto* action = object && object->isTypeOf("GAction", true) ? static_cast<GAction*>(object) : nullptr;
+        if (action && std::strcmp(action->getCategory().text8(), kEditCategory) == 0 &&
+            std::strcmp(action->getName().text8(), kInvertCommand) == 0) {
+            if (execute)
+                setNormalizedEdited(kTagInputPhase, getNormalized(kTagInputPhase, 0.) < 1. ? 1. : 0.);
+            return 1;
+        }
+    }
     if (message && message->isMessage(ASlotFolder::kSectionDropMessage)) {
         CmObject* object = message->getObject(ASlotFolder::kSourceDeviceAttribute);
         auto* source = object && object->isTypeOf(kClassName, true)
@@ -246,4 +294,31 @@ int32 PluxCtrlInputFilter::handleMessage(FMessage* message) {
 UValue* PluxCtrlInputFilter::getParameterValue(int32 tag) {
     if (tag >= kParamTagBase) return getParamValueByTag(tag);
     return PluxCtrlInternalEffect::getParameterValue(tag);
+}
+
+bool PluxCtrlInputFilter::isInactive() {
+    if (!isOn()) return true;
+    UValue* bypass = findValue(kBypassName);
+    return bypass && bypass->getValue() > 0;
+}
+
+int32 PluxCtrlInputFilter::findParameterTag(const char8* name) {
+    if (name && std::strcmp(name, kBypassName) == 0) {
+        PluxParamValue* bypass = getBypassValue();
+        return bypass ? bypass->getTag() : -1;
+    }
+    UValue* value = findValue(name);
+    return value ? value->getTag() : -1;
+}
+
+PluxCtrlInputFilter::DisplayMaker PluxCtrlInputFilter::installDisplayMaker(DisplayMaker maker) {
+    DisplayMaker previous = inputFilterDisplayMaker;
+    inputFilterDisplayMaker = maker;
+    return previous;
+}
+
+UView* PluxCtrlInputFilter::createView(const char8* name, UIViewElement* element) {
+    if (element && inputFilterDisplayMaker && name && std::strcmp(name, kDisplayElementName) == 0)
+        return inputFilterDisplayMaker(element, getController());
+    return PluxCtrlInternalEffect::createView(name, element);
 }

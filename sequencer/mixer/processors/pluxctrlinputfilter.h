@@ -14,7 +14,10 @@
 #include "sequencer/mixer/processors/ichannelprocessor.h"
 #include "sequencer/plugins/device/pluxctrlinternaleffect.h"
 
+class PluxParamValue;
 class UValueProxy;
+
+class IController;
 
 class PluxCtrlInputFilter : public PluxCtrlInternalEffect, public IChannelInputFilter {
 public:
@@ -32,12 +35,6 @@ public:
     static constexpr const char16* kActivateTitle = u"Activate Filter";
     static constexpr const char16* kDeactivateTitle = u"Deactivate Filter";
     static constexpr const char16* kInvertPhaseTitle = u"Invert Phase";
-    static constexpr const char16* kOpenPresetBrowserTitle = u"Open Preset Browser";
-    static constexpr const char8* kFlipCommand = "Flip/Invert";
-    static constexpr const char8* kActivateCommand = "Activate/Deactivate";
-    static constexpr const char8* kSectionDropMessage = "Section Drop";
-    static constexpr const char8* kSourceDeviceAttribute = "sourceDevice";
-    static constexpr const char8* kDuplicateAttribute = "duplicate";
 
     // Installs the mixer's maker (what the start-up procedure runs); answers true.
     static bool installMaker();
@@ -72,9 +69,25 @@ public:
     UValueProxy* getGainProxy() const { return proxies[0]; }
     UValueProxy* getPhaseProxy() const { return proxies[1]; }
 
+    // The skin element of the processor's display, and the maker the window side installs for it
+    // (the display lies above the plug-ins): it makes the display of the element (its size, its
+    // "frame" and "popup" options) over the controller the display reads the values from. Null
+    // removes the maker; answers the one it replaces.
+    static constexpr const char8* kDisplayElementName = "InputFilterDisplay";
+    using DisplayMaker = UView* (*)(UIViewElement* element, IController* controller);
+    static DisplayMaker installDisplayMaker(DisplayMaker maker);
+    // "InputFilterDisplay" with an installed maker: the display; else the device's views.
+    UView* createView(const char8* name, UIViewElement* element) override;
+    using PluxCtrlInternalEffect::createView;
+
     // --- IChannelProcessor ---
     PDevice* getDevice() override { return this; }
     PluxOperator* getEngineOperator() override;
+    UValue* getOnSwitch() override { return getOnValue(); }
+    // Bypassed, or off.
+    bool isInactive() override;
+    // The tag of a published name, "bypass" the component's bypass; -1 when it has none.
+    int32 findParameterTag(const char8* name) override;
     // Gain at normalized 0.5, phase and both cuts off, the low cut at its lowest and the high cut
     // at its highest frequency, each reported to the controller as an edit while the value
     // reports are suspended; then the device reset.
@@ -100,6 +113,11 @@ private:
     // The normalized value of a published tag set and reported as an edit; false without it.
     bool setNormalizedEdited(int32 tag, double normalized);
     double getNormalized(int32 tag, double fallback);
+    // The value of a published tag: the device's, or through the proxy (a copy's).
+    PluxParamValue* controlValue(int32 tag);
+    // The gain's normalized value of a linear factor: 0 at or below -48 dB and for what is no
+    // number, 1 for an infinite factor.
+    double normalizedOfFactor(float factor);
     void bindProxies();
     bool takeDroppedSettings(PluxCtrlInputFilter& source, bool duplicate);
 

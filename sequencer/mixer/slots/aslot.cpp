@@ -6,6 +6,7 @@
 #include "sequencer/mixer/devices/pdevice.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/processors/ichannelpanner.h"
+#include "sequencer/mixer/processors/ichannelprocessor.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/iinsertdevices.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
@@ -83,8 +84,7 @@ void ASlot::setDevice(PDevice* newDevice, bool destroyPrevious) {
 PluxOperator* ASlot::getProcessor() const {
     if (!device) return nullptr;
     if (IChannelPanner* panner = IChannelPanner::of(device)) return panner->getEngineOperator();
-    if (device->isTypeOf("PluxCtrlProcessor", true))
-        return static_cast<PluxCtrlProcessor*>(device)->getEffectOperator();
+    if (IChannelProcessor* processor = IChannelProcessor::of(device)) return processor->getEngineOperator();
     // A plug-in's controller device lives in the plug-in host, which names its engine operator.
     IInsertDevices* host = IInsertDevices::instance();
     return host ? host->getEngineOperator(device) : nullptr;

@@ -11,7 +11,7 @@
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
-#include "sequencer/mixer/processors/pluxctrlprocessor.h"
+#include "sequencer/mixer/processors/ichannelprocessor.h"
 #include "sequencer/mixer/slots/apluginslot.h"
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/editionlimit.h"
@@ -649,8 +649,8 @@ void ASlotFolder::closeAllEditors() {
         ASlot* slot = getSlot(i);
         PDevice* device = slot ? slot->getSlotDevice() : nullptr;
         if (!device) continue;
-        if (device->isTypeOf("PluxCtrlProcessor", true)) {
-            static_cast<PluxCtrlProcessor*>(device)->closeEditor();
+        if (IChannelProcessor* processor = IChannelProcessor::of(device)) {
+            processor->closeProcessorEditor();
             continue;
         }
         // A plug-in's editor follows its slot's "edit" switch (the plug-in device lies above
@@ -666,8 +666,7 @@ void ASlotFolder::releasePlugins() {
     for (int32 i = 0; i < count; ++i) {
         ASlot* slot = getSlot(i);
         PDevice* device = slot ? slot->getSlotDevice() : nullptr;
-        if (device && device->isTypeOf("PluxCtrlProcessor", true))
-            static_cast<PluxCtrlProcessor*>(device)->unload();
+        if (IChannelProcessor* processor = IChannelProcessor::of(device)) processor->releaseComponent();
     }
 }
 

@@ -143,6 +143,7 @@ protected:
         // Every channel and send carries its panner, as in the program (an earlier program's
         // shut-down in this test program may have taken them away).
         ASSERT_TRUE(installChannelPanners());
+        ASSERT_TRUE(installChannelProcessors());
         startProgram();
         if (HasFatalFailure()) return;
         audioFolder = stateFolder->nativeOf("Show/Audio");

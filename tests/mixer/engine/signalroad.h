@@ -30,20 +30,22 @@ public:
     static constexpr int32 kZeroDbPanLaw = 2;
 
 protected:
-    static std::string dummyConfig() {
+    // The identity signal on every capture port, unless signals names others (the dummy's
+    // "signal<k>=..." keys, comma-separated).
+    static std::string dummyConfig(const std::string& signals = "signal=identity") {
         return std::string("in=8,out=8,rate=96000,block=256,speed=") + (kSanitizedBuild ? "1" : "4") +
-               ",periods=1024,signal=identity";
+               ",periods=1024," + signals;
     }
 
     // The device, the mixer and its two device channels; preRecordSeconds sizes the recorders'
     // rings. Call from SetUp (it asserts).
-    void startRoad(double preRecordSeconds) {
+    void startRoad(double preRecordSeconds, const std::string& signals = "signal=identity") {
         useProductSetups();
         savedPanLaw = PLUXFaderCurve::getPanLaw();
         PLUXFaderCurve::setPanLaw(kZeroDbPanLaw);
         preRecord.seconds = preRecordSeconds;
         setMultitrackDeviceSide(&preRecord);
-        startDevice(dummyConfig());
+        startDevice(dummyConfig(signals));
         ASSERT_TRUE(mixer->activate());
         ASSERT_EQ(mixer->countInputChannels(), 1);
         ASSERT_EQ(mixer->countOutputChannels(), 1);

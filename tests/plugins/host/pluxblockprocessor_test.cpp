@@ -150,20 +150,29 @@ TEST_F(TestGainOperator, theSetUpIsSentAgainWhenTheBlockChangesAndFallsBackWitho
         double rate;
         int32 sent;
     };
-    // Without a block size the set-up is for 1024 samples (and 44100 Hz without a rate).
+    // Without a block size the set-up is for 1024 samples (and 44100 Hz without a rate). The
+    // operator is on: each change is sent at once (an operator added to a running graph hears
+    // the graph's block and rate after it was switched on).
     const Case cases[] = {{128, 44100., 128}, {0, 0., 1024}, {kOperatorBlock, 48000., kOperatorBlock}};
+    ASSERT_TRUE(effect->isActive());
     for (const Case& c : cases) {
         effect->setBlockSize(c.blockSize, c.blockSize);
         effect->setSampleRate(c.rate);
-        EXPECT_TRUE(effect->getFlags() & PluxOpEffect::kSetupPending);
-        EXPECT_TRUE(effect->setupProcessing(false));
+        EXPECT_FALSE(effect->getFlags() & PluxOpEffect::kSetupPending);
         EXPECT_EQ(effect->getFrameCount(), c.sent);
         EXPECT_EQ(holder->getProcessData().getSilentInputSamples(), c.sent);
         EXPECT_TRUE(holder->isActive()) << "switched off around the set-up only";
     }
     // Nothing pending: nothing sent.
-    EXPECT_FALSE(effect->getFlags() & PluxOpEffect::kSetupPending);
     EXPECT_TRUE(effect->setupProcessing(false));
+    // An operator that is off keeps the change for its next activation.
+    effect->setActive(false);
+    effect->setBlockSize(128, 128);
+    EXPECT_TRUE(effect->getFlags() & PluxOpEffect::kSetupPending);
+    EXPECT_EQ(effect->getFrameCount(), kOperatorBlock);
+    effect->setActive(true);
+    EXPECT_FALSE(effect->getFlags() & PluxOpEffect::kSetupPending);
+    EXPECT_EQ(effect->getFrameCount(), 128);
 }
 
 TEST_F(TestGainOperator, parameterFlushesRunWithoutSamplesUntilABlockIsProcessed) {

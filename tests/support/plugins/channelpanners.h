@@ -1,11 +1,11 @@
-// The channel panners and processors as the program has them: the standard panner's two classes
-// and the processing components of the input filter, EQ and compressor in the process-wide
-// component registry, and the mixer's panner, input filter and compressor makers installed, as
-// the start-up procedures "PluxPlugPanner", "PluxPlugCtrlerPanner", "ProcessorComponents",
-// "PluxCtrlPanner", "PluxCtrlInputFilter" and "PluxCtrlCompressor" do, with the base storage the
-// panner's stored class id is written through. A program of channel tests registers
-// `ChannelPannersEnvironment` once (a global test environment); the makers are removed again at
-// its end, the classes stay for the program's run.
+// The channel panners and built-in processors as the program has them: the standard panner's two
+// classes and the program's processing components (input filter, EQ, compressor) in the
+// process-wide component registry, and the mixer's panner, input filter, EQ and compressor makers
+// installed, as the start-up procedures "PluxPlugPanner", "PluxPlugCtrlerPanner",
+// "ProcessorComponents", "PluxCtrlPanner", "PluxCtrlInputFilter", "PluxCtrlEQ" and
+// "PluxCtrlCompressor" do, with the base storage the stored class ids are written through. A
+// program of channel tests registers `ChannelPannersEnvironment` once (a global test
+// environment); the makers are removed again at its end, the classes stay for the program's run.
 #pragma once
 
 #include "sequencer/foundation/archives/fbasestorage.h"
@@ -13,6 +13,7 @@
 #include "sequencer/mixer/processors/ichannelpanner.h"
 #include "sequencer/mixer/processors/ichannelprocessor.h"
 #include "sequencer/mixer/processors/pluxctrlcompressor.h"
+#include "sequencer/mixer/processors/pluxctrleq.h"
 #include "sequencer/mixer/processors/pluxctrlinputfilter.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/plugins/panner/pluxstandardpanner.h"
@@ -28,11 +29,12 @@ inline bool installChannelPanners() {
     return true;
 }
 
-// The processing components registered (when missing) and the input filter and compressor
+// The processing components registered (when missing) and the input filter, EQ and compressor
 // makers installed.
 inline bool installChannelProcessors() {
     if (!ProcessorComponents::registerComponents()) return false;
     PluxCtrlInputFilter::installMaker();
+    PluxCtrlEQ::installMaker();
     PluxCtrlCompressor::installMaker();
     return true;
 }

@@ -163,4 +163,24 @@ inline double levelRatioDb(const std::vector<float>& in, const std::vector<float
     return rmsDb(out, from) - rmsDb(in, from);
 }
 
+// The level in dB, against a sine of the amplitude, of the sine of frequency f in
+// signal[from, from + count): a least-squares fit of the signal to the sine and cosine of f.
+inline double fittedSineDb(const std::vector<float>& signal, double f, double rate, size_t from, size_t count,
+                           double amplitude) {
+    double ss = 0., cc = 0., sc = 0., ys = 0., yc = 0.;
+    for (size_t n = from; n < from + count && n < signal.size(); n++) {
+        const double w = 2. * 3.14159265358979323846 * f * double(n) / rate;
+        const double s = std::sin(w), c = std::cos(w), y = signal[n];
+        ss += s * s;
+        cc += c * c;
+        sc += s * c;
+        ys += y * s;
+        yc += y * c;
+    }
+    const double det = ss * cc - sc * sc;
+    if (det == 0.) return -1000.;
+    const double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+    return 20. * std::log10(std::sqrt(a * a + b * b) / amplitude);
+}
+
 } // namespace componentrunner

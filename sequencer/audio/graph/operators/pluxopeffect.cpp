@@ -216,11 +216,15 @@ void PluxOpEffect::updateLatency(int64 count) {
 void PluxOpEffect::setBlockSize(int32 size, int32 subSize) {
     if (size != getBlockSize()) flags |= kSetupPending;
     PluxOperator::setBlockSize(size, subSize);
+    // An operator that is on already (one added to a running graph) hears no further activation:
+    // its plug-in takes the new set-up now, not the one it was switched on with.
+    if (isActive()) setupProcessing(false);
 }
 
 void PluxOpEffect::setSampleRate(double rate) {
     if (rate != getSampleRate()) flags |= kSetupPending;
     PluxOperator::setSampleRate(rate);
+    if (isActive()) setupProcessing(false);
 }
 
 void PluxOpEffect::setActive(bool on) {

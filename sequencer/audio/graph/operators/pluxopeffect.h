@@ -94,7 +94,9 @@ public:
     void setName(const String& name) override;
     // Takes the UTF-16 text of an object that answers IString as the name; nothing otherwise.
     void renameFrom(FObject* object) override;
-    // The processing setup is sent again when block size or rate change.
+    // The processing setup is sent again when block size or rate change (at once while the
+    // operator is on, else when it is switched on or its set-up ends). Main thread, the engine
+    // suspended.
     void setBlockSize(int32 blockSize, int32 subBlockSize) override;
     void setSampleRate(double rate) override;
     void setProcessMode(int32 mode) override;

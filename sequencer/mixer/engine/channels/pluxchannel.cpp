@@ -17,7 +17,6 @@
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/processors/ichannelpanner.h"
 #include "sequencer/mixer/processors/ichannelprocessor.h"
-#include "sequencer/mixer/processors/pluxctrleq.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/mixer/slots/apluginslot.h"
 #include "sequencer/mixer/slots/asendslot.h"
@@ -326,7 +325,7 @@ PLUXChannel::~PLUXChannel() {
             panner->detachSendLink();
             panner->releaseComponent();
         }
-        if (eq) eq->unload();
+        if (eq) eq->releaseComponent();
         if (IChannelProcessor* comp = IChannelProcessor::of(compressor)) comp->releaseComponent();
         releaseProcessChannel();
         setInputBusOperator(nullptr);
@@ -529,6 +528,10 @@ IChannelPanner* PLUXChannel::createPanner() {
     return IChannelPanner::create(true, false);
 }
 
+PDevice* PLUXChannel::getEq() const {
+    return eq ? eq->getDevice() : nullptr;
+}
+
 PDevice* PLUXChannel::getPannerDevice() const {
     return panner ? panner->getDevice() : nullptr;
 }
@@ -584,8 +587,8 @@ void PLUXChannel::build(const ChannelSetup& setup) {
         addSendSlots(foldbackFolder, setup.foldbackCount, true, true);
     }
     if (setup.hasEq) {
-        eq = new PluxCtrlEQ;
-        addChild(eq);
+        eq = IChannelProcessor::create(IChannelProcessor::kEqualizer);
+        if (eq) addChild(eq->getDevice());
     }
     if (setup.hasCompressor) {
         if (IChannelProcessor* comp = IChannelProcessor::create(IChannelProcessor::kCompressor)) {
@@ -604,7 +607,7 @@ void PLUXChannel::build(const ChannelSetup& setup) {
     IChannelProcessor* filterControl = IChannelProcessor::of(inputFilter);
     IChannelProcessor* compressorControl = IChannelProcessor::of(compressor);
     chain.inputFilter = filterControl ? filterControl->getEngineOperator() : nullptr;
-    chain.equalizer = eq ? eq->getEffectOperator() : nullptr;
+    chain.equalizer = eq ? eq->getEngineOperator() : nullptr;
     chain.compressor = compressorControl ? compressorControl->getEngineOperator() : nullptr;
     chain.mainTarget = panner ? panner->getEngineOperator() : nullptr;
     chain.outputSlots = outputFolder ? outputFolder->getSlotList() : nullptr;
@@ -631,7 +634,7 @@ void PLUXChannel::build(const ChannelSetup& setup) {
     bindTo(getValueById(kIdVuSelect), this, kIdVuSelect);
     setSourceOperator(nullptr);
     if (eq)
-        if (UValue* on = eq->findParameter("On")) on->setValue(1);
+        if (UValue* on = eq->getOnSwitch()) on->setValue(1);
     resetChannel(false);
     for (int32 id : kOwnValueIds) bindTo(getValueById(id), this, id);
     passNameToSlots();
@@ -688,10 +691,7 @@ IProcessChannelOwner* PLUXChannel::getProcessChannelOwner() {
 }
 
 bool PLUXChannel::hasNoProcessing() const {
-    if (eq) {
-        UValue* on = eq->findParameter("On");
-        if (on && on->getValue() != 0) return false;
-    }
+    if (eq && !eq->isInactive()) return false;
     for (ASlotFolder* folder : {insertFolder, sendFolder, foldbackFolder}) {
         const int32 count = folder ? folder->countSlots() : 0;
         for (int32 i = 0; i < count; ++i)

@@ -45,7 +45,7 @@ class IProcessChannelOwner;
 class PLUXPanValue;
 class PLUXVolumeValue;
 class PluxChannelMeterValue;
-class PluxCtrlEQ;
+class IChannelProcessor;
 class IChannelPanner;
 class IChannelInputFilter;
 class PDevice;
@@ -548,7 +548,9 @@ public:
     // controllers, reached through IChannelProcessor), or null.
     PDevice* getInputFilter() const { return inputFilter; }
     IChannelInputFilter* getInputFilterControl() const;
-    PluxCtrlEQ* getEq() const { return eq; }
+    // The EQ as the channel's child device, or null; and as a built-in processor.
+    PDevice* getEq() const;
+    IChannelProcessor* getEqProcessor() const { return eq; }
     PDevice* getCompressor() const { return compressor; }
 
     UIntValue* getStreamCountValue() const { return streamCount; }
@@ -686,7 +688,7 @@ private:
     ASlotFolder* foldbackFolder = nullptr;
     IChannelPanner* panner = nullptr;
     PDevice* inputFilter = nullptr;
-    PluxCtrlEQ* eq = nullptr;
+    IChannelProcessor* eq = nullptr;
     PDevice* compressor = nullptr;
     // Owned; the freeze player comes with freezing.
     PluxOperator* freezePlayer = nullptr;

@@ -15,7 +15,6 @@
 #include "sequencer/mixer/engine/routing/pluxbusvalue.h"
 #include "sequencer/mixer/processors/ichannelpanner.h"
 #include "sequencer/mixer/processors/ichannelprocessor.h"
-#include "sequencer/mixer/processors/pluxctrleq.h"
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/pmixerdevice.h"
@@ -273,7 +272,7 @@ UValue* PLUXChannel::getNamedValue(const char8* name) {
     const Part parts[] = {
         {"inserts", false, insertFolder},
         {"sends", true, sendFolder},
-        {"eqs", false, eq},
+        {"eqs", false, getEq()},
         {"compressor", false, compressor},
         {"panner", false, getPannerDevice()},
         {"inputFilter", false, inputFilter},
@@ -338,7 +337,7 @@ FObject* PLUXChannel::getChildController(const char8* name) {
             return entry.rack ? entry.rack->findChild(name + path.size()) : nullptr;
     }
     if (isName(name, "panner")) return getPannerDevice();
-    if (isName(name, "eqs")) return eq;
+    if (isName(name, "eqs")) return getEq();
     if (isName(name, "compressor")) return compressor;
     if (isName(name, "inputFilter")) return inputFilter;
     if (isName(name, "mixerdevice")) return getMixerDevice();

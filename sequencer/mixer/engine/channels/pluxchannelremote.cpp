@@ -6,7 +6,6 @@
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/processors/ichannelpanner.h"
 #include "sequencer/mixer/processors/ichannelprocessor.h"
-#include "sequencer/mixer/processors/pluxctrleq.h"
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
@@ -49,6 +48,7 @@ constexpr int32 kEqBandOn = code('E', 'Q', 'O', '0');
 constexpr int32 kEqBandFreq = code('E', 'Q', 'F', '0');
 constexpr int32 kEqBandQ = code('E', 'Q', 'Q', '0');
 constexpr int32 kEqBandGain = code('E', 'Q', 'G', '0');
+constexpr int32 kEqRemoteBands = 4;
 
 // Sends: a number reserved for a control the sends do not offer, and per send (k = index) its
 // switch, pre/post and level.
@@ -94,7 +94,7 @@ bool eqParameterName(int32 number, char8 (&name)[32]) {
                                    {kEqBandGain, "band%d:gain"}};
     for (const Row& row : rows) {
         int32 k = 0;
-        if (inCodeRange(number, row.base, PluxCtrlEQ::kBandCount, k)) {
+        if (inCodeRange(number, row.base, kEqRemoteBands, k)) {
             std::snprintf(name, sizeof(name), row.format, int(k + 1));
             return true;
         }
@@ -177,10 +177,10 @@ bool PLUXChannel::findRemoteParameter(int32 number, int32& valueId, FNode*& targ
     if (eq) {
         char8 name[32];
         if (eqParameterName(number, name)) {
-            const int32 id = eq->findParameterId(name);
+            const int32 id = eq->findParameterTag(name);
             if (id != kNotFound) {
                 valueId = id;
-                target = eq;
+                target = eq->getDevice();
                 return true;
             }
         }

@@ -17,7 +17,6 @@
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/processors/ichannelpanner.h"
 #include "sequencer/mixer/processors/ichannelprocessor.h"
-#include "sequencer/mixer/processors/pluxctrleq.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/mixer/slots/apluginslot.h"
 #include "sequencer/mixer/slots/aslot.h"
@@ -140,9 +139,8 @@ bool PLUXChannel::storeAttributes(FAttributes& attributes) {
     if (insertFolder) attributes.storeObject("InsertFolder", insertFolder);
     if (eq) {
         attributes.setInt("EQPosition", processChannel ? processChannel->getStripPosition() : 0);
-        UValue* on = eq->getParameterValue(PluxCtrlEQ::kTagOn);
-        if (on && on->getValue() > 0) attributes.setInt("hasEQ", 1);
-        attributes.storeObject("EQ", eq);
+        if (!eq->isInactive()) attributes.setInt("hasEQ", 1);
+        attributes.storeObject("EQ", eq->getDevice());
     }
     if (compressor) {
         attributes.setInt("CompressorPreEQ", compressorPreEq->getValue() > 0 ? 1 : 0);
@@ -295,7 +293,7 @@ bool PLUXChannel::restoreSettings(FAttributes& attributes, int32 mode, int32 pas
         int32 position = processChannel ? processChannel->getStripPosition() : 0;
         readInt(attributes, "EQPosition", position);
         if (processChannel) processChannel->setStripPosition(position);
-        attributes.restoreObject("EQ", eq);
+        attributes.restoreObject("EQ", eq->getDevice());
     }
     if (compressor) {
         attributes.restoreObject("Compressor", compressor);

@@ -18,7 +18,6 @@
 #include "sequencer/mixer/engine/routing/pluxbusvalue.h"
 #include "sequencer/mixer/processors/ichannelpanner.h"
 #include "sequencer/mixer/processors/ichannelprocessor.h"
-#include "sequencer/mixer/processors/pluxctrleq.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
@@ -326,7 +325,7 @@ void PLUXChannel::resetChannel(bool keepSelection) {
     for (int32 i = 0; i < outputs; ++i)
         if (ASlot* slot = outputFolder->getSlot(i); slot && slot->isTypeOf("ASendSlot"))
             static_cast<ASendSlot*>(slot)->setLevel(1.f);
-    if (eq) eq->reset();
+    if (eq) eq->resetToDefaults();
     if (panner) panner->reset();
     if (IChannelProcessor* filter = IChannelProcessor::of(inputFilter)) filter->resetToDefaults();
 

@@ -23,6 +23,7 @@
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/iroutingtarget.h"
 #include "sequencer/model/project/mdevicetrackevent.h"
+#include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
 #include "tests/mixer/engine/barechannel.h"
@@ -122,7 +123,7 @@ TEST_F(ChannelTest, theProcessorsStartAsTheMixerWantsThem) {
     ASSERT_NE(channel->getCompressor(), nullptr);
     EXPECT_EQ(channel->getCompressor()->findValue(PDeviceParameterName::kBypass)->getValue(), 1)
         << "compressor bypassed";
-    EXPECT_EQ(channel->getEq()->findParameter("On")->getValue(), 1);
+    EXPECT_EQ(channel->getEq()->findValue("on")->getValue(), 1);
     EXPECT_EQ(channel->getPannerDevice()->findValue("on")->getValue(), 1);
     EXPECT_FALSE(channel->getProcessChannel()->isCompressorFirst());
     EXPECT_EQ(channel->getCompressorPreEqValue()->getValue(), 0);
@@ -423,9 +424,14 @@ TEST_F(ChannelTest, theOwnerInterfaceAnswersForTheChannel) {
     channel->release();
 
     auto* withEq = new KindChannel(PLUXChannel::kKindAudio, PLUXChannel::editionAudioSetup());
-    EXPECT_FALSE(withEq->hasNoProcessing()) << "the EQ is on";
-    withEq->getEq()->findParameter("On")->setValue(0);
-    EXPECT_TRUE(withEq->hasNoProcessing());
+    auto* eq = static_cast<PluxCtrlEQ*>(withEq->getEq());
+    EXPECT_TRUE(withEq->hasNoProcessing()) << "an EQ with every band off does nothing";
+    ASSERT_TRUE(eq->setControl(PluxCtrlEQ::kOnControl + 1, 1., true));
+    EXPECT_FALSE(withEq->hasNoProcessing()) << "band 2 is on";
+    ASSERT_NE(eq->getBypassValue(), nullptr);
+    eq->getBypassValue()->setNormalizedValue(1.);
+    eq->updateActive();
+    EXPECT_TRUE(withEq->hasNoProcessing()) << "the EQ is bypassed";
     withEq->release();
 }
 

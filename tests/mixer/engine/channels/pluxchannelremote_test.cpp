@@ -5,6 +5,7 @@
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/mixer/devices/pdevice.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
+#include "sequencer/mixer/processors/components/processorcomponents.h"
 #include "sequencer/mixer/processors/pluxctrleq.h"
 #include "sequencer/mixer/processors/pluxctrlinputfilter.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
@@ -112,7 +113,9 @@ protected:
 };
 
 TEST_F(RemoteParameterTest, numbersFindTheObjectAndValueIdOfTheirControl) {
-    const int32 eqBand = PluxCtrlEQ::kTagFirstBand;
+    // The EQ component's parameters as device tags (4201 + id).
+    using namespace ProcessorComponents;
+    constexpr int32 kTagOf = 4201;
     const Case cases[] = {
         // The channel's own controls.
         {"volume", kFull, 1025, true, 1025, kTheChannel},
@@ -131,11 +134,11 @@ TEST_F(RemoteParameterTest, numbersFindTheObjectAndValueIdOfTheirControl) {
         {"1098 without a panner is insert 0's switch", kNoPanner, 1098, true, 4100, kInsertPlugin, 0},
         {"1026 without a panner", kNoPanner, 1026, false, -1, kNobody},
         // EQ, by parameter name.
-        {"EQ bypass", kFull, code('E', 'Q', 'E', '0'), true, PluxCtrlEQ::kTagBypass, kTheEq},
-        {"band 1 on", kFull, code('E', 'Q', 'O', '0'), true, eqBand + 0, kTheEq},
-        {"band 2 frequency", kFull, code('E', 'Q', 'F', '1'), true, eqBand + 4 + 1, kTheEq},
-        {"band 1 q", kFull, code('E', 'Q', 'Q', '0'), true, eqBand + 2, kTheEq},
-        {"band 4 gain", kFull, code('E', 'Q', 'G', '3'), true, eqBand + 12 + 3, kTheEq},
+        {"EQ bypass", kFull, code('E', 'Q', 'E', '0'), true, kTagOf + kEqBypass, kTheEq},
+        {"band 1 on", kFull, code('E', 'Q', 'O', '0'), true, kTagOf + kEqBandOn + 0, kTheEq},
+        {"band 2 frequency", kFull, code('E', 'Q', 'F', '1'), true, kTagOf + kEqBandFrequency + 1, kTheEq},
+        {"band 1 q", kFull, code('E', 'Q', 'Q', '0'), true, kTagOf + kEqBandQ + 0, kTheEq},
+        {"band 4 gain", kFull, code('E', 'Q', 'G', '3'), true, kTagOf + kEqBandGain + 3, kTheEq},
         {"there is no band 5", kFull, code('E', 'Q', 'G', '4'), false, -1, kNobody},
         {"EQ bypass without an EQ", kNoPanner, code('E', 'Q', 'E', '0'), false, -1, kNobody},
         // Sends.

@@ -1,0 +1,596 @@
+// The channel EQ as a controller device over the program's EQ component: its 27 controls found
+// by name as component tags, the value names and queries skins bind to, the active state, the
+// analysis count, the band commands (activate, invert, reset, copy, paste, clear), dropped bands,
+// the device reset and the stored state. Then what is heard: a sine through the EQ's own engine
+// operator measures, at each of 31 log-spaced frequencies, 24 x the curve its `IEqCurve` draws
+// (within 0.1 dB); all bands off and bypass are bit-identical; a gain swept during a sine shows
+// no step.
+#include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
+#include "sequencer/mixer/processors/components/eqcomponent.h"
+#include "sequencer/mixer/processors/components/processorcomponents.h"
+#include "sequencer/mixer/processors/ichannelprocessor.h"
+#include "sequencer/mixer/processors/pluxctrleq.h"
+#include "sequencer/mixer/processors/views/eqcurveprovider.h"
+#include "sequencer/mixer/slots/aslotfolder.h"
+#include "sequencer/plugins/device/pluxparamvalue.h"
+#include "sequencer/plugins/host/pluxaudiocomponent.h"
+#include "sequencer/ui/commands/gaction.h"
+#include "sequencer/ui/values/menus/umenu.h"
+#include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/uvalueproxy.h"
+#include "tests/support/plugins/componentrunner.h"
+#include "tests/support/plugins/fedeffect.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace ProcessorComponents;
+
+namespace {
+
+constexpr int32 kEqTagBase = 4201;
+
+double eqGainToNormalized(double db) {
+    return db / 48. + 0.5;
+}
+
+std::string valueText(UValue* value) {
+    if (!value) return "(none)";
+    String text;
+    value->toString(text);
+    return text.text8();
+}
+
+class ChannelEqTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UpdateHandler::instance(true);
+        MixerClipboard::create();
+    }
+    void TearDown() override {
+        if (MixerClipboard* clipboard = MixerClipboard::instance()) clipboard->clear();
+        UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    }
+
+    // An "Edit" command of the band menus for a section ("1" to "4", or "" for the whole EQ).
+    static int32 command(PluxCtrlEQ& eq, const char8* name, const char8* section, bool execute = true) {
+        auto* action = new GAction(PluxCtrlEQ::kEditCategory, name);
+        auto* message = new FMessage(execute ? GAction::kInterpretMessage : GAction::kCanInterpretMessage);
+        message->setInt(ASlotFolder::kInPlaceAttribute, 1);
+        message->setString8(ASlotFolder::kSectionAttribute, section);
+        message->setObject(GAction::kActionAttribute, action, 1);
+        const int32 answer = eq.handleMessage(message);
+        message->release();
+        return answer;
+    }
+    static void dropBand(PluxCtrlEQ& target, PluxCtrlEQ& source, const char8* from, const char8* to,
+                         bool duplicate) {
+        auto* message = new FMessage(ASlotFolder::kSectionDropMessage);
+        message->setObject(ASlotFolder::kSourceDeviceAttribute, &source, 0);
+        message->setInt(ASlotFolder::kDuplicateAttribute, duplicate ? 1 : 0);
+        message->setString8(PluxCtrlEQ::kSourceIdAttribute, from);
+        message->setString8(PluxCtrlEQ::kDestIdAttribute, to);
+        EXPECT_EQ(target.handleMessage(message), 1);
+        message->release();
+    }
+    static double normalized(PluxCtrlEQ& eq, const char8* name) {
+        UValue* value = eq.findValue(name);
+        return value && value->isTypeOf("PluxParamValue")
+                   ? static_cast<PluxParamValue*>(value)->getNormalizedValue()
+                   : -1.;
+    }
+    // Band b (from 0) on with these settings.
+    static void setBand(PluxCtrlEQ& eq, int32 b, int32 type, double gainDb, double q, double hz) {
+        ASSERT_TRUE(eq.setControl(PluxCtrlEQ::kOnControl + b, 1., true));
+        const int32 types = eqTypeCount(b);
+        ASSERT_TRUE(
+            eq.setControl(PluxCtrlEQ::kTypeControl + b, types > 1 ? double(type) / (types - 1) : 0., true));
+        ASSERT_TRUE(eq.setControl(PluxCtrlEQ::kGainControl + b, eqGainToNormalized(gainDb), true));
+        ASSERT_TRUE(eq.setControl(PluxCtrlEQ::kQControl + b, q, true));
+        ASSERT_TRUE(eq.setControl(PluxCtrlEQ::kFrequencyControl + b, eqFrequencyToNormalized(hz), true));
+    }
+};
+
+// The EQ with its operator fed from the test's buffers (stereo, one block size, one rate).
+class FedEq : public PluxCtrlEQ {
+public:
+    FedEq(int32 block, double rate) : PluxCtrlEQ(nullptr, false), block(block), rate(rate) {
+        loadComponent();
+        effect = static_cast<fedeffect::FedEffect*>(PluxCtrlInternalEffect::getEngineOperator());
+        if (!effect || !getProcessor() || !fedeffect::makeStereo(*getProcessor())) {
+            effect = nullptr;
+            return;
+        }
+        effect->setRingSize(1);
+        if (!effect->connectBuffers()) effect = nullptr;
+        if (!effect) return;
+        effect->setActive(true);
+        effect->startProcessing();
+    }
+    ~FedEq() override {
+        if (effect) {
+            effect->stopProcessing();
+            effect->setActive(false);
+        }
+    }
+    // The input through the operator, block by block (left channel out).
+    std::vector<float> run(const std::vector<float>& in) {
+        std::vector<float> out;
+        std::vector<float> first(static_cast<size_t>(block)), second(static_cast<size_t>(block));
+        for (size_t at = 0; at + size_t(block) <= in.size(); at += size_t(block)) {
+            std::copy(in.begin() + long(at), in.begin() + long(at) + block, first.begin());
+            second = first;
+            effect->feed(first.data(), second.data());
+            if (!effect->process()) return {};
+            const float* produced = effect->getOutputBuffers(0)[0];
+            out.insert(out.end(), produced, produced + block);
+        }
+        return out;
+    }
+
+    const int32 block;
+    const double rate;
+    fedeffect::FedEffect* effect = nullptr;
+
+protected:
+    PluxOpEffect* makeEngineOperator() override { return new fedeffect::FedEffect(block, rate); }
+};
+
+TEST_F(ChannelEqTest, theMixerMakesTheEqThroughItsMaker) {
+    IChannelProcessor* made = IChannelProcessor::create(IChannelProcessor::kEqualizer);
+    ASSERT_NE(made, nullptr) << "the test environment installs the maker as the start-up does";
+    PDevice* device = made->getDevice();
+    EXPECT_TRUE(device->isTypeOf("PluxCtrlEQ", false));
+    EXPECT_TRUE(device->isTypeOf("PluxCtrlInternalEffect", true));
+    EXPECT_EQ(IChannelProcessor::of(device), made);
+    ASSERT_NE(made->getEngineOperator(), nullptr) << "the component runs in an effect operator";
+    EXPECT_EQ(static_cast<PluxCtrlEQ*>(device)->getClassID(), FUID(kEqClass));
+    EXPECT_EQ(made->getOnSwitch()->getValue(), 1);
+    EXPECT_TRUE(made->isInactive()) << "every band starts off";
+    EXPECT_EQ(made->findParameterTag("band2:gain"), kEqTagBase + kEqBandGain + 1);
+    EXPECT_EQ(made->findParameterTag("bypass"), kEqTagBase + kEqBypass);
+    EXPECT_EQ(made->findParameterTag("band7:gain"), -1);
+    EXPECT_TRUE(made->releaseComponent());
+    EXPECT_TRUE(static_cast<PluxCtrlEQ*>(device)->getBandParamTags().empty());
+    EXPECT_EQ(made->findParameterTag("band2:gain"), -1) << "no component: no band values";
+    device->release();
+}
+
+TEST_F(ChannelEqTest, theControlsAreTheComponentsParametersFoundByName) {
+    auto* eq = new PluxCtrlEQ;
+    const std::vector<int32>& tags = eq->getBandParamTags();
+    ASSERT_EQ(tags.size(), size_t(PluxCtrlEQ::kControlCount));
+    for (int32 i = 0; i < PluxCtrlEQ::kControlCount; i++)
+        EXPECT_EQ(tags[size_t(i)], kEqTagBase + i) << "the component's ids 0..26 are in table order";
+
+    struct Name {
+        const char8* name;
+        int32 index; // -1: no value of the EQ's own
+    };
+    const Name names[] = {
+        {"band1:on", 0},        {"band4:type", 7}, {"band2:gain", 9},     {"band3:freq", 14},
+        {"band1:q", 16},        {"band3:inv", 22}, {"band4:inverse", 23}, {"inverse", 24},
+        {"enableSpectrum", 25}, {"reset", 26},     {"band0:on", -1},      {"band5:gain", -1},
+        {"band1:level", -1},    {"band1", -1},     {"bandx:on", -1},      {"Band1:on", -1},
+    };
+    for (const Name& n : names) {
+        UValue* found = eq->findOwnNamedValue(n.name);
+        UValue* expected = n.index < 0 ? nullptr : eq->getParamValueByTag(kEqTagBase + n.index);
+        EXPECT_EQ(found, expected) << n.name;
+    }
+    EXPECT_EQ(eq->findValue(PluxCtrlEQ::kChangedName), eq->getChangedValue());
+    EXPECT_EQ(eq->findValue(PluxCtrlEQ::kActiveName), eq->getActiveValue());
+    EXPECT_EQ(eq->findValue(PluxCtrlEQ::kSpectrumCountName), eq->getSpectrumCountValue());
+    EXPECT_TRUE(eq->getActiveValue()->hasFlag(PluxCtrlEQ::kActiveValueFlag));
+    EXPECT_EQ(eq->getResetProxy()->getTarget(), eq->findValue("reset"))
+        << "the device reset drives the component's reset";
+
+    struct Query {
+        const char8* name;
+        bool answer;
+    };
+    const Query queries[] = {{"hasEQ", true},         {"hasEQ4", true},           {"hasEQ5", false},
+                             {"hasOperator", true},   {"hasParam:band2:q", true}, {"hasParam:band9:q", false},
+                             {"hasParam:reset", true}};
+    for (const Query& q : queries) EXPECT_EQ(eq->checkCondition(q.name), q.answer) << q.name;
+    eq->release();
+}
+
+TEST_F(ChannelEqTest, sectionTextsSelectABandOrTheWholeEq) {
+    struct Section {
+        const char8* text;
+        int32 band;
+    };
+    for (const Section& s : {Section{"1", 0}, Section{"4", 3}, Section{"0", -1}, Section{"5", -1},
+                             Section{"", -1}, Section{"two", -1}, Section{nullptr, -1}})
+        EXPECT_EQ(PluxCtrlEQ::sectionBand(s.text), s.band) << (s.text ? s.text : "null");
+}
+
+TEST_F(ChannelEqTest, theEqIsActiveWhileABandIsOnAndItIsNotBypassed) {
+    struct Case {
+        int32 bandOn; // -1: none
+        bool bypass;
+        int32 active;
+    };
+    for (const Case& c :
+         {Case{-1, false, 0}, Case{0, false, 1}, Case{3, false, 1}, Case{2, true, 0}, Case{-1, true, 0}}) {
+        SCOPED_TRACE(testing::Message() << "band " << c.bandOn << (c.bypass ? " bypassed" : ""));
+        auto* eq = new PluxCtrlEQ;
+        if (c.bandOn >= 0) {
+            ASSERT_TRUE(eq->setControl(PluxCtrlEQ::kOnControl + c.bandOn, 1., true));
+        }
+        ASSERT_TRUE(eq->setTagValue(kEqTagBase + kEqBypass, c.bypass ? 1. : 0., true));
+        EXPECT_EQ(eq->getActiveValue()->getValue(), c.active);
+        EXPECT_EQ(eq->isInactive(), c.active == 0);
+        eq->release();
+    }
+}
+
+// The analysis switch follows whether any display shows the analysis. Taken literally, the rule
+// ("off and a count above 0 gives 1, otherwise 0") would switch it off when a second display
+// opens while the first still shows it.
+TEST_F(ChannelEqTest, theAnalysisSwitchFollowsTheNumberOfDisplaysShowingIt) {
+    auto* eq = new PluxCtrlEQ;
+    UIntValue* count = eq->getSpectrumCountValue();
+    EXPECT_EQ(count->getMax(), PluxCtrlEQ::kSpectrumCountMax);
+    struct Step {
+        int32 count;
+        int32 spectrum;
+    };
+    for (const Step& s : {Step{1, 1}, Step{2, 1}, Step{1, 1}, Step{0, 0}, Step{3, 1}, Step{0, 0}}) {
+        count->setValueWith(s.count, true);
+        EXPECT_EQ(eq->findValue(PluxCtrlEQ::kEnableSpectrumName)->getValue(), s.spectrum)
+            << s.count << " displays";
+    }
+    eq->release();
+}
+
+TEST_F(ChannelEqTest, bandCommandsActOnTheirBandOrTheWholeEq) {
+    auto* eq = new PluxCtrlEQ;
+    setBand(*eq, 1, 1, 6., 0.8, 2000.);
+    struct Case {
+        const char8* command;
+        const char8* section;
+        const char8* name;
+        double before;
+        double after;
+    };
+    const Case cases[] = {
+        {ASlotFolder::kBypassCommand, "2", "band2:on", 1., 0.},
+        {ASlotFolder::kBypassCommand, "2", "band2:on", 0., 1.},
+        {PluxCtrlEQ::kInvertCommand, "2", "band2:inv", 0., 1.},
+        {PluxCtrlEQ::kInvertCommand, "2", "band2:inv", 1., 0.},
+        {PluxCtrlEQ::kInvertCommand, "", "inverse", 0., 1.},
+        {PluxCtrlEQ::kInvertCommand, "", "inverse", 1., 0.},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.command << " on section '" << c.section << "'");
+        EXPECT_EQ(normalized(*eq, c.name), c.before);
+        EXPECT_EQ(command(*eq, c.command, c.section, false), 1) << "asked, nothing done";
+        EXPECT_EQ(normalized(*eq, c.name), c.before);
+        EXPECT_EQ(command(*eq, c.command, c.section), 1);
+        EXPECT_EQ(normalized(*eq, c.name), c.after);
+    }
+
+    // "Reset to Default" resets frequency, gain and Q; the type and the switch stay.
+    const double defaultFreq = eqFrequencyToNormalized(1000.);
+    EXPECT_EQ(command(*eq, PluxCtrlEQ::kResetCommand, "2"), 1);
+    EXPECT_NEAR(normalized(*eq, "band2:freq"), defaultFreq, 1e-4);
+    EXPECT_NEAR(normalized(*eq, "band2:gain"), 0.5, 1e-4);
+    EXPECT_EQ(normalized(*eq, "band2:type"), 1.);
+    EXPECT_EQ(normalized(*eq, "band2:on"), 1.);
+
+    // "Clear EQ Band" ("Delete") switches the band off and resets its type too.
+    setBand(*eq, 1, 1, 6., 0.8, 2000.);
+    EXPECT_EQ(command(*eq, PluxCtrlEQ::kDeleteCommand, "2"), 1);
+    EXPECT_EQ(normalized(*eq, "band2:on"), 0.);
+    EXPECT_EQ(normalized(*eq, "band2:type"), 0.);
+    EXPECT_NEAR(normalized(*eq, "band2:freq"), defaultFreq, 1e-4);
+    EXPECT_TRUE(eq->isInactive());
+    eq->release();
+}
+
+TEST_F(ChannelEqTest, aCopiedBandPastesOnlyOntoTheBandOfTheSameNumber) {
+    auto* source = new PluxCtrlEQ;
+    auto* target = new PluxCtrlEQ;
+    setBand(*source, 1, 1, 6., 0.8, 2000.);
+    EXPECT_EQ(command(*source, PluxCtrlEQ::kCopyCommand, "2"), 1);
+    MixerClipboard* clipboard = MixerClipboard::instance();
+    ASSERT_EQ(clipboard->getKind(), PluxCtrlEQ::kBandClipboardKind);
+
+    const std::string untouched = valueText(target->findValue("band3:freq"));
+    EXPECT_EQ(command(*target, PluxCtrlEQ::kPasteCommand, "3"), 1);
+    EXPECT_EQ(valueText(target->findValue("band3:freq")), untouched) << "band 2 does not paste onto band 3";
+    EXPECT_EQ(target->findValue("band3:on")->getValue(), 0);
+
+    EXPECT_EQ(command(*target, PluxCtrlEQ::kPasteCommand, "2"), 1);
+    for (const char8* name : {"band2:freq", "band2:gain", "band2:q", "band2:type", "band2:on"})
+        EXPECT_EQ(valueText(target->findValue(name)), valueText(source->findValue(name))) << name;
+    EXPECT_FALSE(target->isInactive());
+    source->release();
+    target->release();
+}
+
+TEST_F(ChannelEqTest, aDroppedBandMovesUnlessItIsDuplicated) {
+    for (bool duplicate : {false, true}) {
+        SCOPED_TRACE(duplicate ? "duplicated" : "moved");
+        auto* source = new PluxCtrlEQ;
+        auto* target = new PluxCtrlEQ;
+        setBand(*source, 0, 2, -9., 0.3, 150.);
+        const std::string freq = valueText(source->findValue("band1:freq"));
+        dropBand(*target, *source, "1", "1", duplicate);
+        EXPECT_EQ(valueText(target->findValue("band1:freq")), freq);
+        EXPECT_EQ(target->findValue("band1:on")->getValue(), 1);
+        EXPECT_EQ(source->findValue("band1:on")->getValue(), duplicate ? 1 : 0);
+        if (!duplicate) {
+            EXPECT_NEAR(normalized(*source, "band1:freq"), eqFrequencyToNormalized(100.), 1e-4);
+            EXPECT_NEAR(normalized(*source, "band1:gain"), 0.5, 1e-4);
+            EXPECT_EQ(normalized(*source, "band1:type"), 0.);
+        }
+        // A band dropped onto another number changes nothing there.
+        dropBand(*target, *source, "1", "2", true);
+        EXPECT_EQ(target->findValue("band2:on")->getValue(), 0);
+        source->release();
+        target->release();
+    }
+}
+
+TEST_F(ChannelEqTest, theBandMenuNamesItsBand) {
+    auto* eq = new PluxCtrlEQ;
+    struct Case {
+        const char8* section;
+        std::vector<std::u16string> titles;
+    };
+    const Case cases[] = {
+        {"3",
+         {u"Activate EQ Band 3", u"Invert EQ Band 3", u"~-~", u"Copy EQ Band", u"Paste EQ Band", u"~-~",
+          u"Clear EQ Band"}},
+        {"", {u"Deactivate EQ", u"Invert EQ Settings", u"Open Preset Browser", u"~-~"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        auto* menu = new UMenu;
+        auto* message = new FMessage(kContextMenuMessage);
+        message->setInt(ASlotFolder::kInPlaceAttribute, 1);
+        message->setString8(ASlotFolder::kSectionAttribute, c.section);
+        message->setObject(kContextMenuKey, menu, 0);
+        EXPECT_EQ(eq->handleMessage(message), 1);
+        ASSERT_GE(menu->countItems(), int32(c.titles.size()));
+        for (size_t i = 0; i < c.titles.size(); i++) {
+            UMenuItem* item = menu->getItem(int32(i));
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(std::u16string(item->getTitle().text16()), c.titles[i]) << i;
+        }
+        if (*c.section) {
+            // Nothing of band 3 on the clipboard: "Paste EQ Band" is disabled.
+            EXPECT_FALSE(menu->getItem(4)->isEnabled());
+        }
+        message->release();
+        menu->release();
+    }
+    eq->release();
+}
+
+TEST_F(ChannelEqTest, theDeviceResetBringsEveryControlButTheBypassBack) {
+    auto* eq = new PluxCtrlEQ;
+    for (int32 b = 0; b < PluxCtrlEQ::kBandCount; b++) setBand(*eq, b, 1, 12., 0.9, 300.);
+    ASSERT_TRUE(eq->setControl(PluxCtrlEQ::kInverseAllControl, 1., true));
+    ASSERT_TRUE(eq->setTagValue(kEqTagBase + kEqBypass, 1., true));
+    eq->resetToDefaults();
+    for (int32 b = 1; b <= PluxCtrlEQ::kBandCount; b++) {
+        const std::string band = "band" + std::to_string(b);
+        EXPECT_EQ(normalized(*eq, (band + ":on").c_str()), 0.) << band;
+        EXPECT_NEAR(normalized(*eq, (band + ":gain").c_str()), 0.5, 1e-4) << band << " starts flat";
+    }
+    EXPECT_EQ(normalized(*eq, "inverse"), 0.);
+    EXPECT_EQ(normalized(*eq, "reset"), 0.) << "momentary";
+    EXPECT_EQ(eq->getBypassValue()->getNormalizedValue(), 1.) << "the bypass is no control of the reset";
+    EXPECT_TRUE(eq->isInactive());
+    eq->release();
+}
+
+// The stored state is the component's, as its processor holds it after a block.
+TEST_F(ChannelEqTest, theStoredStateKeepsTheBandsAndTheBypass) {
+    auto* eq = new FedEq(256, 48000.);
+    ASSERT_NE(eq->effect, nullptr);
+    setBand(*eq, 2, 1, -4.5, 0.6, 4000.);
+    ASSERT_TRUE(eq->setTagValue(kEqTagBase + kEqBypass, 1., true));
+    eq->run(std::vector<float>(256, 0.f));
+    auto* stored = new FAttributes;
+    ASSERT_TRUE(eq->storeAttributes(*stored));
+    int32 bypass = 0;
+    EXPECT_TRUE(stored->getInt(PluxCtrlEQ::kBypassKey, bypass));
+    EXPECT_EQ(bypass, 1);
+
+    auto* restored = new PluxCtrlEQ;
+    stored->rewindLists();
+    ASSERT_TRUE(restored->restoreAttributes(*stored));
+    EXPECT_EQ(restored->getBandParamTags(), eq->getBandParamTags());
+    for (const char8* name : {"band3:on", "band3:type", "band3:gain", "band3:freq", "band3:q"})
+        EXPECT_EQ(valueText(restored->findValue(name)), valueText(eq->findValue(name))) << name;
+    EXPECT_TRUE(restored->isOn());
+    EXPECT_TRUE(restored->isInactive()) << "bypassed";
+
+    auto* clone = static_cast<PluxCtrlEQ*>(eq->clone());
+    EXPECT_EQ(clone->getBandParamTags(), eq->getBandParamTags());
+    clone->release();
+    restored->release();
+    stored->release();
+    eq->release();
+}
+
+// The level of a sine of frequency f through the EQ, in dB against its input: a least-squares fit
+// of the settled output to the sine and cosine of f.
+double measuredDb(FedEq& eq, double f) {
+    const double rate = eq.rate;
+    const size_t settle = size_t(std::max(0.3 * rate, 30. * rate / f));
+    const size_t measure = size_t(std::max(0.05 * rate, 8. * rate / f));
+    const size_t length = (settle + measure + size_t(eq.block)) / size_t(eq.block) * size_t(eq.block);
+    const std::vector<float> in = componentrunner::sine(f, 0.25, rate, length, 1)[0];
+    const std::vector<float> out = eq.run(in);
+    if (out.size() < settle + measure) return -1000.;
+    return componentrunner::fittedSineDb(out, f, rate, settle, measure, 0.25);
+}
+
+std::vector<float> curveOf(PluxCtrlEQ& eq, int32 count) {
+    IEqCurve* curve = nullptr;
+    EXPECT_EQ(eq.queryInterface(IEqCurve::iid, reinterpret_cast<void**>(&curve)), kResultOk);
+    std::vector<float> values(size_t(count), -100.f);
+    if (curve) {
+        EXPECT_EQ(curve->getCurve(count, values.data()), kResultOk);
+        curve->release();
+    }
+    return values;
+}
+
+constexpr int32 kCurvePoints = 31;
+
+struct BandCase {
+    int32 band;
+    int32 type;
+    double gainDb;
+    double q;
+    double hz;
+};
+
+// The measured level equals 24 x the curve at each grid point (where the curve stays above
+// -60 dB, below which the sine fit loses its precision).
+void expectTheCurveIsHeard(FedEq& eq, const std::vector<float>& curve) {
+    for (int32 j = 0; j < kCurvePoints; j++) {
+        const double expected = 24. * curve[size_t(j)];
+        if (expected < -60.) continue;
+        const double f = EqCurveProvider::gridFrequency(j, kCurvePoints);
+        ASSERT_NEAR(measuredDb(eq, f), expected, 0.1) << f << " Hz";
+    }
+}
+
+TEST_F(ChannelEqTest, aSineThroughTheEqMeasuresTheCurveItDraws) {
+    std::vector<BandCase> cases;
+    // Every type of every band, cut and boost, at 50 Hz, 1 kHz and 10 kHz, Q at both ends.
+    int32 index = 0;
+    for (int32 b = 0; b < PluxCtrlEQ::kBandCount; b++)
+        for (int32 t = 0; t < eqTypeCount(b); t++)
+            for (double hz : {50., 1000., 10000.}) {
+                cases.push_back({b, t, index % 2 ? -12. : 12., double(index % 3 == 0), hz});
+                index++;
+            }
+    // The gain's ends and its middle.
+    for (double gain : {-24., 0., 24.}) cases.push_back({1, 0, gain, 0.5, 1000.});
+    index = 0;
+    for (const BandCase& c : cases) {
+        const double rate = index++ % 2 ? 96000. : 44100.;
+        SCOPED_TRACE(testing::Message() << "band " << c.band + 1 << " type " << c.type << " gain " << c.gainDb
+                                        << " Q " << c.q << " at " << c.hz << " Hz, " << rate);
+        FedEq eq(256, rate);
+        ASSERT_NE(eq.effect, nullptr);
+        setBand(eq, c.band, c.type, c.gainDb, c.q, c.hz);
+        expectTheCurveIsHeard(eq, curveOf(eq, kCurvePoints));
+    }
+}
+
+// "inverse" on a band negates its gain, and so does "Eq:InverseAll" on every band; both together
+// cancel. The curve draws the stored gains: the inverted sound is the curve of the negated gain.
+TEST_F(ChannelEqTest, inversionsNegateTheHeardGain) {
+    struct Case {
+        const char* what;
+        bool band;
+        bool all;
+        double heardGain;
+    };
+    for (const Case& c : {Case{"band inverse", true, false, -9.}, Case{"inverse all", false, true, -9.},
+                          Case{"both", true, true, 9.}, Case{"neither", false, false, 9.}}) {
+        SCOPED_TRACE(c.what);
+        FedEq eq(256, 48000.);
+        ASSERT_NE(eq.effect, nullptr);
+        setBand(eq, 2, 0, c.heardGain, 0.4, 3000.);
+        const std::vector<float> heard = curveOf(eq, kCurvePoints);
+        setBand(eq, 2, 0, 9., 0.4, 3000.);
+        if (c.band) {
+            ASSERT_EQ(command(eq, PluxCtrlEQ::kInvertCommand, "3"), 1);
+        }
+        if (c.all) {
+            ASSERT_EQ(command(eq, PluxCtrlEQ::kInvertCommand, ""), 1);
+        }
+        expectTheCurveIsHeard(eq, heard);
+    }
+}
+
+std::vector<float> eqNoise(size_t length) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> spread(-1.f, 1.f);
+    std::vector<float> out(length);
+    for (float& s : out) s = spread(random);
+    return out;
+}
+
+TEST_F(ChannelEqTest, allBandsOffOrTheBypassIsBitIdentical) {
+    const std::vector<float> noise = eqNoise(256 * 64);
+    struct Case {
+        const char* what;
+        bool bandOn;
+        bool bypass;
+    };
+    for (const Case& c : {Case{"all bands off", false, false}, Case{"bypassed", true, true}}) {
+        SCOPED_TRACE(c.what);
+        FedEq eq(256, 48000.);
+        ASSERT_NE(eq.effect, nullptr);
+        if (c.bandOn) setBand(eq, 0, 1, 12., 0.5, 200.);
+        // A few blocks with the band, then the bypass; its ramp ends within 10 ms.
+        eq.run(eqNoise(256 * 8));
+        if (c.bypass) {
+            ASSERT_TRUE(eq.setTagValue(kEqTagBase + kEqBypass, 1., true));
+        }
+        const std::vector<float> out = eq.run(noise);
+        ASSERT_EQ(out.size(), noise.size());
+        const size_t from = 256 * 4;
+        EXPECT_EQ(std::memcmp(out.data() + from, noise.data() + from, (noise.size() - from) * sizeof(float)),
+                  0);
+    }
+}
+
+TEST_F(ChannelEqTest, aGainSweptDuringASineShowsNoStep) {
+    const double rate = 48000.;
+    const double amplitude = 0.5;
+    constexpr int32 kBlock = 256;
+    // The sine's own largest step at 1 kHz, and the largest gain of the sweep (+12 dB).
+    const double sineStep = amplitude * 2. * 3.14159265358979323846 * 1000. / rate;
+    const double largestGain = std::pow(10., 12. / 20.);
+    FedEq eq(kBlock, rate);
+    ASSERT_NE(eq.effect, nullptr);
+    setBand(eq, 1, 0, -12., 0.5, 1000.);
+    const std::vector<float> in = componentrunner::sine(1000., amplitude, rate, size_t(rate), 1)[0];
+    std::vector<float> out;
+    for (size_t at = 0, n = 0; at + kBlock <= in.size(); at += kBlock, n++) {
+        // From -12 to +12 dB and back, a step every few blocks.
+        if (n % 4 == 0) {
+            ASSERT_TRUE(eq.setControl(PluxCtrlEQ::kGainControl + 1,
+                                      eqGainToNormalized((n / 4) % 2 ? 12. : -12.), true));
+        }
+        const std::vector<float> block =
+            eq.run(std::vector<float>(in.begin() + long(at), in.begin() + long(at) + kBlock));
+        out.insert(out.end(), block.begin(), block.end());
+    }
+    double largest = 0.;
+    for (size_t s = 1; s < out.size(); s++)
+        largest = std::max(largest, double(std::fabs(out[s] - out[s - 1])));
+    EXPECT_LT(largest, sineStep * largestGain * 1.25);
+    // The sweep is heard: blocks 5 to 7 at +12 dB, 9 to 11 at -12 dB.
+    auto peak = [&out](size_t firstBlock, size_t lastBlock) {
+        double p = 0.;
+        for (size_t s = firstBlock * kBlock; s < (lastBlock + 1) * kBlock; s++)
+            p = std::max(p, double(std::fabs(out[s])));
+        return p;
+    };
+    EXPECT_GT(peak(5, 7), amplitude * 3.5);
+    EXPECT_LT(peak(9, 11), amplitude * 0.4);
+}
+
+} // namespace
