@@ -701,7 +701,8 @@ void PluxCtrlEQ::storeOlderBands(FAttributes& attributes) {
             PluxParamValue* value = findParameterNode(tag);
             return value ? normalizedToPlain(tag, value->getNormalizedValue()) : fallback;
         };
-        band->setInt(kTypeKey, int64(plain(kTypeControl + b, 0.)));
+        // The type's plain value is a whole number: rounded, so that a step never reads as the one below.
+        band->setInt(kTypeKey, int64(std::lround(plain(kTypeControl + b, 0.))));
         band->setFloat(kGainKey, plain(kGainControl + b, 0.));
         band->setFloat(kFreqKey, plain(kFrequencyControl + b, 0.));
         PluxParamValue* q = findParameterNode(controlTag(kQControl + b));
@@ -733,6 +734,7 @@ void PluxCtrlEQ::restoreOlderLayout(FAttributes& attributes) {
         double q = 0.;
         if (band->getFloat(kQKey, q) && std::isfinite(q))
             setControl(kQControl + b, (q * kOlderQScale - kOlderQOffset) / kOlderQSpan, false);
+        band->release();
     }
     updateActive();
 }
