@@ -22,6 +22,7 @@
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
 
 #include <cmath>
@@ -196,8 +197,45 @@ bool PluxCtrlEQ::loadComponent() {
     const bool loaded =
         description && instantiate(description, kDeviceName, nullptr, kNoIoMode) && !isMissing();
     buildBandParamTags();
-    if (loaded) setOn(true);
+    if (loaded) {
+        addTrackPresetEntry();
+        setOn(true);
+    }
     updateActive();
+    return loaded;
+}
+
+void PluxCtrlEQ::addTrackPresetEntry() {
+    UValue* menu = getValueContainer().findValue(kFileMenuName);
+    if (!menu || !menu->isTypeOf("UStringListValue")) return;
+    auto* list = static_cast<UStringListValue*>(menu);
+    if (!list->contains(kFromTrackPresetTitle)) list->append(kFromTrackPresetTitle);
+}
+
+FAttributes* PluxCtrlEQ::getPresetData(PDevice* device) {
+    auto* attributes = new FAttributes;
+    if (device) device->storeAttributes(*attributes);
+    attributes->convertObjectsForArchive();
+    return attributes;
+}
+
+bool PluxCtrlEQ::applyPresetData(PDevice* device, CmObject* attributes) {
+    if (!attributes || !attributes->isTypeOf("FAttributes")) return false;
+    auto* tree = static_cast<FAttributes*>(attributes);
+    tree->rewindLists();
+    resetToDefaults();
+    if (!device || !device->isTypeOf("PluxCtrlEQ")) return false;
+    auto* eq = static_cast<PluxCtrlEQ*>(device);
+    const bool applied = eq->restoreWithMode(*tree, 1);
+    eq->buildBandParamTags();
+    eq->updateActive();
+    eq->announceChanged();
+    return applied;
+}
+
+bool PluxCtrlEQ::loadPresetFile(FNPath* path, const int32* listId, int32 programIndex) {
+    const bool loaded = PluxCtrlInternalEffect::loadPresetFile(path, listId, programIndex);
+    if (loaded) announceChanged();
     return loaded;
 }
 
@@ -579,6 +617,13 @@ bool PluxCtrlEQ::isBandOnOrBypassTag(int32 tag) const {
 }
 
 void PluxCtrlEQ::notify(CmObject* sender, int32 message) {
+    // The file menu's track preset entry is the channel's to carry out.
+    if (message == UValue::kChanged && sender && sender->isTypeOf("UStringListValue")) {
+        auto* list = static_cast<UStringListValue*>(sender);
+        String text;
+        list->toString(text);
+        if (list->getTag() == kFileMenuTag && text == String(kFromTrackPresetTitle)) return;
+    }
     if (sender && sender == static_cast<CmObject*>(spectrumDisplayViewCount)) {
         // On while any display shows the analysis. (Toggling it from its own state would switch
         // it off when a second display opens.)

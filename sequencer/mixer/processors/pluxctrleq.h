@@ -164,6 +164,16 @@ public:
     // alone; every other change is the base's and then announced by "changed".
     void notify(CmObject* sender, int32 message) override;
 
+    // --- presets ---
+    // The device's stored attributes, its objects converted for archiving (the caller's
+    // reference).
+    static FAttributes* getPresetData(PDevice* device);
+    // Resets this EQ, then lets the device (an EQ) take the settings as a slot copy (mode 1);
+    // false for anything else.
+    bool applyPresetData(PDevice* device, CmObject* attributes);
+    // The base's load; the curve follows.
+    bool loadPresetFile(FNPath* path, const int32* listId = nullptr, int32 programIndex = -1) override;
+
     // --- stored state ---
     // The controller device's state, "Bypass" and the older band attributes.
     bool storeAttributes(FAttributes& attributes) override;
@@ -238,6 +248,8 @@ private:
     class Operator;
 
     void makeValues();
+    // The file menu's entry "From Track Preset..." (once).
+    void addTrackPresetEntry();
     // A band's frequency set from its text in Hz (printf format); false without the value, for a
     // number that is not finite or a text the component does not read.
     bool setFrequencyText(int32 band, double hz, const char8* format);

@@ -19,6 +19,7 @@
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
 #include "tests/support/plugins/componentrunner.h"
 #include "tests/support/plugins/fedeffect.h"
@@ -424,6 +425,29 @@ TEST_F(ChannelEqTest, theStoredStateKeepsTheBandsAndTheBypass) {
     restored->release();
     stored->release();
     eq->release();
+}
+
+// A preset of one EQ applies to another; the file menu offers the channel's track presets.
+TEST_F(ChannelEqTest, presetDataOfOneEqAppliesToAnother) {
+    auto* source = new FedEq(256, 48000.);
+    ASSERT_NE(source->effect, nullptr);
+    setBand(*source, 3, 2, 7.5, 0.25, 8000.);
+    source->run(std::vector<float>(256, 0.f));
+    FAttributes* preset = PluxCtrlEQ::getPresetData(source);
+    auto* target = new PluxCtrlEQ;
+    setBand(*target, 0, 1, -3., 0.5, 90.);
+    EXPECT_TRUE(target->applyPresetData(target, preset));
+    for (const char8* name : {"band4:on", "band4:type", "band4:gain", "band4:freq", "band1:on", "band1:gain"})
+        EXPECT_EQ(valueText(target->findValue(name)), valueText(source->findValue(name))) << name;
+    EXPECT_FALSE(target->applyPresetData(target, target)) << "no attributes";
+    preset->release();
+
+    UValue* menu = target->getValueContainer().findValue(PluxCtrlEQ::kFileMenuName);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->isTypeOf("UStringListValue"));
+    EXPECT_TRUE(static_cast<UStringListValue*>(menu)->contains(PluxCtrlEQ::kFromTrackPresetTitle));
+    target->release();
+    source->release();
 }
 
 // The level of a sine of frequency f through the EQ, in dB against its input: a least-squares fit
