@@ -34,6 +34,12 @@ CMOBJECT_REGISTER(PluxCtrlEQ, PluxCtrlInternalEffect, 0)
 
 namespace {
 
+// The normalized value of a plug-in value holding a number in its own units (0..its maximum).
+double steppedNormalized(PluxParamValue* value, double integer) {
+    const float max = value ? value->plugGetMaxFloat() : 0.f;
+    return max > 0.f ? integer / double(max) : 0.;
+}
+
 // The component's names of the 27 controls, in the order of `bandParamTags`.
 struct EqControlNames {
     char names[PluxCtrlEQ::kControlCount][24] = {};
@@ -609,6 +615,16 @@ int32 PluxCtrlEQ::handleMessage(FMessage* message) {
     return PluxCtrlInternalEffect::handleMessage(message);
 }
 
+void PluxCtrlEQ::setParameterValue(int32 tag, int32 value) {
+    // A plug-in value takes the number in its own units (0..its maximum) for the component.
+    if (PluxParamValue* plugged = findParameterNode(tag))
+        setTagValue(tag, steppedNormalized(plugged, double(value)), false);
+    else
+        PluxCtrlInternalEffect::setParameterValue(tag, value);
+    if (isBandOnOrBypassTag(tag)) updateActive();
+    announceChanged();
+}
+
 bool PluxCtrlEQ::isBandOnOrBypassTag(int32 tag) const {
     for (int32 b = 0; b < kBandCount; b++)
         if (controlTag(kOnControl + b) == tag) return true;
@@ -725,16 +741,6 @@ int32 PluxCtrlEQ::olderTypeValue(int32 code) {
     if (code == 2 || code == 3) return 1;
     return 2;
 }
-
-namespace {
-
-// The normalized value of a stepped plug-in value holding an integer (0..its maximum).
-double steppedNormalized(PluxParamValue* value, double integer) {
-    const float max = value ? value->plugGetMaxFloat() : 0.f;
-    return max > 0.f ? integer / double(max) : 0.;
-}
-
-} // namespace
 
 void PluxCtrlEQ::storeOlderBands(FAttributes& attributes) {
     for (int32 b = 0; b < kBandCount; b++) {

@@ -164,6 +164,11 @@ public:
     // alone; every other change is the base's and then announced by "changed".
     void notify(CmObject* sender, int32 message) override;
 
+    // A set from automation or a remote control: a plug-in value takes the number in its own
+    // units for the component (other tags the base's); the curve follows and a band switch or
+    // the bypass updates the active state.
+    void setParameterValue(int32 tag, int32 value) override;
+
     // --- presets ---
     // The device's stored attributes, its objects converted for archiving (the caller's
     // reference).

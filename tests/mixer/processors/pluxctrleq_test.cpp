@@ -214,6 +214,18 @@ TEST_F(ChannelEqTest, sectionTextsSelectABandOrTheWholeEq) {
         EXPECT_EQ(PluxCtrlEQ::sectionBand(s.text), s.band) << (s.text ? s.text : "null");
 }
 
+// A band switch set from automation or a remote control (by tag) changes the active state too.
+TEST_F(ChannelEqTest, aBandSwitchSetByTagChangesTheActiveState) {
+    auto* eq = new PluxCtrlEQ;
+    const int32 tag = eq->controlTag(PluxCtrlEQ::kOnControl + 2);
+    eq->setParameterValue(tag, 1);
+    EXPECT_EQ(eq->getParamValueByTag(tag)->getValue(), 1);
+    EXPECT_FALSE(eq->isInactive());
+    eq->setParameterValue(tag, 0);
+    EXPECT_TRUE(eq->isInactive());
+    eq->release();
+}
+
 TEST_F(ChannelEqTest, theEqIsActiveWhileABandIsOnAndItIsNotBypassed) {
     struct Case {
         int32 bandOn; // -1: none
