@@ -8,6 +8,7 @@
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/processors/components/eqcomponent.h"
 #include "sequencer/mixer/processors/components/processorcomponents.h"
@@ -17,6 +18,7 @@
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
+#include "sequencer/plugins/panner/pluxstandardpanner.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "sequencer/ui/values/ustringlistvalue.h"
@@ -201,6 +203,36 @@ TEST_F(ChannelEqTest, theControlsAreTheComponentsParametersFoundByName) {
                              {"hasOperator", true},   {"hasParam:band2:q", true}, {"hasParam:band9:q", false},
                              {"hasParam:reset", true}};
     for (const Query& q : queries) EXPECT_EQ(eq->checkCondition(q.name), q.answer) << q.name;
+    eq->release();
+}
+
+// The EQ over a component without the name lookup (here the standard panner's) takes the fixed
+// tags: 26 of them, the inverse-all and analysis entries on one tag, and no reset.
+class LookuplessEq : public PluxCtrlEQ {
+public:
+    LookuplessEq() : PluxCtrlEQ(nullptr, false) {
+        FComponentDescription* panner =
+            getComponentRegistry().findComponent(FUID(Plux::StandardPannerIds::kProcessorClass));
+        if (panner) instantiateClass(panner, kDeviceName);
+        buildBandParamTags();
+    }
+};
+
+TEST_F(ChannelEqTest, aComponentWithoutTheNameLookupGetsTheFixedTags) {
+    auto* eq = new LookuplessEq;
+    ASSERT_NE(eq->getProcessor(), nullptr);
+    const std::vector<int32>& tags = eq->getBandParamTags();
+    ASSERT_EQ(tags.size(), size_t(26));
+    struct Entry {
+        int32 index;
+        int32 tag;
+    };
+    for (const Entry& e : {Entry{0, 4224}, Entry{3, 4227}, Entry{4, 4228}, Entry{19, 4243}, Entry{20, 14246},
+                           Entry{23, 14249}, Entry{24, 14241}, Entry{25, 14241}})
+        EXPECT_EQ(tags[size_t(e.index)], e.tag) << e.index;
+    EXPECT_EQ(eq->controlTag(PluxCtrlEQ::kResetControl), -1) << "no reset";
+    EXPECT_EQ(eq->findOwnNamedValue(PluxCtrlEQ::kResetName), nullptr);
+    EXPECT_EQ(eq->getResetProxy()->getTarget(), nullptr);
     eq->release();
 }
 
