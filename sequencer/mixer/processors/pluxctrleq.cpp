@@ -543,7 +543,9 @@ int32 PluxCtrlEQ::handleMessage(FMessage* message) {
             menu->insertCommandItem(kEditCategory, kInvertCommand, kInvertSettingsTitle);
             menu->insertCommandItem(kPresetCategory, kOpenBrowserCommand, kOpenPresetBrowserTitle);
             menu->addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr);
-            return PluxCtrlInternalEffect::handleMessage(message) != 0 ? 1 : 1;
+            // Then the controller's own entries.
+            PluxCtrlInternalEffect::handleMessage(message);
+            return 1;
         }
     }
 
