@@ -617,6 +617,20 @@ int32 PluxCtrlEQ::handleMessage(FMessage* message) {
     return PluxCtrlInternalEffect::handleMessage(message);
 }
 
+bool PluxCtrlEQ::collectRelatedParameters(int32 kind, int32 tag, std::vector<UValue*>& list) {
+    if (kind == 1) return false;
+    int32 index = -1;
+    for (int32 i = 0; i < int32(bandParamTags.size()) && index < 0; i++)
+        if (bandParamTags[size_t(i)] == tag) index = i;
+    if (index < 0 || index >= kInverseControl) return false;
+    const int32 band = index % kBandCount;
+    for (int32 group : {kTypeControl, kOnControl, kGainControl, kFrequencyControl, kQControl}) {
+        PluxParamValue* value = findParameterNode(controlTag(group + band));
+        if (value && value->getTag() != tag && value->isAutomatable()) list.push_back(value);
+    }
+    return true;
+}
+
 void PluxCtrlEQ::setParameterValue(int32 tag, int32 value) {
     // A plug-in value takes the number in its own units (0..its maximum) for the component.
     if (PluxParamValue* plugged = findParameterNode(tag))

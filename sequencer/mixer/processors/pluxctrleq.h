@@ -169,6 +169,11 @@ public:
     // the bypass updates the active state.
     void setParameterValue(int32 tag, int32 value) override;
 
+    // The automatable values of the band of a band control's tag other than that one, in the
+    // order type, on, gain, frequency, Q; false for a tag of no band control (or of the
+    // inversions and the whole EQ's controls). Kind 1 asks the device as a whole: nothing here.
+    bool collectRelatedParameters(int32 kind, int32 tag, std::vector<UValue*>& list);
+
     // --- presets ---
     // The device's stored attributes, its objects converted for archiving (the caller's
     // reference).

@@ -246,6 +246,33 @@ TEST_F(ChannelEqTest, sectionTextsSelectABandOrTheWholeEq) {
         EXPECT_EQ(PluxCtrlEQ::sectionBand(s.text), s.band) << (s.text ? s.text : "null");
 }
 
+// The other automatable controls of a band control's band, for automation lanes shown together.
+TEST_F(ChannelEqTest, aBandControlsRelatedParametersAreItsBandsOthers) {
+    auto* eq = new PluxCtrlEQ;
+    struct Case {
+        int32 index;
+        bool related;
+        std::vector<const char8*> names;
+    };
+    const Case cases[] = {
+        {PluxCtrlEQ::kGainControl + 1, true, {"band2:type", "band2:on", "band2:freq", "band2:q"}},
+        {PluxCtrlEQ::kOnControl + 3, true, {"band4:type", "band4:gain", "band4:freq", "band4:q"}},
+        {PluxCtrlEQ::kInverseControl, false, {}},
+        {PluxCtrlEQ::kInverseAllControl, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        std::vector<UValue*> list;
+        EXPECT_EQ(eq->collectRelatedParameters(0, eq->controlTag(c.index), list), c.related);
+        ASSERT_EQ(list.size(), c.names.size());
+        for (size_t i = 0; i < list.size(); i++) EXPECT_EQ(list[i], eq->findValue(c.names[i])) << c.names[i];
+    }
+    std::vector<UValue*> list;
+    EXPECT_FALSE(eq->collectRelatedParameters(1, eq->controlTag(PluxCtrlEQ::kGainControl), list));
+    EXPECT_FALSE(eq->collectRelatedParameters(0, 99999, list));
+    eq->release();
+}
+
 // A band switch set from automation or a remote control (by tag) changes the active state too.
 TEST_F(ChannelEqTest, aBandSwitchSetByTagChangesTheActiveState) {
     auto* eq = new PluxCtrlEQ;
