@@ -22,6 +22,7 @@
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
 
 #include <cmath>
@@ -32,6 +33,12 @@
 CMOBJECT_REGISTER(PluxCtrlEQ, PluxCtrlInternalEffect, 0)
 
 namespace {
+
+// The normalized value of a plug-in value holding a number in its own units (0..its maximum).
+double steppedNormalized(PluxParamValue* value, double integer) {
+    const float max = value ? value->plugGetMaxFloat() : 0.f;
+    return max > 0.f ? integer / double(max) : 0.;
+}
 
 // The component's names of the 27 controls, in the order of `bandParamTags`.
 struct EqControlNames {
@@ -196,8 +203,45 @@ bool PluxCtrlEQ::loadComponent() {
     const bool loaded =
         description && instantiate(description, kDeviceName, nullptr, kNoIoMode) && !isMissing();
     buildBandParamTags();
-    if (loaded) setOn(true);
+    if (loaded) {
+        addTrackPresetEntry();
+        setOn(true);
+    }
     updateActive();
+    return loaded;
+}
+
+void PluxCtrlEQ::addTrackPresetEntry() {
+    UValue* menu = getValueContainer().findValue(kFileMenuName);
+    if (!menu || !menu->isTypeOf("UStringListValue")) return;
+    auto* list = static_cast<UStringListValue*>(menu);
+    if (!list->contains(kFromTrackPresetTitle)) list->append(kFromTrackPresetTitle);
+}
+
+FAttributes* PluxCtrlEQ::getPresetData(PDevice* device) {
+    auto* attributes = new FAttributes;
+    if (device) device->storeAttributes(*attributes);
+    attributes->convertObjectsForArchive();
+    return attributes;
+}
+
+bool PluxCtrlEQ::applyPresetData(PDevice* device, CmObject* attributes) {
+    if (!attributes || !attributes->isTypeOf("FAttributes")) return false;
+    auto* tree = static_cast<FAttributes*>(attributes);
+    tree->rewindLists();
+    resetToDefaults();
+    if (!device || !device->isTypeOf("PluxCtrlEQ")) return false;
+    auto* eq = static_cast<PluxCtrlEQ*>(device);
+    const bool applied = eq->restoreWithMode(*tree, 1);
+    eq->buildBandParamTags();
+    eq->updateActive();
+    eq->announceChanged();
+    return applied;
+}
+
+bool PluxCtrlEQ::loadPresetFile(FNPath* path, const int32* listId, int32 programIndex) {
+    const bool loaded = PluxCtrlInternalEffect::loadPresetFile(path, listId, programIndex);
+    if (loaded) announceChanged();
     return loaded;
 }
 
@@ -499,7 +543,9 @@ int32 PluxCtrlEQ::handleMessage(FMessage* message) {
             menu->insertCommandItem(kEditCategory, kInvertCommand, kInvertSettingsTitle);
             menu->insertCommandItem(kPresetCategory, kOpenBrowserCommand, kOpenPresetBrowserTitle);
             menu->addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr);
-            return PluxCtrlInternalEffect::handleMessage(message) != 0 ? 1 : 1;
+            // Then the controller's own entries.
+            PluxCtrlInternalEffect::handleMessage(message);
+            return 1;
         }
     }
 
@@ -571,6 +617,30 @@ int32 PluxCtrlEQ::handleMessage(FMessage* message) {
     return PluxCtrlInternalEffect::handleMessage(message);
 }
 
+bool PluxCtrlEQ::collectRelatedParameters(int32 kind, int32 tag, std::vector<UValue*>& list) {
+    if (kind == 1) return false;
+    int32 index = -1;
+    for (int32 i = 0; i < int32(bandParamTags.size()) && index < 0; i++)
+        if (bandParamTags[size_t(i)] == tag) index = i;
+    if (index < 0 || index >= kInverseControl) return false;
+    const int32 band = index % kBandCount;
+    for (int32 group : {kTypeControl, kOnControl, kGainControl, kFrequencyControl, kQControl}) {
+        PluxParamValue* value = findParameterNode(controlTag(group + band));
+        if (value && value->getTag() != tag && value->isAutomatable()) list.push_back(value);
+    }
+    return true;
+}
+
+void PluxCtrlEQ::setParameterValue(int32 tag, int32 value) {
+    // A plug-in value takes the number in its own units (0..its maximum) for the component.
+    if (PluxParamValue* plugged = findParameterNode(tag))
+        setTagValue(tag, steppedNormalized(plugged, double(value)), false);
+    else
+        PluxCtrlInternalEffect::setParameterValue(tag, value);
+    if (isBandOnOrBypassTag(tag)) updateActive();
+    announceChanged();
+}
+
 bool PluxCtrlEQ::isBandOnOrBypassTag(int32 tag) const {
     for (int32 b = 0; b < kBandCount; b++)
         if (controlTag(kOnControl + b) == tag) return true;
@@ -579,6 +649,13 @@ bool PluxCtrlEQ::isBandOnOrBypassTag(int32 tag) const {
 }
 
 void PluxCtrlEQ::notify(CmObject* sender, int32 message) {
+    // The file menu's track preset entry is the channel's to carry out.
+    if (message == UValue::kChanged && sender && sender->isTypeOf("UStringListValue")) {
+        auto* list = static_cast<UStringListValue*>(sender);
+        String text;
+        list->toString(text);
+        if (list->getTag() == kFileMenuTag && text == String(kFromTrackPresetTitle)) return;
+    }
     if (sender && sender == static_cast<CmObject*>(spectrumDisplayViewCount)) {
         // On while any display shows the analysis. (Toggling it from its own state would switch
         // it off when a second display opens.)
@@ -681,16 +758,6 @@ int32 PluxCtrlEQ::olderTypeValue(int32 code) {
     return 2;
 }
 
-namespace {
-
-// The normalized value of a stepped plug-in value holding an integer (0..its maximum).
-double steppedNormalized(PluxParamValue* value, double integer) {
-    const float max = value ? value->plugGetMaxFloat() : 0.f;
-    return max > 0.f ? integer / double(max) : 0.;
-}
-
-} // namespace
-
 void PluxCtrlEQ::storeOlderBands(FAttributes& attributes) {
     for (int32 b = 0; b < kBandCount; b++) {
         auto* band = new FAttributes;
@@ -701,7 +768,8 @@ void PluxCtrlEQ::storeOlderBands(FAttributes& attributes) {
             PluxParamValue* value = findParameterNode(tag);
             return value ? normalizedToPlain(tag, value->getNormalizedValue()) : fallback;
         };
-        band->setInt(kTypeKey, int64(plain(kTypeControl + b, 0.)));
+        // The type's plain value is a whole number: rounded, so that a step never reads as the one below.
+        band->setInt(kTypeKey, int64(std::lround(plain(kTypeControl + b, 0.))));
         band->setFloat(kGainKey, plain(kGainControl + b, 0.));
         band->setFloat(kFreqKey, plain(kFrequencyControl + b, 0.));
         PluxParamValue* q = findParameterNode(controlTag(kQControl + b));
@@ -733,6 +801,7 @@ void PluxCtrlEQ::restoreOlderLayout(FAttributes& attributes) {
         double q = 0.;
         if (band->getFloat(kQKey, q) && std::isfinite(q))
             setControl(kQControl + b, (q * kOlderQScale - kOlderQOffset) / kOlderQSpan, false);
+        band->release();
     }
     updateActive();
 }

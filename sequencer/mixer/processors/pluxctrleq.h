@@ -162,6 +162,26 @@ public:
     // alone; every other change is the base's and then announced by "changed".
     void notify(CmObject* sender, int32 message) override;
 
+    // A set from automation or a remote control: a plug-in value takes the number in its own
+    // units for the component (other tags the base's); the curve follows and a band switch or
+    // the bypass updates the active state.
+    void setParameterValue(int32 tag, int32 value) override;
+
+    // The automatable values of the band of a band control's tag other than that one, in the
+    // order type, on, gain, frequency, Q; false for a tag of no band control (or of the
+    // inversions and the whole EQ's controls). Kind 1 asks the device as a whole: nothing here.
+    bool collectRelatedParameters(int32 kind, int32 tag, std::vector<UValue*>& list);
+
+    // --- presets ---
+    // The device's stored attributes, its objects converted for archiving (the caller's
+    // reference).
+    static FAttributes* getPresetData(PDevice* device);
+    // Resets this EQ, then lets the device (an EQ) take the settings as a slot copy (mode 1);
+    // false for anything else.
+    bool applyPresetData(PDevice* device, CmObject* attributes);
+    // The base's load; the curve follows.
+    bool loadPresetFile(FNPath* path, const int32* listId = nullptr, int32 programIndex = -1) override;
+
     // --- stored state ---
     // The controller device's state, "Bypass" and the older band attributes.
     bool storeAttributes(FAttributes& attributes) override;
@@ -236,6 +256,8 @@ private:
     class Operator;
 
     void makeValues();
+    // The file menu's entry "From Track Preset..." (once).
+    void addTrackPresetEntry();
     // A band's frequency set from its text in Hz (printf format); false without the value, for a
     // number that is not finite or a text the component does not read.
     bool setFrequencyText(int32 band, double hz, const char8* format);

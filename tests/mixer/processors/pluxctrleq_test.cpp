@@ -8,6 +8,7 @@
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/processors/components/eqcomponent.h"
 #include "sequencer/mixer/processors/components/processorcomponents.h"
@@ -17,9 +18,11 @@
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
+#include "sequencer/plugins/panner/pluxstandardpanner.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "sequencer/ui/values/ustringlistvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
 #include "tests/support/plugins/componentrunner.h"
 #include "tests/support/plugins/fedeffect.h"
@@ -204,6 +207,36 @@ TEST_F(ChannelEqTest, theControlsAreTheComponentsParametersFoundByName) {
     eq->release();
 }
 
+// The EQ over a component without the name lookup (here the standard panner's) takes the fixed
+// tags: 26 of them, the inverse-all and analysis entries on one tag, and no reset.
+class LookuplessEq : public PluxCtrlEQ {
+public:
+    LookuplessEq() : PluxCtrlEQ(nullptr, false) {
+        FComponentDescription* panner =
+            getComponentRegistry().findComponent(FUID(Plux::StandardPannerIds::kProcessorClass));
+        if (panner) instantiateClass(panner, kDeviceName);
+        buildBandParamTags();
+    }
+};
+
+TEST_F(ChannelEqTest, aComponentWithoutTheNameLookupGetsTheFixedTags) {
+    auto* eq = new LookuplessEq;
+    ASSERT_NE(eq->getProcessor(), nullptr);
+    const std::vector<int32>& tags = eq->getBandParamTags();
+    ASSERT_EQ(tags.size(), size_t(26));
+    struct Entry {
+        int32 index;
+        int32 tag;
+    };
+    for (const Entry& e : {Entry{0, 4224}, Entry{3, 4227}, Entry{4, 4228}, Entry{19, 4243}, Entry{20, 14246},
+                           Entry{23, 14249}, Entry{24, 14241}, Entry{25, 14241}})
+        EXPECT_EQ(tags[size_t(e.index)], e.tag) << e.index;
+    EXPECT_EQ(eq->controlTag(PluxCtrlEQ::kResetControl), -1) << "no reset";
+    EXPECT_EQ(eq->findOwnNamedValue(PluxCtrlEQ::kResetName), nullptr);
+    EXPECT_EQ(eq->getResetProxy()->getTarget(), nullptr);
+    eq->release();
+}
+
 TEST_F(ChannelEqTest, sectionTextsSelectABandOrTheWholeEq) {
     struct Section {
         const char8* text;
@@ -212,6 +245,45 @@ TEST_F(ChannelEqTest, sectionTextsSelectABandOrTheWholeEq) {
     for (const Section& s : {Section{"1", 0}, Section{"4", 3}, Section{"0", -1}, Section{"5", -1},
                              Section{"", -1}, Section{"two", -1}, Section{nullptr, -1}})
         EXPECT_EQ(PluxCtrlEQ::sectionBand(s.text), s.band) << (s.text ? s.text : "null");
+}
+
+// The other automatable controls of a band control's band, for automation lanes shown together.
+TEST_F(ChannelEqTest, aBandControlsRelatedParametersAreItsBandsOthers) {
+    auto* eq = new PluxCtrlEQ;
+    struct Case {
+        int32 index;
+        bool related;
+        std::vector<const char8*> names;
+    };
+    const Case cases[] = {
+        {PluxCtrlEQ::kGainControl + 1, true, {"band2:type", "band2:on", "band2:freq", "band2:q"}},
+        {PluxCtrlEQ::kOnControl + 3, true, {"band4:type", "band4:gain", "band4:freq", "band4:q"}},
+        {PluxCtrlEQ::kInverseControl, false, {}},
+        {PluxCtrlEQ::kInverseAllControl, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        std::vector<UValue*> list;
+        EXPECT_EQ(eq->collectRelatedParameters(0, eq->controlTag(c.index), list), c.related);
+        ASSERT_EQ(list.size(), c.names.size());
+        for (size_t i = 0; i < list.size(); i++) EXPECT_EQ(list[i], eq->findValue(c.names[i])) << c.names[i];
+    }
+    std::vector<UValue*> list;
+    EXPECT_FALSE(eq->collectRelatedParameters(1, eq->controlTag(PluxCtrlEQ::kGainControl), list));
+    EXPECT_FALSE(eq->collectRelatedParameters(0, 99999, list));
+    eq->release();
+}
+
+// A band switch set from automation or a remote control (by tag) changes the active state too.
+TEST_F(ChannelEqTest, aBandSwitchSetByTagChangesTheActiveState) {
+    auto* eq = new PluxCtrlEQ;
+    const int32 tag = eq->controlTag(PluxCtrlEQ::kOnControl + 2);
+    eq->setParameterValue(tag, 1);
+    EXPECT_EQ(eq->getParamValueByTag(tag)->getValue(), 1);
+    EXPECT_FALSE(eq->isInactive());
+    eq->setParameterValue(tag, 0);
+    EXPECT_TRUE(eq->isInactive());
+    eq->release();
 }
 
 TEST_F(ChannelEqTest, theEqIsActiveWhileABandIsOnAndItIsNotBypassed) {
@@ -425,6 +497,29 @@ TEST_F(ChannelEqTest, theStoredStateKeepsTheBandsAndTheBypass) {
     restored->release();
     stored->release();
     eq->release();
+}
+
+// A preset of one EQ applies to another; the file menu offers the channel's track presets.
+TEST_F(ChannelEqTest, presetDataOfOneEqAppliesToAnother) {
+    auto* source = new FedEq(256, 48000.);
+    ASSERT_NE(source->effect, nullptr);
+    setBand(*source, 3, 2, 7.5, 0.25, 8000.);
+    source->run(std::vector<float>(256, 0.f));
+    FAttributes* preset = PluxCtrlEQ::getPresetData(source);
+    auto* target = new PluxCtrlEQ;
+    setBand(*target, 0, 1, -3., 0.5, 90.);
+    EXPECT_TRUE(target->applyPresetData(target, preset));
+    for (const char8* name : {"band4:on", "band4:type", "band4:gain", "band4:freq", "band1:on", "band1:gain"})
+        EXPECT_EQ(valueText(target->findValue(name)), valueText(source->findValue(name))) << name;
+    EXPECT_FALSE(target->applyPresetData(target, target)) << "no attributes";
+    preset->release();
+
+    UValue* menu = target->getValueContainer().findValue(PluxCtrlEQ::kFileMenuName);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->isTypeOf("UStringListValue"));
+    EXPECT_TRUE(static_cast<UStringListValue*>(menu)->contains(PluxCtrlEQ::kFromTrackPresetTitle));
+    target->release();
+    source->release();
 }
 
 // The level of a sine of frequency f through the EQ, in dB against its input: a least-squares fit

@@ -237,6 +237,7 @@ TEST_F(OlderEqLayoutTest, theOlderBandAttributesRoundTrip) {
     EXPECT_NEAR(hz, 180., 0.5);
     ASSERT_TRUE(first->getInt(PluxCtrlEQ::kTypeKey, type));
     EXPECT_EQ(type, 2);
+    first->release();
     written->rewindLists();
     auto* other = new PluxCtrlEQ;
     other->restoreOlderLayout(*written);

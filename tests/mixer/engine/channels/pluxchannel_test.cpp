@@ -8,6 +8,7 @@
 #include "sequencer/audio/graph/channels/pluxprocesscontrolchannel.h"
 #include "sequencer/audio/graph/operators/pluxopchannelsplitters.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
+#include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
@@ -124,6 +125,12 @@ TEST_F(ChannelTest, theProcessorsStartAsTheMixerWantsThem) {
     EXPECT_EQ(channel->getCompressor()->findValue(PDeviceParameterName::kBypass)->getValue(), 1)
         << "compressor bypassed";
     EXPECT_EQ(channel->getEq()->findValue("on")->getValue(), 1);
+    // The EQ's component runs in the channel's chain, with the chain's speakers.
+    PluxOperator* equalizer = channel->getEqProcessor()->getEngineOperator();
+    ASSERT_NE(equalizer, nullptr);
+    const ASpeakerArrangement* speakers = equalizer->getInputArrangement(0);
+    ASSERT_NE(speakers, nullptr);
+    EXPECT_GT(speakers->getSpeakerCount(), 0);
     EXPECT_EQ(channel->getPannerDevice()->findValue("on")->getValue(), 1);
     EXPECT_FALSE(channel->getProcessChannel()->isCompressorFirst());
     EXPECT_EQ(channel->getCompressorPreEqValue()->getValue(), 0);
