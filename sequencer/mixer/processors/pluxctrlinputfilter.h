@@ -19,6 +19,11 @@ public:
     // The names of the gain and the phase switch among the filter's values.
     static constexpr const char8* kInputGainName = "inputGain";
     static constexpr const char8* kInputPhaseName = "inputPhase";
+    // The names of the cut switches and frequencies, which the filter's display binds.
+    static constexpr const char8* kLowCutOnName = "lowCutOn";
+    static constexpr const char8* kLowCutFreqName = "lowCutFreq";
+    static constexpr const char8* kHighCutOnName = "highCutOn";
+    static constexpr const char8* kHighCutFreqName = "highCutFreq";
     static constexpr float kMinGainDb = -24.f;
     static constexpr float kMaxGainDb = 24.f;
 

@@ -11,6 +11,7 @@
 #include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/uview.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -47,6 +48,8 @@ public:
     }
 
     UView* createView(const char8* name, UIViewElement* element) override {
+        if (makeView && name)
+            if (UView* made = makeView(name, element)) return made;
         if (!namesViews || !element || !name) return FController::createView(name, element);
         const String text(name);
         return new UView(URect(element->getSizeRect()), text.text16());
@@ -54,6 +57,9 @@ public:
 
     std::vector<std::string> asked;
     bool namesViews = false;
+    // Asked first for every view the builder offers: a view (one reference for the builder), or
+    // null to go on as without it. The views a component's controller makes for its elements.
+    std::function<UView*(const char8* name, UIViewElement* element)> makeView;
 
 private:
     std::map<std::string, UValue*> values;

@@ -82,6 +82,10 @@ public:
     FPoint getOrigin() const { return transform.getOffset(); }
     // Moves the transform's origin.
     void translate(const FPoint& delta);
+    // The port may draw anywhere in visible (port coordinates), cut only to the device's own
+    // clip: for a view that paints a bitmap of its frame, margins included, from client
+    // coordinates.
+    void setVisibleArea(const FRect& visible) { applyVisible(visible); }
 
 private:
     FRect toDevice(const FRect& rect) const;

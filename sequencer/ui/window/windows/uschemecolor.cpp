@@ -15,6 +15,11 @@ USchemeColor::USchemeColor(const char8* colorName, const UColor& fallbackColor)
 
 USchemeColor::~USchemeColor() = default;
 
+void USchemeColor::setColorName(const char8* colorName) {
+    name = colorName ? colorName : "";
+    resolve();
+}
+
 void USchemeColor::skinChanged() {
     resolve();
 }

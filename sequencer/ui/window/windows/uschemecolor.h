@@ -24,6 +24,8 @@ public:
     void skinChanged() override;
 
     const String& getColorName() const { return name; }
+    // Binds the colour to another name and looks it up at once.
+    void setColorName(const char8* colorName);
     uint32 getFallback() const { return fallback; }
 
 private:
