@@ -156,6 +156,11 @@ TEST_F(ProcessorDisplaysOnX, threeHundredPixelsSweepTheThresholdAndShiftMakesItT
     settle(100);
     EXPECT_NEAR(threshold->plugGetNormalized(), 1.f, 0.01f) << "300 pixels: the whole range";
     EXPECT_FLOAT_EQ(ratio->plugGetNormalized(), 0.4f) << "a horizontal drag leaves the ratio";
+    // The moved curve is drawn: a whole repaint leaves the curve layer clean, its picture kept.
+    auto* display = static_cast<EquipmentDisplayBase*>(view("CompressorDisplay"));
+    display->invalidate();
+    EXPECT_TRUE(pump([&] { return (display->getDirtyBits() & EquipmentDisplayBase::kCurveDirty) == 0; }))
+        << "the curve layer stays dirty: its picture would never follow the values";
 
     threshold->setNormalized(0.f);
     ASSERT_TRUE(holdAndDrag(clientPoint("CompressorDisplay", 0, 100),

@@ -57,6 +57,12 @@ CompressorDisplay::CompressorDisplay(const URect& size, IController* controller)
     addYGridLine(UValue::cutToInt32(linMax), 1);
 }
 
+UView* CompressorDisplay::make(const URect& size, IController* controller, const char8* popupTemplate) {
+    auto* display = new CompressorDisplay(size, controller);
+    display->setPopupTemplate(popupTemplate);
+    return display;
+}
+
 CompressorDisplay::CompressorDisplay(const CompressorDisplay& other)
     : EquipmentDisplayBase(other), thresholdValue(other.thresholdValue), ratioValue(other.ratioValue),
       bound(other.bound), palette(other.palette) {

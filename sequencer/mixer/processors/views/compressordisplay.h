@@ -39,6 +39,9 @@ public:
     static constexpr uint16 kQuietLineAlpha = 19660;
 
     CompressorDisplay(const URect& size, IController* controller);
+    // The display a compressor controller's view factory makes for an element (one reference for
+    // the caller); popupTemplate may be null or empty.
+    static UView* make(const URect& size, IController* controller, const char8* popupTemplate);
     CompressorDisplay(const CompressorDisplay& other);
     ~CompressorDisplay() override;
     CmObject* clone() const override { return new CompressorDisplay(*this); }

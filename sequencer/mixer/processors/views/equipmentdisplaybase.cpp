@@ -411,6 +411,17 @@ int32 EquipmentDisplayBase::handleMessage(FMessage* message) {
     return UView::handleMessage(message);
 }
 
+bool EquipmentDisplayBase::makeRectVisible(const URect& rect, int32 how) {
+    if (parent && parent->getFirstSubView() == this) {
+        URect whole;
+        parent->getClientSize(whole);
+        return parent->makeRectVisible(whole, how);
+    }
+    const FRect& r = rect.rect;
+    const int32 o = UFocusParticipant::kOutline;
+    return UView::makeRectVisible(URect(FRect(r.left - o, r.top - o, r.right + o, r.bottom + o)), how);
+}
+
 //------------------------------------------------------------------------------------------------
 // Input
 

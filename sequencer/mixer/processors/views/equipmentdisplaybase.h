@@ -149,6 +149,9 @@ public:
     void attached(UView* parent) override;
     void removed(UView* parent) override;
     int32 handleMessage(FMessage* message) override;
+    // The first display of its parent asks for the parent's whole client area to be shown; any
+    // other asks for the rectangle grown by its highlight outline.
+    bool makeRectVisible(const URect& rect, int32 how) override;
 
     UFocusParticipant& getFocusParticipant() { return focusParticipant; }
 

@@ -28,7 +28,7 @@ constexpr InputFilterGridLine kInputFilterYLines[] = {{-20, 0}, {-15, 1}, {-10, 
                                                       {5, 1},   {10, 0},  {15, 1},  {20, 0}};
 // The compact background's corner size.
 constexpr double kInputFilterCorner = 8;
-// The pieces a Bezier shoulder is drawn with.
+// The straight segments a Bezier shoulder is drawn with.
 constexpr int32 kInputFilterCurveSteps = 12;
 // Handles stand this far up and left of their point.
 constexpr int32 kInputFilterHandleOffset = 4;
@@ -69,6 +69,12 @@ InputFilterDisplay::InputFilterDisplay(const URect& size, IController* controlle
     for (const InputFilterGridLine& line : kInputFilterXLines) addXGridLine(line.value, line.colorClass);
     setLinearRange(kMinDb, kMaxDb);
     for (const InputFilterGridLine& line : kInputFilterYLines) addYGridLine(line.value, line.colorClass);
+}
+
+UView* InputFilterDisplay::make(const URect& size, IController* controller, const char8* popupTemplate) {
+    auto* display = new InputFilterDisplay(size, controller, nullptr);
+    display->setPopupTemplate(popupTemplate);
+    return display;
 }
 
 InputFilterDisplay::InputFilterDisplay(const InputFilterDisplay& other)

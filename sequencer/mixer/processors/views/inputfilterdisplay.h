@@ -53,6 +53,9 @@ public:
     };
 
     InputFilterDisplay(const URect& size, IController* controller, const char16* name);
+    // The display an input filter controller's view factory makes for an element (one reference
+    // for the caller); popupTemplate may be null or empty.
+    static UView* make(const URect& size, IController* controller, const char8* popupTemplate);
     InputFilterDisplay(const InputFilterDisplay& other);
     ~InputFilterDisplay() override;
     CmObject* clone() const override { return new InputFilterDisplay(*this); }

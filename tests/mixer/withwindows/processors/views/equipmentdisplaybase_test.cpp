@@ -1,7 +1,14 @@
 // The equipment display base: the grid colours' fade with the display's size, the axis mapping,
-// the grid labels, the hold threshold of the popup, the copy, and the hover and focus reports to
-// the strip's container.
+// the grid labels, the hold threshold of the popup, the copy, the hover and focus reports to the
+// strip's container, the cached layers (rebuilt only when dirty and asked for whole; a hook that
+// misses a resource keeps the layer dirty), and the popup a focus hit opens: centred on the
+// display, kept 10 pixels inside the monitor, its display focused, and closed by the next press.
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/processors/views/equipmentdisplaybase.h"
+#include "sequencer/ui/skin/uiviewelement.h"
+#include "sequencer/ui/skin/uiwizard.h"
+#include "sequencer/ui/views/ucontrol.h"
+#include "sequencer/ui/window/popups/upopupwindow.h"
 #include "tests/mixer/withwindows/processors/views/displaytesting.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +202,188 @@ TEST_F(EquipmentDisplayBaseTest, noControllerOpensNoPopup) {
     controller.setMouseEvent(UPoint(0, 0), HeldButton::kLeft);
     EXPECT_FALSE(display->openPopup(false));
     EXPECT_EQ(desktop->getWindowCount(), 1);
+}
+
+// A parent that notes the rectangles it is asked to show.
+class ShowingParent : public UView {
+public:
+    ShowingParent() : UView(URect(FRect(0, 0, 300, 200)), u"parent") {}
+    bool makeRectVisible(const URect& rect, int32) override {
+        asked.push_back(rect.rect);
+        return true;
+    }
+    std::vector<FRect> asked;
+};
+
+TEST_F(EquipmentDisplayBaseTest, theFirstDisplayShowsItsParentWholeAndOthersTheirOutline) {
+    auto* parent = new ShowingParent;
+    EquipmentDisplayBase* first = makeBase(100, 50);
+    EquipmentDisplayBase* second = makeBase(100, 50);
+    parent->addSubView(first);
+    parent->addSubView(second);
+    EXPECT_TRUE(first->makeRectVisible(URect(FRect(10, 10, 20, 20)), 0));
+    EXPECT_EQ(parent->asked, (std::vector<FRect>{FRect(0, 0, 300, 200)})) << "the parent's whole client area";
+    parent->asked.clear();
+    second->makeRectVisible(URect(FRect(10, 10, 20, 20)), 0);
+    EXPECT_TRUE(parent->asked.empty()) << "the outline goes the ordinary way, to a scroll view (none here)";
+    parent->release();
+}
+
+// A display whose layer hooks answer as told and count their calls.
+class CountingDisplay : public EquipmentDisplayBase {
+public:
+    CountingDisplay() : EquipmentDisplayBase(URect(FRect(0, 0, 140, 80)), nullptr, u"counting") {
+        setMargins(20, 20, 20, 20);
+    }
+    bool scaleAnswer = true;
+    bool curveAnswer = true;
+    int32 scaleCalls = 0;
+    int32 curveCalls = 0;
+
+protected:
+    bool drawScaleLayer(UDrawPort&, const URect&) override {
+        ++scaleCalls;
+        return scaleAnswer;
+    }
+    bool drawCurveLayer(UDrawPort&, const URect&) override {
+        ++curveCalls;
+        return curveAnswer;
+    }
+};
+
+TEST_F(EquipmentDisplayBaseTest, layersAreRebuiltOnlyWhenDirtyAndCleanOnlyWhenDrawnWhole) {
+    const URect frame(FRect(0, 0, 140, 80));
+    const URect client(FRect(0, 0, 100, 40));
+    const URect part(FRect(0, 0, 50, 20));
+    auto* display = new CountingDisplay;
+    display->drawFrame(part);
+    display->drawSubViews(part);
+    EXPECT_EQ(display->scaleCalls, 1);
+    EXPECT_EQ(display->curveCalls, 1);
+    EXPECT_EQ(display->getDirtyBits(), EquipmentDisplayBase::kScaleDirty | EquipmentDisplayBase::kCurveDirty)
+        << "a partial repaint leaves both layers dirty";
+
+    display->drawFrame(frame);
+    display->drawSubViews(client);
+    EXPECT_EQ(display->getDirtyBits(), 0) << "whole repaints clean both layers";
+    display->drawFrame(frame);
+    display->drawSubViews(part);
+    EXPECT_EQ(display->scaleCalls, 2);
+    EXPECT_EQ(display->curveCalls, 2) << "clean layers come from their caches";
+
+    display->markDirty(EquipmentDisplayBase::kCurveDirty);
+    display->curveAnswer = false;
+    display->drawSubViews(client);
+    display->drawSubViews(client);
+    EXPECT_EQ(display->curveCalls, 4) << "a layer that missed a resource is tried again";
+    EXPECT_EQ(display->getDirtyBits(), EquipmentDisplayBase::kCurveDirty);
+    display->curveAnswer = true;
+    display->drawSubViews(client);
+    EXPECT_EQ(display->getDirtyBits(), 0);
+    EXPECT_EQ(display->scaleCalls, 2) << "the scale layer was left alone";
+
+    display->onFocusGained();
+    EXPECT_EQ(display->getDirtyBits(), EquipmentDisplayBase::kScaleDirty | EquipmentDisplayBase::kCurveDirty);
+    display->release();
+}
+
+// A skin with the popup template of a display of that size, made by the test's controller.
+class EquipmentPopupTest : public DisplayTest {
+protected:
+    void beforeWindowOpens() override { platform.setMonitors({FRect(0, 0, 520, 300)}); }
+    void SetUp() override {
+        DisplayTest::SetUp();
+        skin = new UIWizard;
+        UIWizard::setInstance(skin);
+        const std::string text = "<skin><templates>"
+                                 "<template name=\"Small\" size=\"0,0,200,100\"><view name=\"Inner\" "
+                                 "size=\"0,0,200,100\"/></template>"
+                                 "<template name=\"Wide\" size=\"0,0,600,100\"><view name=\"Inner\" "
+                                 "size=\"0,0,600,100\"/></template>"
+                                 "</templates></skin>";
+        ASSERT_TRUE(skin->loadSkinText(text.c_str(), int32(text.size())));
+        IController* controller = values->getController();
+        values->makeView = [controller](const char8* name, UIViewElement* element) -> UView* {
+            if (std::string(name) != "Inner") return nullptr;
+            return new EquipmentDisplayBase(URect(element->getSizeRect()), controller, u"inner");
+        };
+    }
+    void TearDown() override {
+        closeAll();
+        UIWizard::destroyInstance();
+        DisplayTest::TearDown();
+    }
+    static UPopupWindow* openPopup() {
+        UDesktop* desktop = UDesktop::instance();
+        for (int32 i = 0; i < desktop->getWindowCount(); ++i)
+            if (UWindow* w = desktop->getWindowAt(i))
+                if (w->isTypeOf(EquipmentDisplayBase::kPopupWindowClass, true) && w->isWindowOpen())
+                    return static_cast<UPopupWindow*>(w);
+        return nullptr;
+    }
+    void closeAll() {
+        while (UPopupWindow* popup = openPopup()) popup->close();
+        deliverPosted();
+    }
+    void focusHit(EquipmentDisplayBase* display) {
+        FMessage hit(UControl::kFocusHitMessage);
+        EXPECT_EQ(display->handleMessage(&hit), 1);
+    }
+
+    UIWizard* skin = nullptr;
+};
+
+TEST_F(EquipmentPopupTest, aFocusHitOpensTheCentredPopupWithItsDisplayFocused) {
+    struct Case {
+        const char* what;
+        const char* popupTemplate;
+        FRect displayFrame; // in the window's client area
+        int32 width;
+        bool movedInside;
+    };
+    const Case cases[] = {
+        {"inside the monitor: centred on the display", "Small", FRect(100, 100, 140, 130), 200, false},
+        {"past the right edge: moved in, 10 pixels from it", "Small", FRect(350, 100, 390, 130), 200, true},
+        {"larger than the monitor: it keeps its place", "Wide", FRect(100, 100, 140, 130), 600, false},
+    };
+    for (const Case& c : cases) {
+        auto* display =
+            place(new EquipmentDisplayBase(URect(c.displayFrame), values->getController(), u"small"));
+        display->setPopupTemplate(c.popupTemplate);
+        focusHit(display);
+        UPopupWindow* popup = openPopup();
+        ASSERT_NE(popup, nullptr) << c.what;
+        UPoint centre(0, 0);
+        display->clientToScreen(centre);
+        centre.x += display->getClientWidth() / 2;
+        UPoint at;
+        popup->getPosition(at);
+        if (c.movedInside)
+            EXPECT_EQ(at.x, 520 - 10 - c.width) << c.what;
+        else
+            EXPECT_EQ(at.x, centre.x - c.width / 2) << c.what;
+        UView* focus = popup->getFocusView();
+        ASSERT_NE(focus, nullptr) << c.what;
+        EXPECT_TRUE(focus->isTypeOf(EquipmentDisplayBase::kClassName, true))
+            << c.what << ": the popup's display";
+        EXPECT_NE(focus, display);
+
+        // The next press on a display only closes the open popup.
+        focusHit(display);
+        deliverPosted();
+        EXPECT_EQ(openPopup(), nullptr) << c.what;
+        closeAll();
+        window->removeSubView(display);
+        display->release();
+    }
+}
+
+TEST_F(EquipmentPopupTest, aMissingTemplateOpensNothing) {
+    auto* display =
+        place(new EquipmentDisplayBase(URect(FRect(100, 100, 140, 130)), values->getController(), u"small"));
+    display->setPopupTemplate("NoSuchTemplate");
+    EXPECT_FALSE(display->openPopup(true));
+    EXPECT_EQ(openPopup(), nullptr);
 }
 
 } // namespace
