@@ -45,7 +45,11 @@ EqCurveProvider::EqCurveProvider(PluxCtrlEQ* owner) : EqCurveProvider() {
     if (!controller) return;
     controller->addDependent(this);
     changedValue = controller->findValue(PluxCtrlEQ::kChangedName);
-    if (changedValue) changedValue->addDependent(this);
+    // Held: the EQ releases the value before it announces its own end to the provider.
+    if (changedValue) {
+        changedValue->addRef();
+        changedValue->addDependent(this);
+    }
     if (IMainLoop* loop = IMainLoop::instance()) {
         loop->addIdleListener(this);
         idleRegistered = true;
@@ -60,7 +64,10 @@ EqCurveProvider::~EqCurveProvider() {
 }
 
 void EqCurveProvider::unbind() {
-    if (changedValue) changedValue->removeDependent(this);
+    if (changedValue) {
+        changedValue->removeDependent(this);
+        changedValue->release();
+    }
     if (controller) controller->removeDependent(this);
     changedValue = nullptr;
     controller = nullptr;
