@@ -11,6 +11,7 @@
 #include "sequencer/ui/graphics/drawing/udrawport.h"
 #include "sequencer/ui/graphics/drawing/upen.h"
 #include "sequencer/ui/graphics/drawing/upolygon.h"
+#include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/menus/contextmenumessage.h"
 #include "sequencer/ui/values/uvalue.h"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -197,6 +199,43 @@ void PluxEqDisplay::setUpColors() {
     colors[7] = UColor(7);
     colors[8] = USchemeColor(kLineBypassColor, 7);
     colors[9] = USchemeColor(kFillBypassColor, 10);
+}
+
+uint32 PluxEqDisplay::parseOptions(const char8* text) {
+    static constexpr struct {
+        const char8* text;
+        uint32 bit;
+    } words[] = {{"no-labels", kNoLabels}, {"no-handles", kNoHandles},      {"no-fill", kNoFill},
+                 {"no-line", kNoLine},     {"no-thick-line", kNoThickLine}, {"enable-Band1", 0x20},
+                 {"enable-Band2", 0x40},   {"enable-Band3", 0x80},          {"enable-Band4", 0x100}};
+    uint32 bits = 0;
+    if (!text) return bits;
+    for (const auto& word : words)
+        if (std::strstr(text, word.text)) bits |= word.bit;
+    return bits;
+}
+
+UView* PluxEqDisplay::make(UIViewElement* element, PluxCtrlEQ* controller) {
+    if (!element) return nullptr;
+    UIWizard* wizard = UIWizard::instance();
+    auto bitmapOf = [&](const char8* property) -> UBitmap* {
+        const String* name = element->findPropertyValue(property);
+        if (!name || name->isEmpty() || !wizard) return nullptr;
+        String narrow(*name);
+        return wizard->findBitmap(narrow.text8());
+    };
+    UBitmap* background = bitmapOf(kBackgroundProperty);
+    UBitmap* overlay = bitmapOf(kOverlayProperty);
+    uint32 bits = 0;
+    if (const String* options = element->findPropertyValue(kOptionsProperty)) {
+        String narrow(*options);
+        bits = parseOptions(narrow.text8());
+    }
+    const FRect placed = element->getSizeRect();
+    const int32 width = background ? background->getWidth() : kDefaultWidth;
+    const int32 height = background ? background->getHeight() : kDefaultHeight;
+    return new PluxEqDisplay(URect(FRect(placed.left, placed.top, placed.left + width, placed.top + height)),
+                             background, overlay, UPoint(0, 0), 4, controller, bits);
 }
 
 float PluxEqDisplay::bandBound(int32 index) {

@@ -28,6 +28,7 @@ class FilterDesigner;
 class IEqCurve;
 class PluxCtrlEQ;
 class UDrawPort;
+class UIViewElement;
 class UPolygon;
 
 class PluxEqDisplay : public UView {
@@ -73,6 +74,22 @@ public:
     static constexpr int32 kFullScale = 32767;
     // The buttons of the mouse hooks.
     enum Buttons : int32 { kLeftButton = 1, kMiddleButton = 2, kRightButton = 4 };
+
+    // The element properties the EQ's view factory reads, the texts of the option bits, and the
+    // size of a view without a background bitmap.
+    static constexpr const char8* kBackgroundProperty = "background";
+    static constexpr const char8* kOverlayProperty = "overlay";
+    static constexpr const char8* kOptionsProperty = "options";
+    static constexpr int32 kDefaultWidth = 120;
+    static constexpr int32 kDefaultHeight = 70;
+
+    // The option bits of an "options" text: each text it contains ("no-labels", "no-handles",
+    // "no-fill", "no-line", "no-thick-line", "enable-Band1" .. "enable-Band4") sets its bit.
+    static uint32 parseOptions(const char8* text);
+    // The view the EQ makes for a skin element (one reference for the caller): the element's
+    // "background" and "overlay" bitmaps, its "options", the background's size (120 x 70 without
+    // one) at the element's top left, four bands.
+    static UView* make(UIViewElement* element, PluxCtrlEQ* controller);
 
     // controller: not owned (the view is its dependent); background: one reference held (may be
     // null); overlay drawn over the filled area (may be null, a reference held).

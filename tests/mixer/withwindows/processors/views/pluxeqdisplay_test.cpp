@@ -8,6 +8,7 @@
 #include "sequencer/mixer/processors/pluxctrleq.h"
 #include "sequencer/mixer/processors/views/ieqcurve.h"
 #include "sequencer/mixer/processors/views/pluxeqdisplay.h"
+#include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/window/core/imainloop.h"
 #include "tests/mixer/withwindows/processors/views/displaytesting.h"
 #include "tests/support/plugins/channelpanners.h"
@@ -270,6 +271,35 @@ TEST_F(EqDisplayTest, aHandleDraggedOutOfTheViewSwitchesItsBandOffAndBackInOn) {
     EXPECT_EQ(view->getActiveBand(), 0) << "until the button's up";
     EXPECT_TRUE(held.liftOn(*view, UPoint(h.x, 20)));
     EXPECT_EQ(view->getActiveBand(), -1);
+}
+
+TEST_F(EqDisplayTest, theSkinElementGivesTheOptionsAndThePlace) {
+    struct Case {
+        const char8* text;
+        uint32 bits;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"no-labels", PluxEqDisplay::kNoLabels},
+        {"no-handles no-fill", PluxEqDisplay::kNoHandles | PluxEqDisplay::kNoFill},
+        {"no-thick-line", PluxEqDisplay::kNoThickLine}, // not "no-line"'s bit
+        {"no-line,enable-Band2,enable-Band4", PluxEqDisplay::kNoLine | 0x40 | 0x100},
+        {"enable-Band1 enable-Band3", 0x20 | 0x80},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PluxEqDisplay::parseOptions(c.text), c.bits) << c.text;
+
+    // Without a background bitmap: 120 x 70 at the element's top left, its own size unused.
+    auto* element = new UIViewElement("View", "ChannelEQDisplay", FRect(30, 40, 80, 90));
+    element->addChild(new UIPropertyElement(u"options", u"no-labels enable-Band2"));
+    UView* made = PluxEqDisplay::make(element, eq);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->isTypeOf("PluxEqDisplay"));
+    EXPECT_TRUE(made->getFrameRect().rect == FRect(30, 40, 150, 110));
+    auto* view = static_cast<PluxEqDisplay*>(made);
+    EXPECT_EQ(view->getOptions(), PluxEqDisplay::kNoLabels | 0x40u);
+    EXPECT_EQ(view->getController(), eq);
+    made->release();
+    delete element;
 }
 
 TEST_F(EqDisplayTest, withoutHandlesTheMouseIsIgnored) {
