@@ -9,6 +9,7 @@
 #include "sequencer/ui/graphics/drawing/uoffscreen.h"
 #include "sequencer/ui/skin/uiwizard.h"
 #include "sequencer/ui/values/controllers/icontroller.h"
+#include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ucontrol.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/core/imainloop.h"
