@@ -132,6 +132,23 @@ private:
     PluxCtrlEQ* owner = nullptr;
 };
 
+namespace {
+PluxCtrlEQ::DisplayMaker eqDisplayMaker = nullptr;
+} // namespace
+
+PluxCtrlEQ::DisplayMaker PluxCtrlEQ::installDisplayMaker(DisplayMaker maker) {
+    DisplayMaker previous = eqDisplayMaker;
+    eqDisplayMaker = maker;
+    return previous;
+}
+
+UView* PluxCtrlEQ::createView(const char8* name, UIViewElement* element) {
+    if (element && eqDisplayMaker && name)
+        for (const char8* displayName : kDisplayElementNames)
+            if (std::strcmp(name, displayName) == 0) return eqDisplayMaker(element, this);
+    return PluxCtrlInternalEffect::createView(name, element);
+}
+
 bool PluxCtrlEQ::installMaker() {
     IChannelProcessor::installMaker(kEqualizer, &makeChannelEq);
     return true;

@@ -24,6 +24,8 @@ class ASpeakerArrangement;
 class PluxUnitNode;
 class CmArchive;
 class UIntValue;
+class UIViewElement;
+class UView;
 class UValueProxy;
 
 class PluxCtrlEQ : public PluxCtrlInternalEffect, public IChannelProcessor {
@@ -235,6 +237,18 @@ public:
 
     // The channel's chain gave the operator its arrangements: the component takes them.
     bool setArrangements(const ASpeakerArrangement& input, const ASpeakerArrangement& output);
+
+    // --- the curve view ---
+    // The skin elements the EQ makes its curve view for (strip, inspector, mixer panel).
+    static constexpr const char8* kDisplayElementNames[] = {"ChannelEQDisplay", "InspectorEqDisplay",
+                                                            "MixerPanelEqDisplay"};
+    // The view lies on the window side, above the EQ: the window side installs its maker (null
+    // leaves every element to the base's factory). Answers the maker it replaces.
+    using DisplayMaker = UView* (*)(UIViewElement* element, PluxCtrlEQ* eq);
+    static DisplayMaker installDisplayMaker(DisplayMaker maker);
+    // The curve view for the elements above, through the installed maker; else the base's.
+    UView* createView(const char8* name, UIViewElement* element) override;
+    using PluxCtrlInternalEffect::createView;
 
 protected:
     // The EQ's operator tells the EQ the arrangements it is given.

@@ -26,6 +26,7 @@ protected:
     void SetUp() override {
         DisplayTest::SetUp();
         ASSERT_TRUE(installChannelPanners());
+        ASSERT_TRUE(installChannelProcessors());
         eq = new PluxCtrlEQ;
         ASSERT_EQ(eq->getBandParamTags().size(), size_t(PluxCtrlEQ::kControlCount))
             << "the EQ component loaded";
@@ -299,6 +300,19 @@ TEST_F(EqDisplayTest, theSkinElementGivesTheOptionsAndThePlace) {
     EXPECT_EQ(view->getOptions(), PluxEqDisplay::kNoLabels | 0x40u);
     EXPECT_EQ(view->getController(), eq);
     made->release();
+
+    // The EQ's view factory makes it for its three element names through the installed maker.
+    PluxCtrlEQ::DisplayMaker previous = PluxCtrlEQ::installDisplayMaker(&PluxEqDisplay::make);
+    for (const char8* name : PluxCtrlEQ::kDisplayElementNames) {
+        UView* byFactory = eq->createView(name, element);
+        ASSERT_NE(byFactory, nullptr) << name;
+        EXPECT_TRUE(byFactory->isTypeOf("PluxEqDisplay")) << name;
+        byFactory->release();
+    }
+    UView* other = eq->createView("CompressorDisplay", element);
+    EXPECT_TRUE(!other || !other->isTypeOf("PluxEqDisplay"));
+    if (other) other->release();
+    PluxCtrlEQ::installDisplayMaker(previous);
     delete element;
 }
 
