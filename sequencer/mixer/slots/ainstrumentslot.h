@@ -260,6 +260,11 @@ public:
     const ASpeakerArrangement* getFreezeOutputArrangement(int32 index) override;
     PluxOpFreezePlayer* createFreezePlayer(int32 index, AudioStream* file) override;
 
+protected:
+    // 0: an instrument keeps the arrangements of its own busses. Giving it the channel's would
+    // reset its output bus 0, which cuts the wire the output node took from it.
+    int32 channelCount() override { return 0; }
+
 private:
     // The application's freeze folder and range; false when no freeze is possible.
     bool askFreezeParams(PDevice* portDevice, FNPath*& folder, double& start, double& end);

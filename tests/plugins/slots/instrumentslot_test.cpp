@@ -5,6 +5,8 @@
 // the instrument removes its channels; a stored slot brings back exactly its stored outputs, and
 // a stored channel that does not fit its output is removed and reported once. The instrument
 // channels are the tests' stand-in class, which the mixer makes through its test seam.
+#include "components/halyx/core/spscring.h"
+#include "components/halyx/dummy/control.h"
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/graph/channels/pluxprocesssynth.h"
 #include "sequencer/audio/graph/disk/pluxopfreezeplayer.h"
@@ -285,6 +287,61 @@ TEST_F(InstrumentSlot, removingTheInstrumentRemovesItsChannels) {
     first->reset();
     deliver();
     EXPECT_EQ(instrumentChannels(), 0) << "a reset leaves channels behind";
+}
+
+// What "Stereo Out" plays on its left port: taken from the dummy device's playback tap.
+class PlaybackTap {
+public:
+    explicit PlaybackTap(halyx::dummy::Control& control) : control(control) {
+        control.setPlaybackTap(0, &ring);
+    }
+    ~PlaybackTap() { control.setPlaybackTap(-1, nullptr); }
+    // What was played since the last take.
+    std::vector<float> take() {
+        std::vector<float> played(static_cast<size_t>(ring.readable()));
+        played.resize(static_cast<size_t>(ring.read(played.data(), static_cast<int64>(played.size()))));
+        return played;
+    }
+
+private:
+    halyx::dummy::Control& control;
+    halyx::SpscRing ring{1 << 20};
+};
+
+// The run of synthSample(n, bus, channel) for consecutive n that played holds from its first
+// sample that is not silent: the first sample that breaks it (its index), or -1 when every
+// sample after the start belongs to the run. start receives the n of the first sample.
+int64 firstBreakInSynthRun(const std::vector<float>& played, int32 bus, int32 channel, int64& start) {
+    start = -1;
+    size_t from = 0;
+    while (from < played.size() && played[from] == 0.f) ++from;
+    if (from == played.size()) return 0;
+    for (int64 n = 0; n < 4096; ++n)
+        if (testplugin::synthSample(n, bus, channel) == played[from]) start = n;
+    if (start < 0) return static_cast<int64>(from);
+    for (size_t i = from; i < played.size(); ++i)
+        if (played[i] != testplugin::synthSample(start + static_cast<int64>(i - from), bus, channel))
+            return static_cast<int64>(i);
+    return -1;
+}
+
+// The instrument is heard: its first output's channel routed to "Stereo Out" plays what the
+// instrument plays, sample by sample, with nothing lost, repeated or mixed in.
+TEST_F(InstrumentSlot, theInstrumentIsHeardThroughItsChannelSampleBySample) {
+    chooseSynth(first);
+    PLUXChannel* channel = first->outputChannel(0);
+    ASSERT_NE(channel, nullptr);
+    channel->getOutputBusValue()->setValueWith(output->getMixBus()->getBusId(), true);
+    deliver();
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(runBlocks(8));
+    PlaybackTap tap(dummy()->control());
+    ASSERT_TRUE(runBlocks(16));
+    const std::vector<float> played = tap.take();
+    ASSERT_GE(played.size(), size_t(8 * 256));
+    int64 start = -1;
+    EXPECT_EQ(firstBreakInSynthRun(played, 0, 0, start), -1) << "the instrument's signal is broken";
+    EXPECT_GE(start, 0) << "what played is not the instrument's";
 }
 
 // The product makes no instrument channels: activating answers false and leaves nothing behind.
