@@ -11,6 +11,7 @@
 #include "sequencer/audio/graph/channels/pluxprocesssynth.h"
 #include "sequencer/audio/graph/disk/pluxopfreezeplayer.h"
 #include "sequencer/audio/graph/ifreezeexporters.h"
+#include "sequencer/audio/graph/scheduling/pluxprocesstimer.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/fuid.h"
@@ -773,6 +774,46 @@ TEST_F(InstrumentFreeze, freezingInstallsThePlayersAndUnfreezingRemovesThem) {
         for (int32 i = 0; i < testplugin::kSynthOutputs; ++i) EXPECT_EQ(fileExists(i), a.filesAfter) << i;
     }
     EXPECT_TRUE(settled());
+}
+
+// Frozen, the instrument's channel plays the freeze file in the instrument's place: once the
+// clock runs, what the channel plays equals what the live instrument played, sample by sample,
+// while the instrument itself no longer runs. (The test fills the players' caches itself, as the
+// recorder's disk preloader does while the transport plays.)
+TEST_F(InstrumentFreeze, theFrozenInstrumentPlaysItsFileIntoItsChannelSampleBySample) {
+    application.end = 1.;
+    PLUXChannel* channel = first->outputChannel(0);
+    ASSERT_NE(channel, nullptr);
+    channel->getOutputBusValue()->setValueWith(output->getMixBus()->getBusId(), true);
+    deliver();
+    freezeMessage(0, 0);
+    ASSERT_TRUE(first->isInstrumentFrozen());
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(first->getOutputNode()->getSynthOperator()->isActive()) << "the instrument still runs";
+    PluxOpFreezePlayer* player = first->getFreezePlayer(0);
+    ASSERT_NE(player, nullptr);
+    PluxStreamCache& cache = player->getCache();
+    ASSERT_GT(cache.getCapacity(), 0) << "the player's cache was not set up for playback";
+    const int64 frames = std::min<int64>(cache.getCapacity(), int64(TestFreezeExporters::kFreezeRate));
+    ASSERT_TRUE(cache.fill(0, frames));
+
+    PlaybackTap tap(dummy()->control());
+    PluxProcessTimer* clock = PluxProcessTimer::getProcessTimer();
+    ASSERT_NE(clock, nullptr);
+    clock->setStartTime(static_cast<double>(PluxProcessTimer::nowNanoseconds()) * 1e-9, 0.);
+    ASSERT_TRUE(idleUntil([&] { return clock->isLocked(); }, 60000));
+    // The channel fades in after the silence before the start: heard once it plays in full.
+    ASSERT_TRUE(runBlocks(8));
+    tap.take();
+    ASSERT_TRUE(runBlocks(16));
+    const std::vector<float> played = tap.take();
+    const int64 position = clock->getPosition();
+    clock->resetTo(0);
+    ASSERT_GE(played.size(), size_t(8 * 256));
+    ASSERT_LT(position, frames) << "the file ran out while the test listened";
+    int64 start = -1;
+    EXPECT_EQ(firstBreakInSynthRun(played, 0, 0, start), -1) << "the frozen signal is broken";
+    EXPECT_GT(start, 0) << "what played is not the file's";
 }
 
 // A frozen slot stores its players; restored, the players of connected outputs open their files
