@@ -185,7 +185,12 @@ void ASynthSlot::setDevice(PDevice* newDevice, bool destroyPrevious) {
         outputMenuState = 0;
     }
     APluginSlot::setDevice(newDevice, destroyPrevious);
-    if (!newDevice) return;
+    if (!newDevice) {
+        // An empty instrument slot neither reads nor writes automation.
+        setReadEnabled(false, false);
+        setWriteEnabled(false, false);
+        return;
+    }
     makeOutputNode();
     rebuildOutputMenu(false);
     if (!hasSlotFlag(kFlag10)) activateOutput(0);

@@ -345,6 +345,18 @@ TEST_F(InstrumentSlot, theInstrumentIsHeardThroughItsChannelSampleBySample) {
     EXPECT_GE(start, 0) << "what played is not the instrument's";
 }
 
+// An instrument slot emptied of its instrument stops reading and writing automation.
+TEST_F(InstrumentSlot, anEmptiedSlotNeitherReadsNorWritesAutomation) {
+    chooseSynth(first);
+    first->setWriteEnabled(true, false);
+    ASSERT_TRUE(first->isReadEnabled()) << "writing pulls reading on";
+    first->getEffectTypeValue()->setValueWith(0, true);
+    deliver();
+    ASSERT_EQ(first->getSlotDevice(), nullptr);
+    EXPECT_FALSE(first->isWriteEnabled());
+    EXPECT_FALSE(first->isReadEnabled());
+}
+
 // The product makes no instrument channels: activating answers false and leaves nothing behind.
 TEST(InstrumentSlotWithoutChannels, activatingAnOutputFailsWhenTheMixerMakesNoChannel) {
     ASynthSlot slot;
@@ -814,6 +826,47 @@ TEST_F(InstrumentFreeze, theFrozenInstrumentPlaysItsFileIntoItsChannelSampleBySa
     int64 start = -1;
     EXPECT_EQ(firstBreakInSynthRun(played, 0, 0, start), -1) << "the frozen signal is broken";
     EXPECT_GT(start, 0) << "what played is not the file's";
+}
+
+// Frozen together with its channels (no players of its own): after a load the instrument is
+// frozen when every output channel is; a partly frozen set loads with every channel unfrozen and
+// the instrument not frozen. Unfreezing the instrument unfreezes its frozen channels.
+TEST_F(InstrumentFreeze, theChannelsFreezeStatesDecideTheInstrumentsAfterALoad) {
+    ASSERT_TRUE(first->activateOutput(1));
+    auto freezeChannel = [](PLUXChannel* channel) {
+        auto* holding = new FAttributes;
+        holding->setObject("ChannelFreezePlayer", new PluxOpFreezePlayer(String(u"Freeze")), true);
+        channel->restoreSettings(*holding, PLUXChannel::kRestoreExisting, 0);
+        holding->release();
+        channel->setFrozen(true, false, true);
+        return channel->isChannelFrozen();
+    };
+    struct Case {
+        const char* what;
+        const char* frozenChannels; // per output with a channel
+        bool instrumentFrozen;
+    } cases[] = {
+        {"every channel frozen", "11", true},
+        {"one of two frozen", "10", false},
+        {"none frozen", "00", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int32 i = 0; i < 2; ++i)
+            if (c.frozenChannels[i] == '1') ASSERT_TRUE(freezeChannel(first->outputChannel(i)));
+        EXPECT_EQ(first->verifyFreeze(), c.instrumentFrozen);
+        EXPECT_EQ(first->isInstrumentFrozen(), c.instrumentFrozen);
+        for (int32 i = 0; i < 2; ++i)
+            EXPECT_EQ(first->outputChannel(i)->isChannelFrozen(), c.instrumentFrozen)
+                << "output " << i << ": a partly frozen set stays partly frozen";
+        if (!c.instrumentFrozen) continue;
+        synthAlertAnswer = 2;
+        freezeMessage(0);
+        EXPECT_FALSE(first->isInstrumentFrozen());
+        for (int32 i = 0; i < 2; ++i)
+            EXPECT_FALSE(first->outputChannel(i)->isChannelFrozen()) << "output " << i << " stays frozen";
+    }
+    EXPECT_TRUE(settled());
 }
 
 // A frozen slot stores its players; restored, the players of connected outputs open their files
