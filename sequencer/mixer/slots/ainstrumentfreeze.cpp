@@ -243,7 +243,11 @@ bool ASynthSlot::freezeOn(double maxTail, uint32 options) {
         std::unique_ptr<IFreezeExporter> exporter = FreezeExporters::makeChannelExporter(*folder, channels);
         rendered = exporter->run(start, end - start, renderEnd, 0);
         cancelled = exporter->wasCancelled();
-        // The channels' own freeze comes with the channel freeze of the mixer engine.
+        // Each rendered channel holds its freeze player now (the channel exporter hands it
+        // over) and switches to it; a channel without one stays live.
+        if (rendered)
+            for (PLUXChannel* channel : outputChannels)
+                if (channel) channel->setFrozen(true, unload, false);
     } else {
         std::unique_ptr<IFreezeExporter> exporter = FreezeExporters::makeInstrumentExporter(*folder, *this);
         rendered = exporter->run(start, end - start, renderEnd, 0);

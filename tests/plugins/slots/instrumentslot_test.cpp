@@ -617,10 +617,34 @@ public:
                                                             IInstrumentFreezeSource& source) override {
         return std::make_unique<Exporter>(*this, folder, source);
     }
+    // The channel exporter: each channel gets a freeze player of its own (as the renderer hands
+    // over the player of the file it wrote), unless the mode fails the render.
+    class ChannelExporter : public IFreezeExporter {
+    public:
+        ChannelExporter(TestFreezeExporters& owner, const std::vector<CmObject*>& channels)
+            : owner(owner), channels(channels) {}
+        bool run(double start, double length, double end, int32) override {
+            owner.runs.push_back({start, length, end});
+            if (owner.mode != kRenders) return false;
+            for (CmObject* object : channels) {
+                auto* holding = new FAttributes;
+                holding->setObject("ChannelFreezePlayer", new PluxOpFreezePlayer(String(u"Freeze")), true);
+                static_cast<PLUXChannel*>(object)->restoreSettings(*holding, PLUXChannel::kRestoreExisting,
+                                                                   0);
+                holding->release();
+            }
+            return true;
+        }
+        bool wasCancelled() const override { return owner.mode == kCancelled; }
+
+    private:
+        TestFreezeExporters& owner;
+        std::vector<CmObject*> channels;
+    };
     std::unique_ptr<IFreezeExporter> makeChannelExporter(const FNPath&,
-                                                         const std::vector<CmObject*>&) override {
+                                                         const std::vector<CmObject*>& channels) override {
         ++channelExports;
-        return nullptr;
+        return std::make_unique<ChannelExporter>(*this, channels);
     }
     struct Run {
         double start, length, end;
@@ -866,6 +890,27 @@ TEST_F(InstrumentFreeze, theChannelsFreezeStatesDecideTheInstrumentsAfterALoad) 
         for (int32 i = 0; i < 2; ++i)
             EXPECT_FALSE(first->outputChannel(i)->isChannelFrozen()) << "output " << i << " stays frozen";
     }
+    EXPECT_TRUE(settled());
+}
+
+// Freezing the instrument with its channels ("freezeChannel" 1): the channel exporter renders
+// the output channels, each then plays its own file; unfreezing gives them back.
+TEST_F(InstrumentFreeze, freezingWithTheChannelsFreezesEveryOutputChannel) {
+    ASSERT_TRUE(first->activateOutput(2));
+    FMessage message(ASynthSlot::kFreezeInstrumentMessage);
+    message.setInt(ASynthSlot::kKeepFreezeFilesKey, 1);
+    message.setInt(ASynthSlot::kUnloadInFreezeKey, 0);
+    EXPECT_EQ(first->handleMessage(&message), 1);
+    deliver();
+    ASSERT_TRUE(first->isInstrumentFrozen());
+    EXPECT_EQ(exporters.channelExports, 1);
+    EXPECT_EQ(first->countFreezePlayers(), 0) << "the instrument's own players were made";
+    for (int32 i : {0, 2}) EXPECT_TRUE(first->outputChannel(i)->isChannelFrozen()) << "output " << i;
+    EXPECT_TRUE(settled());
+    EXPECT_EQ(first->handleMessage(&message), 1);
+    deliver();
+    EXPECT_FALSE(first->isInstrumentFrozen());
+    for (int32 i : {0, 2}) EXPECT_FALSE(first->outputChannel(i)->isChannelFrozen()) << "output " << i;
     EXPECT_TRUE(settled());
 }
 
