@@ -357,6 +357,27 @@ TEST_F(InstrumentSlot, anEmptiedSlotNeitherReadsNorWritesAutomation) {
     EXPECT_FALSE(first->isReadEnabled());
 }
 
+// The requested arrangements are stored side by side: an instrument without an input bus keeps
+// its requested output arrangement (what its bus 0 now has).
+TEST_F(InstrumentSlot, aRequestedOutputArrangementIsStoredWithoutAnInput) {
+    chooseSynth(first);
+    auto* tree = new FAttributes;
+    ASSERT_TRUE(first->storeAttributes(*tree));
+    EXPECT_FALSE(tree->contains(APluginSlot::kRequestedOutputKey)) << "nothing was asked for";
+    ASpeakerArrangement asked(ASpeakerArrangement::kStereo);
+    tree->storeObject(APluginSlot::kRequestedOutputKey, &asked);
+    ASSERT_TRUE(first->restoreWithMode(*tree, 0));
+    tree->release();
+    deliver();
+    FAttributes again;
+    ASSERT_TRUE(first->storeAttributes(again));
+    EXPECT_FALSE(again.contains(APluginSlot::kRequestedInputKey)) << "the instrument has no input";
+    ASSERT_TRUE(again.contains(APluginSlot::kRequestedOutputKey)) << "the output side went with the input's";
+    ASpeakerArrangement stored;
+    ASSERT_TRUE(again.restoreObject(APluginSlot::kRequestedOutputKey, &stored));
+    EXPECT_EQ(stored.getType(), ASpeakerArrangement::kStereo);
+}
+
 // The product makes no instrument channels: activating answers false and leaves nothing behind.
 TEST(InstrumentSlotWithoutChannels, activatingAnOutputFailsWhenTheMixerMakesNoChannel) {
     ASynthSlot slot;
