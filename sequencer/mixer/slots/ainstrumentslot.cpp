@@ -559,11 +559,14 @@ bool readSynthSectionVersion(FStream& stream, int16& version) {
 
 } // namespace
 
-void ASynthSlot::readBinaryChannels(FStreamer& stream, int32 version) {
+void ASynthSlot::readBinaryChannels(CmArchive& archive, int32 version, bool firstPass, String& report,
+                                    bool& mismatch) {
+    FStream& stream = *archive.getStream();
     FStreamerSection block(stream);
     if (version > 1) block.beginRead();
     int32* entries[] = {&binarySection.inputEntries, &binarySection.outputEntries};
-    for (int32* read : entries) {
+    std::vector<ASpeakerArrangement>* kept[] = {&storedInputArrangements, &storedOutputArrangements};
+    for (int32 list = 0; list < 2; ++list) {
         int32 count = 0;
         if (binarySection.unreadRecord || !stream.readInt32(count)) break;
         // Each entry takes bytes of the stream: a forged count ends at the stream's end.
@@ -573,13 +576,27 @@ void ASynthSlot::readBinaryChannels(FStreamer& stream, int32 version) {
                 binarySection.unreadRecord = true;
                 break;
             }
-            if (present != 0) {
+            ASpeakerArrangement speakers;
+            if (present != 0 && !PLUXChannel::readBusArrangement(archive, speakers)) {
                 binarySection.unreadRecord = true;
                 break;
             }
-            ++*read;
+            ++*entries[list];
+            if (present == 0) continue;
+            if (firstPass) {
+                kept[list]->push_back(speakers);
+                continue;
+            }
+            // The second pass: an output's channel takes the record's arrangement and is
+            // connected when it fits; the inputs' records were kept by the first pass.
+            if (list == 0 || !outputNode) continue;
+            PLUXChannel* channel = createOutputChannel(i);
+            if (!channel) continue;
+            channel->setInputArrangement(speakers.getType());
+            if (!connectOutput(i, channel, report)) mismatch = true;
         }
     }
+    if (firstPass) arrangementsStored = true;
     if (version > 1) block.endRead();
 }
 
@@ -587,17 +604,28 @@ bool ASynthSlot::load(CmArchive& archive) {
     FStream* stream = archive.getStream();
     if (!stream) return false;
     binarySection = BinarySection();
+    storedInputArrangements.clear();
+    storedOutputArrangements.clear();
+    arrangementsStored = false;
     int64 start = 0;
     if (stream->tell(&start) != kResultOk) return false;
     int16 sectionVersion = 0;
+    String report;
+    bool mismatch = false;
+    // The first pass: the arrangements the channel records name, before the plug-in loads.
     const bool hasSection = readSynthSectionVersion(*stream, sectionVersion);
+    if (hasSection && sectionVersion != 0)
+        readBinaryChannels(archive, sectionVersion, true, report, mismatch);
+    binarySection = BinarySection();
     if (stream->seek(start, FStream::kSeekSet, nullptr) != kResultOk) return false;
     if (!APluginSlot::load(archive)) return false;
     setSlotFlag(kFlag10, true);
     if (hasSection && stream->readInt16(sectionVersion)) {
         binarySection.version = sectionVersion;
-        if (sectionVersion != 0) readBinaryChannels(*stream, sectionVersion);
+        if (sectionVersion != 0) readBinaryChannels(archive, sectionVersion, false, report, mismatch);
     }
+    if (mismatch) reportConfigurationMismatch(report);
+    if (hasSection && getSlotDevice()) verifyFreeze();
     setSlotFlag(kFlag10, false);
     return archive.checkStream() == 0;
 }

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "sequencer/audio/graph/ifreezeexporters.h"
+#include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/mixer/slots/apluginslot.h"
 
 #include <vector>
@@ -122,14 +123,16 @@ public:
     // The older binary form: the insert slot's record, then (when it holds a plug-in) an int16
     // channel-section version v and, when v is not 0, the instrument channels (v > 1: in a
     // size-prefixed block): int32 count of inputs, that many entries of int16 present and, when
-    // present, a channel record; the same for the outputs. A first pass reads the section before
-    // the insert slot's record is loaded. Bounded by what the stream holds: every loop stops at
-    // the first short read, nothing is allocated by a stored count, and a present channel record
-    // ends its section, since this program has no instrument channel that reads one (the outputs
-    // stay inactive). True when the insert slot loaded and the stream is in order.
+    // present, a channel record; the same for the outputs. A first pass keeps the arrangements
+    // the records name (the stored input and output arrangements) before the insert slot's record
+    // is loaded; the second pass makes a channel for every present output, which takes its
+    // record's arrangement and is connected when it fits the output (else removed, and the
+    // mismatch reported once). Bounded by what the stream holds: every loop stops at the first
+    // short read or record that does not read, nothing is allocated by a stored count. True when
+    // the insert slot loaded and the stream is in order.
     bool load(CmArchive& archive) override;
-    // What the last binary load found: the channel-section version (-1 none) and the entries read
-    // of the input and output lists (a present record ends a list).
+    // What the last binary load found: the channel-section version (-1 none), the entries read
+    // of the input and output lists, and whether a record did not read (it ends the section).
     struct BinarySection {
         int32 version = -1;
         int32 inputEntries = 0;
@@ -171,6 +174,13 @@ public:
     void rebuildOutputMenu(bool rename);
     UMenuValue* getActivateOutputValue() const { return activateOutputValue; }
     PluxProcessSynth* getOutputNode() const { return outputNode; }
+    // The arrangements the last binary load's channel records named (empty without records).
+    const std::vector<ASpeakerArrangement>& getStoredOutputArrangements() const {
+        return storedOutputArrangements;
+    }
+    const std::vector<ASpeakerArrangement>& getStoredInputArrangements() const {
+        return storedInputArrangements;
+    }
 
     // --- freeze ---
 
@@ -288,8 +298,11 @@ private:
     int32 titleOccurrence();
     // The bus name of output i; false when the device gives none.
     bool busName(int32 index, String& name);
-    // The channel lists of the binary form after the section version v.
-    void readBinaryChannels(FStreamer& stream, int32 version);
+    // The channel lists of the binary form after the section version v. The first pass keeps
+    // the records' arrangements in the stored lists; the second connects the outputs' channels
+    // (mismatches appended to report).
+    void readBinaryChannels(CmArchive& archive, int32 version, bool firstPass, String& report,
+                            bool& mismatch);
     // "Output 1: Stereo, Output 2: ..." for the instrument's current outputs.
     String describeOutputs() const;
 
@@ -305,6 +318,10 @@ private:
     std::vector<PLUXChannel*> outputChannels;
     String midiTrackAnswer;
     BinarySection binarySection;
+    // The arrangements the binary form's channel records name, inputs and outputs (first pass).
+    std::vector<ASpeakerArrangement> storedInputArrangements;
+    std::vector<ASpeakerArrangement> storedOutputArrangements;
+    bool arrangementsStored = false;
     uint32 outputMenuState = 0;
     bool choosingOutput = false;
     // Set while the slot sets "freeze" itself.

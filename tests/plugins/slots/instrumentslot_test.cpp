@@ -32,6 +32,7 @@
 #include "sequencer/win/edition/limitationreports.h"
 #include "sequencer/win/iapplicationside.h"
 #include "tests/audio/wavetesting.h"
+#include "tests/mixer/engine/busarrangementrecord.h"
 #include "tests/plugins/engine/gainchannels.h"
 #include "tests/plugins/slots/testsynthchannel.h"
 #include "tests/support/plugins/binaryinstrumentslot.h"
@@ -480,10 +481,9 @@ TEST_F(InstrumentSlot, aStoredSlotBringsBackItsOutputsAndReportsAMismatchOnce) {
 }
 
 // The older binary form: the channel section behind the insert slot's record is read within its
-// bounds. Absent entries are counted, a present record (which no channel of this program reads)
-// ends the section, a block section is left at its end (what follows reads as written), and a
-// forged count stops at the end of the stream. The instrument loads; no output is activated by a
-// binary load.
+// bounds. Absent entries are counted, a record that does not read ends the section, a block
+// section is left at its end (what follows reads as written), and a forged count stops at the end
+// of the stream. The instrument loads; absent outputs are not activated by a binary load.
 TEST_F(InstrumentSlot, theOlderBinaryFormReadsItsChannelSectionWithinItsBounds) {
     constexpr int32 kMarker = 0x5452414C;
     std::string marker;
@@ -522,7 +522,7 @@ TEST_F(InstrumentSlot, theOlderBinaryFormReadsItsChannelSectionWithinItsBounds) 
     } cases[] = {
         {"no channel section", &synth, &none, true, true, 0, 0, 0, false},
         {"three absent outputs", &synth, &absentOutputs, true, true, 2, 0, 3, false},
-        {"a present record ends the block", &synth, &withRecord, true, true, 2, 1, 1, true},
+        {"a record that does not read ends the block", &synth, &withRecord, true, true, 2, 1, 1, true},
         // The four bytes of the output count behind the forged input count read as two entries.
         {"a forged count stops at the end", &synth, &forged, false, true, 1, 2, 0, true},
         {"no plug-in, no section", &empty, &absentOutputs, true, false, -1, 0, 0, false},
@@ -554,6 +554,69 @@ TEST_F(InstrumentSlot, theOlderBinaryFormReadsItsChannelSectionWithinItsBounds) 
         int32 next = 0;
         EXPECT_TRUE(input.readInt32(next));
         EXPECT_EQ(next, kMarker) << "the record was not left at its end";
+    }
+}
+
+// The channel records of the older binary form: every present output gets a channel that takes
+// its record's arrangement and is connected when that fits the output; one that does not fit is
+// removed, and the load report names the mismatch once. The records' arrangements are kept.
+TEST_F(InstrumentSlot, theOlderBinaryFormsChannelRecordsBringBackTheirOutputs) {
+    auto recordOf = [](int32 type) {
+        const ASpeakerArrangement speakers(type);
+        StoredBusRecord bus;
+        for (int32 k = 0; k < speakers.getSpeakerCount(); ++k)
+            bus.input.push_back(speakers.getSpeakerTypeAt(k));
+        bus.output = bus.input;
+        BusArrangementRecord record;
+        record.bus = bus;
+        FMemoryStream stream;
+        writeBusArrangementRecord(stream, record);
+        return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
+    };
+    using binaryinstrumentslot::Entry;
+    binaryslot::Slot synth;
+    synth.idString = binaryslot::idStringOf(FUID(testplugin::kSynthClass), testplugin::kSynthName);
+    const Entry absent;
+    const Entry stereo{true, recordOf(ASpeakerArrangement::kStereo)};
+    const Entry mono{true, recordOf(ASpeakerArrangement::kMono)};
+    struct Case {
+        const char* what;
+        std::vector<Entry> outputs;
+        const char* after;
+        int32 lines;
+    } cases[] = {
+        {"two outputs as the instrument has them", {stereo, absent, mono}, "101", 0},
+        {"a stereo record for the mono output", {stereo, absent, stereo}, "100", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        first->reset();
+        deliver();
+        binaryinstrumentslot::Section section;
+        section.inputs = {absent};
+        section.outputs = c.outputs;
+        const std::string bytes = binaryinstrumentslot::bytesOf(synth, section);
+        FMemoryStream input;
+        input.writeRaw(bytes.data(), int64(bytes.size()));
+        input.seek(0, FStreamer::kSeekSet);
+        LimitationReports::clear();
+        LimitationReports::setCollecting(true);
+        {
+            CmBinaryArchive reader(&input, false);
+            EXPECT_TRUE(first->load(reader));
+        }
+        LimitationReports::setCollecting(false);
+        const std::vector<String> lines = LimitationReports::takeTexts();
+        deliver();
+        EXPECT_FALSE(first->getBinarySection().unreadRecord);
+        EXPECT_EQ(first->getBinarySection().outputEntries, 3);
+        EXPECT_EQ(first->getStoredOutputArrangements().size(), 2u)
+            << "the records' arrangements are not kept";
+        EXPECT_EQ(connected(first), c.after);
+        EXPECT_EQ(instrumentChannels(), static_cast<int32>(std::count(c.after, c.after + 3, '1')))
+            << "a channel that does not fit stays in the mixer";
+        EXPECT_EQ(static_cast<int32>(lines.size()), c.lines);
+        EXPECT_TRUE(settled());
     }
 }
 
@@ -898,7 +961,9 @@ TEST_F(InstrumentFreeze, theChannelsFreezeStatesDecideTheInstrumentsAfterALoad) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (int32 i = 0; i < 2; ++i)
-            if (c.frozenChannels[i] == '1') ASSERT_TRUE(freezeChannel(first->outputChannel(i)));
+            if (c.frozenChannels[i] == '1') {
+                ASSERT_TRUE(freezeChannel(first->outputChannel(i)));
+            }
         EXPECT_EQ(first->verifyFreeze(), c.instrumentFrozen);
         EXPECT_EQ(first->isInstrumentFrozen(), c.instrumentFrozen);
         for (int32 i = 0; i < 2; ++i)

@@ -408,7 +408,7 @@ public:
     int32 collectUpstreamChannels(std::vector<PLUXChannel*>& list, bool withSends);
     // Reads one stored bus record and takes its speaker arrangement; false for a record older
     // than the chunked form or one that does not read (arrangement unchanged then).
-    bool readBusArrangement(CmArchive& archive, ASpeakerArrangement& arrangement);
+    static bool readBusArrangement(CmArchive& archive, ASpeakerArrangement& arrangement);
 
     // Engine values: the fader gain and the mute flag of the process channel's gain block (the
     // direct-monitoring node follows).
