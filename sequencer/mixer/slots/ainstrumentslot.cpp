@@ -12,14 +12,18 @@
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/foundation/streams/fstreamer.h"
 #include "sequencer/mixer/devices/pdevice.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
+#include "sequencer/mixer/ports/pport.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/iinsertdevices.h"
+#include "sequencer/mixer/slots/pmidieditorassociation.h"
+#include "sequencer/mixer/studio/psolomanager.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/menus/umenuvalue.h"
 #include "sequencer/win/edition/limitationreports.h"
@@ -396,6 +400,25 @@ void ASynthSlot::reportConfigurationMismatch(const String& expected) {
     LimitationReports::addLine(line);
     LimitationReports::addLine(String(kMismatchAdviceText));
     LimitationReports::addLine(String(kMismatchRemovedText));
+}
+
+void ASynthSlot::soloChanged(PLUXChannel* channel, bool on) {
+    if (PSoloManager* manager = PSoloManager::peekInstance();
+        manager && (manager->getManagerFlags() & PSoloManager::kBusy) != 0)
+        return;
+    if (!on)
+        for (PLUXChannel* other : outputChannels)
+            if (other && other != channel && other->getSoloValue() && other->getSoloValue()->getValue() != 0)
+                return;
+    PDevice* device = getSlotDevice();
+    if (!device) return;
+    for (int32 i = 0, n = device->countInputs(PMidiEditorAssociation::kMidiPortType); i < n; ++i) {
+        PPort* port = device->getInput(i, PMidiEditorAssociation::kMidiPortType);
+        if (!port) continue;
+        auto* message = new FMessage(on ? kSoloOnMessage : kSoloOffMessage);
+        port->handleMessage(message);
+        message->release();
+    }
 }
 
 // ---- the output menu ----

@@ -169,6 +169,13 @@ public:
     // Racks ask it: one of the outputs is connected to the channel.
     bool ownsOutputChannel(const PLUXChannel* channel) const { return isOutputChannel(channel); }
     void setOutputEntryChecked(int32 index, bool checked);
+    // An output channel's solo changed (the instrument channel tells its slot): unless a solo
+    // change is being carried through the mixer, every MIDI input of the instrument hears
+    // "SoloOn" or "SoloOff"; switching off while another output channel of the slot is still
+    // soloed tells nothing.
+    void soloChanged(PLUXChannel* channel, bool on);
+    static constexpr const char8* kSoloOnMessage = "SoloOn";
+    static constexpr const char8* kSoloOffMessage = "SoloOff";
     // Empties and refills the output menu; with rename the connected channels take the bus
     // names again, keeping a " (n)" ending.
     void rebuildOutputMenu(bool rename);

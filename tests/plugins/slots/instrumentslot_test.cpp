@@ -26,6 +26,7 @@
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/ports/pport.h"
 #include "sequencer/mixer/slots/ainstrumentslot.h"
+#include "sequencer/mixer/slots/pmidieditorassociation.h"
 #include "sequencer/plugins/slots/pluxinsertdevices.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/menus/umenuvalue.h"
@@ -377,6 +378,52 @@ TEST_F(InstrumentSlot, aRequestedOutputArrangementIsStoredWithoutAnInput) {
     ASpeakerArrangement stored;
     ASSERT_TRUE(again.restoreObject(APluginSlot::kRequestedOutputKey, &stored));
     EXPECT_EQ(stored.getType(), ASpeakerArrangement::kStereo);
+}
+
+// A MIDI input that notes the messages it hears.
+class NotingMidiPort : public PPort {
+public:
+    NotingMidiPort() : PPort(nullptr, "noting") {}
+    const char8* getPortType() override { return PMidiEditorAssociation::kMidiPortType; }
+    int32 handleMessage(FMessage* message) override {
+        if (message) heard.emplace_back(message->getID() ? message->getID() : "");
+        return 1;
+    }
+    std::vector<std::string> heard;
+};
+
+// An output channel's solo reaches the instrument's MIDI inputs; switching one off while another
+// output channel of the instrument is still soloed tells nothing.
+TEST_F(InstrumentSlot, anOutputChannelsSoloReachesTheInstrumentsMidiInputs) {
+    chooseSynth(first);
+    ASSERT_TRUE(first->activateOutput(1));
+    auto* port = new NotingMidiPort;
+    ASSERT_TRUE(first->getSlotDevice()->addInput(port, false));
+    PLUXChannel* main = first->outputChannel(0);
+    PLUXChannel* aux = first->outputChannel(1);
+    struct Step {
+        const char* what;
+        PLUXChannel* channel;
+        bool soloed;
+        const char* heard; // null: nothing
+    } steps[] = {
+        {"main soloed", main, true, ASynthSlot::kSoloOnMessage},
+        {"aux soloed", aux, true, ASynthSlot::kSoloOnMessage},
+        {"main off, aux still soloed", main, false, nullptr},
+        {"aux off, none soloed", aux, false, ASynthSlot::kSoloOffMessage},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        port->heard.clear();
+        step.channel->getSoloValue()->setValue(step.soloed ? 1 : 0);
+        first->soloChanged(step.channel, step.soloed);
+        if (!step.heard) {
+            EXPECT_TRUE(port->heard.empty());
+            continue;
+        }
+        ASSERT_EQ(port->heard.size(), 1u);
+        EXPECT_EQ(port->heard[0], step.heard);
+    }
 }
 
 // The product makes no instrument channels: activating answers false and leaves nothing behind.
