@@ -1,10 +1,12 @@
 // Seeds of the binary instrument slot harness (instrumentslot_fuzz.cpp), composed by the test
 // writer of the form (binaryinstrumentslot.h): a slot without a plug-in, an instrument with no
 // channel section, with absent output entries in a block and without one, with a present channel
-// record, and with forged counts. Included by the seed generator, which passes its writer of one
+// record that does not read, with stored output records (busarrangementrecord.h), and with
+// forged counts. Included by the seed generator, which passes its writer of one
 // seed file.
 #pragma once
 
+#include "tests/mixer/engine/busarrangementrecord.h"
 #include "tests/support/plugins/binaryinstrumentslot.h"
 
 #include <string>
@@ -34,6 +36,16 @@ template <class Seed> void write(Seed seed) {
     Section record = block;
     record.outputs[1] = Entry{true, std::string(48, 'r')};
     seed("instrumentslot", "present-channel-record", binaryinstrumentslot::bytesOf(synth, record));
+    Section stored = block;
+    for (const int32 output : {0, 2}) {
+        BusArrangementRecord channel;
+        channel.bus.input = channel.bus.output = {-1, -2};
+        FMemoryStream bytes;
+        writeBusArrangementRecord(bytes, channel);
+        stored.outputs[size_t(output)] =
+            Entry{true, std::string(static_cast<const char*>(bytes.getData()), size_t(bytes.getSize()))};
+    }
+    seed("instrumentslot", "stored-output-records", binaryinstrumentslot::bytesOf(synth, stored));
     Section forged = block;
     forged.statedInputs = 0x7FFFFFFF;
     forged.statedOutputs = 0x40000000;

@@ -15,6 +15,7 @@
 #include "sequencer/foundation/settings/fdefaults.h"
 #include "sequencer/mixer/devices/pdevice.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
+#include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/ports/pport.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/mixer/slots/ainstrumentslot.h"
@@ -242,7 +243,11 @@ bool ASynthSlot::freezeOn(double maxTail, uint32 options) {
         std::unique_ptr<IFreezeExporter> exporter = FreezeExporters::makeChannelExporter(*folder, channels);
         rendered = exporter->run(start, end - start, renderEnd, 0);
         cancelled = exporter->wasCancelled();
-        // The channels' own freeze comes with the channel freeze of the mixer engine.
+        // Each rendered channel holds its freeze player now (the channel exporter hands it
+        // over) and switches to it; a channel without one stays live.
+        if (rendered)
+            for (PLUXChannel* channel : outputChannels)
+                if (channel) channel->setFrozen(true, unload, false);
     } else {
         std::unique_ptr<IFreezeExporter> exporter = FreezeExporters::makeInstrumentExporter(*folder, *this);
         rendered = exporter->run(start, end - start, renderEnd, 0);
@@ -254,7 +259,10 @@ bool ASynthSlot::freezeOn(double maxTail, uint32 options) {
     }
     // Players a failed render made go again; the slot stays as it was.
     clearFreezePlayers();
-    if (!cancelled) tell(kDiskOverloadText);
+    if (!cancelled) {
+        PLUXMixerDevice* mixer = PLUXMixerDevice::instance();
+        tell(mixer && mixer->getOverloadCountdown() > 0 ? kCpuOverloadText : kDiskOverloadText);
+    }
     return false;
 }
 
@@ -265,6 +273,22 @@ bool ASynthSlot::freezeOff(uint32 options) {
         answer = askUser(kUnfreezeQuestion, AlertKinds::kQuestion, kUnfreezeButton, kKeepFilesButton,
                          kCancelButton);
     if (answer != 1 && answer != 2) return true;
+    // Output channels frozen with the instrument release their freeze, keeping their files for
+    // answer 2.
+    for (PLUXChannel* channel : outputChannels)
+        if (channel && channel->isChannelFrozen()) {
+            // The file goes once the player no longer plays it.
+            PluxOperator* held = channel->getFreezePlayer();
+            AudioStream* file = answer == 1 && held && held->isTypeOf("PluxOpFreezePlayer")
+                                    ? static_cast<PluxOpFreezePlayer*>(held)->getFreezeFile()
+                                    : nullptr;
+            if (file) file->addRef();
+            channel->setFrozen(false, false, false);
+            if (file) {
+                file->removeFile(false);
+                file->release();
+            }
+        }
     for (int32 i = 0; i < static_cast<int32>(deleteMarks.size()); ++i)
         deleteMarks[static_cast<size_t>(i)] = answer == 1 && getFreezePlayer(i) != nullptr;
     applyFrozenState(false, false, false);
@@ -358,7 +382,22 @@ bool ASynthSlot::verifyFreeze() {
     }
     if (folder) folder->release();
     if (!kept) {
-        // No channel of this program freezes on its own: without players nothing is frozen.
+        // Frozen together with its channels: the instrument is frozen when every output channel
+        // is; a partly frozen set is unfrozen as a whole.
+        int32 channels = 0;
+        int32 frozenChannels = 0;
+        for (PLUXChannel* channel : outputChannels) {
+            if (!channel) continue;
+            ++channels;
+            if (channel->isChannelFrozen()) ++frozenChannels;
+        }
+        if (channels > 0 && frozenChannels == channels) {
+            applyFrozenState(true, hasSlotFlag(kFlagUnloadAfterLoad), true);
+            return true;
+        }
+        if (frozenChannels > 0)
+            for (PLUXChannel* channel : outputChannels)
+                if (channel && channel->isChannelFrozen()) channel->setFrozen(false, false, true);
         applyFrozenState(false, false, true);
         return false;
     }

@@ -12,14 +12,18 @@
 #include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/foundation/archives/cmarchive.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/streams/fstream.h"
 #include "sequencer/foundation/streams/fstreamer.h"
 #include "sequencer/mixer/devices/pdevice.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
+#include "sequencer/mixer/ports/pport.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/iinsertdevices.h"
+#include "sequencer/mixer/slots/pmidieditorassociation.h"
+#include "sequencer/mixer/studio/psolomanager.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/menus/umenuvalue.h"
 #include "sequencer/win/edition/limitationreports.h"
@@ -185,7 +189,12 @@ void ASynthSlot::setDevice(PDevice* newDevice, bool destroyPrevious) {
         outputMenuState = 0;
     }
     APluginSlot::setDevice(newDevice, destroyPrevious);
-    if (!newDevice) return;
+    if (!newDevice) {
+        // An empty instrument slot neither reads nor writes automation.
+        setReadEnabled(false, false);
+        setWriteEnabled(false, false);
+        return;
+    }
     makeOutputNode();
     rebuildOutputMenu(false);
     if (!hasSlotFlag(kFlag10)) activateOutput(0);
@@ -393,6 +402,25 @@ void ASynthSlot::reportConfigurationMismatch(const String& expected) {
     LimitationReports::addLine(String(kMismatchRemovedText));
 }
 
+void ASynthSlot::soloChanged(PLUXChannel* channel, bool on) {
+    if (PSoloManager* manager = PSoloManager::peekInstance();
+        manager && (manager->getManagerFlags() & PSoloManager::kBusy) != 0)
+        return;
+    if (!on)
+        for (PLUXChannel* other : outputChannels)
+            if (other && other != channel && other->getSoloValue() && other->getSoloValue()->getValue() != 0)
+                return;
+    PDevice* device = getSlotDevice();
+    if (!device) return;
+    for (int32 i = 0, n = device->countInputs(PMidiEditorAssociation::kMidiPortType); i < n; ++i) {
+        PPort* port = device->getInput(i, PMidiEditorAssociation::kMidiPortType);
+        if (!port) continue;
+        auto* message = new FMessage(on ? kSoloOnMessage : kSoloOffMessage);
+        port->handleMessage(message);
+        message->release();
+    }
+}
+
 // ---- the output menu ----
 
 void ASynthSlot::setOutputEntryChecked(int32 index, bool checked) {
@@ -554,11 +582,14 @@ bool readSynthSectionVersion(FStream& stream, int16& version) {
 
 } // namespace
 
-void ASynthSlot::readBinaryChannels(FStreamer& stream, int32 version) {
+void ASynthSlot::readBinaryChannels(CmArchive& archive, int32 version, bool firstPass, String& report,
+                                    bool& mismatch) {
+    FStream& stream = *archive.getStream();
     FStreamerSection block(stream);
     if (version > 1) block.beginRead();
     int32* entries[] = {&binarySection.inputEntries, &binarySection.outputEntries};
-    for (int32* read : entries) {
+    std::vector<ASpeakerArrangement>* kept[] = {&storedInputArrangements, &storedOutputArrangements};
+    for (int32 list = 0; list < 2; ++list) {
         int32 count = 0;
         if (binarySection.unreadRecord || !stream.readInt32(count)) break;
         // Each entry takes bytes of the stream: a forged count ends at the stream's end.
@@ -568,13 +599,27 @@ void ASynthSlot::readBinaryChannels(FStreamer& stream, int32 version) {
                 binarySection.unreadRecord = true;
                 break;
             }
-            if (present != 0) {
+            ASpeakerArrangement speakers;
+            if (present != 0 && !PLUXChannel::readBusArrangement(archive, speakers)) {
                 binarySection.unreadRecord = true;
                 break;
             }
-            ++*read;
+            ++*entries[list];
+            if (present == 0) continue;
+            if (firstPass) {
+                kept[list]->push_back(speakers);
+                continue;
+            }
+            // The second pass: an output's channel takes the record's arrangement and is
+            // connected when it fits; the inputs' records were kept by the first pass.
+            if (list == 0 || !outputNode) continue;
+            PLUXChannel* channel = createOutputChannel(i);
+            if (!channel) continue;
+            channel->setInputArrangement(speakers.getType());
+            if (!connectOutput(i, channel, report)) mismatch = true;
         }
     }
+    if (firstPass) arrangementsStored = true;
     if (version > 1) block.endRead();
 }
 
@@ -582,17 +627,28 @@ bool ASynthSlot::load(CmArchive& archive) {
     FStream* stream = archive.getStream();
     if (!stream) return false;
     binarySection = BinarySection();
+    storedInputArrangements.clear();
+    storedOutputArrangements.clear();
+    arrangementsStored = false;
     int64 start = 0;
     if (stream->tell(&start) != kResultOk) return false;
     int16 sectionVersion = 0;
+    String report;
+    bool mismatch = false;
+    // The first pass: the arrangements the channel records name, before the plug-in loads.
     const bool hasSection = readSynthSectionVersion(*stream, sectionVersion);
+    if (hasSection && sectionVersion != 0)
+        readBinaryChannels(archive, sectionVersion, true, report, mismatch);
+    binarySection = BinarySection();
     if (stream->seek(start, FStream::kSeekSet, nullptr) != kResultOk) return false;
     if (!APluginSlot::load(archive)) return false;
     setSlotFlag(kFlag10, true);
     if (hasSection && stream->readInt16(sectionVersion)) {
         binarySection.version = sectionVersion;
-        if (sectionVersion != 0) readBinaryChannels(*stream, sectionVersion);
+        if (sectionVersion != 0) readBinaryChannels(archive, sectionVersion, false, report, mismatch);
     }
+    if (mismatch) reportConfigurationMismatch(report);
+    if (hasSection && getSlotDevice()) verifyFreeze();
     setSlotFlag(kFlag10, false);
     return archive.checkStream() == 0;
 }

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "sequencer/audio/graph/ifreezeexporters.h"
+#include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/mixer/slots/apluginslot.h"
 
 #include <vector>
@@ -122,14 +123,16 @@ public:
     // The older binary form: the insert slot's record, then (when it holds a plug-in) an int16
     // channel-section version v and, when v is not 0, the instrument channels (v > 1: in a
     // size-prefixed block): int32 count of inputs, that many entries of int16 present and, when
-    // present, a channel record; the same for the outputs. A first pass reads the section before
-    // the insert slot's record is loaded. Bounded by what the stream holds: every loop stops at
-    // the first short read, nothing is allocated by a stored count, and a present channel record
-    // ends its section, since this program has no instrument channel that reads one (the outputs
-    // stay inactive). True when the insert slot loaded and the stream is in order.
+    // present, a channel record; the same for the outputs. A first pass keeps the arrangements
+    // the records name (the stored input and output arrangements) before the insert slot's record
+    // is loaded; the second pass makes a channel for every present output, which takes its
+    // record's arrangement and is connected when it fits the output (else removed, and the
+    // mismatch reported once). Bounded by what the stream holds: every loop stops at the first
+    // short read or record that does not read, nothing is allocated by a stored count. True when
+    // the insert slot loaded and the stream is in order.
     bool load(CmArchive& archive) override;
-    // What the last binary load found: the channel-section version (-1 none) and the entries read
-    // of the input and output lists (a present record ends a list).
+    // What the last binary load found: the channel-section version (-1 none), the entries read
+    // of the input and output lists, and whether a record did not read (it ends the section).
     struct BinarySection {
         int32 version = -1;
         int32 inputEntries = 0;
@@ -166,11 +169,25 @@ public:
     // Racks ask it: one of the outputs is connected to the channel.
     bool ownsOutputChannel(const PLUXChannel* channel) const { return isOutputChannel(channel); }
     void setOutputEntryChecked(int32 index, bool checked);
+    // An output channel's solo changed (the instrument channel tells its slot): unless a solo
+    // change is being carried through the mixer, every MIDI input of the instrument hears
+    // "SoloOn" or "SoloOff"; switching off while another output channel of the slot is still
+    // soloed tells nothing.
+    void soloChanged(PLUXChannel* channel, bool on);
+    static constexpr const char8* kSoloOnMessage = "SoloOn";
+    static constexpr const char8* kSoloOffMessage = "SoloOff";
     // Empties and refills the output menu; with rename the connected channels take the bus
     // names again, keeping a " (n)" ending.
     void rebuildOutputMenu(bool rename);
     UMenuValue* getActivateOutputValue() const { return activateOutputValue; }
     PluxProcessSynth* getOutputNode() const { return outputNode; }
+    // The arrangements the last binary load's channel records named (empty without records).
+    const std::vector<ASpeakerArrangement>& getStoredOutputArrangements() const {
+        return storedOutputArrangements;
+    }
+    const std::vector<ASpeakerArrangement>& getStoredInputArrangements() const {
+        return storedInputArrangements;
+    }
 
     // --- freeze ---
 
@@ -260,6 +277,11 @@ public:
     const ASpeakerArrangement* getFreezeOutputArrangement(int32 index) override;
     PluxOpFreezePlayer* createFreezePlayer(int32 index, AudioStream* file) override;
 
+protected:
+    // 0: an instrument keeps the arrangements of its own busses. Giving it the channel's would
+    // reset its output bus 0, which cuts the wire the output node took from it.
+    int32 channelCount() override { return 0; }
+
 private:
     // The application's freeze folder and range; false when no freeze is possible.
     bool askFreezeParams(PDevice* portDevice, FNPath*& folder, double& start, double& end);
@@ -283,8 +305,11 @@ private:
     int32 titleOccurrence();
     // The bus name of output i; false when the device gives none.
     bool busName(int32 index, String& name);
-    // The channel lists of the binary form after the section version v.
-    void readBinaryChannels(FStreamer& stream, int32 version);
+    // The channel lists of the binary form after the section version v. The first pass keeps
+    // the records' arrangements in the stored lists; the second connects the outputs' channels
+    // (mismatches appended to report).
+    void readBinaryChannels(CmArchive& archive, int32 version, bool firstPass, String& report,
+                            bool& mismatch);
     // "Output 1: Stereo, Output 2: ..." for the instrument's current outputs.
     String describeOutputs() const;
 
@@ -300,6 +325,10 @@ private:
     std::vector<PLUXChannel*> outputChannels;
     String midiTrackAnswer;
     BinarySection binarySection;
+    // The arrangements the binary form's channel records name, inputs and outputs (first pass).
+    std::vector<ASpeakerArrangement> storedInputArrangements;
+    std::vector<ASpeakerArrangement> storedOutputArrangements;
+    bool arrangementsStored = false;
     uint32 outputMenuState = 0;
     bool choosingOutput = false;
     // Set while the slot sets "freeze" itself.

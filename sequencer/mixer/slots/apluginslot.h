@@ -231,6 +231,11 @@ public:
     ASpeakerArrangement& getRequestedInput() { return *requestedInput; }
     ASpeakerArrangement& getRequestedOutput() { return *requestedOutput; }
 
+protected:
+    // The channel count the plug-in's main busses take from the channel; 0 keeps the plug-in's
+    // own arrangements.
+    virtual int32 channelCount();
+
 private:
     static constexpr uint32 kFlagOnBeforeFreeze = 0x400;
 
@@ -243,8 +248,6 @@ private:
 
     // "tempDisabled" and the switches follow the missing, frozen and disabled flags.
     void updateEnablement();
-    // The channel count the plug-in's main busses take.
-    int32 channelCount();
     // The old device out: "on" off, 1007, released, 1008.
     void removeDevice();
     // "effectType" back at the loaded plug-in's number.

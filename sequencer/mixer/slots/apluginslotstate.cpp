@@ -140,13 +140,13 @@ bool APluginSlot::storeAttributes(FAttributes& attributes) {
         attributes.setInt(kOnBeforeFreezeKey, hasSlotFlag(kFlagOnBeforeFreeze) ? 1 : 0);
         IInsertDevices* host = IInsertDevices::instance();
         if (host && (requestedInput->getSpeakerCount() > 0 || requestedOutput->getSpeakerCount() > 0)) {
+            // Each side on its own: an instrument has no input bus and still its output.
             ASpeakerArrangement input;
-            if (host->getBusArrangement(device, false, input) && input.getSpeakerCount() > 0) {
+            if (host->getBusArrangement(device, false, input) && input.getSpeakerCount() > 0)
                 attributes.storeObject(kRequestedInputKey, &input);
-                ASpeakerArrangement output;
-                if (host->getBusArrangement(device, true, output) && output.getSpeakerCount() > 0)
-                    attributes.storeObject(kRequestedOutputKey, &output);
-            }
+            ASpeakerArrangement output;
+            if (host->getBusArrangement(device, true, output) && output.getSpeakerCount() > 0)
+                attributes.storeObject(kRequestedOutputKey, &output);
         }
         if (isBypassed()) attributes.setInt(kBypassKey, 1);
     }

@@ -5,10 +5,13 @@
 // the instrument removes its channels; a stored slot brings back exactly its stored outputs, and
 // a stored channel that does not fit its output is removed and reported once. The instrument
 // channels are the tests' stand-in class, which the mixer makes through its test seam.
+#include "components/halyx/core/spscring.h"
+#include "components/halyx/dummy/control.h"
 #include "sequencer/audio/device/pluxdeck.h"
 #include "sequencer/audio/graph/channels/pluxprocesssynth.h"
 #include "sequencer/audio/graph/disk/pluxopfreezeplayer.h"
 #include "sequencer/audio/graph/ifreezeexporters.h"
+#include "sequencer/audio/graph/scheduling/pluxprocesstimer.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/alerthook.h"
 #include "sequencer/base/objects/fuid.h"
@@ -24,6 +27,7 @@
 #include "sequencer/mixer/ports/pport.h"
 #include "sequencer/mixer/slots/ainstrumentslot.h"
 #include "sequencer/plugins/catalog/pluxeffecttypevalue.h"
+#include "sequencer/mixer/slots/pmidieditorassociation.h"
 #include "sequencer/plugins/slots/pluxinsertdevices.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/menus/umenuvalue.h"
@@ -32,6 +36,7 @@
 #include "tests/audio/wavetesting.h"
 #include "tests/mixer/realtime/realtimeinterpose.h"
 #include "tests/mixer/realtime/realtimereport.h"
+#include "tests/mixer/engine/busarrangementrecord.h"
 #include "tests/plugins/engine/gainchannels.h"
 #include "tests/plugins/slots/testsynthchannel.h"
 #include "tests/support/plugins/binaryinstrumentslot.h"
@@ -316,6 +321,140 @@ TEST_F(InstrumentSlot, removingTheInstrumentRemovesItsChannels) {
     EXPECT_EQ(instrumentChannels(), 0) << "a reset leaves channels behind";
 }
 
+// What "Stereo Out" plays on its left port: taken from the dummy device's playback tap.
+class PlaybackTap {
+public:
+    explicit PlaybackTap(halyx::dummy::Control& control) : control(control) {
+        control.setPlaybackTap(0, &ring);
+    }
+    ~PlaybackTap() { control.setPlaybackTap(-1, nullptr); }
+    // What was played since the last take.
+    std::vector<float> take() {
+        std::vector<float> played(static_cast<size_t>(ring.readable()));
+        played.resize(static_cast<size_t>(ring.read(played.data(), static_cast<int64>(played.size()))));
+        return played;
+    }
+
+private:
+    halyx::dummy::Control& control;
+    halyx::SpscRing ring{1 << 20};
+};
+
+// The run of synthSample(n, bus, channel) for consecutive n that played holds from its first
+// sample that is not silent: the first sample that breaks it (its index), or -1 when every
+// sample after the start belongs to the run. start receives the n of the first sample.
+int64 firstBreakInSynthRun(const std::vector<float>& played, int32 bus, int32 channel, int64& start) {
+    start = -1;
+    size_t from = 0;
+    while (from < played.size() && played[from] == 0.f) ++from;
+    if (from == played.size()) return 0;
+    for (int64 n = 0; n < 4096; ++n)
+        if (testplugin::synthSample(n, bus, channel) == played[from]) start = n;
+    if (start < 0) return static_cast<int64>(from);
+    for (size_t i = from; i < played.size(); ++i)
+        if (played[i] != testplugin::synthSample(start + static_cast<int64>(i - from), bus, channel))
+            return static_cast<int64>(i);
+    return -1;
+}
+
+// The instrument is heard: its first output's channel routed to "Stereo Out" plays what the
+// instrument plays, sample by sample, with nothing lost, repeated or mixed in.
+TEST_F(InstrumentSlot, theInstrumentIsHeardThroughItsChannelSampleBySample) {
+    chooseSynth(first);
+    PLUXChannel* channel = first->outputChannel(0);
+    ASSERT_NE(channel, nullptr);
+    channel->getOutputBusValue()->setValueWith(output->getMixBus()->getBusId(), true);
+    deliver();
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(runBlocks(8));
+    PlaybackTap tap(dummy()->control());
+    ASSERT_TRUE(runBlocks(16));
+    const std::vector<float> played = tap.take();
+    ASSERT_GE(played.size(), size_t(8 * 256));
+    int64 start = -1;
+    EXPECT_EQ(firstBreakInSynthRun(played, 0, 0, start), -1) << "the instrument's signal is broken";
+    EXPECT_GE(start, 0) << "what played is not the instrument's";
+}
+
+// An instrument slot emptied of its instrument stops reading and writing automation.
+TEST_F(InstrumentSlot, anEmptiedSlotNeitherReadsNorWritesAutomation) {
+    chooseSynth(first);
+    first->setWriteEnabled(true, false);
+    ASSERT_TRUE(first->isReadEnabled()) << "writing pulls reading on";
+    first->getEffectTypeValue()->setValueWith(0, true);
+    deliver();
+    ASSERT_EQ(first->getSlotDevice(), nullptr);
+    EXPECT_FALSE(first->isWriteEnabled());
+    EXPECT_FALSE(first->isReadEnabled());
+}
+
+// The requested arrangements are stored side by side: an instrument without an input bus keeps
+// its requested output arrangement (what its bus 0 now has).
+TEST_F(InstrumentSlot, aRequestedOutputArrangementIsStoredWithoutAnInput) {
+    chooseSynth(first);
+    auto* tree = new FAttributes;
+    ASSERT_TRUE(first->storeAttributes(*tree));
+    EXPECT_FALSE(tree->contains(APluginSlot::kRequestedOutputKey)) << "nothing was asked for";
+    ASpeakerArrangement asked(ASpeakerArrangement::kStereo);
+    tree->storeObject(APluginSlot::kRequestedOutputKey, &asked);
+    ASSERT_TRUE(first->restoreWithMode(*tree, 0));
+    tree->release();
+    deliver();
+    FAttributes again;
+    ASSERT_TRUE(first->storeAttributes(again));
+    EXPECT_FALSE(again.contains(APluginSlot::kRequestedInputKey)) << "the instrument has no input";
+    ASSERT_TRUE(again.contains(APluginSlot::kRequestedOutputKey)) << "the output side went with the input's";
+    ASpeakerArrangement stored;
+    ASSERT_TRUE(again.restoreObject(APluginSlot::kRequestedOutputKey, &stored));
+    EXPECT_EQ(stored.getType(), ASpeakerArrangement::kStereo);
+}
+
+// A MIDI input that notes the messages it hears.
+class NotingMidiPort : public PPort {
+public:
+    NotingMidiPort() : PPort(nullptr, "noting") {}
+    const char8* getPortType() override { return PMidiEditorAssociation::kMidiPortType; }
+    int32 handleMessage(FMessage* message) override {
+        if (message) heard.emplace_back(message->getID() ? message->getID() : "");
+        return 1;
+    }
+    std::vector<std::string> heard;
+};
+
+// An output channel's solo reaches the instrument's MIDI inputs; switching one off while another
+// output channel of the instrument is still soloed tells nothing.
+TEST_F(InstrumentSlot, anOutputChannelsSoloReachesTheInstrumentsMidiInputs) {
+    chooseSynth(first);
+    ASSERT_TRUE(first->activateOutput(1));
+    auto* port = new NotingMidiPort;
+    ASSERT_TRUE(first->getSlotDevice()->addInput(port, false));
+    PLUXChannel* main = first->outputChannel(0);
+    PLUXChannel* aux = first->outputChannel(1);
+    struct Step {
+        const char* what;
+        PLUXChannel* channel;
+        bool soloed;
+        const char* heard; // null: nothing
+    } steps[] = {
+        {"main soloed", main, true, ASynthSlot::kSoloOnMessage},
+        {"aux soloed", aux, true, ASynthSlot::kSoloOnMessage},
+        {"main off, aux still soloed", main, false, nullptr},
+        {"aux off, none soloed", aux, false, ASynthSlot::kSoloOffMessage},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        port->heard.clear();
+        step.channel->getSoloValue()->setValue(step.soloed ? 1 : 0);
+        first->soloChanged(step.channel, step.soloed);
+        if (!step.heard) {
+            EXPECT_TRUE(port->heard.empty());
+            continue;
+        }
+        ASSERT_EQ(port->heard.size(), 1u);
+        EXPECT_EQ(port->heard[0], step.heard);
+    }
+}
+
 // The product makes no instrument channels: activating answers false and leaves nothing behind.
 TEST(InstrumentSlotWithoutChannels, activatingAnOutputFailsWhenTheMixerMakesNoChannel) {
     ASynthSlot slot;
@@ -418,10 +557,9 @@ TEST_F(InstrumentSlot, aStoredSlotBringsBackItsOutputsAndReportsAMismatchOnce) {
 }
 
 // The older binary form: the channel section behind the insert slot's record is read within its
-// bounds. Absent entries are counted, a present record (which no channel of this program reads)
-// ends the section, a block section is left at its end (what follows reads as written), and a
-// forged count stops at the end of the stream. The instrument loads; no output is activated by a
-// binary load.
+// bounds. Absent entries are counted, a record that does not read ends the section, a block
+// section is left at its end (what follows reads as written), and a forged count stops at the end
+// of the stream. The instrument loads; absent outputs are not activated by a binary load.
 TEST_F(InstrumentSlot, theOlderBinaryFormReadsItsChannelSectionWithinItsBounds) {
     constexpr int32 kMarker = 0x5452414C;
     std::string marker;
@@ -460,7 +598,7 @@ TEST_F(InstrumentSlot, theOlderBinaryFormReadsItsChannelSectionWithinItsBounds) 
     } cases[] = {
         {"no channel section", &synth, &none, true, true, 0, 0, 0, false},
         {"three absent outputs", &synth, &absentOutputs, true, true, 2, 0, 3, false},
-        {"a present record ends the block", &synth, &withRecord, true, true, 2, 1, 1, true},
+        {"a record that does not read ends the block", &synth, &withRecord, true, true, 2, 1, 1, true},
         // The four bytes of the output count behind the forged input count read as two entries.
         {"a forged count stops at the end", &synth, &forged, false, true, 1, 2, 0, true},
         {"no plug-in, no section", &empty, &absentOutputs, true, false, -1, 0, 0, false},
@@ -492,6 +630,69 @@ TEST_F(InstrumentSlot, theOlderBinaryFormReadsItsChannelSectionWithinItsBounds) 
         int32 next = 0;
         EXPECT_TRUE(input.readInt32(next));
         EXPECT_EQ(next, kMarker) << "the record was not left at its end";
+    }
+}
+
+// The channel records of the older binary form: every present output gets a channel that takes
+// its record's arrangement and is connected when that fits the output; one that does not fit is
+// removed, and the load report names the mismatch once. The records' arrangements are kept.
+TEST_F(InstrumentSlot, theOlderBinaryFormsChannelRecordsBringBackTheirOutputs) {
+    auto recordOf = [](int32 type) {
+        const ASpeakerArrangement speakers(type);
+        StoredBusRecord bus;
+        for (int32 k = 0; k < speakers.getSpeakerCount(); ++k)
+            bus.input.push_back(speakers.getSpeakerTypeAt(k));
+        bus.output = bus.input;
+        BusArrangementRecord record;
+        record.bus = bus;
+        FMemoryStream stream;
+        writeBusArrangementRecord(stream, record);
+        return std::string(static_cast<const char*>(stream.getData()), size_t(stream.getSize()));
+    };
+    using binaryinstrumentslot::Entry;
+    binaryslot::Slot synth;
+    synth.idString = binaryslot::idStringOf(FUID(testplugin::kSynthClass), testplugin::kSynthName);
+    const Entry absent;
+    const Entry stereo{true, recordOf(ASpeakerArrangement::kStereo)};
+    const Entry mono{true, recordOf(ASpeakerArrangement::kMono)};
+    struct Case {
+        const char* what;
+        std::vector<Entry> outputs;
+        const char* after;
+        int32 lines;
+    } cases[] = {
+        {"two outputs as the instrument has them", {stereo, absent, mono}, "101", 0},
+        {"a stereo record for the mono output", {stereo, absent, stereo}, "100", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        first->reset();
+        deliver();
+        binaryinstrumentslot::Section section;
+        section.inputs = {absent};
+        section.outputs = c.outputs;
+        const std::string bytes = binaryinstrumentslot::bytesOf(synth, section);
+        FMemoryStream input;
+        input.writeRaw(bytes.data(), int64(bytes.size()));
+        input.seek(0, FStreamer::kSeekSet);
+        LimitationReports::clear();
+        LimitationReports::setCollecting(true);
+        {
+            CmBinaryArchive reader(&input, false);
+            EXPECT_TRUE(first->load(reader));
+        }
+        LimitationReports::setCollecting(false);
+        const std::vector<String> lines = LimitationReports::takeTexts();
+        deliver();
+        EXPECT_FALSE(first->getBinarySection().unreadRecord);
+        EXPECT_EQ(first->getBinarySection().outputEntries, 3);
+        EXPECT_EQ(first->getStoredOutputArrangements().size(), 2u)
+            << "the records' arrangements are not kept";
+        EXPECT_EQ(connected(first), c.after);
+        EXPECT_EQ(instrumentChannels(), static_cast<int32>(std::count(c.after, c.after + 3, '1')))
+            << "a channel that does not fit stays in the mixer";
+        EXPECT_EQ(static_cast<int32>(lines.size()), c.lines);
+        EXPECT_TRUE(settled());
     }
 }
 
@@ -576,10 +777,34 @@ public:
                                                             IInstrumentFreezeSource& source) override {
         return std::make_unique<Exporter>(*this, folder, source);
     }
+    // The channel exporter: each channel gets a freeze player of its own (as the renderer hands
+    // over the player of the file it wrote), unless the mode fails the render.
+    class ChannelExporter : public IFreezeExporter {
+    public:
+        ChannelExporter(TestFreezeExporters& owner, const std::vector<CmObject*>& channels)
+            : owner(owner), channels(channels) {}
+        bool run(double start, double length, double end, int32) override {
+            owner.runs.push_back({start, length, end});
+            if (owner.mode != kRenders) return false;
+            for (CmObject* object : channels) {
+                auto* holding = new FAttributes;
+                holding->setObject("ChannelFreezePlayer", new PluxOpFreezePlayer(String(u"Freeze")), true);
+                static_cast<PLUXChannel*>(object)->restoreSettings(*holding, PLUXChannel::kRestoreExisting,
+                                                                   0);
+                holding->release();
+            }
+            return true;
+        }
+        bool wasCancelled() const override { return owner.mode == kCancelled; }
+
+    private:
+        TestFreezeExporters& owner;
+        std::vector<CmObject*> channels;
+    };
     std::unique_ptr<IFreezeExporter> makeChannelExporter(const FNPath&,
-                                                         const std::vector<CmObject*>&) override {
+                                                         const std::vector<CmObject*>& channels) override {
         ++channelExports;
-        return nullptr;
+        return std::make_unique<ChannelExporter>(*this, channels);
     }
     struct Run {
         double start, length, end;
@@ -744,6 +969,110 @@ TEST_F(InstrumentFreeze, freezingInstallsThePlayersAndUnfreezingRemovesThem) {
         EXPECT_EQ(first->findValue(ASynthSlot::kFreezeName)->getValue(), a.frozenAfter ? 1 : 0);
         for (int32 i = 0; i < testplugin::kSynthOutputs; ++i) EXPECT_EQ(fileExists(i), a.filesAfter) << i;
     }
+    EXPECT_TRUE(settled());
+}
+
+// Frozen, the instrument's channel plays the freeze file in the instrument's place: once the
+// clock runs, what the channel plays equals what the live instrument played, sample by sample,
+// while the instrument itself no longer runs. (The test fills the players' caches itself, as the
+// recorder's disk preloader does while the transport plays.)
+TEST_F(InstrumentFreeze, theFrozenInstrumentPlaysItsFileIntoItsChannelSampleBySample) {
+    application.end = 1.;
+    PLUXChannel* channel = first->outputChannel(0);
+    ASSERT_NE(channel, nullptr);
+    channel->getOutputBusValue()->setValueWith(output->getMixBus()->getBusId(), true);
+    deliver();
+    freezeMessage(0, 0);
+    ASSERT_TRUE(first->isInstrumentFrozen());
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(first->getOutputNode()->getSynthOperator()->isActive()) << "the instrument still runs";
+    PluxOpFreezePlayer* player = first->getFreezePlayer(0);
+    ASSERT_NE(player, nullptr);
+    PluxStreamCache& cache = player->getCache();
+    ASSERT_GT(cache.getCapacity(), 0) << "the player's cache was not set up for playback";
+    const int64 frames = std::min<int64>(cache.getCapacity(), int64(TestFreezeExporters::kFreezeRate));
+    ASSERT_TRUE(cache.fill(0, frames));
+
+    PlaybackTap tap(dummy()->control());
+    PluxProcessTimer* clock = PluxProcessTimer::getProcessTimer();
+    ASSERT_NE(clock, nullptr);
+    clock->setStartTime(static_cast<double>(PluxProcessTimer::nowNanoseconds()) * 1e-9, 0.);
+    ASSERT_TRUE(idleUntil([&] { return clock->isLocked(); }, 60000));
+    // The channel fades in after the silence before the start: heard once it plays in full.
+    ASSERT_TRUE(runBlocks(8));
+    tap.take();
+    ASSERT_TRUE(runBlocks(16));
+    const std::vector<float> played = tap.take();
+    const int64 position = clock->getPosition();
+    clock->resetTo(0);
+    ASSERT_GE(played.size(), size_t(8 * 256));
+    ASSERT_LT(position, frames) << "the file ran out while the test listened";
+    int64 start = -1;
+    EXPECT_EQ(firstBreakInSynthRun(played, 0, 0, start), -1) << "the frozen signal is broken";
+    EXPECT_GT(start, 0) << "what played is not the file's";
+}
+
+// Frozen together with its channels (no players of its own): after a load the instrument is
+// frozen when every output channel is; a partly frozen set loads with every channel unfrozen and
+// the instrument not frozen. Unfreezing the instrument unfreezes its frozen channels.
+TEST_F(InstrumentFreeze, theChannelsFreezeStatesDecideTheInstrumentsAfterALoad) {
+    ASSERT_TRUE(first->activateOutput(1));
+    auto freezeChannel = [](PLUXChannel* channel) {
+        auto* holding = new FAttributes;
+        holding->setObject("ChannelFreezePlayer", new PluxOpFreezePlayer(String(u"Freeze")), true);
+        channel->restoreSettings(*holding, PLUXChannel::kRestoreExisting, 0);
+        holding->release();
+        channel->setFrozen(true, false, true);
+        return channel->isChannelFrozen();
+    };
+    struct Case {
+        const char* what;
+        const char* frozenChannels; // per output with a channel
+        bool instrumentFrozen;
+    } cases[] = {
+        {"every channel frozen", "11", true},
+        {"one of two frozen", "10", false},
+        {"none frozen", "00", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int32 i = 0; i < 2; ++i)
+            if (c.frozenChannels[i] == '1') {
+                ASSERT_TRUE(freezeChannel(first->outputChannel(i)));
+            }
+        EXPECT_EQ(first->verifyFreeze(), c.instrumentFrozen);
+        EXPECT_EQ(first->isInstrumentFrozen(), c.instrumentFrozen);
+        for (int32 i = 0; i < 2; ++i)
+            EXPECT_EQ(first->outputChannel(i)->isChannelFrozen(), c.instrumentFrozen)
+                << "output " << i << ": a partly frozen set stays partly frozen";
+        if (!c.instrumentFrozen) continue;
+        synthAlertAnswer = 2;
+        freezeMessage(0);
+        EXPECT_FALSE(first->isInstrumentFrozen());
+        for (int32 i = 0; i < 2; ++i)
+            EXPECT_FALSE(first->outputChannel(i)->isChannelFrozen()) << "output " << i << " stays frozen";
+    }
+    EXPECT_TRUE(settled());
+}
+
+// Freezing the instrument with its channels ("freezeChannel" 1): the channel exporter renders
+// the output channels, each then plays its own file; unfreezing gives them back.
+TEST_F(InstrumentFreeze, freezingWithTheChannelsFreezesEveryOutputChannel) {
+    ASSERT_TRUE(first->activateOutput(2));
+    FMessage message(ASynthSlot::kFreezeInstrumentMessage);
+    message.setInt(ASynthSlot::kKeepFreezeFilesKey, 1);
+    message.setInt(ASynthSlot::kUnloadInFreezeKey, 0);
+    EXPECT_EQ(first->handleMessage(&message), 1);
+    deliver();
+    ASSERT_TRUE(first->isInstrumentFrozen());
+    EXPECT_EQ(exporters.channelExports, 1);
+    EXPECT_EQ(first->countFreezePlayers(), 0) << "the instrument's own players were made";
+    for (int32 i : {0, 2}) EXPECT_TRUE(first->outputChannel(i)->isChannelFrozen()) << "output " << i;
+    EXPECT_TRUE(settled());
+    EXPECT_EQ(first->handleMessage(&message), 1);
+    deliver();
+    EXPECT_FALSE(first->isInstrumentFrozen());
+    for (int32 i : {0, 2}) EXPECT_FALSE(first->outputChannel(i)->isChannelFrozen()) << "output " << i;
     EXPECT_TRUE(settled());
 }
 

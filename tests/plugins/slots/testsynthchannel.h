@@ -1,8 +1,8 @@
 // `TestSynthChannel`: what the instrument-slot tests take for the mixer's instrument channel
 // while the mixer has no instrument channel class of its own. It is a channel of kind 3 with the
-// installed audio setup, whose input bus ("Synth In", stereo until told otherwise) is what an
-// instrument output feeds. Its stored form adds its input arrangement ("Input Arrangement", the
-// arrangement's type) to the channel's.
+// installed audio setup, whose head bus ("SynthChannel", stereo until told otherwise) is both its
+// source and its input bus, which an instrument output feeds. Its stored form adds its input arrangement
+// ("Input Arrangement", the arrangement's type) to the channel's.
 //
 // `ScopedSynthChannels` installs the mixer's maker of kind 3 for its life.
 //
@@ -19,15 +19,18 @@
 class TestSynthChannel : public PLUXChannel {
 public:
     static constexpr const char8* kArrangementKey = "Input Arrangement";
+    static constexpr const char8* kHeadBusName = "SynthChannel";
 
     explicit TestSynthChannel(int32 channelNumber) : PLUXChannel("Synth", nullptr, nullptr, channelNumber) {
         setKind(kKindInstrumentChannel);
         build(channelSetupFor(kKindAudio));
-        auto* bus = new PluxOpBus(String("Synth In"));
+        // The head bus is the channel's source: processed at the head of the channel's own
+        // unit, so the engine orders the unit after the instrument that feeds the bus.
+        auto* bus = new PluxOpBus(String(kHeadBusName), PluxOpBus::kInstrumentChannelBus);
         const ASpeakerArrangement stereo(ASpeakerArrangement::kStereo);
         bus->setArrangements(stereo, stereo);
+        setSourceOperator(bus);
         setInputBusOperator(bus);
-        bus->release();
     }
     ~TestSynthChannel() override {
         setInputBusOperator(nullptr);

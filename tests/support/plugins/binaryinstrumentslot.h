@@ -2,8 +2,8 @@
 // when that holds a plug-in, int16 channel-section version v and, when v is not 0 (v > 1: in a
 // size-prefixed block), int32 count of input channels with that many entries (int16 present,
 // then the channel record when present), and the same for the output channels. The program reads
-// it only, so tests and the fuzz seeds compose it here. A present entry's record is opaque bytes
-// here (the program has no instrument channel that reads one).
+// it only, so tests and the fuzz seeds compose it here. A present entry's record is given as its
+// bytes (a stored bus record, tests/mixer/engine/busarrangementrecord.h, or anything to forge).
 #pragma once
 
 #include "tests/support/plugins/binaryslot.h"

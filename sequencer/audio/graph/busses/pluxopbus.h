@@ -42,6 +42,8 @@ public:
         kDeviceOutputBus = 11,
         kChannelRecorderBus = 12,
         kTrackBus = 13,
+        // The head of an instrument channel, fed by an instrument's output.
+        kInstrumentChannelBus = 15,
         kProcessBusRecorderBus = 20,
     };
 

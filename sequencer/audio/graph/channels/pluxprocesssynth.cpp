@@ -103,6 +103,9 @@ void PluxProcessSynth::connectOutput(int32 bus, PluxOpBus* target) {
     source->rewire();
     output->refreshConnections();
     output->rewire();
+    // New patchers have neither buffers nor tables yet: the unit wires again before its next
+    // block, as every unit whose operators changed.
+    reconnect();
     requestRebuild();
 }
 
@@ -123,6 +126,7 @@ void PluxProcessSynth::setFreezePlayer(int32 bus, PluxOpFreezePlayer* player) {
         PluxOpFreezePlayer::stopPlaybackOf(output->getInnerOperator());
     }
     if (output->getTargetBus()) output->setInnerOperator(player, false, true);
+    reconnect();
     requestRebuild();
 }
 

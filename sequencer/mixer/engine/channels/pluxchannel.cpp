@@ -5,6 +5,7 @@
 #include "sequencer/audio/graph/channels/iprocesschannelowner.h"
 #include "sequencer/audio/graph/channels/pluxprocesschannel.h"
 #include "sequencer/audio/graph/channels/pluxprocesscontrolchannel.h"
+#include "sequencer/audio/graph/disk/pluxopfreezeplayer.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
@@ -676,10 +677,35 @@ PluxOperator* PLUXChannel::createSourceOperator() {
 
 void PLUXChannel::closeEditors() {
     if (panner) panner->closePannerEditor();
+    if (insertFolder) insertFolder->closeAllEditors();
     const int32 count = sendFolder ? sendFolder->countSlots() : 0;
     for (int32 i = 0; i < count; ++i)
         if (auto* slot = static_cast<ASendSlot*>(sendFolder->getSlot(i)))
             if (IChannelPanner* sendPanner = slot->getPanner()) sendPanner->closePannerEditor();
+}
+
+void PLUXChannel::setFrozen(bool frozenNow, bool releaseResources, bool keepOnState) {
+    auto* player = freezePlayer && freezePlayer->isTypeOf("PluxOpFreezePlayer")
+                       ? static_cast<PluxOpFreezePlayer*>(freezePlayer)
+                       : nullptr;
+    if (frozenNow && !player) return;
+    PluxProcessRoot* root = PluxProcessRoot::instance();
+    if (root) root->suspend();
+    resumeEngineLater later;
+    if (processChannel) processChannel->setFreezePlayer(frozenNow ? player : nullptr);
+    if (!frozenNow && freezePlayer) {
+        freezePlayer->release();
+        freezePlayer = nullptr;
+    }
+    const int32 last = processChannel ? processChannel->getFreezePosition() : -1;
+    if (insertFolder) insertFolder->setFrozen(frozenNow, releaseResources, 0, last, keepOnState);
+    setFreezeLock(frozenNow, 1);
+    editInsert->plugSetEnabled(!frozenNow && insertFolder != nullptr);
+    // The slots behind the freeze position are not part of the frozen file: they stay playable.
+    if (frozenNow && insertFolder)
+        for (int32 i = last + 1; i < insertFolder->countSlots(); ++i)
+            if (ASlot* slot = insertFolder->getSlot(i)) slot->setFreezeLock(false, 1);
+    freeze->setValue(frozenNow ? 1 : 0);
 }
 
 bool PLUXChannel::collectFreezeFile(CmContainer& /*list*/) {

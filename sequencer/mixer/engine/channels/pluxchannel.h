@@ -229,8 +229,17 @@ public:
     virtual void resetChannel(bool keepSelection);
     // Gives the racks the channel's name.
     virtual void passNameToSlots();
-    // Closes the editors of the channel panner and of every send's panner; inserts untouched.
+    // Closes the editors of the channel panner, of every insert's plug-in and of every send's
+    // panner.
     void closeEditors();
+    // Switches between frozen and live with the process graph suspended: frozen hands the freeze
+    // player the channel holds to the process channel; live takes it back and releases it. The
+    // insert rack freezes (or unfreezes) its slots from the first up to the freeze position with
+    // releaseResources and keepOnState (a restore keeps the slots' "on"), the channel and its
+    // nodes take the freeze lock, "editInsert" follows, and the slots after the freeze position
+    // stay playable. "freeze" shows the state. Frozen without a freeze player: nothing.
+    void setFrozen(bool frozen, bool releaseResources, bool keepOnState);
+    bool isChannelFrozen() const { return freezePlayer != nullptr && hasNodeFlag(kNodeFrozen); }
 
     // Adds the freeze file of the channel's freeze player to list; false without one (freezing
     // comes later, so the base has none).
@@ -399,7 +408,7 @@ public:
     int32 collectUpstreamChannels(std::vector<PLUXChannel*>& list, bool withSends);
     // Reads one stored bus record and takes its speaker arrangement; false for a record older
     // than the chunked form or one that does not read (arrangement unchanged then).
-    bool readBusArrangement(CmArchive& archive, ASpeakerArrangement& arrangement);
+    static bool readBusArrangement(CmArchive& archive, ASpeakerArrangement& arrangement);
 
     // Engine values: the fader gain and the mute flag of the process channel's gain block (the
     // direct-monitoring node follows).

@@ -1,13 +1,18 @@
 // A channel's settings set: which keys are written when, and what each restore mode reads back
 // (the older input-gain form, the retired monitor mode, the partial duplicate, missing keys).
+#include "sequencer/audio/graph/channels/pluxprocesschannel.h"
 #include "sequencer/audio/graph/disk/pluxopfreezeplayer.h"
+#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/attributes/fattributes.h"
+#include "sequencer/mixer/devices/pdevice.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/levels/pluxmixervalues.h"
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "sequencer/mixer/processors/pluxctrlinputfilter.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
+#include "sequencer/mixer/slots/apluginslot.h"
+#include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/studio/psoloclient.h"
 #include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
@@ -329,6 +334,99 @@ TEST_F(ChannelSettingsTest, theFreezePlayerTravelsAsItselfInTheSet) {
     unfrozen->release();
     for (FAttributes* set : {holding, other, without}) set->release();
     player->release();
+}
+
+// Freezing a channel freezes its insert rack up to the freeze position (the last pre-fader
+// insert): those slots are switched off and locked, the slots behind it stay playable, and the
+// process channel plays the freeze player. Unfreezing gives the slots back and releases the player.
+TEST_F(ChannelSettingsTest, aChannelFreezeFreezesItsInsertsUpToTheFreezePosition) {
+    ChannelSetup setup;
+    setup.insertCount = 4;
+    setup.preInsertCount = 2;
+    UpkeepChannel* channel = built("Audio 1", 1, setup);
+    ASlotFolder* inserts = channel->getInsertFolder();
+    ASSERT_NE(inserts, nullptr);
+    ASSERT_NE(channel->getProcessChannel(), nullptr);
+    ASSERT_EQ(channel->getProcessChannel()->getFreezePosition(), 1);
+    auto slotAt = [inserts](int32 i) { return static_cast<APluginSlot*>(inserts->getSlot(i)); };
+    for (int32 i = 0; i < 4; ++i) slotAt(i)->getOnValue()->setValue(1);
+
+    channel->setFrozen(true, false, false);
+    EXPECT_FALSE(channel->isChannelFrozen()) << "frozen without a freeze player";
+    EXPECT_TRUE(slotAt(0)->getOnValue()->getValue() == 1) << "a refused freeze changed the slots";
+
+    auto* player = new PluxOpFreezePlayer(String(u"Freeze"));
+    auto* holding = new FAttributes;
+    holding->setObject("ChannelFreezePlayer", player, true);
+    channel->restoreSettings(*holding, PLUXChannel::kRestoreExisting, 0);
+    holding->release();
+    ASSERT_EQ(channel->getFreezePlayer(), static_cast<PluxOperator*>(player));
+
+    channel->setFrozen(true, false, false);
+    EXPECT_TRUE(channel->isChannelFrozen());
+    EXPECT_TRUE(channel->getProcessChannel()->isFrozen()) << "the process channel does not play the file";
+    EXPECT_EQ(valueOf(channel, PLUXChannel::kIdFreeze), 1);
+    EXPECT_FALSE(channel->getEditInsertValue()->plugIsEnabled());
+    struct Row {
+        int32 slot;
+        bool frozen;
+    } rows[] = {{0, true}, {1, true}, {2, false}, {3, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.slot);
+        APluginSlot* slot = slotAt(row.slot);
+        EXPECT_EQ(slot->isFrozen(), row.frozen);
+        EXPECT_EQ(slot->getOnValue()->getValue(), row.frozen ? 0 : 1);
+        EXPECT_EQ(slot->hasNodeFlag(PDeviceNode::kNodeFrozen), row.frozen) << "the lock does not follow";
+    }
+
+    channel->setFrozen(false, false, false);
+    EXPECT_FALSE(channel->isChannelFrozen());
+    EXPECT_EQ(channel->getFreezePlayer(), nullptr) << "the live channel keeps its player";
+    EXPECT_FALSE(channel->getProcessChannel()->isFrozen());
+    EXPECT_EQ(valueOf(channel, PLUXChannel::kIdFreeze), 0);
+    EXPECT_TRUE(channel->getEditInsertValue()->plugIsEnabled());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.slot);
+        EXPECT_FALSE(slotAt(row.slot)->isFrozen());
+        EXPECT_EQ(slotAt(row.slot)->getOnValue()->getValue(), 1) << "the slot's switch did not come back";
+        EXPECT_FALSE(slotAt(row.slot)->hasNodeFlag(PDeviceNode::kNodeFrozen));
+    }
+}
+
+// A device whose editor follows the plug-in device's "edit" tag, as a plug-in's does.
+class InsertEditorDevice : public PDevice {
+public:
+    InsertEditorDevice() : PDevice("Editor", nullptr) {}
+    ~InsertEditorDevice() override { editor.setController(nullptr, 0, false); }
+    int64 getParameterInfo(int32 request, int32 tagOrIndex, const char8* name) override {
+        static const PParameterEntry entries[] = {
+            {4101, &parameterMember<InsertEditorDevice, &InsertEditorDevice::editor>, "edit", nullptr,
+             nullptr, false, false},
+        };
+        static const PParameterTable table{entries, 1};
+        return queryParameterTable(table, *this, request, tagOrIndex, name);
+    }
+    UValue editor;
+};
+
+// Closing a channel's editors (the mixer's "close all editors") closes its inserts' plug-in
+// editors too, not only the panners'.
+TEST_F(ChannelSettingsTest, closingTheChannelsEditorsClosesItsInsertEditors) {
+    ChannelSetup setup;
+    setup.insertCount = 2;
+    UpkeepChannel* channel = built("Audio 1", 1, setup);
+    ASlotFolder* inserts = channel->getInsertFolder();
+    ASSERT_NE(inserts, nullptr);
+    auto* slot = static_cast<APluginSlot*>(inserts->getSlot(1));
+    auto* device = new InsertEditorDevice;
+    slot->setDevice(device, true);
+    slot->getEditValue()->setValueWith(1, true);
+    if (UpdateHandler* updates = UpdateHandler::instance(false)) updates->deliverDeferedChanges(nullptr);
+    ASSERT_EQ(device->editor.getValue(), 1);
+    channel->closeEditors();
+    if (UpdateHandler* updates = UpdateHandler::instance(false)) updates->deliverDeferedChanges(nullptr);
+    EXPECT_EQ(slot->getEditValue()->getValue(), 0);
+    EXPECT_EQ(device->editor.getValue(), 0) << "the insert's editor stays open";
 }
 
 } // namespace
