@@ -122,6 +122,7 @@
 #include "tests/fuzz/pannerstateseeds.h"
 #include "tests/fuzz/binarypluginslotseeds.h"
 #include "tests/fuzz/instrumentslotseeds.h"
+#include "tests/fuzz/midiinputeventsseeds.h"
 #include "tests/fuzz/pannerloadseeds.h"
 #include "tests/fuzz/pluxpresetarchiveseeds.h"
 #include "tests/fuzz/processorcomponentstateseeds.h"
@@ -2094,6 +2095,7 @@ int main(int argc, char** argv) {
     binarypluginslotseeds::write(seed);
     instrumentslotseeds::write(seed);
     pannerloadseeds::write(seed);
+    midiinputeventsseeds::write(seed);
     pluginuidseeds::write(seed);
     altkeysetseeds::write(seed);
     stringtableseeds::write(seed);

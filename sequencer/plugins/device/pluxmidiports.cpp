@@ -1,21 +1,34 @@
 #include "sequencer/plugins/device/pluxmidiports.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/time/systemclock.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/mixer/midi/events/pmidievent.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
+
+#include <algorithm>
+#include <climits>
 
 CMOBJECT_REGISTER(PluxMidiInput, PMultiInput, 0)
 CMOBJECT_REGISTER(PluxMidiOutput, PMultiOutput, 0)
 
-PluxMidiInput::PluxMidiInput() = default;
+PluxMidiInput::PluxMidiInput() {
+    allocateTables();
+}
 
 PluxMidiInput::PluxMidiInput(PDeviceNode* device, const char8* name, int32 busIndex, int32 channelCount)
-    : PMultiInput(device, name), busIndex(busIndex), channelCount(channelCount) {}
+    : PMultiInput(device, name), busIndex(busIndex), channelCount(channelCount) {
+    allocateTables();
+}
 
 PluxMidiInput::PluxMidiInput(const PluxMidiInput& other)
     : PMultiInput(other), title(other.title), busIndex(other.busIndex), channelCount(other.channelCount),
-      instrumentMarker(other.instrumentMarker) {}
+      instrumentMarker(other.instrumentMarker), sampleRate(other.sampleRate) {
+    allocateTables();
+}
 
 PluxMidiInput::~PluxMidiInput() {
+    releaseEvents();
     bindController(nullptr, busIndex);
 }
 
@@ -35,6 +48,253 @@ void PluxMidiInput::bindController(PluxEditController* holder, int32 index) {
 
 void PluxMidiInput::reloadNoteExpressions() {
     noteExpressionSource = controller ? controller->getNoteExpression() : nullptr;
+}
+
+//------------------------------------------------------------------------------------------------
+// PluxMidiInput: events
+
+namespace {
+
+PluxMidiInput::TickSource midiInputTickSource = nullptr;
+
+int32 noteIdOf(const PMidiEvent& event) {
+    return event.hasFlag(PEvent::kHasNoteId) ? event.getId() : -1;
+}
+
+PluxEventTimeQueue::Note describeNote(const PMidiEvent& event) {
+    PluxEventTimeQueue::Note note;
+    const uint8 kind = event.getKind();
+    if (kind == PMidiEvent::kNoteOn || kind == PMidiEvent::kNoteOff) {
+        note.kind =
+            event.isNoteOff() ? PluxEventTimeQueue::Note::kNoteOff : PluxEventTimeQueue::Note::kNoteOn;
+        note.channel = static_cast<uint8>(event.getChannel());
+        note.pitch = static_cast<uint8>(event.getData1() & 0x7F);
+        const int32 id = noteIdOf(event);
+        note.noteId = id == -1 ? 0 : id;
+    }
+    return note;
+}
+
+} // namespace
+
+void PluxMidiInput::NoteIdRing::push(int32 id) {
+    if (count == kSize) {
+        first = (first + 1) % kSize;
+        --count;
+    }
+    ids[(first + count) % kSize] = id;
+    ++count;
+}
+
+int32 PluxMidiInput::NoteIdRing::pop() {
+    if (count == 0) return -1;
+    const int32 id = ids[first];
+    first = (first + 1) % kSize;
+    --count;
+    return id;
+}
+
+void PluxMidiInput::allocateTables() {
+    const int32 n = std::max(1, channelCount);
+    channels.reset(new ChannelTables[static_cast<size_t>(n)]);
+    for (int32 c = 0; c < n; ++c)
+        for (int32 p = 0; p < 128; ++p) channels[c].noteIds[p] = -1;
+}
+
+void PluxMidiInput::releaseEvents() {
+    drainQueue();
+    releaseRing->releaseAll();
+    for (Delayed& entry : delayed) entry.event->release();
+    delayed.clear();
+}
+
+void PluxMidiInput::setTickSource(TickSource source) {
+    midiInputTickSource = source;
+}
+
+uint32 PluxMidiInput::currentTick() {
+    return midiInputTickSource ? midiInputTickSource() : getTickCount();
+}
+
+int32 PluxMidiInput::channelIndexOf(int32 channel) const {
+    return std::clamp(channel, 0, std::max(1, channelCount) - 1);
+}
+
+int32 PluxMidiInput::receiveEvent(PEvent* event) {
+    struct BusyScope {
+        std::atomic<bool>& flag;
+        explicit BusyScope(std::atomic<bool>& f) : flag(f) { flag.store(true, std::memory_order_release); }
+        ~BusyScope() { flag.store(false, std::memory_order_release); }
+    } scope(busy);
+    if (!event || !isActive()) return kRefused;
+    // Only MIDI events reach the queue; a note change is one whatever its flags say.
+    if (!event->isTypeOf("PMidiEvent", true)) return kRefused;
+    auto* midi = static_cast<PMidiEvent*>(event);
+    if (!event->isTypeOf("PNoteChangeEvent", true) &&
+        !(event->hasFlag(PEvent::kMidiEvent) && midi->isMidiMessage()))
+        return kRefused;
+
+    midi->resolveStart();
+    midi->setLateness(0);
+
+    const bool noteOn = midi->getKind() == PMidiEvent::kNoteOn && midi->getData2() > 0;
+    const double length = midi->getLength();
+    const bool split = noteOn && !midi->hasFlag(PEvent::kNoSplit) &&
+                       (length > 0.0 || (!midi->hasFlag(PEvent::kLive) && length == 0.0));
+    if (!split) return enqueueEvent(midi, false) == PluxEventTimeQueue::kDropped ? kDropped : kQueued;
+
+    auto* off = static_cast<PMidiEvent*>(midi->clone());
+    if (!off) {
+        // No event memory: the note-on alone would hang.
+        return kDropped;
+    }
+    const int32 id = noteIdOf(*midi);
+    off->setKind(PMidiEvent::kNoteOff);
+    off->setData2(midi->getReleaseVelocity() & 0x7F);
+    off->setId(id == -1 ? 0 : id);
+    off->setLength(0.0);
+    const double start = midi->getStart();
+    off->setStart(start >= 0.0 ? start + length : blockStartSeconds.load(std::memory_order_relaxed) + length);
+    int32 answer = kQueued;
+    if (enqueueEvent(midi, true) == PluxEventTimeQueue::kDropped)
+        answer = kDropped; // its note-off goes with it
+    else if (enqueueEvent(off, false) == PluxEventTimeQueue::kDropped)
+        answer = kDropped;
+    off->release();
+    return answer;
+}
+
+PluxEventTimeQueue::Insert PluxMidiInput::enqueueEvent(PMidiEvent* event, bool offFollows) {
+    if (!isActive() || event->getKind() > PMidiEvent::kQuarterFrame) return PluxEventTimeQueue::kInserted;
+    const double start = event->getStart();
+    int64 s = 0;
+    if (start >= 0.0) {
+        const double samples = start * sampleRate;
+        s = samples < 9.0e18 ? static_cast<int64>(samples) : INT64_MAX / 2;
+    }
+    if (event->hasFlag(PEvent::kSampleOffset)) {
+        s += event->getSampleOffset();
+        const int64 end = lastBlockEnd.load(std::memory_order_acquire);
+        if (s > 0 && s < end && !event->hasFlag(PEvent::kFixedTime)) {
+            event->setLateness(static_cast<int32>(std::min<int64>(end - s, INT32_MAX)));
+            s = end;
+        }
+    }
+    PluxEventTimeQueue::Note note = describeNote(*event);
+    if (offFollows && note.kind == PluxEventTimeQueue::Note::kNoteOn) note.offFollows = true;
+    return timeQueue->insertWaiting(event, s, 0, 0, note);
+}
+
+void PluxMidiInput::drainQueue() {
+    PEvent* event = nullptr;
+    int64 time = 0;
+    for (;;) {
+        const PluxEventTimeQueue::Fetch result = timeQueue->fetch(INT64_MAX, event, time);
+        if (result == PluxEventTimeQueue::kBusy) continue;
+        if (result == PluxEventTimeQueue::kNone) break;
+        event->release();
+    }
+}
+
+void PluxMidiInput::flush(FUnknown* source) {
+    if (!processed.load(std::memory_order_acquire)) {
+        drainQueue();
+        return;
+    }
+    if (!isActive() || flushed.load(std::memory_order_acquire)) return;
+    flushed.store(true, std::memory_order_release);
+
+    const int32 n = std::max(1, channelCount);
+    // Pending note-offs by pitch and channel, with the last velocity of each.
+    std::vector<uint16> pending(static_cast<size_t>(128 * n), 0);
+    std::vector<uint8> velocity(static_cast<size_t>(128 * n), 0);
+    struct Kept {
+        PEvent* event;
+        int64 time;
+    };
+    std::vector<Kept> kept;
+    PEvent* event = nullptr;
+    int64 time = 0;
+    for (;;) {
+        const PluxEventTimeQueue::Fetch result = timeQueue->fetch(INT64_MAX, event, time, 0, source);
+        if (result == PluxEventTimeQueue::kBusy) continue;
+        if (result == PluxEventTimeQueue::kNone) break;
+        auto* midi = static_cast<PMidiEvent*>(event);
+        const uint8 kind = midi->getKind();
+        if (midi->isNoteOff()) {
+            const int32 channel = channelIndexOf(midi->getChannel());
+            const int32 pitch = midi->getData1() & 0x7F;
+            const size_t at = static_cast<size_t>(pitch * n + channel);
+            if (pending[at] < 0xFFFF) ++pending[at];
+            velocity[at] = midi->getData2() & 0x7F;
+            channels[channel].pendingIds[pitch].push(noteIdOf(*midi));
+        } else if ((kind == PMidiEvent::kController && midi->getData2() == 0) ||
+                   (kind == PMidiEvent::kAftertouch && midi->getData1() == 0) ||
+                   (kind == PMidiEvent::kPitchBend && midi->getData1() == 0 && midi->getData2() == 64)) {
+            kept.push_back(Kept{event, time});
+            continue; // the reference goes with it
+        }
+        event->release();
+    }
+
+    for (int32 pitch = 0; pitch < 128; ++pitch)
+        for (int32 channel = 0; channel < n; ++channel) {
+            const size_t at = static_cast<size_t>(pitch * n + channel);
+            for (uint16 k = 0; k < pending[at]; ++k) {
+                auto* off = new PMidiEvent(static_cast<uint8>(PMidiEvent::kNoteOff | (channel & 0x0F)),
+                                           static_cast<uint8>(pitch), velocity[at]);
+                if (!off) continue;
+                off->addFlags(PEvent::kKeepSerial);
+                off->setSource(source);
+                const int32 id = channels[channel].pendingIds[pitch].pop();
+                if (id != -1) {
+                    off->addFlags(PEvent::kHasNoteId);
+                    off->setId(id);
+                }
+                PluxEventTimeQueue::Note note = describeNote(*off);
+                timeQueue->insertWaiting(off, 0, 0, 0, note);
+                off->release();
+            }
+        }
+    for (const Kept& entry : kept) {
+        timeQueue->insertWaiting(entry.event, entry.time, 0, 0, PluxEventTimeQueue::Note{});
+        entry.event->release();
+    }
+}
+
+void PluxMidiInput::blockProcessed(int64 end) {
+    lastBlockEnd.store(end, std::memory_order_release);
+    flushed.store(false, std::memory_order_release);
+    processed.store(true, std::memory_order_release);
+}
+
+void PluxMidiInput::idle(uint32 now) {
+    releaseRing->releaseAll();
+    while (!delayed.empty() && static_cast<int32>(delayed.front().due - now) < 0) {
+        PEvent* event = delayed.front().event;
+        delayed.erase(delayed.begin());
+        event->setStart(PEvent::kNoStart);
+        receiveEvent(event);
+        event->release();
+    }
+}
+
+int32 PluxMidiInput::handleMessage(FMessage* message) {
+    if (!message) return 0;
+    if (message->isMessage(kIdleMessage)) {
+        idle(currentTick());
+        return 1;
+    }
+    if (message->isMessage(kSendEventMessage)) {
+        CmObject* object = message->getObject(kEventAttribute);
+        if (object && object->isTypeOf("PEvent", true)) {
+            auto* event = static_cast<PEvent*>(object);
+            event->addRef();
+            delayed.push_back(Delayed{event, currentTick() + kSendEventDelayMs});
+        }
+        return 1;
+    }
+    return PMultiInput::handleMessage(message);
 }
 
 PluxMidiOutput::PluxMidiOutput() = default;

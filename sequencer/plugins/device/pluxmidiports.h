@@ -1,16 +1,30 @@
 // The MIDI ports of a plug-in controller device, one for each event bus of the plug-in:
 // `PluxMidiInput` for an event input bus, `PluxMidiOutput` for an event output bus. Both accept
-// "midi". In this form a port knows its bus index, channel count, title and on state (off is the
-// port flag kPortInactive), and an input its instrument marker and the edit controller it is
-// bound to for its bus; neither delivers events yet.
+// "midi". A port knows its bus index, channel count, title and on state (off is the port flag
+// kPortInactive), and an input its instrument marker and the edit controller it is bound to for
+// its bus.
+//
+// The input takes MIDI events from the threads that deliver events to ports (`receiveEvent`),
+// turns their times (seconds) into sample positions at the port's sample rate and keeps them in
+// its time queue (pluxeventtimequeue.h), from which the audio thread takes each block's events.
+// A note-on with a length is split into the note-on and its note-off. Used events come back
+// through the release ring and are released on the idle step, which also delivers the events
+// sent with "SendEvent" three seconds late. A transport stop (`flush`) drops the queued note-ons
+// and sends the pending note-offs at once, with their note ids.
 //
 // The device holds each port with one reference; a port points back at its device without one.
-// Main thread only.
+// Main thread, but for `receiveEvent` (the delivering threads) and the audio thread's fetch.
 #pragma once
 
 #include "sequencer/mixer/ports/pport.h"
+#include "sequencer/plugins/device/pluxeventtimequeue.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
 
 class PluxEditController;
+class PMidiEvent;
 
 class PluxMidiInput : public PMultiInput {
 public:
@@ -49,13 +63,94 @@ public:
     void reloadNoteExpressions();
     FUnknown* getNoteExpressionSource() const { return noteExpressionSource; }
 
+    // --- events ---
+
+    static constexpr const char8* kIdleMessage = "Idle";
+    // "SendEvent" with a `PEvent` under "Event": delivered on the first idle step
+    // kSendEventDelayMs later, without a time (at the start of the next block).
+    static constexpr const char8* kSendEventMessage = "SendEvent";
+    static constexpr const char8* kEventAttribute = "Event";
+    static constexpr uint32 kSendEventDelayMs = 3000;
+
+    // The answers of receiveEvent.
+    enum Receive : int32 {
+        kRefused = 0,  // not taken (port off, not a playable MIDI event)
+        kQueued = 1,   // queued (or ignored as a kind the port does not deliver)
+        kDropped = -1, // taken but dropped: the time queue had no room (see pluxeventtimequeue.h)
+    };
+    // The threads that deliver events; never the audio thread.
+    int32 receiveEvent(PEvent* event) override;
+    // Main thread: a transport stop, or a source that goes (null: every source).
+    void flush(FUnknown* source = nullptr);
+    void transportStopped() { flush(nullptr); }
+    // Main thread: takes every queued event out and releases it.
+    void drainQueue();
+    // Main thread: releases what the audio thread handed back and delivers the delayed events
+    // that are due at tick now (milliseconds).
+    void idle(uint32 now);
+    int32 handleMessage(FMessage* message) override;
+
+    // Set by the device from its processing set-up; the queue's times are samples at this rate.
+    void setSampleRate(double rate) { sampleRate = rate; }
+    double getSampleRate() const { return sampleRate; }
+    // The millisecond clock of "SendEvent" and the idle step; tests give their own (null
+    // restores the system's).
+    using TickSource = uint32 (*)();
+    static void setTickSource(TickSource source);
+    static uint32 currentTick();
+
+    PluxEventTimeQueue& getTimeQueue() { return *timeQueue; }
+    PluxEventReleaseRing& getReleaseRing() { return *releaseRing; }
+    int64 getLastBlockEnd() const { return lastBlockEnd.load(std::memory_order_acquire); }
+    // Audio thread, at the end of a block taken from the queue: events before end come late.
+    void blockProcessed(int64 end);
+    bool hasProcessed() const { return processed.load(std::memory_order_acquire); }
+    int32 countDelayedEvents() const { return static_cast<int32>(delayed.size()); }
+
 private:
+    struct Delayed {
+        PEvent* event;
+        uint32 due;
+    };
+    // A few note ids per pitch, in the order their note-offs were queued.
+    struct NoteIdRing {
+        static constexpr int32 kSize = 16;
+        int32 ids[kSize];
+        int32 first = 0;
+        int32 count = 0;
+        void push(int32 id);
+        int32 pop();
+    };
+    struct ChannelTables {
+        int32 noteIds[128];
+        NoteIdRing pendingIds[128];
+    };
+
+    // Queues one event (its time converted to samples); kDropped when the queue had no room.
+    PluxEventTimeQueue::Insert enqueueEvent(PMidiEvent* event, bool offFollows);
+    int32 channelIndexOf(int32 channel) const;
+    void allocateTables();
+    // Releases the queued, handed-back and delayed events.
+    void releaseEvents();
+
     String title;
     PluxEditController* controller = nullptr;
     FUnknown* noteExpressionSource = nullptr;
     int32 busIndex = 0;
     int32 channelCount = 0;
     bool instrumentMarker = false;
+
+    std::unique_ptr<PluxEventTimeQueue> timeQueue{new PluxEventTimeQueue};
+    std::unique_ptr<PluxEventReleaseRing> releaseRing{new PluxEventReleaseRing};
+    std::unique_ptr<ChannelTables[]> channels;
+    std::vector<Delayed> delayed;
+    double sampleRate = 48000.0;
+    // Seconds of the last block's start, for note-offs of events that come without a time.
+    std::atomic<double> blockStartSeconds{0.0};
+    std::atomic<int64> lastBlockEnd{0};
+    std::atomic<bool> flushed{false};
+    std::atomic<bool> processed{false};
+    std::atomic<bool> busy{false};
 };
 
 class PluxMidiOutput : public PMultiOutput {
