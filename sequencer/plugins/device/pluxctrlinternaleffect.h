@@ -290,7 +290,7 @@ public:
     bool flushTouchedValues(double startPosition);
     // Whether the engine operator exists (the "audioConnected" value).
     bool isAudioConnected() override;
-    // The idle step: the output-parameter reader, the marked values, the queued messages of both
+    // The idle step: the parameter change ring, the marked values, the queued messages of both
     // proxies; then a reload the plug-in asked for (the editor opened again when it was open).
     // Main thread.
     void idle();
@@ -308,6 +308,7 @@ public:
     // Borrowed; null when none.
     PluxAudioComponent* getProcessor() const { return processor; }
     PluxOpEffect* getEngineOperator() const { return engineOperator; }
+    double getEngineSampleRate() const override;
     // The "on" switch: the operator (and with it the processor) is set active or inactive, under
     // one engine change; an inactive operator leaves the plug-in out and passes its input on.
     void switchProcessing(bool on) override;

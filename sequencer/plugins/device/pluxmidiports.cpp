@@ -4,10 +4,14 @@
 #include "sequencer/base/time/systemclock.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/midi/events/pmidievent.h"
+#include "sequencer/mixer/midi/events/pscoreevents.h"
+#include "sequencer/mixer/midi/events/psysexevent.h"
+#include "sequencer/plugins/device/pluxparamtransfer.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 CMOBJECT_REGISTER(PluxMidiInput, PMultiInput, 0)
 CMOBJECT_REGISTER(PluxMidiOutput, PMultiOutput, 0)
@@ -23,7 +27,7 @@ PluxMidiInput::PluxMidiInput(PDeviceNode* device, const char8* name, int32 busIn
 
 PluxMidiInput::PluxMidiInput(const PluxMidiInput& other)
     : PMultiInput(other), title(other.title), busIndex(other.busIndex), channelCount(other.channelCount),
-      instrumentMarker(other.instrumentMarker), sampleRate(other.sampleRate) {
+      instrumentMarker(other.instrumentMarker), sampleRate(other.getSampleRate()) {
     allocateTables();
 }
 
@@ -102,6 +106,8 @@ void PluxMidiInput::allocateTables() {
 }
 
 void PluxMidiInput::releaseEvents() {
+    for (int32 i = 0; i < keptCount; ++i) kept[i]->release();
+    keptCount = 0;
     drainQueue();
     releaseRing->releaseAll();
     for (Delayed& entry : delayed) entry.event->release();
@@ -169,7 +175,7 @@ PluxEventTimeQueue::Insert PluxMidiInput::enqueueEvent(PMidiEvent* event, bool o
     const double start = event->getStart();
     int64 s = 0;
     if (start >= 0.0) {
-        const double samples = start * sampleRate;
+        const double samples = start * getSampleRate();
         s = samples < 9.0e18 ? static_cast<int64>(samples) : INT64_MAX / 2;
     }
     if (event->hasFlag(PEvent::kSampleOffset)) {
@@ -305,4 +311,266 @@ PluxMidiOutput::PluxMidiOutput(PDeviceNode* device, const char8* name, int32 bus
 bool PluxMidiOutput::getIndex(int32& out) {
     out = busIndex;
     return true;
+}
+
+//------------------------------------------------------------------------------------------------
+// PluxMidiInput: the audio thread's side
+
+namespace {
+
+template <class T> void put(Plux::Event& record, int32 at, T value) {
+    std::memcpy(record.payload + at, &value, sizeof(T));
+}
+
+enum RecordType : uint16 {
+    kNoteOnRecord = 0,
+    kNoteOffRecord = 1,
+    kDataRecord = 2,
+    kPolyPressureRecord = 3,
+    kExpressionValueRecord = 4,
+    kMidiMessageRecord = 0xFFFF,
+};
+
+enum MessageNumber : uint8 {
+    kChannelPressureNumber = 128,
+    kPitchBendNumber = 129,
+    kProgramChangeNumber = 130,
+    kPolyPressureNumber = 131,
+    kQuarterFrameNumber = 132,
+};
+
+void midiMessageRecord(Plux::Event& record, uint8 number, int32 channel, int32 value, int32 second,
+                       bool withSecond) {
+    record.type = kMidiMessageRecord;
+    put<uint8>(record, 0, number);
+    put<int8>(record, 1, static_cast<int8>(channel));
+    put<int8>(record, 2, static_cast<int8>(value & 0x7F));
+    if (withSecond) put<int8>(record, 3, static_cast<int8>(second & 0x7F));
+}
+
+void addPoint(PluxParameterChanges& changes, int32 parameterId, int32 offset, double value) {
+    if (parameterId < 0) return;
+    int32 index = 0;
+    if (IPluxParamValueQueue* queue =
+            changes.addParameterData(static_cast<Plux::ParamID>(parameterId), &index))
+        queue->addPoint(offset, value, &index);
+}
+
+} // namespace
+
+void PluxMidiInput::releaseFromAudio(PEvent* event) {
+    // Released here only when the ring is full.
+    if (!releaseRing->push(event)) event->release();
+}
+
+bool PluxMidiInput::fillEvents(int32 bus, double startSeconds, double endSeconds, PluxEventList& list,
+                               PluxParameterChanges* changes) {
+    const double rate = getSampleRate();
+    const int64 start = static_cast<int64>(startSeconds * rate);
+    const int64 length = std::max<int64>(0, static_cast<int64>((endSeconds - startSeconds) * rate));
+    const int64 end = start + length;
+    blockStartSeconds.store(startSeconds, std::memory_order_relaxed);
+    for (int32 i = 0; i < keptCount; ++i) releaseFromAudio(kept[i]);
+    keptCount = 0;
+
+    if (!list.isFull() && timeQueue->tryLock()) {
+        PEvent* event = nullptr;
+        int64 time = 0;
+        // One record at most per event: stop while the list (or the kept list) has no room.
+        while (!list.isFull() && keptCount < kMaxKept &&
+               timeQueue->fetchLocked(end, event, time, 0, nullptr)) {
+            auto* midi = static_cast<PMidiEvent*>(event);
+            if (time < start) midi->setLateness(static_cast<int32>(std::min<int64>(start - time, INT32_MAX)));
+            convertEvent(*midi, time, start, length, bus, list, changes);
+        }
+        timeQueue->unlock();
+    }
+    blockProcessed(end);
+    return true;
+}
+
+void PluxMidiInput::convertEvent(PMidiEvent& event, int64 time, int64 start, int64 length, int32 bus,
+                                 PluxEventList& list, PluxParameterChanges* changes) {
+    Plux::Event record{};
+    int64 offset = time - start;
+    if (offset < 0 || offset >= length) offset = 0;
+    record.busIndex = bus;
+    record.sampleOffset = static_cast<int32>(offset);
+    record.position = static_cast<double>(time);
+    record.flags = event.hasFlag(PEvent::kLive) ? 1 : 0;
+    const uint8 kind = event.getKind();
+
+    if (kind == PMidiEvent::kSysex) {
+        // The bytes stay the event's: the record points at them until the next block.
+        const CmBuffer* bytes = nullptr;
+        uint32 size = 0;
+        if (event.isTypeOf("PSysexEvent", true)) {
+            bytes = &static_cast<PSysexEvent&>(event).getData();
+            size = bytes->getFillSize();
+        }
+        record.type = kDataRecord;
+        put<uint32>(record, 0, size);
+        put<uint32>(record, 4, 0);
+        put<const void*>(record, 8, bytes ? bytes->getMemory() : nullptr);
+        list.addEvent(&record);
+        kept[keptCount++] = &event;
+        return;
+    }
+    if (channelCount <= 0) {
+        releaseFromAudio(&event);
+        return;
+    }
+    const int32 channel = std::min(event.getChannel(), channelCount - 1);
+    ChannelTables& tables = channels[channel];
+    const int32 data1 = event.getData1() & 0x7F;
+    const int32 data2 = event.getData2() & 0x7F;
+    const int32 offset32 = record.sampleOffset;
+    bool add = false;
+    switch (kind) {
+    case PMidiEvent::kPluginEvent:
+        if (event.isTypeOf("PNoteChangeEvent", true)) {
+            const auto& change = static_cast<const PNoteChangeEvent&>(event);
+            record.type = kExpressionValueRecord;
+            put<uint32>(record, 0, static_cast<uint32>(change.type));
+            put<int32>(record, 4, noteIdOf(event));
+            put<double>(record, 8, change.value);
+            add = true;
+        }
+        break;
+    case PMidiEvent::kNoteOff:
+        record.type = kNoteOffRecord;
+        put<int16>(record, 0, static_cast<int16>(channel));
+        put<int16>(record, 2, static_cast<int16>(data1));
+        put<float>(record, 4, static_cast<float>(data2) / 127.f);
+        put<int32>(record, 8, noteIdOf(event));
+        put<float>(record, 12, 0.f);
+        tables.noteIds[data1] = -1;
+        add = true;
+        break;
+    case PMidiEvent::kNoteOn: {
+        const float velocity = static_cast<float>(data2) / 127.f;
+        const int32 id = noteIdOf(event);
+        if (velocity > 0.f) {
+            record.type = kNoteOnRecord;
+            put<int16>(record, 0, static_cast<int16>(channel));
+            put<int16>(record, 2, static_cast<int16>(data1));
+            put<float>(record, 4, 0.f);
+            put<float>(record, 8, velocity);
+            const double samples = event.getLength() * getSampleRate();
+            put<int32>(record, 12, samples > 0. && samples < 2.0e9 ? static_cast<int32>(samples) : 0);
+            put<int32>(record, 16, id);
+            tables.noteIds[data1] = id;
+        } else {
+            record.type = kNoteOffRecord;
+            put<int16>(record, 0, static_cast<int16>(channel));
+            put<int16>(record, 2, static_cast<int16>(data1));
+            put<float>(record, 4, 0.f);
+            put<int32>(record, 8, id);
+            put<float>(record, 12, 0.f);
+            tables.noteIds[data1] = -1;
+        }
+        add = true;
+        break;
+    }
+    case PMidiEvent::kPolyPressure:
+        if (changes) {
+            record.type = kPolyPressureRecord;
+            put<int16>(record, 0, static_cast<int16>(channel));
+            put<int16>(record, 2, static_cast<int16>(data1));
+            put<float>(record, 4, static_cast<float>(data2) / 127.f);
+            put<int32>(record, 8, tables.noteIds[data1]);
+        } else {
+            midiMessageRecord(record, kPolyPressureNumber, channel, data1, data2, true);
+        }
+        add = true;
+        break;
+    case PMidiEvent::kController:
+        if (!changes) {
+            midiMessageRecord(record, static_cast<uint8>(data1), channel, data2, 0, false);
+            add = true;
+        } else if (tables.controllerMap) {
+            addPoint(*changes, tables.controllerMap[data1], offset32, data2 / 127.);
+        }
+        break;
+    case PMidiEvent::kProgramChange:
+        if (!changes) {
+            midiMessageRecord(record, kProgramChangeNumber, channel, data1, 0, false);
+            add = true;
+        } else if (tables.programCount > 0 && data1 <= tables.programCount) {
+            addPoint(*changes, tables.programParameter, offset32,
+                     static_cast<double>(data1) / static_cast<double>(tables.programCount));
+        }
+        break;
+    case PMidiEvent::kAftertouch:
+        if (!changes) {
+            midiMessageRecord(record, kChannelPressureNumber, channel, data1, 0, false);
+            add = true;
+        } else if (tables.controllerMap) {
+            addPoint(*changes, tables.controllerMap[kMapChannelPressure], offset32, data1 / 127.);
+        }
+        break;
+    case PMidiEvent::kPitchBend:
+        if (!changes) {
+            midiMessageRecord(record, kPitchBendNumber, channel, data1, data2, true);
+            add = true;
+        } else if (tables.controllerMap) {
+            addPoint(*changes, tables.controllerMap[kMapPitchBend], offset32, (data2 * 128 + data1) / 16383.);
+        }
+        break;
+    case PMidiEvent::kQuarterFrame:
+        if (!changes) {
+            midiMessageRecord(record, kQuarterFrameNumber, channel, data1, 0, false);
+            add = true;
+        }
+        break;
+    default:
+        break;
+    }
+    if (add) list.addEvent(&record);
+    releaseFromAudio(&event);
+}
+
+bool PluxMidiInput::updateControllerMaps(IMidiAssignments* assignments, int32 bus) {
+    const bool controllers = buildControllerMap(assignments, bus);
+    const bool programs = buildProgramChangeMap(assignments, bus);
+    return controllers && programs;
+}
+
+bool PluxMidiInput::buildControllerMap(IMidiAssignments* assignments, int32 bus) {
+    if (!assignments) return false;
+    const int32 n = std::max(1, channelCount);
+    for (int32 c = 0; c < n; ++c) {
+        if (!channels[c].controllerMap) channels[c].controllerMap.reset(new int32[kMapSize]);
+        int32* map = channels[c].controllerMap.get();
+        for (int32 number = 0; number < kMapSize; ++number) {
+            int32 id = -1;
+            map[number] =
+                assignments->controllerParameter(bus, static_cast<int16>(c), static_cast<int16>(number), id)
+                    ? id
+                    : -1;
+        }
+    }
+    return true;
+}
+
+bool PluxMidiInput::buildProgramChangeMap(IMidiAssignments* assignments, int32 bus) {
+    const int32 n = std::max(1, channelCount);
+    for (int32 c = 0; c < n; ++c) {
+        channels[c].programParameter = 0;
+        channels[c].programCount = 0;
+        int32 id = 0;
+        int32 steps = 0;
+        if (assignments && assignments->programParameter(bus, static_cast<int16>(c), id, steps) &&
+            steps > 0) {
+            channels[c].programParameter = id;
+            channels[c].programCount = steps;
+        }
+    }
+    return true;
+}
+
+int32 PluxMidiInput::mappedParameter(int32 channel, int32 number) const {
+    if (channel < 0 || channel >= std::max(1, channelCount) || number < 0 || number >= kMapSize) return -1;
+    const int32* map = channels[channel].controllerMap.get();
+    return map ? map[number] : -1;
 }

@@ -24,6 +24,8 @@
 #include <vector>
 
 class PluxEditController;
+class PluxEventList;
+class PluxParameterChanges;
 class PMidiEvent;
 
 class PluxMidiInput : public PMultiInput {
@@ -91,13 +93,47 @@ public:
     int32 handleMessage(FMessage* message) override;
 
     // Set by the device from its processing set-up; the queue's times are samples at this rate.
-    void setSampleRate(double rate) { sampleRate = rate; }
-    double getSampleRate() const { return sampleRate; }
+    void setSampleRate(double rate) { sampleRate.store(rate, std::memory_order_relaxed); }
+    double getSampleRate() const { return sampleRate.load(std::memory_order_relaxed); }
     // The millisecond clock of "SendEvent" and the idle step; tests give their own (null
     // restores the system's).
     using TickSource = uint32 (*)();
     static void setTickSource(TickSource source);
     static uint32 currentTick();
+
+    // --- the audio thread's side ---
+
+    // Audio thread, once per block: turns the queued events before the block's end into the
+    // plug-in's event records (or, with changes, controllers, pressure, bends and program
+    // changes into points of the parameters mapped to them). The fetch stops while the list is
+    // full: the rest stays queued and goes out at the next block's start with its lateness set.
+    // System-exclusive data is not copied: the record points into the event, kept until the
+    // next block. Nothing is fetched when the queue's lock is taken.
+    bool fillEvents(int32 bus, double startSeconds, double endSeconds, PluxEventList& list,
+                    PluxParameterChanges* changes);
+
+    // Numbers of the controller map: 0..127 controllers, then these two.
+    static constexpr int32 kMapChannelPressure = 128;
+    static constexpr int32 kMapPitchBend = 129;
+    static constexpr int32 kMapSize = 130;
+    // What the plug-in assigns to MIDI controllers and program changes (by bus and channel).
+    class IMidiAssignments {
+    public:
+        // The parameter assigned to the number (kMapSize numbers) of the channel; false when none.
+        virtual bool controllerParameter(int32 bus, int16 channel, int16 number, int32& parameterId) = 0;
+        // The program-change parameter of the channel's unit and its step count; false when none.
+        virtual bool programParameter(int32 bus, int16 channel, int32& parameterId, int32& stepCount) = 0;
+
+    protected:
+        ~IMidiAssignments() = default;
+    };
+    // Main thread, while the audio thread does not fill: both maps; false without assignments.
+    bool updateControllerMaps(IMidiAssignments* assignments, int32 bus);
+    bool buildControllerMap(IMidiAssignments* assignments, int32 bus);
+    bool buildProgramChangeMap(IMidiAssignments* assignments, int32 bus);
+    // -1 when the number has no parameter or the channel no map.
+    int32 mappedParameter(int32 channel, int32 number) const;
+    int32 countKeptEvents() const { return keptCount; }
 
     PluxEventTimeQueue& getTimeQueue() { return *timeQueue; }
     PluxEventReleaseRing& getReleaseRing() { return *releaseRing; }
@@ -124,7 +160,15 @@ private:
     struct ChannelTables {
         int32 noteIds[128];
         NoteIdRing pendingIds[128];
+        std::unique_ptr<int32[]> controllerMap;
+        int32 programParameter = 0;
+        int32 programCount = 0;
     };
+    // One event into its record (or a parameter point); false when nothing was made.
+    void convertEvent(PMidiEvent& event, int64 time, int64 start, int64 length, int32 bus,
+                      PluxEventList& list, PluxParameterChanges* changes);
+    void releaseFromAudio(PEvent* event);
+    static constexpr int32 kMaxKept = 2048;
 
     // Queues one event (its time converted to samples); kDropped when the queue had no room.
     PluxEventTimeQueue::Insert enqueueEvent(PMidiEvent* event, bool offFollows);
@@ -143,8 +187,11 @@ private:
     std::unique_ptr<PluxEventTimeQueue> timeQueue{new PluxEventTimeQueue};
     std::unique_ptr<PluxEventReleaseRing> releaseRing{new PluxEventReleaseRing};
     std::unique_ptr<ChannelTables[]> channels;
+    // Events whose data a record of the current block points into.
+    std::unique_ptr<PEvent* []> kept { new PEvent*[kMaxKept] };
+    int32 keptCount = 0;
     std::vector<Delayed> delayed;
-    double sampleRate = 48000.0;
+    std::atomic<double> sampleRate{48000.0};
     // Seconds of the last block's start, for note-offs of events that come without a time.
     std::atomic<double> blockStartSeconds{0.0};
     std::atomic<int64> lastBlockEnd{0};

@@ -55,6 +55,23 @@ std::vector<Fetched> takeAll(PluxEventTimeQueue& queue, int64 limit = INT64_MAX)
     return out;
 }
 
+// One block as the audio thread takes it: all under one hold of the lock, nothing when it is
+// taken.
+std::vector<Fetched> takeBlock(PluxEventTimeQueue& queue, int64 limit) {
+    std::vector<Fetched> out;
+    if (!queue.tryLock()) return out;
+    PEvent* event = nullptr;
+    int64 time = 0;
+    while (queue.fetchLocked(limit, event, time, 0, nullptr)) {
+        auto* midi = static_cast<PMidiEvent*>(event);
+        out.push_back(
+            Fetched{midi->getStatus(), midi->getData1(), midi->getData2(), -1, time, midi->getFlags()});
+        event->release();
+    }
+    queue.unlock();
+    return out;
+}
+
 class MidiInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -97,18 +114,23 @@ TEST_F(MidiInputTest, TwoSendingThreadsAndTheAudioThreadShareTheQueue) {
     constexpr int64 kBlock = 256;
     std::atomic<bool> sent{false};
     std::vector<Fetched> fetched;
+    size_t outOfOrder = 0;
     std::thread audio([&] {
         int64 start = 0;
         for (;;) {
             const bool last = sent.load();
-            for (const Fetched& f : takeAll(port->getTimeQueue(), start + kBlock)) fetched.push_back(f);
+            const auto taken = takeBlock(port->getTimeQueue(), start + kBlock);
+            // Each block's events in time order (a late one comes with a later block).
+            for (size_t i = 1; i < taken.size(); ++i)
+                if (taken[i].time <= taken[i - 1].time) ++outOfOrder;
+            fetched.insert(fetched.end(), taken.begin(), taken.end());
             start += kBlock;
             if (last && port->getTimeQueue().countUsed() == 0) break;
         }
     });
     auto sender = [&](uint8 channel) {
         for (int32 i = 0; i < kPerThread; ++i) {
-            // Thread 0 at the even samples 0, 2, ... (12 samples apart), thread 1 between.
+            // Thread 0 at the samples 0, 12, 24, ..., thread 1 six samples after each.
             const double seconds = (i * 12 + channel * 6 + 0.25) / kRate;
             auto* event =
                 midiEvent(static_cast<uint8>(0xB0 | channel), 1, static_cast<uint8>(i & 0x7F), seconds);
@@ -128,12 +150,6 @@ TEST_F(MidiInputTest, TwoSendingThreadsAndTheAudioThreadShareTheQueue) {
         times.insert(f.time);
     }
     EXPECT_EQ(times.size(), 2u * kPerThread);
-    // The queue handed them out in time order within each block.
-    size_t outOfOrder = 0;
-    for (size_t i = 1; i < fetched.size(); ++i)
-        if (fetched[i].time / kBlock == fetched[i - 1].time / kBlock &&
-            fetched[i].time <= fetched[i - 1].time)
-            ++outOfOrder;
     EXPECT_EQ(outOfOrder, 0u);
 }
 
