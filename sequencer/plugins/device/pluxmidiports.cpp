@@ -6,8 +6,10 @@
 #include "sequencer/mixer/midi/events/pmidievent.h"
 #include "sequencer/mixer/midi/events/pscoreevents.h"
 #include "sequencer/mixer/midi/events/psysexevent.h"
+#include "sequencer/plugins/device/pluxnoteexpressionvalue.h"
 #include "sequencer/plugins/device/pluxparamtransfer.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
+#include "sequencer/plugins/sdk/ipluxnoteexpression.h"
 
 #include <algorithm>
 #include <climits>
@@ -27,12 +29,13 @@ PluxMidiInput::PluxMidiInput(PDeviceNode* device, const char8* name, int32 busIn
 
 PluxMidiInput::PluxMidiInput(const PluxMidiInput& other)
     : PMultiInput(other), title(other.title), busIndex(other.busIndex), channelCount(other.channelCount),
-      instrumentMarker(other.instrumentMarker), sampleRate(other.getSampleRate()) {
+      instrumentMarker(other.instrumentMarker), side(other.side), sampleRate(other.getSampleRate()) {
     allocateTables();
 }
 
 PluxMidiInput::~PluxMidiInput() {
     releaseEvents();
+    releaseExpressionValues();
     bindController(nullptr, busIndex);
 }
 
@@ -103,6 +106,12 @@ void PluxMidiInput::allocateTables() {
     channels.reset(new ChannelTables[static_cast<size_t>(n)]);
     for (int32 c = 0; c < n; ++c)
         for (int32 p = 0; p < 128; ++p) channels[c].noteIds[p] = -1;
+}
+
+void PluxMidiInput::releaseExpressionValues() {
+    for (auto& entry : expressionValues)
+        if (entry.second) entry.second->release();
+    expressionValues.clear();
 }
 
 void PluxMidiInput::releaseEvents() {
@@ -301,6 +310,65 @@ int32 PluxMidiInput::handleMessage(FMessage* message) {
         return 1;
     }
     return PMultiInput::handleMessage(message);
+}
+
+//------------------------------------------------------------------------------------------------
+// PluxMidiInput: note expressions and key switches
+
+IPluxNoteExpressionController* PluxMidiInput::noteExpressions() const {
+    // Queried under the note-expression interface id, so it is that interface.
+    return static_cast<IPluxNoteExpressionController*>(noteExpressionSource);
+}
+
+int32 PluxMidiInput::getNoteExpressionCount(int16 channel) {
+    IPluxNoteExpressionController* plugin = noteExpressions();
+    return plugin ? plugin->getNoteExpressionCount(busIndex, channel) : 0;
+}
+
+tresult PluxMidiInput::getNoteExpressionInfo(int16 channel, int32 index, Plux::NoteExpressionTypeInfo& info) {
+    IPluxNoteExpressionController* plugin = noteExpressions();
+    return plugin ? plugin->getNoteExpressionInfo(busIndex, channel, index, info) : kResultFalse;
+}
+
+tresult PluxMidiInput::getNoteExpressionStringByValue(int16 channel, uint32 typeId, double normalized,
+                                                      char16* string) {
+    IPluxNoteExpressionController* plugin = noteExpressions();
+    return plugin && string
+               ? plugin->getNoteExpressionStringByValue(busIndex, channel, typeId, normalized, string)
+               : kResultFalse;
+}
+
+tresult PluxMidiInput::getNoteExpressionValueByString(int16 channel, uint32 typeId, const char16* string,
+                                                      double& normalized) {
+    IPluxNoteExpressionController* plugin = noteExpressions();
+    return plugin && string
+               ? plugin->getNoteExpressionValueByString(busIndex, channel, typeId, string, normalized)
+               : kResultFalse;
+}
+
+PluxNoteExpressionValue* PluxMidiInput::getNoteExpressionValue(int16 channel, uint32 typeId) {
+    const auto key = std::make_pair(channel, typeId);
+    auto found = expressionValues.find(key);
+    if (found != expressionValues.end()) return found->second;
+    PluxNoteExpressionValue* value = makeNoteExpressionValue(channel, typeId);
+    expressionValues.emplace(key, value);
+    return value;
+}
+
+PluxNoteExpressionValue* PluxMidiInput::makeNoteExpressionValue(int16 channel, uint32 typeId) {
+    if (getNoteExpressionCount(channel) <= 0) return nullptr;
+    Plux::NoteExpressionTypeInfo info{};
+    for (int32 index = 0; getNoteExpressionInfo(channel, index, info) == kResultOk; ++index)
+        if (info.typeId == typeId) return new PluxNoteExpressionValue(this, channel, index);
+    return nullptr;
+}
+
+int32 PluxMidiInput::getKeyswitchCount(int16) {
+    return 0;
+}
+
+tresult PluxMidiInput::getKeyswitchInfo(int16, int32, void*) {
+    return kResultFalse;
 }
 
 PluxMidiOutput::PluxMidiOutput() = default;

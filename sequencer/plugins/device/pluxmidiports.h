@@ -20,11 +20,17 @@
 #include "sequencer/plugins/device/pluxeventtimequeue.h"
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <vector>
 
 class PluxEditController;
 class PluxEventList;
+class PluxNoteExpressionValue;
+class IPluxNoteExpressionController;
+namespace Plux {
+struct NoteExpressionTypeInfo;
+}
 class PluxParameterChanges;
 class PMidiEvent;
 
@@ -41,7 +47,12 @@ public:
     ~PluxMidiInput() override;
     CmObject* clone() const override { return new PluxMidiInput(*this); }
 
+    static constexpr const char8* kSideKind = "side";
+    static constexpr const char8* kVirtualKind = "virtual";
+
     const char8* getPortType() override { return kPortType; }
+    // "side" when the controller marked the port so, else "virtual".
+    const char8* getPortSubtype() override { return side ? kSideKind : kVirtualKind; }
     bool getIndex(int32& out) override;
 
     int32 getBusIndex() const { return busIndex; }
@@ -50,6 +61,7 @@ public:
     void setTitle(const String& text) { title = text; }
     bool isOn() const { return isActive(); }
     void setOn(bool on) { setFlag(kPortInactive, !on); }
+    void setSide(bool on) { side = on; }
     // Set for a port of an effect (not of an instrument).
     bool hasInstrumentMarker() const { return instrumentMarker; }
     void setInstrumentMarker(bool on) { instrumentMarker = on; }
@@ -64,6 +76,25 @@ public:
     static constexpr const char8* kPortAttribute = "PPort";
     void reloadNoteExpressions();
     FUnknown* getNoteExpressionSource() const { return noteExpressionSource; }
+    // The note-expression controller the port forwards to (as reloadNoteExpressions takes it).
+    void setNoteExpressionSource(FUnknown* source) { noteExpressionSource = source; }
+
+    // --- note expressions and key switches, forwarded with the port's bus index ---
+    // Without a note-expression controller: 0 types and result 1 (kResultFalse).
+    int32 getNoteExpressionCount(int16 channel);
+    tresult getNoteExpressionInfo(int16 channel, int32 index, Plux::NoteExpressionTypeInfo& info);
+    // string: 128 units.
+    tresult getNoteExpressionStringByValue(int16 channel, uint32 typeId, double normalized, char16* string);
+    tresult getNoteExpressionValueByString(int16 channel, uint32 typeId, const char16* string,
+                                           double& normalized);
+    // The port's value of the type (made on first request and kept; null when the channel has no
+    // such type). No reference added.
+    PluxNoteExpressionValue* getNoteExpressionValue(int16 channel, uint32 typeId);
+    // A new value (one reference, the caller's), null as above.
+    PluxNoteExpressionValue* makeNoteExpressionValue(int16 channel, uint32 typeId);
+    // No plug-in key switches are read: 0 and result 1.
+    int32 getKeyswitchCount(int16 channel);
+    tresult getKeyswitchInfo(int16 channel, int32 index, void* info);
 
     // --- events ---
 
@@ -176,6 +207,7 @@ private:
     void allocateTables();
     // Releases the queued, handed-back and delayed events.
     void releaseEvents();
+    void releaseExpressionValues();
 
     String title;
     PluxEditController* controller = nullptr;
@@ -183,6 +215,11 @@ private:
     int32 busIndex = 0;
     int32 channelCount = 0;
     bool instrumentMarker = false;
+    bool side = false;
+
+    IPluxNoteExpressionController* noteExpressions() const;
+    // Ordered by channel, then type id; null remembers a failed creation.
+    std::map<std::pair<int16, uint32>, PluxNoteExpressionValue*> expressionValues;
 
     std::unique_ptr<PluxEventTimeQueue> timeQueue{new PluxEventTimeQueue};
     std::unique_ptr<PluxEventReleaseRing> releaseRing{new PluxEventReleaseRing};
@@ -212,6 +249,7 @@ public:
     CmObject* clone() const override { return new PluxMidiOutput(*this); }
 
     const char8* getPortType() override { return kPortType; }
+    const char8* getPortSubtype() override { return PluxMidiInput::kVirtualKind; }
     bool getIndex(int32& out) override;
 
     int32 getBusIndex() const { return busIndex; }
