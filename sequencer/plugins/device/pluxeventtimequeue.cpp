@@ -26,6 +26,12 @@ bool PluxEventTimeQueue::tryLock() {
     return true;
 }
 
+bool PluxEventTimeQueue::tryLockForFetch() {
+    if (tryLock()) return true;
+    busyFetches.fetch_add(1, std::memory_order_relaxed);
+    return false;
+}
+
 void PluxEventTimeQueue::unlock() {
     lock.fetch_sub(1, std::memory_order_release);
 }
@@ -156,10 +162,7 @@ bool PluxEventTimeQueue::fetchLocked(int64 limit, PEvent*& event, int64& time, u
 
 PluxEventTimeQueue::Fetch PluxEventTimeQueue::fetch(int64 limit, PEvent*& event, int64& time, uint8 keyFilter,
                                                     FUnknown* sourceFilter, intptr_t* userValue) {
-    if (!tryLock()) {
-        busyFetches.fetch_add(1, std::memory_order_relaxed);
-        return kBusy;
-    }
+    if (!tryLockForFetch()) return kBusy;
     const bool found = fetchLocked(limit, event, time, keyFilter, sourceFilter, userValue);
     unlock();
     return found ? kFetched : kNone;

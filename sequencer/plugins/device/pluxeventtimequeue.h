@@ -89,6 +89,8 @@ public:
 
     // The try-lock; exposed for callers that fetch several events under one lock.
     bool tryLock();
+    // The audio side's form: a taken lock is counted as a busy fetch.
+    bool tryLockForFetch();
     void unlock();
     // Under the lock: fetch without taking the lock.
     bool fetchLocked(int64 limit, PEvent*& event, int64& time, uint8 keyFilter, FUnknown* sourceFilter,

@@ -441,7 +441,7 @@ bool PluxMidiInput::fillEvents(int32 bus, double startSeconds, double endSeconds
     for (int32 i = 0; i < keptCount; ++i) releaseFromAudio(kept[i]);
     keptCount = 0;
 
-    if (!list.isFull() && timeQueue->tryLock()) {
+    if (!list.isFull() && timeQueue->tryLockForFetch()) {
         PEvent* event = nullptr;
         int64 time = 0;
         // One record at most per event: stop while the list (or the kept list) has no room.
