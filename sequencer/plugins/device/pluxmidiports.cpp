@@ -300,6 +300,20 @@ int32 PluxMidiInput::handleMessage(FMessage* message) {
         idle(currentTick());
         return 1;
     }
+    if (message->isMessage(kSoloOnMessage) || message->isMessage(kSoloOffMessage)) {
+        if (!soloTarget) return 1;
+        const bool on = message->isMessage(kSoloOnMessage);
+        if (!on) {
+            auto* count = new FMessage(kSoloCountMessage);
+            count->setInt(kCountAttribute, 0);
+            sendToConnections(count);
+            const int64 soloing = count->getInt(kCountAttribute);
+            count->release();
+            if (soloing >= 2) return 1;
+        }
+        soloTarget->setSoloed(on);
+        return 1;
+    }
     if (message->isMessage(kSendEventMessage)) {
         CmObject* object = message->getObject(kEventAttribute);
         if (object && object->isTypeOf("PEvent", true)) {

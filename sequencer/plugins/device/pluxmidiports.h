@@ -111,6 +111,24 @@ public:
         kQueued = 1,   // queued (or ignored as a kind the port does not deliver)
         kDropped = -1, // taken but dropped: the time queue had no room (see pluxeventtimequeue.h)
     };
+    // "SoloOn" and "SoloOff" from a source that solos the port: the instrument's channels are
+    // soloed through the solo target its slot installs (consumed with no effect without one).
+    // Before a "SoloOff" the port asks its connections with "SoloCount" ("Count" from 0; each
+    // source that solos adds one): with 2 or more the solo stays.
+    static constexpr const char8* kSoloOnMessage = "SoloOn";
+    static constexpr const char8* kSoloOffMessage = "SoloOff";
+    static constexpr const char8* kSoloCountMessage = "SoloCount";
+    static constexpr const char8* kCountAttribute = "Count";
+    class ISoloTarget {
+    public:
+        virtual void setSoloed(bool on) = 0;
+
+    protected:
+        ~ISoloTarget() = default;
+    };
+    // Not owned; null removes it.
+    void setSoloTarget(ISoloTarget* target) { soloTarget = target; }
+
     // The threads that deliver events; never the audio thread.
     int32 receiveEvent(PEvent* event) override;
     // Main thread: a transport stop, or a source that goes (null: every source).
@@ -216,6 +234,7 @@ private:
     int32 channelCount = 0;
     bool instrumentMarker = false;
     bool side = false;
+    ISoloTarget* soloTarget = nullptr;
 
     IPluxNoteExpressionController* noteExpressions() const;
     // Ordered by channel, then type id; null remembers a failed creation.

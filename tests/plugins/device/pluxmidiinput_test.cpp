@@ -382,6 +382,58 @@ TEST_F(MidiInputTest, SendEventArrivesOnTheFirstIdleStepThreeSecondsLater) {
     PluxMidiInput::setTickSource(nullptr);
 }
 
+// A source port that counts itself in while it solos.
+class SoloSource : public PMultiOutput {
+public:
+    SoloSource() : PMultiOutput(nullptr, "Source") {}
+    bool soloing = false;
+    int32 handleMessage(FMessage* message) override {
+        if (message->isMessage(PluxMidiInput::kSoloCountMessage) && soloing)
+            message->setInt(PluxMidiInput::kCountAttribute,
+                            message->getInt(PluxMidiInput::kCountAttribute) + 1);
+        return 1;
+    }
+};
+
+struct SoloRecorder : PluxMidiInput::ISoloTarget {
+    std::vector<bool> calls;
+    void setSoloed(bool on) override { calls.push_back(on); }
+};
+
+TEST_F(MidiInputTest, SoloOffStaysWhileTwoSourcesSolo) {
+    SoloRecorder recorder;
+    auto* first = new SoloSource;
+    auto* second = new SoloSource;
+    ASSERT_TRUE(port->connect(first));
+    ASSERT_TRUE(port->connect(second));
+    auto* on = new FMessage(PluxMidiInput::kSoloOnMessage);
+    auto* off = new FMessage(PluxMidiInput::kSoloOffMessage);
+    port->handleMessage(on); // without a target: nothing
+    port->setSoloTarget(&recorder);
+    const struct {
+        bool firstSolos;
+        bool secondSolos;
+        FMessage* message;
+        std::vector<bool> calls;
+    } steps[] = {
+        {true, false, on, {true}},
+        {true, true, on, {true, true}},
+        {true, true, off, {true, true}},         // two still solo: it stays
+        {true, false, off, {true, true, false}}, // one left
+    };
+    for (const auto& step : steps) {
+        first->soloing = step.firstSolos;
+        second->soloing = step.secondSolos;
+        port->handleMessage(step.message);
+        EXPECT_EQ(recorder.calls, step.calls);
+    }
+    on->release();
+    off->release();
+    port->disconnectAll();
+    first->release();
+    second->release();
+}
+
 TEST(MidiEventReleaseRing, AFullRingRefusesAndTheIdleStepReleasesEverything) {
     PluxEventReleaseRing ring;
     auto* event = new PMidiEvent(0x90, 1, 1);
