@@ -626,8 +626,8 @@ public:
     void setFreezeLock(bool on, int32 kind) override;
     // The switch of the device, then every unit node of the tree marked the same way.
     void setAutomationEnabled(bool on) override;
-    // Switches the "midi" inputs on or off (the ports hold no notes or queued events of their own
-    // yet, so switching off is all there is to drop).
+    // Switches the "midi" inputs on or off; off sends the pending note-offs of a port that has
+    // processed (flush), then drops everything it still holds queued.
     void setMidiInputsActive(bool on);
     // Binds every "midi" input to the edit controller under its index among them.
     void bindMidiInputs();

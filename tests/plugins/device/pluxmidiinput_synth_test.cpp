@@ -205,6 +205,22 @@ TEST_F(MidiIntoSynthTest, AStopSendsThePendingNoteOffsWithTheirIds) {
     EXPECT_TRUE(records.empty());
 }
 
+TEST_F(MidiIntoSynthTest, SwitchingTheInputsOffDropsWhatIsQueuedAndOnTakesEventsAgain) {
+    send(0x90, 60, 100, 1000 / kRate, 0.5, 4);
+    runBlock(0);
+    device->setMidiInputsActive(false);
+    EXPECT_EQ(port->getTimeQueue().countUsed(), 0);
+    send(0x90, 61, 100, 300 / kRate);
+    runBlock(kBlock);
+    EXPECT_TRUE(records.empty());
+    device->setMidiInputsActive(true);
+    send(0x90, 62, 100, 600 / kRate);
+    runBlock(2 * kBlock);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].pitch, 62);
+    EXPECT_EQ(impulses(), std::vector<int32>{600 - 2 * kBlock});
+}
+
 TEST_F(MidiIntoSynthTest, SendEventPlaysOnTheFirstIdleStepThreeSecondsLater) {
     PluxMidiInput::setTickSource(readSynthTestTick);
     synthTestTick = 5000;
