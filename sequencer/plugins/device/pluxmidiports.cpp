@@ -6,6 +6,7 @@
 #include "sequencer/mixer/midi/events/pmidievent.h"
 #include "sequencer/mixer/midi/events/pscoreevents.h"
 #include "sequencer/mixer/midi/events/psysexevent.h"
+#include "sequencer/plugins/device/pluxctrleffect.h"
 #include "sequencer/plugins/device/pluxnoteexpressionvalue.h"
 #include "sequencer/plugins/device/pluxparamtransfer.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
@@ -620,16 +621,22 @@ bool PluxMidiInput::updateControllerMaps(IMidiAssignments* assignments, int32 bu
 
 bool PluxMidiInput::buildControllerMap(IMidiAssignments* assignments, int32 bus) {
     if (!assignments) return false;
+    // A parameter is kept only when the controller device knows it (a port of another device
+    // keeps what the plug-in says).
+    PDeviceNode* owner = getOwner();
+    PluxCtrlEffect* device =
+        owner && owner->isTypeOf("PluxCtrlEffect", true) ? static_cast<PluxCtrlEffect*>(owner) : nullptr;
     const int32 n = std::max(1, channelCount);
     for (int32 c = 0; c < n; ++c) {
         if (!channels[c].controllerMap) channels[c].controllerMap.reset(new int32[kMapSize]);
         int32* map = channels[c].controllerMap.get();
         for (int32 number = 0; number < kMapSize; ++number) {
             int32 id = -1;
-            map[number] =
-                assignments->controllerParameter(bus, static_cast<int16>(c), static_cast<int16>(number), id)
-                    ? id
-                    : -1;
+            const bool assigned = assignments->controllerParameter(bus, static_cast<int16>(c),
+                                                                   static_cast<int16>(number), id) &&
+                                  id >= 0 &&
+                                  (!device || device->findParameterNode(PluxCtrlEffect::tagOfParameter(id)));
+            map[number] = assigned ? id : -1;
         }
     }
     return true;

@@ -221,6 +221,41 @@ TEST_F(MidiIntoSynthTest, SwitchingTheInputsOffDropsWhatIsQueuedAndOnTakesEvents
     EXPECT_EQ(impulses(), std::vector<int32>{600 - 2 * kBlock});
 }
 
+// Controller 7 to the gain, controller 8 to a parameter the plug-in does not have.
+class GainAssignments : public PluxMidiInput::IMidiAssignments {
+public:
+    bool controllerParameter(int32, int16, int16 number, int32& id) override {
+        if (number == 7)
+            id = static_cast<int32>(testplugin::kGainId);
+        else if (number == 8)
+            id = 999;
+        else
+            return false;
+        return true;
+    }
+    bool programParameter(int32, int16, int32&, int32&) override { return false; }
+};
+
+TEST_F(MidiIntoSynthTest, AMappedControllerMovesThePlugInsParameter) {
+    GainAssignments assignments;
+    ASSERT_TRUE(port->updateControllerMaps(&assignments, 0));
+    EXPECT_EQ(port->mappedParameter(0, 7), static_cast<int32>(testplugin::kGainId));
+    EXPECT_EQ(port->mappedParameter(0, 8), -1) << "the device has no such parameter";
+    send(0xB0, 7, 127, 20 / kRate);
+    send(0xB0, 8, 127, 20 / kRate);
+    runBlock(0);
+    EXPECT_TRUE(records.empty());
+    PluxParameterChanges& changes = device->getInputParameterChanges();
+    ASSERT_EQ(changes.getParameterCount(), 1);
+    PluxParamValueQueue* queue = changes.findQueue(testplugin::kGainId);
+    ASSERT_NE(queue, nullptr);
+    int32 offset = 0;
+    Plux::ParamValue value = 0.;
+    ASSERT_EQ(queue->getPoint(0, &offset, &value), kResultOk);
+    EXPECT_EQ(offset, 20);
+    EXPECT_EQ(value, 1.);
+}
+
 TEST_F(MidiIntoSynthTest, SendEventPlaysOnTheFirstIdleStepThreeSecondsLater) {
     PluxMidiInput::setTickSource(readSynthTestTick);
     synthTestTick = 5000;
