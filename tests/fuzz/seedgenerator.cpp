@@ -123,6 +123,7 @@
 #include "tests/fuzz/binarypluginslotseeds.h"
 #include "tests/fuzz/instrumentslotseeds.h"
 #include "tests/fuzz/eqlayoutseeds.h"
+#include "tests/fuzz/midiinputeventsseeds.h"
 #include "tests/fuzz/pannerloadseeds.h"
 #include "tests/fuzz/pluxpresetarchiveseeds.h"
 #include "tests/fuzz/processorcomponentstateseeds.h"
@@ -2098,6 +2099,7 @@ int main(int argc, char** argv) {
     instrumentslotseeds::write(seed);
     pannerloadseeds::write(seed);
     eqlayoutseeds::write(seed);
+    midiinputeventsseeds::write(seed);
     pluginuidseeds::write(seed);
     altkeysetseeds::write(seed);
     stringtableseeds::write(seed);

@@ -46,9 +46,13 @@ public:
     // Flag bits of the base and of its families. The base itself acts only on kMusicalStart.
     enum Flags : uint16 {
         kMidiEvent = 0x0004,    // set by every MIDI event
+        kLive = 0x0010,         // played now (from a port), not from a track
         kHasNoteId = 0x0020,    // a note-on carrying a note id in the id field
+        kNoSplit = 0x0200,      // a note-on with a length that is never split into on and off
+        kSampleOffset = 0x0400, // the MIDI event carries an offset in samples (see PMidiEvent)
         kMusicalStart = 0x0800, // the start is still a musical position (see resolveStart)
-        kKeepSerial = 0x2000,   // a copy of this MIDI event keeps its serial
+        kFixedTime = 0x1000,    // never moved later when it comes late
+        kKeepSerial = 0x2000,   // a copy of this MIDI event keeps its serial (re-sent note-offs)
     };
 
     // The value of a start that was never set.

@@ -96,9 +96,16 @@ void PluxCtrlInternalEffect::setMidiInputsActive(bool on) {
         PPort* port = getInput(i, PluxMidiInput::kPortType);
         if (!port || !port->isTypeOf("PluxMidiInput", true)) continue;
         auto* input = static_cast<PluxMidiInput*>(port);
-        // The port holds no notes or queued events of its own yet; switching it off is all
-        // there is to drop.
-        if (input->isOn() != on) input->setActive(on);
+        if (input->isOn() == on) continue;
+        if (on) {
+            input->setActive(true);
+            continue;
+        }
+        // Off: the pending note-offs go first, then nothing queued is left.
+        input->flush(nullptr);
+        input->setActive(false);
+        input->drainQueue();
+        input->getTimeQueue().reset();
     }
 }
 

@@ -20,6 +20,7 @@
 class IPluxUnitInfo;
 class IPluxProgramListData;
 class PluxEditController;
+class PluxMidiInput;
 class PluxParamValue;
 class PluxUnitNode;
 class UMenu;
@@ -226,10 +227,10 @@ public:
     bool finishBlock(int64 samplePosition, int64 stampNs, double seconds, double sampleDuration) override;
     IPluxEventList* getOutputEvents() override { return outputEvents.get(); }
     IPluxParameterChanges* getOutputParameterChanges() override { return &outputChanges; }
-    // UI idle step: the output-parameter reader's values reach the values, and the values the
+    // UI idle step: the parameter change ring's values reach the values, and the values the
     // audio thread marked are announced.
     void idleParameters();
-    // Each value of the output-parameter reader, after its value took it (idleParameters): a
+    // Each value of the parameter change ring, after its value took it (idleParameters): a
     // device with an edit controller hands it on there.
     virtual void outputParameterTaken(PluxParamValue* /*value*/, double /*normalized*/) {}
 
@@ -242,7 +243,19 @@ public:
     PluxEventList* getInputEvents() { return inputEvents.get(); }
     PluxEventList* getOutputEventList() { return outputEvents.get(); }
     PluxTouchedRing& getTouchedRing() { return touchedRing; }
-    PluxOutputParamReader& getOutputParamReader() { return outputReader; }
+    PluxParamChangeRing& getParamChangeRing() { return paramChangeRing; }
+
+    // The MIDI input ports the audio thread fills each block's events from, in port order.
+    // UI thread, after ports were made or before they go (refreshed from the device's inputs);
+    // the idle step (idleParameters) runs their idle work too.
+    static constexpr int32 kMaxMidiInputs = 16;
+    void refreshMidiInputs();
+    void forgetMidiInputs() { midiInputCount.store(0, std::memory_order_release); }
+    int32 countMidiInputs() const { return midiInputCount.load(std::memory_order_acquire); }
+    // Set by the engine side when its sample rate is known: the ports' times follow it.
+    void setMidiSampleRate(double rate);
+    // The rate of the operator that runs the plug-in (0 when none); read on the audio thread.
+    virtual double getEngineSampleRate() const { return 0.; }
 
     // The automation a device reads per block: the lanes of plug-in parameters and their points
     // in a range. Installed by the automation owner; the audio thread calls it.
@@ -506,7 +519,9 @@ private:
     std::unique_ptr<PluxEventList> inputEvents{new PluxEventList};
     std::unique_ptr<PluxEventList> outputEvents{new PluxEventList};
     PluxTouchedRing touchedRing;
-    PluxOutputParamReader outputReader;
+    PluxParamChangeRing paramChangeRing;
+    PluxMidiInput* midiInputs[kMaxMidiInputs] = {};
+    std::atomic<int32> midiInputCount{0};
     std::atomic<uint32> stateFlags{0};
     IAutomationSource* automationSource = nullptr;
     bool processorAttached = false;

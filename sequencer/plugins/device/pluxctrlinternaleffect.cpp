@@ -512,11 +512,16 @@ void PluxCtrlInternalEffect::unbindMidiInputs() {
 }
 
 void PluxCtrlInternalEffect::removePorts() {
+    forgetMidiInputs();
     while (PPort* port = getInput(0)) removeInput(port);
     for (int32 i = countOutputs() - 1; i >= 0; --i) {
         PPort* port = getOutput(i);
         if (port && port->isType(PluxMidiOutput::kPortType)) removeOutput(port);
     }
+}
+
+double PluxCtrlInternalEffect::getEngineSampleRate() const {
+    return engineOperator ? engineOperator->getSampleRate() : 0.;
 }
 
 void PluxCtrlInternalEffect::releaseEngineOperator() {
@@ -549,6 +554,7 @@ int32 PluxCtrlInternalEffect::createMidiInputs(bool instrument) {
         }
         processor->activateBus(Plux::kEvent, Plux::kInput, i, true);
     }
+    refreshMidiInputs();
     return count;
 }
 

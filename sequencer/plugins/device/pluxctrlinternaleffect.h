@@ -291,7 +291,7 @@ public:
     bool flushTouchedValues(double startPosition);
     // Whether the engine operator exists (the "audioConnected" value).
     bool isAudioConnected() override;
-    // The idle step: the output-parameter reader, the marked values, the queued messages of both
+    // The idle step: the parameter change ring, the marked values, the queued messages of both
     // proxies; then a reload the plug-in asked for (the editor opened again when it was open).
     // Main thread.
     void idle();
@@ -309,6 +309,7 @@ public:
     // Borrowed; null when none.
     PluxAudioComponent* getProcessor() const { return processor; }
     PluxOpEffect* getEngineOperator() const { return engineOperator; }
+    double getEngineSampleRate() const override;
     // The "on" switch: the operator (and with it the processor) is set active or inactive, under
     // one engine change; an inactive operator leaves the plug-in out and passes its input on.
     void switchProcessing(bool on) override;
@@ -626,8 +627,8 @@ public:
     void setFreezeLock(bool on, int32 kind) override;
     // The switch of the device, then every unit node of the tree marked the same way.
     void setAutomationEnabled(bool on) override;
-    // Switches the "midi" inputs on or off (the ports hold no notes or queued events of their own
-    // yet, so switching off is all there is to drop).
+    // Switches the "midi" inputs on or off; off sends the pending note-offs of a port that has
+    // processed (flush), then drops everything it still holds queued.
     void setMidiInputsActive(bool on);
     // Binds every "midi" input to the edit controller under its index among them.
     void bindMidiInputs();

@@ -145,6 +145,7 @@ public:
             device.addInput(port, true);
             device.setStateFlag(kStateMidiInputs, true);
             port->bindController(device.getEditController(), index);
+            device.refreshMidiInputs();
         } else {
             device.addOutput(device.makeMidiOutputPort(index, index + 1, busName, channels), true);
         }

@@ -1,16 +1,38 @@
 // The MIDI ports of a plug-in controller device, one for each event bus of the plug-in:
 // `PluxMidiInput` for an event input bus, `PluxMidiOutput` for an event output bus. Both accept
-// "midi". In this form a port knows its bus index, channel count, title and on state (off is the
-// port flag kPortInactive), and an input its instrument marker and the edit controller it is
-// bound to for its bus; neither delivers events yet.
+// "midi". A port knows its bus index, channel count, title and on state (off is the port flag
+// kPortInactive), and an input its instrument marker and the edit controller it is bound to for
+// its bus.
+//
+// The input takes MIDI events from the threads that deliver events to ports (`receiveEvent`),
+// turns their times (seconds) into sample positions at the port's sample rate and keeps them in
+// its time queue (pluxeventtimequeue.h), from which the audio thread takes each block's events.
+// A note-on with a length is split into the note-on and its note-off. Used events come back
+// through the release ring and are released on the idle step, which also delivers the events
+// sent with "SendEvent" three seconds late. A transport stop (`flush`) drops the queued note-ons
+// and sends the pending note-offs at once, with their note ids.
 //
 // The device holds each port with one reference; a port points back at its device without one.
-// Main thread only.
+// Main thread, but for `receiveEvent` (the delivering threads) and the audio thread's fetch.
 #pragma once
 
 #include "sequencer/mixer/ports/pport.h"
+#include "sequencer/plugins/device/pluxeventtimequeue.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <vector>
 
 class PluxEditController;
+class PluxEventList;
+class PluxNoteExpressionValue;
+class IPluxNoteExpressionController;
+namespace Plux {
+struct NoteExpressionTypeInfo;
+}
+class PluxParameterChanges;
+class PMidiEvent;
 
 class PluxMidiInput : public PMultiInput {
 public:
@@ -25,7 +47,12 @@ public:
     ~PluxMidiInput() override;
     CmObject* clone() const override { return new PluxMidiInput(*this); }
 
+    static constexpr const char8* kSideKind = "side";
+    static constexpr const char8* kVirtualKind = "virtual";
+
     const char8* getPortType() override { return kPortType; }
+    // "side" when the controller marked the port so, else "virtual".
+    const char8* getPortSubtype() override { return side ? kSideKind : kVirtualKind; }
     bool getIndex(int32& out) override;
 
     int32 getBusIndex() const { return busIndex; }
@@ -34,6 +61,7 @@ public:
     void setTitle(const String& text) { title = text; }
     bool isOn() const { return isActive(); }
     void setOn(bool on) { setFlag(kPortInactive, !on); }
+    void setSide(bool on) { side = on; }
     // Set for a port of an effect (not of an instrument).
     bool hasInstrumentMarker() const { return instrumentMarker; }
     void setInstrumentMarker(bool on) { instrumentMarker = on; }
@@ -48,14 +76,184 @@ public:
     static constexpr const char8* kPortAttribute = "PPort";
     void reloadNoteExpressions();
     FUnknown* getNoteExpressionSource() const { return noteExpressionSource; }
+    // The note-expression controller the port forwards to (as reloadNoteExpressions takes it).
+    void setNoteExpressionSource(FUnknown* source) { noteExpressionSource = source; }
+
+    // --- note expressions and key switches, forwarded with the port's bus index ---
+    // Without a note-expression controller: 0 types and result 1 (kResultFalse).
+    int32 getNoteExpressionCount(int16 channel);
+    tresult getNoteExpressionInfo(int16 channel, int32 index, Plux::NoteExpressionTypeInfo& info);
+    // string: 128 units.
+    tresult getNoteExpressionStringByValue(int16 channel, uint32 typeId, double normalized, char16* string);
+    tresult getNoteExpressionValueByString(int16 channel, uint32 typeId, const char16* string,
+                                           double& normalized);
+    // The port's value of the type (made on first request and kept; null when the channel has no
+    // such type). No reference added.
+    PluxNoteExpressionValue* getNoteExpressionValue(int16 channel, uint32 typeId);
+    // A new value (one reference, the caller's), null as above.
+    PluxNoteExpressionValue* makeNoteExpressionValue(int16 channel, uint32 typeId);
+    // No plug-in key switches are read: 0 and result 1.
+    int32 getKeyswitchCount(int16 channel);
+    tresult getKeyswitchInfo(int16 channel, int32 index, void* info);
+
+    // --- events ---
+
+    static constexpr const char8* kIdleMessage = "Idle";
+    // "SendEvent" with a `PEvent` under "Event": delivered on the first idle step
+    // kSendEventDelayMs later, without a time (at the start of the next block).
+    static constexpr const char8* kSendEventMessage = "SendEvent";
+    static constexpr const char8* kEventAttribute = "Event";
+    static constexpr uint32 kSendEventDelayMs = 3000;
+
+    // The answers of receiveEvent.
+    enum Receive : int32 {
+        kRefused = 0,  // not taken (port off, not a playable MIDI event)
+        kQueued = 1,   // queued (or ignored as a kind the port does not deliver)
+        kDropped = -1, // taken but dropped: the time queue had no room (see pluxeventtimequeue.h)
+    };
+    // "SoloOn" and "SoloOff" from a source that solos the port: the instrument's channels are
+    // soloed through the solo target its slot installs (consumed with no effect without one).
+    // Before a "SoloOff" the port asks its connections with "SoloCount" ("Count" from 0; each
+    // source that solos adds one): with 2 or more the solo stays.
+    static constexpr const char8* kSoloOnMessage = "SoloOn";
+    static constexpr const char8* kSoloOffMessage = "SoloOff";
+    static constexpr const char8* kSoloCountMessage = "SoloCount";
+    static constexpr const char8* kCountAttribute = "Count";
+    class ISoloTarget {
+    public:
+        virtual void setSoloed(bool on) = 0;
+
+    protected:
+        ~ISoloTarget() = default;
+    };
+    // Not owned; null removes it.
+    void setSoloTarget(ISoloTarget* target) { soloTarget = target; }
+
+    // The threads that deliver events; never the audio thread.
+    int32 receiveEvent(PEvent* event) override;
+    // Main thread: a transport stop, or a source that goes (null: every source).
+    void flush(FUnknown* source = nullptr);
+    void transportStopped() { flush(nullptr); }
+    // Main thread: takes every queued event out and releases it.
+    void drainQueue();
+    // Main thread: releases what the audio thread handed back and delivers the delayed events
+    // that are due at tick now (milliseconds).
+    void idle(uint32 now);
+    int32 handleMessage(FMessage* message) override;
+
+    // Set by the device from its processing set-up; the queue's times are samples at this rate.
+    void setSampleRate(double rate) { sampleRate.store(rate, std::memory_order_relaxed); }
+    double getSampleRate() const { return sampleRate.load(std::memory_order_relaxed); }
+    // The millisecond clock of "SendEvent" and the idle step; tests give their own (null
+    // restores the system's).
+    using TickSource = uint32 (*)();
+    static void setTickSource(TickSource source);
+    static uint32 currentTick();
+
+    // --- the audio thread's side ---
+
+    // Audio thread, once per block: turns the queued events before the block's end into the
+    // plug-in's event records (or, with changes, controllers, pressure, bends and program
+    // changes into points of the parameters mapped to them). The fetch stops while the list is
+    // full: the rest stays queued and goes out at the next block's start with its lateness set.
+    // System-exclusive data is not copied: the record points into the event, kept until the
+    // next block. Nothing is fetched when the queue's lock is taken.
+    bool fillEvents(int32 bus, double startSeconds, double endSeconds, PluxEventList& list,
+                    PluxParameterChanges* changes);
+
+    // Numbers of the controller map: 0..127 controllers, then these two.
+    static constexpr int32 kMapChannelPressure = 128;
+    static constexpr int32 kMapPitchBend = 129;
+    static constexpr int32 kMapSize = 130;
+    // What the plug-in assigns to MIDI controllers and program changes (by bus and channel).
+    class IMidiAssignments {
+    public:
+        // The parameter assigned to the number (kMapSize numbers) of the channel; false when none.
+        virtual bool controllerParameter(int32 bus, int16 channel, int16 number, int32& parameterId) = 0;
+        // The program-change parameter of the channel's unit and its step count; false when none.
+        virtual bool programParameter(int32 bus, int16 channel, int32& parameterId, int32& stepCount) = 0;
+
+    protected:
+        ~IMidiAssignments() = default;
+    };
+    // Main thread, while the audio thread does not fill: both maps; false without assignments.
+    bool updateControllerMaps(IMidiAssignments* assignments, int32 bus);
+    bool buildControllerMap(IMidiAssignments* assignments, int32 bus);
+    bool buildProgramChangeMap(IMidiAssignments* assignments, int32 bus);
+    // -1 when the number has no parameter or the channel no map.
+    int32 mappedParameter(int32 channel, int32 number) const;
+    int32 countKeptEvents() const { return keptCount; }
+
+    PluxEventTimeQueue& getTimeQueue() { return *timeQueue; }
+    PluxEventReleaseRing& getReleaseRing() { return *releaseRing; }
+    int64 getLastBlockEnd() const { return lastBlockEnd.load(std::memory_order_acquire); }
+    // Audio thread, at the end of a block taken from the queue: events before end come late.
+    void blockProcessed(int64 end);
+    bool hasProcessed() const { return processed.load(std::memory_order_acquire); }
+    int32 countDelayedEvents() const { return static_cast<int32>(delayed.size()); }
 
 private:
+    struct Delayed {
+        PEvent* event;
+        uint32 due;
+    };
+    // A few note ids per pitch, in the order their note-offs were queued.
+    struct NoteIdRing {
+        static constexpr int32 kSize = 16;
+        int32 ids[kSize];
+        int32 first = 0;
+        int32 count = 0;
+        void push(int32 id);
+        int32 pop();
+    };
+    struct ChannelTables {
+        int32 noteIds[128];
+        NoteIdRing pendingIds[128];
+        std::unique_ptr<int32[]> controllerMap;
+        int32 programParameter = 0;
+        int32 programCount = 0;
+    };
+    // One event into its record (or a parameter point); false when nothing was made.
+    void convertEvent(PMidiEvent& event, int64 time, int64 start, int64 length, int32 bus,
+                      PluxEventList& list, PluxParameterChanges* changes);
+    void releaseFromAudio(PEvent* event);
+    static constexpr int32 kMaxKept = 2048;
+
+    // Queues one event (its time converted to samples); kDropped when the queue had no room.
+    PluxEventTimeQueue::Insert enqueueEvent(PMidiEvent* event, bool offFollows);
+    int32 channelIndexOf(int32 channel) const;
+    void allocateTables();
+    // Releases the queued, handed-back and delayed events.
+    void releaseEvents();
+    void releaseExpressionValues();
+
     String title;
     PluxEditController* controller = nullptr;
     FUnknown* noteExpressionSource = nullptr;
     int32 busIndex = 0;
     int32 channelCount = 0;
     bool instrumentMarker = false;
+    bool side = false;
+    ISoloTarget* soloTarget = nullptr;
+
+    IPluxNoteExpressionController* noteExpressions() const;
+    // Ordered by channel, then type id; null remembers a failed creation.
+    std::map<std::pair<int16, uint32>, PluxNoteExpressionValue*> expressionValues;
+
+    std::unique_ptr<PluxEventTimeQueue> timeQueue{new PluxEventTimeQueue};
+    std::unique_ptr<PluxEventReleaseRing> releaseRing{new PluxEventReleaseRing};
+    std::unique_ptr<ChannelTables[]> channels;
+    // Events whose data a record of the current block points into.
+    std::unique_ptr<PEvent* []> kept { new PEvent*[kMaxKept] };
+    int32 keptCount = 0;
+    std::vector<Delayed> delayed;
+    std::atomic<double> sampleRate{48000.0};
+    // Seconds of the last block's start, for note-offs of events that come without a time.
+    std::atomic<double> blockStartSeconds{0.0};
+    std::atomic<int64> lastBlockEnd{0};
+    std::atomic<bool> flushed{false};
+    std::atomic<bool> processed{false};
+    std::atomic<bool> busy{false};
 };
 
 class PluxMidiOutput : public PMultiOutput {
@@ -70,6 +268,7 @@ public:
     CmObject* clone() const override { return new PluxMidiOutput(*this); }
 
     const char8* getPortType() override { return kPortType; }
+    const char8* getPortSubtype() override { return PluxMidiInput::kVirtualKind; }
     bool getIndex(int32& out) override;
 
     int32 getBusIndex() const { return busIndex; }

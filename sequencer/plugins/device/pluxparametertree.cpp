@@ -165,7 +165,7 @@ int32 PluxCtrlEffect::buildParameterTree() {
     inputChanges.setCapacity(n + 1);
     outputChanges.setCapacity(std::max({std::min(n + 1, 16), readOnly, n - automatable}));
     touchedRing.setCapacity(n + 1);
-    outputReader.setCapacity(5 * (n + 1));
+    paramChangeRing.setCapacity(5 * (n + 1));
     return n;
 }
 
@@ -177,7 +177,7 @@ void PluxCtrlEffect::releaseParameterTree() {
     lastFlatIndex = -1;
     lastFlat = nullptr;
     touchedRing.setCapacity(0);
-    outputReader.setCapacity(0);
+    paramChangeRing.setCapacity(0);
     inputChanges.setCapacity(0);
     outputChanges.setCapacity(0);
     removeAllChildren();

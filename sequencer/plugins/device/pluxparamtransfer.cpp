@@ -30,7 +30,11 @@ tresult PluxParamValueQueue::getPoint(int32 index, int32* sampleOffset, Plux::Pa
 }
 
 tresult PluxParamValueQueue::addPoint(int32 sampleOffset, Plux::ParamValue value, int32* index) {
-    if (count >= kMaxPoints) return kResultFalse;
+    if (count >= kMaxPoints) {
+        points[kMaxPoints - 1] = Point{sampleOffset, value};
+        if (index) *index = count;
+        return kResultOk;
+    }
     points[count] = Point{sampleOffset, value};
     if (index) *index = count;
     ++count;
@@ -90,7 +94,8 @@ tresult PluxEventList::getEvent(int32 index, Plux::Event* event) {
 }
 
 tresult PluxEventList::addEvent(Plux::Event* event) {
-    if (!event || count >= capacity) return kResultFalse;
+    if (!event) return kInvalidArgument;
+    if (count + 1 >= capacity) return kOutOfMemory;
     events[count++] = *event;
     return kResultOk;
 }
@@ -152,9 +157,9 @@ PluxParamValue* PluxTouchedRing::pop() {
 }
 
 //------------------------------------------------------------------------------------------------
-// PluxOutputParamReader
+// PluxParamChangeRing
 
-void PluxOutputParamReader::setCapacity(int32 points) {
+void PluxParamChangeRing::setCapacity(int32 points) {
     points = std::clamp(points, 0, kMaxEntries);
     capacity = points > 0 ? points + 1 : 0;
     entries.reset(capacity > 0 ? new Entry[static_cast<size_t>(capacity)] : nullptr);
@@ -162,7 +167,7 @@ void PluxOutputParamReader::setCapacity(int32 points) {
     readIndex.store(0, std::memory_order_release);
 }
 
-bool PluxOutputParamReader::push(Plux::ParamID id, double value, int64 stamp) {
+bool PluxParamChangeRing::push(Plux::ParamID id, double value, int64 stamp) {
     if (capacity <= 0) {
         dropped.fetch_add(1, std::memory_order_relaxed);
         return false;
@@ -178,7 +183,7 @@ bool PluxOutputParamReader::push(Plux::ParamID id, double value, int64 stamp) {
     return true;
 }
 
-bool PluxOutputParamReader::pop(Entry& out) {
+bool PluxParamChangeRing::pop(Entry& out) {
     if (capacity <= 0) return false;
     const int32 read = readIndex.load(std::memory_order_relaxed);
     if (read == writeIndex.load(std::memory_order_acquire)) return false;

@@ -4,13 +4,14 @@
 //
 // - `PluxParameterChanges`: the parameter changes of one block, a fixed number of queues each
 //   with a fixed number of points (room for a block's automation points and more);
-// - `PluxEventList`: the events of one block, a fixed number of them;
+// - `PluxEventList`: the events of one block, at most kMaxEvents - 1 of them;
 // - `PluxTouchedRing`: the single-producer single-consumer ring of values touched on the UI
 //   thread (written by the UI thread, read by the audio thread); its capacity is the parameter
 //   count plus 1 and a value is never pending twice, so it cannot fill;
-// - `PluxOutputParamReader`: the single-producer single-consumer ring of (parameter id, value,
-//   time stamp) that the audio thread fills and the UI idle step drains; a full ring drops the
-//   new entry and counts it.
+// - `PluxParamChangeRing`: the single-producer single-consumer ring of (parameter id, value,
+//   time stamp) that the audio thread fills with the plug-in's output parameter changes (a
+//   compressor's gain reduction, a meter) and the MIDI-derived changes, and the UI idle step
+//   drains into the controller's values; a full ring drops the new entry and counts it.
 //
 // The ring indices are atomics: each is written by one side only (release) and read by the other
 // (acquire), and an entry is stored before its index moves past it. The plug-in only borrows the
@@ -35,7 +36,8 @@ public:
     Plux::ParamID getParameterId() override { return id; }
     int32 getPointCount() override { return count; }
     tresult getPoint(int32 index, int32* sampleOffset, Plux::ParamValue* value) override;
-    // Refused (1) when the queue is full.
+    // When every point is used the last one is overwritten (the block's latest value wins) and
+    // the index returned is the point count.
     tresult addPoint(int32 sampleOffset, Plux::ParamValue value, int32* index) override;
 
     void reset(Plux::ParamID newId) {
@@ -88,9 +90,10 @@ private:
 
 class PluxEventList : public IPluxEventList {
 public:
-    static constexpr int32 kDefaultCapacity = 512;
+    // Records of the array; the list holds one fewer (an add that would reach it is refused).
+    static constexpr int32 kMaxEvents = 2048;
 
-    explicit PluxEventList(int32 capacity = kDefaultCapacity);
+    explicit PluxEventList(int32 capacity = kMaxEvents);
     PluxEventList(const PluxEventList&) = delete;
     PluxEventList& operator=(const PluxEventList&) = delete;
 
@@ -99,10 +102,11 @@ public:
     uint32 release() override { return 1; }
     int32 getEventCount() override { return count; }
     tresult getEvent(int32 index, Plux::Event* event) override;
-    // Refused (1) when the list is full.
+    // kOutOfMemory when count + 1 would reach the capacity.
     tresult addEvent(Plux::Event* event) override;
 
     void clear() { count = 0; }
+    bool isFull() const { return count + 1 >= capacity; }
 
 private:
     std::unique_ptr<Plux::Event[]> events;
@@ -136,7 +140,7 @@ private:
     std::atomic<int32> readIndex{0};
 };
 
-class PluxOutputParamReader {
+class PluxParamChangeRing {
 public:
     // The most entries the ring holds.
     static constexpr int32 kMaxEntries = 4096;

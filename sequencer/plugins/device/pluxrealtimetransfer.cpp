@@ -1,12 +1,13 @@
 // The realtime hand-over of `PluxCtrlEffect`: the touched values of the UI thread, automation
 // and MIDI-derived changes become the block's input parameter changes; the plug-in's output
-// parameter changes go back to the UI through the output-parameter reader.
+// parameter changes go back to the UI through the parameter change ring.
 //
 // Nothing here allocates, locks or calls the system on the audio thread: every list was sized
 // on the UI thread when the tree was built, automation points go into a fixed buffer on the
 // stack, and a change the UI must announce is only marked (the idle step announces it).
 #include "sequencer/plugins/device/pluxctrleffect.h"
 
+#include "sequencer/plugins/device/pluxmidiports.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
 
@@ -58,13 +59,25 @@ void PluxCtrlEffect::queueValue(UValue* uvalue, int32) {
 
 IPluxEventList* PluxCtrlEffect::prepareEvents(double blockStart, double blockEnd, int64 stampNs,
                                               double seconds) {
-    (void)blockStart;
-    (void)blockEnd;
     if (!inputEvents) return nullptr;
     inputEvents->clear();
     inputChanges.clear();
     // The MIDI inputs of the device put their events and the parameter changes they derive
-    // here; the device has none yet. After each input, changes make the UI values follow.
+    // here (controllers stay events for a plug-in that takes them so). Without a project time
+    // only the events queued without one go out, at the block's start.
+    const bool timed = blockStart >= 0. && blockEnd >= blockStart;
+    PluxParameterChanges* changes =
+        (getStateFlags() & kStateMidiControllersAsEvents) ? nullptr : &inputChanges;
+    const int32 ports = midiInputCount.load(std::memory_order_acquire);
+    const double engineRate = ports > 0 ? getEngineSampleRate() : 0.;
+    for (int32 i = 0; i < ports; ++i) {
+        PluxMidiInput* port = midiInputs[i];
+        if (engineRate > 0. && port->getSampleRate() != engineRate) port->setSampleRate(engineRate);
+        const double rate = port->getSampleRate();
+        port->fillEvents(port->getBusIndex(), timed ? blockStart : 0., timed ? blockEnd : 0.5 / rate,
+                         *inputEvents, changes);
+    }
+    // After the inputs, changes make the UI values follow.
     if (!inputChanges.isEmpty()) {
         setStateFlag(kStateMidiActivity, true);
         for (int32 i = 0; i < inputChanges.getParameterCount(); ++i) {
@@ -73,8 +86,8 @@ IPluxEventList* PluxCtrlEffect::prepareEvents(double blockStart, double blockEnd
             int32 offset = 0;
             Plux::ParamValue last = 0.;
             if (points > 0 && queue->getPoint(points - 1, &offset, &last) == kResultOk)
-                outputReader.push(queue->getParameterId(), static_cast<float>(last),
-                                  stampOf(seconds, stampNs));
+                paramChangeRing.push(queue->getParameterId(), static_cast<float>(last),
+                                     stampOf(seconds, stampNs));
         }
     }
     if (inputEvents->getEventCount() > 0) setStateFlag(kStateMidiActivity, true);
@@ -150,15 +163,39 @@ bool PluxCtrlEffect::finishBlock(int64 samplePosition, int64 stampNs, double sec
         const int64 stamp =
             stampOf(seconds, stampNs) +
             static_cast<int64>(sampleDuration * kNanosecondsPerSecond * static_cast<double>(offset));
-        outputReader.push(queue->getParameterId(), value, stamp);
+        paramChangeRing.push(queue->getParameterId(), value, stamp);
     }
     outputChanges.clear();
     return true;
 }
 
+void PluxCtrlEffect::refreshMidiInputs() {
+    midiInputCount.store(0, std::memory_order_release);
+    int32 n = 0;
+    const int32 count = countInputs(PluxMidiInput::kPortType);
+    for (int32 i = 0; i < count && n < kMaxMidiInputs; ++i) {
+        PPort* port = getInput(i, PluxMidiInput::kPortType);
+        if (port && port->isTypeOf("PluxMidiInput", true))
+            midiInputs[n++] = static_cast<PluxMidiInput*>(port);
+    }
+    midiInputCount.store(n, std::memory_order_release);
+}
+
+void PluxCtrlEffect::setMidiSampleRate(double rate) {
+    if (!(rate > 0.)) return;
+    const int32 count = countInputs(PluxMidiInput::kPortType);
+    for (int32 i = 0; i < count; ++i) {
+        PPort* port = getInput(i, PluxMidiInput::kPortType);
+        if (port && port->isTypeOf("PluxMidiInput", true))
+            static_cast<PluxMidiInput*>(port)->setSampleRate(rate);
+    }
+}
+
 void PluxCtrlEffect::idleParameters() {
-    PluxOutputParamReader::Entry entry{};
-    while (outputReader.pop(entry)) {
+    const uint32 now = PluxMidiInput::currentTick();
+    for (int32 i = 0; i < midiInputCount.load(std::memory_order_acquire); ++i) midiInputs[i]->idle(now);
+    PluxParamChangeRing::Entry entry{};
+    while (paramChangeRing.pop(entry)) {
         PluxParamValue* value = findParameterNode(tagOfParameter(static_cast<int32>(entry.id)));
         if (value && !value->isInEditingState()) {
             value->takeNormalized(entry.value);

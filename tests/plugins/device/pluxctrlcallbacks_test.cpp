@@ -365,7 +365,7 @@ TEST_F(DeviceCallbacks, valuesTouchedWhileAutomationIsWrittenAreFlushedAtTheStar
 
 // The idle step delivers what waits: the plug-in's output changes reach the values.
 TEST_F(DeviceCallbacks, theIdleStepBringsTheOutputChangesToTheValues) {
-    device->getOutputParamReader().push(testplugin::kGainId, 0.125f, 0);
+    device->getParamChangeRing().push(testplugin::kGainId, 0.125f, 0);
     device->idle();
     EXPECT_NEAR(gain->getNormalizedValue(), 0.125, 1e-6);
 }

@@ -267,7 +267,7 @@ TEST_F(DeviceOperations, theProcessorsOutputParametersReachTheEditControllerOnTh
     ASSERT_NE(controller, nullptr);
     const double before = controller->getNormalizedValue(testplugin::kGainId);
     const double reported = before < 0.5 ? 0.75 : 0.25;
-    ASSERT_TRUE(device->getOutputParamReader().push(testplugin::kGainId, reported, 0));
+    ASSERT_TRUE(device->getParamChangeRing().push(testplugin::kGainId, reported, 0));
     auto* idle = new FMessage(IMainLoop::kIdleMessage);
     device->handleMessage(idle);
     idle->release();

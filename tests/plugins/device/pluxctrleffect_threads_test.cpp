@@ -113,7 +113,7 @@ TEST(PluxCtrlEffectThreads, blocksTakeTheUiEditsInOrderAndTheUiTakesTheReportedV
         EXPECT_NEAR(lastTaken[id], editValue(kRounds), kFloatStep)
             << "parameter " << id << " lost its last edit";
     EXPECT_EQ(fallsSeen, 0) << "the UI took an older report after a newer one";
-    const int64 dropped = device->getOutputParamReader().countDropped();
+    const int64 dropped = device->getParamChangeRing().countDropped();
     for (int32 r = 0; r < kReadOnly; ++r) {
         const double final =
             device->findParameterNode(PluxCtrlEffect::tagOfParameter(kEditable + r))->getNormalizedValue();

@@ -92,7 +92,7 @@ TEST(PluxParameterTree, sizesTheRealtimeListsFromTheParameters) {
     EXPECT_EQ(tree.device->getInputParameterChanges().getCapacity(), 21);
     EXPECT_EQ(tree.device->getOutputChanges().getCapacity(), 18) << "n minus the automatable ones";
     EXPECT_EQ(tree.device->getTouchedRing().getCapacity(), 21);
-    EXPECT_EQ(tree.device->getOutputParamReader().getCapacity(), 5 * 21 + 1)
+    EXPECT_EQ(tree.device->getParamChangeRing().getCapacity(), 5 * 21 + 1)
         << "one slot tells full from empty";
 }
 

@@ -270,12 +270,12 @@ TEST(PluxRealtimeTransfer, outputParametersReachTheValuesOnTheIdleStep) {
     EXPECT_TRUE(device->finishBlock(0, 500, 2.0, 1. / 48000.));
     EXPECT_EQ(out->getParameterCount(), 0) << "the output changes are cleared";
 
-    PluxOutputParamReader::Entry entry{};
-    ASSERT_TRUE(device->getOutputParamReader().pop(entry));
+    PluxParamChangeRing::Entry entry{};
+    ASSERT_TRUE(device->getParamChangeRing().pop(entry));
     EXPECT_EQ(entry.id, 1u);
     EXPECT_EQ(entry.value, 0.8) << "the first point";
     EXPECT_EQ(entry.stamp, 2000000000 + 500 + static_cast<int64>(1e9 / 48000. * 10.));
-    EXPECT_FALSE(device->getOutputParamReader().pop(entry));
+    EXPECT_FALSE(device->getParamChangeRing().pop(entry));
 
     out->addParameterData(1, nullptr)->addPoint(0, 0.25, nullptr);
     device->finishBlock(0, 0, 0., 1. / 48000.);
@@ -284,18 +284,18 @@ TEST(PluxRealtimeTransfer, outputParametersReachTheValuesOnTheIdleStep) {
 }
 
 TEST(PluxRealtimeTransfer, theOutputParameterReaderDropsWhatDoesNotFitAndCountsIt) {
-    PluxOutputParamReader reader;
+    PluxParamChangeRing reader;
     reader.setCapacity(3);
     for (int32 i = 0; i < 5; ++i) reader.push(static_cast<Plux::ParamID>(i), 0.5, i);
     EXPECT_EQ(reader.countDropped(), 2);
-    PluxOutputParamReader::Entry entry{};
+    PluxParamChangeRing::Entry entry{};
     for (int32 i = 0; i < 3; ++i) {
         ASSERT_TRUE(reader.pop(entry));
         EXPECT_EQ(entry.id, static_cast<Plux::ParamID>(i));
     }
     EXPECT_FALSE(reader.pop(entry));
     reader.setCapacity(1 << 20);
-    EXPECT_EQ(reader.getCapacity(), PluxOutputParamReader::kMaxEntries + 1);
+    EXPECT_EQ(reader.getCapacity(), PluxParamChangeRing::kMaxEntries + 1);
 }
 
 TEST(PluxRealtimeTransfer, aBlocksOutputEventsNeverReachTheNextBlock) {

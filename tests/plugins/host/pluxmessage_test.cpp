@@ -1,6 +1,7 @@
 #include "sequencer/plugins/host/pluxmessage.h"
 
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/objects/sharedptr.h"
 #include "sequencer/base/values/ftaggedvalue.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/modules/fhostcontext.h"

@@ -675,11 +675,27 @@ public:
                     for (int32 s = 0; s < data->numSamples; ++s) target[s] = synthSample(played + s, b, c);
             out.silenceFlags = 0;
         }
+        writeNoteOns(data);
         played += data->numSamples;
         return kResultOk;
     }
 
 private:
+    // An impulse on the main bus at each note-on's offset.
+    static void writeNoteOns(Plux::ProcessData* data) {
+        IPluxEventList* events = data->inputEvents;
+        if (!events || data->numOutputs < 1) return;
+        Plux::AudioBusBuffers& main = data->outputs[0];
+        const int32 count = events->getEventCount();
+        for (int32 i = 0; i < count; ++i) {
+            Plux::Event event{};
+            if (events->getEvent(i, &event) != kResultOk || event.type != 0) continue;
+            if (event.sampleOffset < 0 || event.sampleOffset >= data->numSamples) continue;
+            for (int32 c = 0; c < main.numChannels && main.channelBuffers32; ++c)
+                if (float* target = main.channelBuffers32[c]) target[event.sampleOffset] = kNoteOnImpulse;
+        }
+    }
+
     int64 played = 0;
 };
 

@@ -5,7 +5,8 @@
 //   - "Test Gain Single", the same effect whose processor object is also its own controller, and
 //   - "Test Synth", an instrument ("Instrument|Synth") without audio inputs and with three
 //     output busses, "Main" (stereo), "Aux 1" (stereo) and "Aux 2" (mono), each playing a known
-//     signal (synthSample below); it shares the gain effect's controller and state.
+//     signal (synthSample below), with an impulse at each note-on (kNoteOnImpulse); it shares
+//     the gain effect's controller and state.
 // Parameters: "Gain" (-60..+12 dB), "Mode" ("Clean", "Warm", "Hard") and "Bypass" (the bypass
 // flag), in one unit whose program list holds three programs; one event input bus; an editor
 // view that draws the gain as a bar into its X11 child window, where dragging the bar with the
@@ -54,6 +55,10 @@ inline constexpr uint64 kSynthBusSpeakers[kSynthOutputs] = {3, 3, 0x80000};
 constexpr float synthSample(int64 n, int32 bus, int32 channel) {
     return float((n & 4095) + 1) / 8192.f * float(bus + 1) * (channel ? -1.f : 1.f);
 }
+
+// What the instrument writes, in place of its signal, into every channel of its main bus at the
+// sample offset of each note-on it is given (outside the signal's range).
+inline constexpr float kNoteOnImpulse = 4.f;
 
 enum ParameterIds : Plux::ParamID { kGainId = 0, kModeId = 1, kBypassId = 2, kProgramId = 3 };
 inline constexpr double kMinGainDb = -60.;

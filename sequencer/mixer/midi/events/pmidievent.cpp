@@ -118,7 +118,8 @@ PMidiEvent::PMidiEvent(uint8 status, uint8 data1, uint8 data2)
 
 PMidiEvent::PMidiEvent(const PMidiEvent& other)
     : PEvent(other), status(other.status), data1(other.data1), data2(other.data2), spare(other.spare),
-      serial(other.hasFlag(kKeepSerial) ? other.serial : nextSerial()), payload(other.payload),
+      serial(other.hasFlag(kKeepSerial) ? other.serial : nextSerial()), sampleOffset(other.sampleOffset),
+      lateness(other.lateness), payload(other.payload),
       attachment(other.isNoteOff() ? nullptr : other.attachment), userValue(other.userValue),
       auxAttachment(other.auxAttachment) {
     addFlags(kMidiEvent);

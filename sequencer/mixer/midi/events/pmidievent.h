@@ -100,6 +100,15 @@ public:
     // The id of such a note-on with kHasNoteId, else 0.
     int32 getNoteId() const;
 
+    // The velocity of the note's release (the note-off's velocity when a note-on is split).
+    uint8 getReleaseVelocity() const { return spare; }
+    void setReleaseVelocity(uint8 value) { spare = value; }
+    // Samples added to the time (with kSampleOffset), and how many samples late it was played.
+    int32 getSampleOffset() const { return sampleOffset; }
+    void setSampleOffset(int32 value) { sampleOffset = value; }
+    int32 getLateness() const { return lateness; }
+    void setLateness(int32 value) { lateness = value; }
+
     FUnknown* getAttachment() const { return attachment; }
     // Keeps value with a reference added and releases the one before.
     void setAttachment(FUnknown* value);
@@ -135,6 +144,8 @@ protected:
     uint8 data2 = 0;
     uint8 spare = 0;
     int32 serial = 0;
+    int32 sampleOffset = 0;
+    int32 lateness = 0;
     void* payload = nullptr;
     FUnknown* attachment = nullptr;
     intptr_t userValue = 0;

@@ -1,0 +1,95 @@
+// A plug-in MIDI input port fed forged events (`PluxMidiInput::receiveEvent`), with blocks taken
+// by the audio side, transport stops, "SendEvent" and idle steps in between, as the input's
+// steps say (tests/support/plugins/forgedmidievents.h). Whatever the events, the port answers
+// one of its three answers, no system kind above the quarter frame reaches the queue, the queue
+// never holds more than its nodes, each block's events come out in time order below the block's
+// end, and after a stop and a drain the queue is empty and every event is released.
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/mixer/midi/events/pmidievent.h"
+#include "sequencer/plugins/device/pluxmidiports.h"
+#include "tests/fuzz/fuzzsupport.h"
+#include "tests/support/plugins/forgedmidievents.h"
+
+namespace {
+
+uint32 fuzzTick = 0;
+uint32 readFuzzTick() {
+    return fuzzTick;
+}
+
+void takeBlock(PluxMidiInput& port, int64& blockStart, int32 length) {
+    const int64 end = blockStart + std::max(1, length);
+    PluxEventTimeQueue& queue = port.getTimeQueue();
+    int64 previous = INT64_MIN;
+    PEvent* event = nullptr;
+    int64 time = 0;
+    while (queue.fetch(end, event, time) == PluxEventTimeQueue::kFetched) {
+        if (time >= end) fuzz::fail("an event after the block's end");
+        if (time < previous) fuzz::fail("events out of time order");
+        previous = time;
+        if (static_cast<PMidiEvent*>(event)->getKind() > PMidiEvent::kQuarterFrame)
+            fuzz::fail("a system kind above the quarter frame was queued");
+        if (!port.getReleaseRing().push(event)) event->release();
+    }
+    port.blockProcessed(end);
+    blockStart = end;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PluxMidiInput::setTickSource(readFuzzTick);
+    fuzzTick = 1000;
+    auto* port = new PluxMidiInput(nullptr, "Fuzz In", 0, 1 + static_cast<int32>(size % 16));
+    port->setSampleRate(48000.);
+    int64 blockStart = 0;
+    for (const forgedmidievents::Step& step : forgedmidievents::read(data, size)) {
+        switch (step.op % 5) {
+        case forgedmidievents::kReceive:
+        case forgedmidievents::kSendLater: {
+            auto* event = new PMidiEvent(step.status, step.data1, step.data2);
+            if (!event) break;
+            event->setFlags(static_cast<uint16>(event->getFlags() | step.flags));
+            event->setId(step.noteId);
+            event->setReleaseVelocity(step.releaseVelocity);
+            event->setStart(step.start < 0 ? PEvent::kNoStart : step.start * 1e-6);
+            event->setLength(step.length * 1e-3);
+            event->setSampleOffset(step.sampleOffset);
+            if (step.op % 5 == forgedmidievents::kReceive) {
+                const int32 answer = port->receiveEvent(event);
+                if (answer != PluxMidiInput::kRefused && answer != PluxMidiInput::kQueued &&
+                    answer != PluxMidiInput::kDropped)
+                    fuzz::fail("an answer outside the port's answers");
+            } else {
+                auto* message = new FMessage(PluxMidiInput::kSendEventMessage);
+                message->setObject(PluxMidiInput::kEventAttribute, event, 0);
+                port->handleMessage(message);
+                message->release();
+            }
+            event->release();
+            break;
+        }
+        case forgedmidievents::kBlock:
+            takeBlock(*port, blockStart, step.length % 100000);
+            break;
+        case forgedmidievents::kStop:
+            port->transportStopped();
+            break;
+        case forgedmidievents::kIdle: {
+            fuzzTick += static_cast<uint32>(step.start) % 10000;
+            auto* idle = new FMessage(PluxMidiInput::kIdleMessage);
+            port->handleMessage(idle);
+            idle->release();
+            break;
+        }
+        }
+        if (port->getTimeQueue().countUsed() > PluxEventTimeQueue::kNodeCount)
+            fuzz::fail("the queue overran");
+    }
+    port->transportStopped();
+    port->drainQueue();
+    if (port->getTimeQueue().countUsed() != 0) fuzz::fail("a drained queue still holds events");
+    port->release();
+    PluxMidiInput::setTickSource(nullptr);
+    return 0;
+}

@@ -1,0 +1,90 @@
+// A plug-in MIDI input port's block fetch on a realtime thread, counted by the interposer: while
+// two threads send notes and controllers and the UI thread runs the port's idle step (which
+// releases what the audio side handed back), filling the blocks' event records and parameter
+// changes makes no allocation, lock or file call.
+#include "sequencer/plugins/device/pluxmidiports.h"
+
+#include "sequencer/base/threads/frealtimethread.h"
+#include "sequencer/mixer/midi/events/pmidievent.h"
+#include "sequencer/plugins/device/pluxparamtransfer.h"
+#include "tests/mixer/realtime/realtimeinterpose.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace midirealtimetest {
+
+class Assignments : public PluxMidiInput::IMidiAssignments {
+public:
+    bool controllerParameter(int32, int16, int16 number, int32& id) override {
+        id = 100 + number;
+        return number < 8;
+    }
+    bool programParameter(int32, int16, int32&, int32&) override { return false; }
+};
+
+} // namespace midirealtimetest
+
+TEST(PluxMidiInputRealtime, FillingBlocksWhileTwoThreadsSendMakesNoAllocationLockOrFileCall) {
+    constexpr double kRate = 48000.;
+    constexpr int32 kBlock = 256;
+    constexpr int32 kBlocks = 4000;
+    auto* port = new PluxMidiInput(nullptr, "Realtime In", 0, 16);
+    port->setSampleRate(kRate);
+    midirealtimetest::Assignments assignments;
+    port->updateControllerMaps(&assignments, 0);
+    PluxEventList list;
+    PluxParameterChanges changes;
+    changes.setCapacity(64);
+    std::atomic<int64> blockStart{0};
+    std::atomic<bool> done{false};
+    std::atomic<int64> handed{0};
+
+    RealtimeCalls::reset();
+    std::thread audio([&] {
+        FRealtimeThread::mark();
+        for (int32 block = 0; block < kBlocks; ++block) {
+            const int64 start = block * static_cast<int64>(kBlock);
+            list.clear();
+            changes.clear();
+            port->fillEvents(0, start / kRate, (start + kBlock) / kRate, list,
+                             block % 2 ? &changes : nullptr);
+            handed += list.getEventCount() + changes.getParameterCount();
+            blockStart.store(start + kBlock, std::memory_order_relaxed);
+        }
+        FRealtimeThread::unmark();
+        done = true;
+    });
+    auto sender = [&](uint8 channel) {
+        int32 n = 0;
+        while (!done) {
+            if (port->getTimeQueue().countUsed() > 256) {
+                std::this_thread::yield();
+                continue;
+            }
+            const int64 at = blockStart.load(std::memory_order_relaxed) + kBlock + n % kBlock;
+            const uint8 status = n % 3 == 0 ? 0x90 : (n % 3 == 1 ? 0x80 : 0xB0);
+            auto* event = new PMidiEvent(static_cast<uint8>(status | channel), static_cast<uint8>(n % 8), 90);
+            event->setStart(at / kRate);
+            port->receiveEvent(event);
+            event->release();
+            ++n;
+        }
+    };
+    std::thread a(sender, 0), b(sender, 1);
+    while (!done) {
+        port->idle(0);
+        std::this_thread::yield();
+    }
+    audio.join();
+    a.join();
+    b.join();
+    EXPECT_EQ(RealtimeCalls::total(), 0) << RealtimeCalls::firstName();
+    EXPECT_GT(handed.load(), 0);
+    port->idle(0);
+    port->drainQueue();
+    port->release();
+}
