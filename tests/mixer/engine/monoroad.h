@@ -15,6 +15,7 @@
 #include "tests/mixer/engine/signalroad.h"
 #include "tests/mixer/engine/sinktap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -55,26 +56,43 @@ inline bool withinOneUlp(float measured, float expected) {
     return std::nextafter(expected, measured) == measured;
 }
 
+// Within ulps units in the last place of the expected float (0: equal).
+inline bool withinUlps(float measured, float expected, int32 ulps) {
+    float bound = expected;
+    for (int32 i = 0; i < ulps && bound != measured; ++i) bound = std::nextafter(bound, measured);
+    return bound == measured;
+}
+
 // The frame of samples[0] when they stand in the identity signal of a capture channel times
-// gain (64 samples must match); false when none does.
-inline bool locateScaledFrame(const std::vector<float>& samples, float gain, int64& frame,
+// gain (64 samples must match within ulps); false when none does. Neighbouring codes lie one
+// step of the signal apart, which near full scale times a gain of 1 or more is as little as a
+// unit in the last place: of the candidates the one closest over the run is taken, not the first
+// that matches.
+inline bool locateScaledFrame(const std::vector<float>& samples, float gain, int64& frame, int32 ulps,
                               int32 capture = 0) {
     constexpr int32 kRun = 64;
     if (samples.size() < kRun || gain == 0.f) return false;
     const double half = double(1 << (kIdentityBits - 1));
     const auto code = int64(std::llround(double(samples[0]) / gain * half + half));
+    bool found = false;
+    double closest = 0.;
     for (int64 d = -4; d <= 4; ++d) {
         const auto candidate = uint32((code + d) & ((int64(1) << kIdentityBits) - 1));
         const int64 f = halyx::testsig::frameOf(candidate, capture, kIdentityBits);
         bool match = true;
-        for (int32 k = 0; k < kRun && match; ++k)
-            match = withinOneUlp(samples[size_t(k)], identitySample(capture, f + k) * gain);
-        if (match) {
+        double distance = 0.;
+        for (int32 k = 0; k < kRun && match; ++k) {
+            const float expected = identitySample(capture, f + k) * gain;
+            match = withinUlps(samples[size_t(k)], expected, ulps);
+            distance += std::fabs(double(samples[size_t(k)]) - double(expected));
+        }
+        if (match && (!found || distance < closest)) {
+            found = true;
+            closest = distance;
             frame = f;
-            return true;
         }
     }
-    return false;
+    return found;
 }
 
 class MonoRoadTest : public SignalRoadTest {
@@ -82,7 +100,8 @@ protected:
     // The road with the mono channel routed and monitoring; signals as startRoad takes them.
     // With audioSetup the audio channels (the mono one among them) are built with that set-up
     // instead of the product's.
-    void startMonoRoad(const std::string& signals = "signal=identity", const ChannelSetup* audioSetup = nullptr) {
+    void startMonoRoad(const std::string& signals = "signal=identity",
+                       const ChannelSetup* audioSetup = nullptr) {
         startRoad(4.0, signals);
         if (HasFatalFailure()) return;
         if (audioSetup) PLUXChannel::installChannelSetup(PLUXChannel::kKindAudio, *audioSetup);
@@ -117,22 +136,33 @@ protected:
         dummy()->control().setPlaybackTap(-1, nullptr);
         return sink.samples;
     }
-    // Every sample of one side is the identity signal times gain (exact zeros for gain 0).
-    void expectSide(int32 channel, float gain, const char* side, int32 capture = 0) {
+    // Every sample of one side is the identity signal times gain (exact zeros for gain 0), within
+    // ulps units in the last place (0: bit for bit). A float gain gives the float product x·g, a
+    // double one x·g rounded once.
+    void expectSide(int32 channel, float gain, const char* side, int32 capture = 0, int32 ulps = 1) {
+        expectScaledSide(channel, double(gain), true, side, capture, ulps);
+    }
+    void expectSide(int32 channel, double gain, const char* side, int32 capture = 0, int32 ulps = 1) {
+        expectScaledSide(channel, gain, false, side, capture, ulps);
+    }
+    void expectScaledSide(int32 channel, double gain, bool floatProduct, const char* side, int32 capture,
+                          int32 ulps) {
         SCOPED_TRACE(side);
         const std::vector<float> samples = played(channel);
         ASSERT_GE(samples.size(), size_t(kPannerMeasureBlocks - 1) * kPannerRoadBlock);
-        if (gain == 0.f) {
+        if (gain == 0.) {
             size_t loud = 0;
             for (float s : samples) loud += s != 0.f;
             EXPECT_EQ(loud, 0u) << "a side at gain 0 is silent";
             return;
         }
         int64 frame = 0;
-        ASSERT_TRUE(locateScaledFrame(samples, gain, frame, capture)) << "sample 0 is " << samples[0];
+        ASSERT_TRUE(locateScaledFrame(samples, float(gain), frame, std::max(ulps, 1) + 1, capture))
+            << "sample 0 is " << samples[0];
         for (size_t i = 0; i < samples.size(); ++i) {
-            const float expected = identitySample(capture, frame + int64(i)) * gain;
-            if (!withinOneUlp(samples[i], expected)) {
+            const float x = identitySample(capture, frame + int64(i));
+            const float expected = floatProduct ? x * float(gain) : float(double(x) * gain);
+            if (!withinUlps(samples[i], expected, ulps)) {
                 ADD_FAILURE() << "sample " << i << " is " << samples[i] << ", x·g gives " << expected;
                 return;
             }

@@ -22,7 +22,7 @@ namespace {
 constexpr double kSinePeakDb = -6.020599913279624; // 20 log10 0.5
 constexpr int32 kCompressorSamplesPerPeriod = SignalRoadTest::kRate / 1000;
 
-template <class Device> Device* childOf(PLUXChannel* channel, PDevice* device, const char8* className) {
+template <class Device> Device* childOf(PDevice* device, const char8* className) {
     return device && device->isTypeOf(className, true) ? static_cast<Device*>(device) : nullptr;
 }
 
@@ -45,8 +45,8 @@ protected:
         setup.hasCompressor = true;
         startMonoRoad(signals(), &setup);
         if (HasFatalFailure()) return;
-        filter = childOf<PluxCtrlInputFilter>(mono, mono->getInputFilter(), IChannelInputFilter::kClassName);
-        compressor = childOf<PluxCtrlCompressor>(mono, mono->getCompressor(), PluxCtrlCompressor::kClassName);
+        filter = childOf<PluxCtrlInputFilter>(mono->getInputFilter(), IChannelInputFilter::kClassName);
+        compressor = childOf<PluxCtrlCompressor>(mono->getCompressor(), PluxCtrlCompressor::kClassName);
         ASSERT_NE(filter, nullptr);
         ASSERT_NE(compressor, nullptr);
         PluxParamValue* bypass = compressor->getBypassValue();
@@ -139,7 +139,7 @@ protected:
         const std::vector<float> samples = played(0);
         ASSERT_FALSE(samples.empty());
         int64 frame = 0;
-        ASSERT_TRUE(locateScaledFrame(samples, 1.f, frame));
+        ASSERT_TRUE(locateScaledFrame(samples, 1.f, frame, 1));
         for (size_t i = 0; i < samples.size(); ++i)
             if (samples[i] != identitySample(0, frame + int64(i))) {
                 ADD_FAILURE() << "sample " << i << " changed";

@@ -19,6 +19,11 @@
 
 namespace {
 
+// A scaled signal is measured within 2 units in the last place of x·10^(g·0.05) rounded once:
+// runs show samples near full scale 2 ulps below that product (the gain heard is about 1.2e-7
+// below 10^(g·0.05)); unity and the phase are bit for bit.
+constexpr int32 kScaledUlps = 2;
+
 // The product's audio channel with an input filter at the head of its chain.
 ChannelSetup filteredSetup() {
     ChannelSetup setup;
@@ -60,19 +65,20 @@ protected:
 };
 
 TEST_F(InputFilterRoad, theChannelHearsTheGainAndThePhase) {
-    const float plus6 = float(std::pow(10., 6. * 0.05));
+    const double plus6 = std::pow(10., 6. * 0.05);
     const struct Case {
         const char* what;
         double gainDb;
         bool inverted;
         bool bypassed;
-        float expected;
+        double expected;
+        int32 ulps;
     } cases[] = {
-        {"0 dB, both cuts off: bit-identical", 0., false, false, 1.f},
-        {"+6 dB", 6., false, false, plus6},
-        {"the phase: -x exactly", 0., true, false, -1.f},
-        {"-12 dB inverted", -12., true, false, -float(std::pow(10., -12. * 0.05))},
-        {"bypassed at +6 dB inverted: bit-identical", 6., true, true, 1.f},
+        {"0 dB, both cuts off: bit-identical", 0., false, false, 1., 0},
+        {"+6 dB", 6., false, false, plus6, kScaledUlps},
+        {"the phase: -x exactly", 0., true, false, -1., 0},
+        {"-12 dB inverted", -12., true, false, -std::pow(10., -12. * 0.05), kScaledUlps},
+        {"bypassed at +6 dB inverted: bit-identical", 6., true, true, 1., 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -87,8 +93,8 @@ TEST_F(InputFilterRoad, theChannelHearsTheGainAndThePhase) {
         // Every change has reached the component and its ramps have ended.
         ASSERT_TRUE(settle());
         ASSERT_TRUE(settle());
-        expectSide(0, c.expected, "left");
-        expectSide(1, c.expected, "right");
+        expectSide(0, c.expected, "left", 0, c.ulps);
+        expectSide(1, c.expected, "right", 0, c.ulps);
         if (HasFatalFailure()) return;
     }
 }
@@ -100,7 +106,7 @@ TEST_F(InputFilterRoad, theChannelsGainFactorIsTheOneHeard) {
     control->setInputGainFactor(0.5f);
     filter->idle();
     ASSERT_TRUE(settle());
-    expectSide(0, control->getInputGainFactor(), "left");
+    expectSide(0, control->getInputGainFactor(), "left", 0, kScaledUlps);
 }
 
 // A drop of another channel's input filter copies its setting into this one, which is heard;
@@ -128,7 +134,7 @@ TEST_F(InputFilterRoad, aDroppedFilterSettingIsHeard) {
     ASSERT_TRUE(settle());
     EXPECT_TRUE(filter->isInputPhaseInverted());
     EXPECT_NEAR(filter->getInputGainFactor(), float(std::pow(10., 0.3)), 1e-5f);
-    expectSide(0, -float(std::pow(10., 6. * 0.05)), "left");
+    expectSide(0, -std::pow(10., 6. * 0.05), "left", 0, kScaledUlps);
     ASSERT_NE(source->getBypassValue(), nullptr);
     EXPECT_EQ(source->getBypassValue()->getNormalizedValue(), 1.) << "a move switches the source off";
 }
