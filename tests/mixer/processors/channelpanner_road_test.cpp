@@ -187,7 +187,7 @@ TEST_F(PannerRoad, aPanMoveRampsOverTheRampLength) {
     const size_t tail = start + size_t(rampLength) + 16;
     const std::vector<float> after(samples.begin() + std::ptrdiff_t(tail), samples.end());
     int64 frame = 0;
-    ASSERT_TRUE(locateScaledFrame(after, 1.f, frame)) << "the full signal after the ramp";
+    ASSERT_TRUE(locateScaledFrame(after, 1.f, frame, 1)) << "the full signal after the ramp";
     auto gainAt = [&](size_t i) {
         const float x = identitySample(0, frame - int64(tail) + int64(i));
         return std::fabs(x) > 1e-3f ? double(samples[i]) / double(x) : -1.0;
