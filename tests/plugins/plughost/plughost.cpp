@@ -12,8 +12,14 @@
 //   "ready"                             everything above was reported
 //   "chosen <value> <text>"             the value after each change
 //   "exit"
+// With PLUGHOST_GENERATED_CLASSES=<n> in its environment the demo adds n generated effect classes
+// (named "Generated 01" onwards, each in a sub-category of its own, so that each is lifted onto the
+// menu's top level; never instantiated) to the registry before it builds the menu, so that a long
+// list splits into "More Plug-ins..." as the user sees it.
 #include "sequencer/base/strings/fstring.h"
+#include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/plugins/catalog/pluxeffecttypevalue.h"
+#include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/window/application/gapplication.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
@@ -24,6 +30,7 @@
 #include "sequencer/win/window/mswindow.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -45,6 +52,26 @@ void reportMenuEntries(const UMenu& menu, const std::string& prefix) {
         std::string line = "menu " + prefix + title;
         if (!item->getIcon().isEmpty()) line += std::string(" [") + item->getIcon().text8() + "]";
         report(line);
+    }
+}
+
+// The generated classes the environment asks for, each with a class id of its own.
+void addGeneratedClasses() {
+    const char* asked = std::getenv("PLUGHOST_GENERATED_CLASSES");
+    const int count = asked ? std::atoi(asked) : 0;
+    for (int i = 0; i < count && i < 100; ++i) {
+        const FUID cid(0x47454E00u + uint32(i), 0x504C5547, 0x484F5354, 0x44454D4F);
+        char name[16];
+        std::snprintf(name, sizeof name, "Generated %02d", i + 1);
+        const String title(name);
+        auto* description =
+            new FComponentDescription(PluxPlugInfoManager::kAudioModuleCategory, title.text16(),
+                                      FComponentDescription::kManyInstances, nullptr, &cid);
+        char subCategory[16];
+        std::snprintf(subCategory, sizeof subCategory, "Fx|Kind %02d", i + 1);
+        description->setSubCategories(subCategory);
+        description->sdkVersion = u"PLUX 3.1";
+        FComponentRegistry::instance().addComponent(description);
     }
 }
 
@@ -78,6 +105,7 @@ public:
     PlugHostApplication() : GApplication(1, u"Plug-in Host") {}
 
     void started() override {
+        addGeneratedClasses();
         auto* effect = new ReportedEffectType;
         effect->setKind(PluxEffectTypeValue::kEffects);
         effect->rebuildMenu();

@@ -2,13 +2,16 @@
 // "No Effect", a separator, "Dynamics" > "Stereo" > "Test Gain" with the icon of the current
 // plug-in format, and "Test Gain Single"; no built-in processor class appears. A click on the
 // option menu pops the menu up (pictures in <build>/test-artefacts/plugins/), Escape leaves the
-// value alone, and choosing an entry through the keys sets the value to that class.
+// value alone, and choosing an entry through the keys sets the value to that class. With forty
+// generated classes beside them the list splits: "More Plug-ins..." stands at position 2 and opens
+// on screen as a submenu whose entries can be chosen.
 #include "tests/support/x11/programsession.h"
 
 #include <X11/Xlib.h>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,8 +28,8 @@ class PlugHostSession : public programtest::ProgramSession {
 protected:
     PlugHostSession() : ProgramSession("plughost") {}
 
-    void start() {
-        startProgram(SEQ_PLUGHOST_PATH, "Plug-in Host");
+    void start(const std::map<std::string, std::string>& environment = {}) {
+        startProgram(SEQ_PLUGHOST_PATH, "Plug-in Host", environment);
         if (HasFatalFailure()) return;
         for (const std::string& line : linesStartingWith("option ")) {
             std::istringstream in(line.substr(7));
@@ -153,6 +156,52 @@ TEST_F(PlugHostSession, theEffectMenuListsThePluginClassesAndNoBuiltInProcessor)
     EXPECT_NE(last.rfind("chosen 0 ", 0), 0u) << last;
 
     // Closing the window quits the program ("exit").
+    closeAndWait();
+}
+
+TEST_F(PlugHostSession, fortyMoreClassesSplitTheMenuIntoMorePlugInsAtPositionTwo) {
+    start({{"PLUGHOST_GENERATED_CLASSES", "40"}});
+    if (HasFatalFailure()) return;
+    const std::string more = "More Plug-ins... > ";
+    const std::vector<std::string> entries = reportedMenu();
+    ASSERT_GT(entries.size(), 3u);
+    EXPECT_EQ(entries[0], "No Effect");
+    EXPECT_EQ(entries[1], "-");
+    EXPECT_EQ(entries[2].rfind(more, 0), 0u) << "position 2 holds " << entries[2];
+    // Every class is listed once, on the top level or below "More Plug-ins...".
+    int generated = 0, below = 0;
+    for (const std::string& entry : entries) {
+        if (entry.find("Generated ") != std::string::npos) ++generated;
+        if (entry.rfind(more, 0) == 0) ++below;
+    }
+    EXPECT_EQ(generated, 40);
+    EXPECT_GT(below, 0);
+    EXPECT_LT(below, generated) << "the split keeps the first classes on the top level";
+    shot("plughost-more-window");
+
+    const int before = countShownPopups();
+    clickOption();
+    ASSERT_TRUE(waitForPopups(before + 1)) << "the menu did not pop up";
+    usleep(300000);
+    for (const char* key : {"Down", "Right"}) {
+        xdotool({"key", key});
+        usleep(400000);
+    }
+    ASSERT_GT(countShownPopups(), before) << "the menus closed";
+    shot("plughost-more-plugins");
+    // The submenu's first entry chosen through the keys: only an open "More Plug-ins..." holds it.
+    xdotool({"key", "Down"});
+    usleep(200000);
+    xdotool({"key", "Return"});
+    EXPECT_TRUE(waitForPopups(before)) << "choosing did not close the menus";
+    std::vector<std::string> chosen;
+    for (int i = 0; i < 20 && (chosen.empty() || chosen.back() == "chosen 0 No Effect"); ++i)
+        chosen = chosenLines();
+    ASSERT_FALSE(chosen.empty());
+    const std::string last = chosen.back();
+    std::string first = entries[2].substr(more.size());
+    first = first.substr(0, first.find(" ["));
+    EXPECT_EQ(last.substr(last.find(' ', 7) + 1), first) << last;
     closeAndWait();
 }
 
