@@ -8,13 +8,12 @@
 #include "sequencer/audio/graph/busses/pluxophalyxoutputbus.h"
 #include "sequencer/audio/graph/channels/pluxprocessbus.h"
 #include "sequencer/audio/graph/scheduling/pluxmplists.h"
-#include "sequencer/foundation/modules/fprocessorinfo.h"
 #include "sequencer/mixer/devices/pdevice.h"
 #include "tests/audio/graph/identityblocks.h"
-#include "tests/mixer/engine/signalroad.h"
 #include "tests/mixer/engine/sinktap.h"
 #include "tests/mixer/realtime/realtimeinterpose.h"
 #include "tests/mixer/realtime/realtimereport.h"
+#include "tests/mixer/realtime/threadedroad.h"
 
 namespace {
 
@@ -22,10 +21,10 @@ constexpr int32 kBarrierThreads = 4;
 // The third playback port, free in the product's set-up ("Stereo Out" takes the first two).
 constexpr int32 kSecondPort = 2;
 
-class DeviceOutputsBarrierRealtime : public SignalRoadTest {
+class DeviceOutputsBarrierRealtime : public ThreadedRoadTest {
 protected:
     void SetUp() override {
-        SignalRoadTest::SetUp();
+        ThreadedRoadTest::SetUp();
         startRoad(4.0);
         if (HasFatalFailure()) return;
         standIn = StandInChannel::addTo(*mixer, "Audio 1", 1);
@@ -49,23 +48,7 @@ protected:
         outputsUnit = bus->getProcessUnit();
         ASSERT_NE(outputsUnit, nullptr);
 
-        setProcessorInfoForTests(kBarrierThreads, ~uint64(0));
-        root->setMultiprocessing(true);
-        ASSERT_TRUE(idleUntil(
-            [&] {
-                return root->countThreads() == kBarrierThreads && root->getSuspendCount() == 0 &&
-                       root->getPendingResumes() == 0;
-            },
-            60000))
-            << "the engine does not run on " << kBarrierThreads << " threads";
-    }
-    void TearDown() override {
-        if (root) {
-            root->setMultiprocessing(false);
-            root->applyPendingResumes();
-        }
-        clearProcessorInfoForTests();
-        SignalRoadTest::TearDown();
+        runOnThreads(kBarrierThreads);
     }
 
     // The entries of the shared-pin barrier right before the device outputs unit.

@@ -430,18 +430,7 @@ TEST_F(SendSlotTest, theTableNamesTitlesAndLabelsTheSendsValues) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const auto* name =
-            reinterpret_cast<const char8*>(slot->getParameterInfo(kParamName, row.tag, nullptr));
-        ASSERT_NE(name, nullptr);
-        EXPECT_STREQ(name, row.name);
-        const auto* title =
-            reinterpret_cast<const char16*>(slot->getParameterInfo(kParamTitle, row.tag, nullptr));
-        ASSERT_NE(title, nullptr);
-        EXPECT_EQ(std::u16string(title), std::u16string(row.title));
-        const auto* label =
-            reinterpret_cast<const char16*>(slot->getParameterInfo(kParamLabel, row.tag, nullptr));
-        ASSERT_NE(label, nullptr);
-        EXPECT_EQ(std::u16string(label), std::u16string(row.label));
+        ASSERT_NO_FATAL_FAILURE(expectParameterTexts(slot, row.tag, row.name, row.title, row.label));
         EXPECT_EQ(slot->isParameterAutomatable(row.tag), row.automatable);
     }
 }

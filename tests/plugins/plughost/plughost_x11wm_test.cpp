@@ -59,22 +59,17 @@ protected:
         return found;
     }
 
-    // The mapped override-redirect windows below the root: the popups shown.
-    int countShownPopups() {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        int shown = 0;
-        if (!XQueryTree(tester, DefaultRootWindow(tester), &root, &parent, &children, &count)) return 0;
-        for (unsigned int i = 0; i < count; ++i) {
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(tester, children[i], &attributes) &&
-                attributes.map_state == IsViewable && attributes.override_redirect)
-                ++shown;
-        }
-        if (children) XFree(children);
-        return shown;
+    // The last "chosen" line once a class is chosen (read for a moment at the most); empty when
+    // nothing was reported.
+    std::string lastChosenClass() {
+        std::vector<std::string> chosen;
+        for (int i = 0; i < 20 && (chosen.empty() || chosen.back() == "chosen 0 No Effect"); ++i)
+            chosen = chosenLines();
+        return chosen.empty() ? std::string() : chosen.back();
     }
+
+    // The mapped override-redirect windows below the root: the popups shown.
+    int countShownPopups() { return static_cast<int>(shownPopups().size()); }
     // The root-window rectangles of the popups shown, in stacking order (the topmost last).
     std::vector<XWindowAttributes> shownPopups() {
         Window root = 0, parent = 0;
@@ -147,11 +142,8 @@ TEST_F(PlugHostSession, theEffectMenuListsThePluginClassesAndNoBuiltInProcessor)
     xdotool({"click", "1"});
     EXPECT_TRUE(waitForPopups(before)) << "choosing did not close the menus";
     // The value is the class's registry ordinal + 1; its text the class's name.
-    std::vector<std::string> chosen;
-    for (int i = 0; i < 20 && (chosen.empty() || chosen.back() == "chosen 0 No Effect"); ++i)
-        chosen = chosenLines();
-    ASSERT_FALSE(chosen.empty());
-    const std::string last = chosen.back();
+    const std::string last = lastChosenClass();
+    ASSERT_FALSE(last.empty());
     EXPECT_EQ(last.substr(last.find(' ', 7) + 1), "Test Gain") << last;
     EXPECT_NE(last.rfind("chosen 0 ", 0), 0u) << last;
 
@@ -194,11 +186,8 @@ TEST_F(PlugHostSession, fortyMoreClassesSplitTheMenuIntoMorePlugInsAtPositionTwo
     usleep(200000);
     xdotool({"key", "Return"});
     EXPECT_TRUE(waitForPopups(before)) << "choosing did not close the menus";
-    std::vector<std::string> chosen;
-    for (int i = 0; i < 20 && (chosen.empty() || chosen.back() == "chosen 0 No Effect"); ++i)
-        chosen = chosenLines();
-    ASSERT_FALSE(chosen.empty());
-    const std::string last = chosen.back();
+    const std::string last = lastChosenClass();
+    ASSERT_FALSE(last.empty());
     std::string first = entries[2].substr(more.size());
     first = first.substr(0, first.find(" ["));
     EXPECT_EQ(last.substr(last.find(' ', 7) + 1), first) << last;
