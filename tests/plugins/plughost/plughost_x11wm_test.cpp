@@ -4,7 +4,8 @@
 // option menu pops the menu up (pictures in <build>/test-artefacts/plugins/), Escape leaves the
 // value alone, and choosing an entry through the keys sets the value to that class. With forty
 // generated classes beside them the list splits: "More Plug-ins..." stands at position 2 and opens
-// on screen as a submenu whose entries can be chosen.
+// on screen as a submenu whose entries can be chosen. A chosen "Test Gain" becomes a controller
+// device whose "Edit" switch opens the plug-in's own editor in a window titled after the device.
 #include "tests/support/x11/programsession.h"
 
 #include <X11/Xlib.h>
@@ -191,6 +192,38 @@ TEST_F(PlugHostSession, fortyMoreClassesSplitTheMenuIntoMorePlugInsAtPositionTwo
     std::string first = entries[2].substr(more.size());
     first = first.substr(0, first.find(" ["));
     EXPECT_EQ(last.substr(last.find(' ', 7) + 1), first) << last;
+    closeAndWait();
+}
+
+TEST_F(PlugHostSession, theChosenPlugInsEditSwitchOpensItsEditorInAWindowTitledAfterTheDevice) {
+    start();
+    if (HasFatalFailure()) return;
+    ASSERT_FALSE(linesStartingWith("skin loaded").empty()) << "the fixture skin did not load";
+    const int before = countShownPopups();
+    clickOption();
+    ASSERT_TRUE(waitForPopups(before + 1)) << "the menu did not pop up";
+    for (const char* key : {"Down", "Right", "Down", "Right", "Down"}) {
+        xdotool({"key", key});
+        usleep(200000);
+    }
+    xdotool({"key", "Return"});
+    EXPECT_TRUE(waitForPopups(before)) << "choosing did not close the menus";
+    ASSERT_TRUE(program->waitForLine("device ", true, 10000)) << "no device was made";
+    EXPECT_EQ(linesStartingWith("device ").back(), "device Test Gain");
+    ASSERT_TRUE(program->waitForLine("edit ", true, 5000)) << "the device's switch was not shown";
+    OptionArea edit;
+    std::istringstream in(linesStartingWith("edit ").back().substr(5));
+    in >> edit.x >> edit.y >> edit.width >> edit.height;
+    ASSERT_GT(edit.width, 0);
+    usleep(300000);
+    shot("plughost-device");
+
+    moveInWindow(window, edit.x + edit.width / 2, edit.y + edit.height / 2);
+    xdotool({"click", "1"});
+    const std::string found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Test Gain$"});
+    ASSERT_FALSE(found.empty()) << "no editor window titled after the device";
+    usleep(500000);
+    shot("plughost-editor");
     closeAndWait();
 }
 
