@@ -24,8 +24,6 @@
 // menu's top level; never instantiated) to the registry before it builds the menu, so that a long
 // list splits into "More Plug-ins..." as the user sees it.
 #include "sequencer/base/strings/fstring.h"
-#include "sequencer/foundation/files/fnfilesystem.h"
-#include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/mixer/devices/pdevicenode.h"
 #include "sequencer/plugins/catalog/pluxeffecttypevalue.h"
@@ -41,6 +39,7 @@
 #include "sequencer/win/applicationentry.h"
 #include "sequencer/win/urect.h"
 #include "sequencer/win/window/mswindow.h"
+#include "tests/support/programskin.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -103,14 +102,11 @@ public:
 
 // The fixture skin as the program's skin: the editor window's header and the device's switches.
 bool loadHostSkin() {
-    auto* wizard = new UIWizard;
-    UIWizard::setInstance(wizard);
-    const String path = FNFileSystem::fromNativePath(SEQ_PLUGHOST_SKIN);
-    if (!wizard->loadSkin(FNPath(path.text16(), FPath::kFile))) {
-        report(std::string("skin failed ") + wizard->getErrorText().text8());
+    std::string error;
+    if (!loadProgramSkin(SEQ_PLUGHOST_SKIN, error)) {
+        report("skin failed " + error);
         return false;
     }
-    wizard->finish();
     report("skin loaded");
     return true;
 }
