@@ -1,5 +1,6 @@
 #include "sequencer/plugins/editor/pluxeditorviews.h"
 
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/base/values/frect.h"
 #include "sequencer/foundation/messages/fmessage.h"

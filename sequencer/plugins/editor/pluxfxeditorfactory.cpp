@@ -10,6 +10,7 @@
 #include "sequencer/ui/preferences/gpluxpreferences.h"
 #include "sequencer/ui/preferences/gpreference.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
+#include "sequencer/ui/values/uvalue.h"
 #include "sequencer/ui/views/ubaseview.h"
 #include "sequencer/ui/window/windows/uwindow.h"
 #include "sequencer/win/urect.h"

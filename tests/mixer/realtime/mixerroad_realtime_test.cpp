@@ -9,14 +9,13 @@
 #include "sequencer/audio/graph/busses/pluxophalyxoutputbus.h"
 #include "sequencer/audio/graph/disk/pluxoprecorder.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
-#include "sequencer/foundation/modules/fprocessorinfo.h"
 #include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
-#include "tests/mixer/engine/signalroad.h"
 #include "tests/mixer/engine/sinktap.h"
 #include "tests/mixer/realtime/realtimeinterpose.h"
 #include "tests/mixer/realtime/realtimereport.h"
+#include "tests/mixer/realtime/threadedroad.h"
 
 #include <string>
 
@@ -25,10 +24,10 @@ namespace {
 constexpr int32 kMixerRoadThreads = 4;
 constexpr int32 kRounds = 60;
 
-class MixerRoadRealtime : public SignalRoadTest {
+class MixerRoadRealtime : public ThreadedRoadTest {
 protected:
     void SetUp() override {
-        SignalRoadTest::SetUp();
+        ThreadedRoadTest::SetUp();
         startRoad(4.0);
         if (HasFatalFailure()) return;
         // A second stereo pair to reroute to.
@@ -54,23 +53,7 @@ protected:
         ASSERT_TRUE(soloist->setMonitoring(true));
         sink.attach(dummy()->control(), 0);
 
-        setProcessorInfoForTests(kMixerRoadThreads, ~uint64(0));
-        root->setMultiprocessing(true);
-        ASSERT_TRUE(idleUntil(
-            [&] {
-                return root->countThreads() == kMixerRoadThreads && root->getSuspendCount() == 0 &&
-                       root->getPendingResumes() == 0;
-            },
-            60000))
-            << "the engine does not run on " << kMixerRoadThreads << " threads";
-    }
-    void TearDown() override {
-        if (root) {
-            root->setMultiprocessing(false);
-            root->applyPendingResumes();
-        }
-        clearProcessorInfoForTests();
-        SignalRoadTest::TearDown();
+        runOnThreads(kMixerRoadThreads);
     }
 
     // True once the sink carries signal throughout a stretch of blocks. A loaded host can stall

@@ -616,18 +616,7 @@ TEST(PluginSlotParameters, theTableNamesAndTitlesEveryValueAndNoneIsAutomatable)
         const auto& row = rows[i];
         SCOPED_TRACE(row.name);
         EXPECT_EQ(slot->getParameterInfo(kParamTagAt, i, nullptr), row.tag);
-        const auto* name =
-            reinterpret_cast<const char8*>(slot->getParameterInfo(kParamName, row.tag, nullptr));
-        ASSERT_NE(name, nullptr);
-        EXPECT_STREQ(name, row.name);
-        const auto* title =
-            reinterpret_cast<const char16*>(slot->getParameterInfo(kParamTitle, row.tag, nullptr));
-        ASSERT_NE(title, nullptr);
-        EXPECT_EQ(std::u16string(title), std::u16string(row.title));
-        const auto* label =
-            reinterpret_cast<const char16*>(slot->getParameterInfo(kParamLabel, row.tag, nullptr));
-        ASSERT_NE(label, nullptr);
-        EXPECT_EQ(std::u16string(label), std::u16string(row.title));
+        ASSERT_NO_FATAL_FAILURE(expectParameterTexts(slot, row.tag, row.name, row.title, row.title));
         EXPECT_NE(slot->getParameterInfo(kParamValue, row.tag, nullptr), 0) << "no value under the tag";
         EXPECT_FALSE(slot->isParameterAutomatable(row.tag));
     }

@@ -38,8 +38,15 @@ protected:
         SlotTest::TearDown();
     }
 
+    // The sends' bus resolver finds the fixture's bus under kBusId, and nothing else.
+    void resolveTheBus() {
+        resolvedBus = bus;
+        ASendSlot::setBusResolver([](int32 id) { return id == kBusId ? resolvedBus : nullptr; });
+    }
+
     ASendSlot* slot = nullptr;
     PluxOpBus* bus = nullptr;
+    static inline PluxOpBus* resolvedBus = nullptr;
 };
 
 TEST_F(SendSlotTest, startsOffPostFaderAtTheEditionLevelWithItsPanner) {
@@ -189,9 +196,7 @@ TEST_F(SendSlotTest, anUnknownBusIdSelectsNothing) {
     EXPECT_FALSE(slot->isOn()) << "a send without a destination is switched off";
     EXPECT_EQ(slot->getChannelSlot()->getOutputBusValue(), 4242);
 
-    static PluxOpBus* known = nullptr;
-    known = bus;
-    ASendSlot::setBusResolver([](int32 id) { return id == kBusId ? known : nullptr; });
+    resolveTheBus();
     slot->getOutputBusValue()->setValueWith(kBusId, true);
     EXPECT_EQ(slot->getTargetBus(), bus);
     slot->getOutputBusValue()->setValueWith(4242, true);
@@ -216,9 +221,7 @@ TEST_F(SendSlotTest, answersTheRoutingTarget) {
 }
 
 TEST_F(SendSlotTest, storesAndRestoresItsSettings) {
-    static PluxOpBus* known = nullptr;
-    known = bus;
-    ASendSlot::setBusResolver([](int32 id) { return id == kBusId ? known : nullptr; });
+    resolveTheBus();
     ASSERT_TRUE(slot->setTargetBus(bus));
     slot->setActive(true);
     slot->setPreFader(true);
@@ -274,9 +277,7 @@ TEST_F(SendSlotTest, theLevelReadsThroughTheFaderLaw) {
 }
 
 TEST_F(SendSlotTest, aCloneKeepsTheStoredBusIdButSelectsNoBus) {
-    static PluxOpBus* known = nullptr;
-    known = bus;
-    ASendSlot::setBusResolver([](int32 id) { return id == kBusId ? known : nullptr; });
+    resolveTheBus();
     ASSERT_TRUE(slot->setTargetBus(bus));
     auto* clone = static_cast<ASendSlot*>(slot->clone());
     EXPECT_EQ(clone->getOutputBusId(), kBusId);
@@ -338,9 +339,7 @@ bool loadSend(ASendSlot& send, const std::string& bytes) {
 // The binary form carries on, level, pre/post, the bus and the bypass memory; a cut record, or a
 // version above the ceiling, fails.
 TEST_F(SendSlotTest, theBinaryFormRoundTripsAndRefusesCutRecords) {
-    static PluxOpBus* known = nullptr;
-    known = bus;
-    ASendSlot::setBusResolver([](int32 id) { return id == kBusId ? known : nullptr; });
+    resolveTheBus();
     ASSERT_TRUE(slot->setTargetBus(bus));
     slot->setActive(true);
     slot->setPreFader(true);
@@ -430,18 +429,7 @@ TEST_F(SendSlotTest, theTableNamesTitlesAndLabelsTheSendsValues) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const auto* name =
-            reinterpret_cast<const char8*>(slot->getParameterInfo(kParamName, row.tag, nullptr));
-        ASSERT_NE(name, nullptr);
-        EXPECT_STREQ(name, row.name);
-        const auto* title =
-            reinterpret_cast<const char16*>(slot->getParameterInfo(kParamTitle, row.tag, nullptr));
-        ASSERT_NE(title, nullptr);
-        EXPECT_EQ(std::u16string(title), std::u16string(row.title));
-        const auto* label =
-            reinterpret_cast<const char16*>(slot->getParameterInfo(kParamLabel, row.tag, nullptr));
-        ASSERT_NE(label, nullptr);
-        EXPECT_EQ(std::u16string(label), std::u16string(row.label));
+        ASSERT_NO_FATAL_FAILURE(expectParameterTexts(slot, row.tag, row.name, row.title, row.label));
         EXPECT_EQ(slot->isParameterAutomatable(row.tag), row.automatable);
     }
 }

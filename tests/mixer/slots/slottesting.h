@@ -6,10 +6,13 @@
 // - `makeInserts`, `insertAt`: an insert rack of plug-in slots and its slot at an index.
 // - `SlotTest`: makes the update handler (so that changes reach dependents) and loads the
 //   product's edition table; delivers what is left at the end.
+// - `expectParameterTexts`: a slot's parameter table answers, for a tag, the name, title and
+//   label given (a fatal failure when it answers none of one: call it in ASSERT_NO_FATAL_FAILURE).
 // Main (test) thread only.
 #pragma once
 
 #include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/mixer/devices/pdeviceparameters.h"
 #include "sequencer/mixer/slots/apluginslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/pmixerchannel.h"
@@ -19,7 +22,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
+
+inline void expectParameterTexts(PDeviceNode* slot, int32 tag, const char* name, const char16_t* title,
+                                 const char16_t* label) {
+    const auto* nameText = reinterpret_cast<const char8*>(slot->getParameterInfo(kParamName, tag, nullptr));
+    ASSERT_NE(nameText, nullptr);
+    EXPECT_STREQ(nameText, name);
+    const auto* titleText =
+        reinterpret_cast<const char16*>(slot->getParameterInfo(kParamTitle, tag, nullptr));
+    ASSERT_NE(titleText, nullptr);
+    EXPECT_EQ(std::u16string(titleText), std::u16string(title));
+    const auto* labelText =
+        reinterpret_cast<const char16*>(slot->getParameterInfo(kParamLabel, tag, nullptr));
+    ASSERT_NE(labelText, nullptr);
+    EXPECT_EQ(std::u16string(labelText), std::u16string(label));
+}
 
 class MessageLog : public FObject {
 public:

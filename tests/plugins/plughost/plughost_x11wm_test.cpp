@@ -2,13 +2,17 @@
 // "No Effect", a separator, "Dynamics" > "Stereo" > "Test Gain" with the icon of the current
 // plug-in format, and "Test Gain Single"; no built-in processor class appears. A click on the
 // option menu pops the menu up (pictures in <build>/test-artefacts/plugins/), Escape leaves the
-// value alone, and choosing an entry through the keys sets the value to that class.
+// value alone, and choosing an entry through the keys sets the value to that class. With forty
+// generated classes beside them the list splits: "More Plug-ins..." stands at position 2 and opens
+// on screen as a submenu whose entries can be chosen. A chosen "Test Gain" becomes a controller
+// device whose "Edit" switch opens the plug-in's own editor in a window titled after the device.
 #include "tests/support/x11/programsession.h"
 
 #include <X11/Xlib.h>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,8 +29,8 @@ class PlugHostSession : public programtest::ProgramSession {
 protected:
     PlugHostSession() : ProgramSession("plughost") {}
 
-    void start() {
-        startProgram(SEQ_PLUGHOST_PATH, "Plug-in Host");
+    void start(const std::map<std::string, std::string>& environment = {}) {
+        startProgram(SEQ_PLUGHOST_PATH, "Plug-in Host", environment);
         if (HasFatalFailure()) return;
         for (const std::string& line : linesStartingWith("option ")) {
             std::istringstream in(line.substr(7));
@@ -56,22 +60,17 @@ protected:
         return found;
     }
 
-    // The mapped override-redirect windows below the root: the popups shown.
-    int countShownPopups() {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        int shown = 0;
-        if (!XQueryTree(tester, DefaultRootWindow(tester), &root, &parent, &children, &count)) return 0;
-        for (unsigned int i = 0; i < count; ++i) {
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(tester, children[i], &attributes) &&
-                attributes.map_state == IsViewable && attributes.override_redirect)
-                ++shown;
-        }
-        if (children) XFree(children);
-        return shown;
+    // The last "chosen" line once a class is chosen (read for a moment at the most); empty when
+    // nothing was reported.
+    std::string lastChosenClass() {
+        std::vector<std::string> chosen;
+        for (int i = 0; i < 20 && (chosen.empty() || chosen.back() == "chosen 0 No Effect"); ++i)
+            chosen = chosenLines();
+        return chosen.empty() ? std::string() : chosen.back();
     }
+
+    // The mapped override-redirect windows below the root: the popups shown.
+    int countShownPopups() { return static_cast<int>(shownPopups().size()); }
     // The root-window rectangles of the popups shown, in stacking order (the topmost last).
     std::vector<XWindowAttributes> shownPopups() {
         Window root = 0, parent = 0;
@@ -144,15 +143,87 @@ TEST_F(PlugHostSession, theEffectMenuListsThePluginClassesAndNoBuiltInProcessor)
     xdotool({"click", "1"});
     EXPECT_TRUE(waitForPopups(before)) << "choosing did not close the menus";
     // The value is the class's registry ordinal + 1; its text the class's name.
-    std::vector<std::string> chosen;
-    for (int i = 0; i < 20 && (chosen.empty() || chosen.back() == "chosen 0 No Effect"); ++i)
-        chosen = chosenLines();
-    ASSERT_FALSE(chosen.empty());
-    const std::string last = chosen.back();
+    const std::string last = lastChosenClass();
+    ASSERT_FALSE(last.empty());
     EXPECT_EQ(last.substr(last.find(' ', 7) + 1), "Test Gain") << last;
     EXPECT_NE(last.rfind("chosen 0 ", 0), 0u) << last;
 
     // Closing the window quits the program ("exit").
+    closeAndWait();
+}
+
+TEST_F(PlugHostSession, fortyMoreClassesSplitTheMenuIntoMorePlugInsAtPositionTwo) {
+    start({{"PLUGHOST_GENERATED_CLASSES", "40"}});
+    if (HasFatalFailure()) return;
+    const std::string more = "More Plug-ins... > ";
+    const std::vector<std::string> entries = reportedMenu();
+    ASSERT_GT(entries.size(), 3u);
+    EXPECT_EQ(entries[0], "No Effect");
+    EXPECT_EQ(entries[1], "-");
+    EXPECT_EQ(entries[2].rfind(more, 0), 0u) << "position 2 holds " << entries[2];
+    // Every class is listed once, on the top level or below "More Plug-ins...".
+    int generated = 0, below = 0;
+    for (const std::string& entry : entries) {
+        if (entry.find("Generated ") != std::string::npos) ++generated;
+        if (entry.rfind(more, 0) == 0) ++below;
+    }
+    EXPECT_EQ(generated, 40);
+    EXPECT_GT(below, 0);
+    EXPECT_LT(below, generated) << "the split keeps the first classes on the top level";
+    shot("plughost-more-window");
+
+    const int before = countShownPopups();
+    clickOption();
+    ASSERT_TRUE(waitForPopups(before + 1)) << "the menu did not pop up";
+    usleep(300000);
+    for (const char* key : {"Down", "Right"}) {
+        xdotool({"key", key});
+        usleep(400000);
+    }
+    ASSERT_GT(countShownPopups(), before) << "the menus closed";
+    shot("plughost-more-plugins");
+    // The submenu's first entry chosen through the keys: only an open "More Plug-ins..." holds it.
+    xdotool({"key", "Down"});
+    usleep(200000);
+    xdotool({"key", "Return"});
+    EXPECT_TRUE(waitForPopups(before)) << "choosing did not close the menus";
+    const std::string last = lastChosenClass();
+    ASSERT_FALSE(last.empty());
+    std::string first = entries[2].substr(more.size());
+    first = first.substr(0, first.find(" ["));
+    EXPECT_EQ(last.substr(last.find(' ', 7) + 1), first) << last;
+    closeAndWait();
+}
+
+TEST_F(PlugHostSession, theChosenPlugInsEditSwitchOpensItsEditorInAWindowTitledAfterTheDevice) {
+    start();
+    if (HasFatalFailure()) return;
+    ASSERT_FALSE(linesStartingWith("skin loaded").empty()) << "the fixture skin did not load";
+    const int before = countShownPopups();
+    clickOption();
+    ASSERT_TRUE(waitForPopups(before + 1)) << "the menu did not pop up";
+    for (const char* key : {"Down", "Right", "Down", "Right", "Down"}) {
+        xdotool({"key", key});
+        usleep(200000);
+    }
+    xdotool({"key", "Return"});
+    EXPECT_TRUE(waitForPopups(before)) << "choosing did not close the menus";
+    ASSERT_TRUE(program->waitForLine("device ", true, 10000)) << "no device was made";
+    EXPECT_EQ(linesStartingWith("device ").back(), "device Test Gain");
+    ASSERT_TRUE(program->waitForLine("edit ", true, 5000)) << "the device's switch was not shown";
+    OptionArea edit;
+    std::istringstream in(linesStartingWith("edit ").back().substr(5));
+    in >> edit.x >> edit.y >> edit.width >> edit.height;
+    ASSERT_GT(edit.width, 0);
+    usleep(300000);
+    shot("plughost-device");
+
+    moveInWindow(window, edit.x + edit.width / 2, edit.y + edit.height / 2);
+    xdotool({"click", "1"});
+    const std::string found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Test Gain$"});
+    ASSERT_FALSE(found.empty()) << "no editor window titled after the device";
+    usleep(500000);
+    shot("plughost-editor");
     closeAndWait();
 }
 

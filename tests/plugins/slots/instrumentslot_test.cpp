@@ -38,6 +38,7 @@
 #include "tests/mixer/realtime/realtimereport.h"
 #include "tests/mixer/engine/busarrangementrecord.h"
 #include "tests/plugins/engine/gainchannels.h"
+#include "tests/plugins/slots/slothost.h"
 #include "tests/plugins/slots/testsynthchannel.h"
 #include "tests/support/plugins/binaryinstrumentslot.h"
 #include "tests/support/plugins/countingwindows.h"
@@ -74,22 +75,11 @@ std::u16string arrangementTitle(int32 type) {
     return speakers.getName() ? std::u16string(speakers.getName()) : std::u16string();
 }
 
-class InstrumentSlot : public GainChannels {
+class InstrumentSlot : public SlotHostTest {
 protected:
     void SetUp() override {
-        GainChannels::SetUp();
-        startDummy();
+        setUpSlotHost(&answerSynthAlert);
         if (HasFatalFailure()) return;
-        FModule::setHostContext(&FHostContext::instance());
-        // The program installs the stored forms' storage at start-up; the slots' forms need it.
-        installBaseStorage();
-        ASSERT_TRUE(hostedplugin::addModule(registry, SEQ_TEST_PLUGIN_FILE));
-        PluxCtrlInternalEffect::registerClass();
-        previousDevices = IInsertDevices::install(&PluxInsertDevices::install());
-        APluginSlot::setComponentRegistry(&registry);
-        previousAlert = setAlertHook(&answerSynthAlert);
-        previousWindows = PluxCtrlEffect::getEditorWindows();
-        PluxCtrlEffect::setEditorWindows(&windows);
         APluginSlot::setOpenEditorAfterLoading(false);
         deck = new PluxDeck;
         rack = new ASlotFolder("PLUX Instruments");
@@ -106,14 +96,8 @@ protected:
         }
         if (root) settled();
         if (deck) deck->release();
-        setAlertHook(previousAlert);
-        PluxCtrlEffect::setEditorWindows(previousWindows);
         APluginSlot::setOpenEditorAfterLoading(true);
-        APluginSlot::setComponentRegistry(nullptr);
-        IInsertDevices::install(previousDevices);
-        PluxCtrlInternalEffect::unregisterCreator();
-        registry.unloadAll();
-        GainChannels::TearDown();
+        tearDownSlotHost();
     }
 
     int32 synthNumber() {
@@ -145,10 +129,6 @@ protected:
     ASlotFolder* rack = nullptr;
     ASynthSlot* first = nullptr;
     ASynthSlot* second = nullptr;
-    IInsertDevices* previousDevices = nullptr;
-    AlertHook previousAlert = nullptr;
-    CountingWindows windows;
-    PluxCtrlEffect::IEditorWindows* previousWindows = nullptr;
 };
 
 TEST_F(InstrumentSlot, aChosenInstrumentGetsOneChannelForItsFirstOutputNamedAfterTheBus) {

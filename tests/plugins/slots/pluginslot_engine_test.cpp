@@ -28,6 +28,7 @@
 #include "sequencer/win/edition/limitationreports.h"
 #include "tests/mixer/engine/sinktap.h"
 #include "tests/plugins/engine/gainchannels.h"
+#include "tests/plugins/slots/slothost.h"
 #include "tests/support/plugins/binaryslot.h"
 #include "tests/support/plugins/countingwindows.h"
 #include "tests/support/scopedenv.h"
@@ -62,27 +63,15 @@ int32 answerAlert(const char16* text, int32, const char16*, const char16*, const
     return alertAnswer;
 }
 
-class PluginSlotEngine : public GainChannels {
+class PluginSlotEngine : public SlotHostTest {
 protected:
     void SetUp() override {
-        GainChannels::SetUp();
-        startDummy();
+        setUpSlotHost(&answerAlert);
         if (HasFatalFailure()) return;
-        FModule::setHostContext(&FHostContext::instance());
-        // The program installs the stored forms' storage at start-up; the slot's stored forms
-        // need it.
-        installBaseStorage();
-        ASSERT_TRUE(hostedplugin::addModule(registry, SEQ_TEST_PLUGIN_FILE));
-        PluxCtrlInternalEffect::registerClass();
-        previousDevices = IInsertDevices::install(&PluxInsertDevices::install());
-        APluginSlot::setComponentRegistry(&registry);
-        previousAlert = setAlertHook(&answerAlert);
         // A test that removes a plug-in it edited (an edit marks the device modified) means to
         // discard the changes; the question's own test answers case by case.
         alertAnswer = 1;
         slotAlertsShown = 0;
-        previousWindows = PluxCtrlEffect::getEditorWindows();
-        PluxCtrlEffect::setEditorWindows(&windows);
         ChannelSetup audio = *PLUXChannel::getInstalledChannelSetup(PLUXChannel::kKindAudio);
         audio.insertCount = 1;
         PLUXChannel::installChannelSetup(PLUXChannel::kKindAudio, audio);
@@ -101,13 +90,7 @@ protected:
         if (slot) slot->reset();
         if (channel && mixer) mixer->removeChannel(channel);
         if (root) settled();
-        setAlertHook(previousAlert);
-        PluxCtrlEffect::setEditorWindows(previousWindows);
-        APluginSlot::setComponentRegistry(nullptr);
-        IInsertDevices::install(previousDevices);
-        PluxCtrlInternalEffect::unregisterCreator();
-        registry.unloadAll();
-        GainChannels::TearDown();
+        tearDownSlotHost();
     }
 
     int32 effectNumber(const TUID& cid) {
@@ -167,10 +150,6 @@ protected:
     StandInChannel* channel = nullptr;
     APluginSlot* slot = nullptr;
     SinkTap sink{kSlotBlock};
-    IInsertDevices* previousDevices = nullptr;
-    AlertHook previousAlert = nullptr;
-    CountingWindows windows;
-    PluxCtrlEffect::IEditorWindows* previousWindows = nullptr;
 };
 
 TEST_F(PluginSlotEngine, aChosenEffectIsLoadedSwitchedOnHeardBypassedAndRemoved) {

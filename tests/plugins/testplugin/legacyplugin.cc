@@ -3,6 +3,8 @@
 // out; it builds into its own module with hidden visibility and links nothing of the program.
 #include "tests/plugins/testplugin/legacyplugin.h"
 
+#include "tests/plugins/testplugin/modulefactory.h"
+
 #include "sequencer/plugins/sdk/audioeffect.h"
 #include "sequencer/plugins/sdk/editcontrollerex1.h"
 #include "sequencer/plugins/sdk/pluxtext.h"
@@ -313,121 +315,25 @@ private:
 
 // ---- factory ---------------------------------------------------------------------------------
 
-struct ClassRecord {
-    const TUID* cid;
-    const char8* name;
-    const char8* category;
-    const char8* subCategories;
-};
-constexpr ClassRecord kClasses[] = {
+constexpr testmodule::ClassRecord kClasses[] = {
     {&kProcessorClass, kProcessorName, kAudioCategory, kSubCategories},
     {&kControllerClass, kControllerName, kControllerCategory, ""},
 };
 constexpr int32 kClassCount = 2;
 
-void copyNarrow(char8* out, size_t size, const char8* text) {
-    std::strncpy(out, text, size - 1);
-    out[size - 1] = 0;
+Plux::FObject* makeClass(const TUID& classId) {
+    if (classId == kProcessorClass) return static_cast<Plux::ComponentBase*>(new LegacyProcessor);
+    if (classId == kControllerClass) return static_cast<Plux::ComponentBase*>(new LegacyController);
+    return nullptr;
 }
-
-class Factory : public IPluginFactory3 {
-public:
-    tresult queryInterface(const TUID& iid, void** obj) override {
-        if (iid == FUnknown::iid || iid == IPluginFactory2::iid || iid == IPluginFactory3::iid) {
-            addRef();
-            *obj = static_cast<IPluginFactory3*>(this);
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 addRef() override { return ++refs; }
-    uint32 release() override { return --refs; }
-
-    tresult getFactoryInfo(FactoryInfo* info) override {
-        if (!info) return kInvalidArgument;
-        std::memset(info, 0, sizeof(*info));
-        copyNarrow(info->vendor, sizeof(info->vendor), kVendor);
-        info->flags = FactoryInfo::kUnicode;
-        return kResultOk;
-    }
-    int32 countClasses() override { return kClassCount; }
-    tresult getClassInfo(int32 index, ClassInfoBasic* info) override {
-        if (index < 0 || index >= kClassCount || !info) return kInvalidArgument;
-        std::memset(info, 0, sizeof(*info));
-        std::memcpy(info->cid, kClasses[index].cid->bytes, 16);
-        info->cardinality = ClassInfoBasic::kManyInstances;
-        copyNarrow(info->category, sizeof(info->category), kClasses[index].category);
-        copyNarrow(info->name, sizeof(info->name), kClasses[index].name);
-        return kResultOk;
-    }
-    tresult getClassInfoExtended(int32 index, ClassInfoExtended* info) override {
-        if (index < 0 || index >= kClassCount || !info) return kInvalidArgument;
-        std::memset(info, 0, sizeof(*info));
-        ClassInfoBasic basic;
-        getClassInfo(index, &basic);
-        std::memcpy(info->cid, basic.cid, 16);
-        info->cardinality = basic.cardinality;
-        std::memcpy(info->category, basic.category, sizeof(info->category));
-        std::memcpy(info->name, basic.name, sizeof(info->name));
-        copyNarrow(info->subCategories, sizeof(info->subCategories), kClasses[index].subCategories);
-        copyNarrow(info->vendor, sizeof(info->vendor), kVendor);
-        copyNarrow(info->version, sizeof(info->version), "1.0.0");
-        copyNarrow(info->sdkVersion, sizeof(info->sdkVersion), "PLUX 3.1");
-        return kResultOk;
-    }
-    tresult getClassInfoWide(int32 index, ClassInfoWide* info) override {
-        if (index < 0 || index >= kClassCount || !info) return kInvalidArgument;
-        std::memset(info, 0, sizeof(*info));
-        std::memcpy(info->cid, kClasses[index].cid->bytes, 16);
-        info->cardinality = ClassInfoBasic::kManyInstances;
-        copyNarrow(info->category, sizeof(info->category), kClasses[index].category);
-        Plux::copyAscii(info->name, 64, kClasses[index].name);
-        copyNarrow(info->subCategories, sizeof(info->subCategories), kClasses[index].subCategories);
-        Plux::copyAscii(info->vendor, 64, kVendor);
-        Plux::copyAscii(info->version, 64, "1.0.0");
-        Plux::copyAscii(info->sdkVersion, 64, "PLUX 3.1");
-        return kResultOk;
-    }
-    tresult createInstance(const char8* cid, const char8* iid, void** object) override {
-        if (!object) return kInvalidArgument;
-        *object = nullptr;
-        if (!cid || !iid) return kInvalidArgument;
-        TUID classId, interfaceId;
-        std::memcpy(classId.bytes, cid, 16);
-        std::memcpy(interfaceId.bytes, iid, 16);
-        Plux::FObject* made = nullptr;
-        if (classId == kProcessorClass)
-            made = static_cast<Plux::ComponentBase*>(new LegacyProcessor);
-        else if (classId == kControllerClass)
-            made = static_cast<Plux::ComponentBase*>(new LegacyController);
-        if (!made) return kInvalidArgument;
-        tresult result = made->queryInterface(interfaceId, object);
-        made->release();
-        return result;
-    }
-    tresult setHostContext(FUnknown*) override { return kResultOk; }
-
-private:
-    std::atomic<uint32> refs{1};
-};
-
-Factory factory;
 
 } // namespace
 
-extern "C" {
-__attribute__((visibility("default"))) bool InitDll() {
-    return true;
+testmodule::ModuleFactory& testmodule::moduleFactory() {
+    static ModuleFactory factory(kClasses, kClassCount, {kVendor, "", "", "PLUX 3.1"}, &makeClass);
+    return factory;
 }
-__attribute__((visibility("default"))) bool ExitDll() {
-    return true;
-}
-__attribute__((visibility("default"))) IPluginFactory* GetPluginFactory() {
-    factory.addRef();
-    return &factory;
-}
-__attribute__((visibility("default"))) int TestPluginLiveObjects() {
+
+int testmodule::moduleLiveObjects() {
     return liveObjects;
-}
 }

@@ -4,6 +4,8 @@
 // of the program.
 #include "tests/plugins/testplugin/testplugin.h"
 
+#include "tests/plugins/testplugin/modulefactory.h"
+
 #include "sequencer/plugins/sdk/audioeffect.h"
 #include "sequencer/plugins/sdk/cpluginview.h"
 #include "sequencer/plugins/sdk/editcontrollerex1.h"
@@ -701,13 +703,7 @@ private:
 
 // ---- factory ---------------------------------------------------------------------------------
 
-struct ClassRecord {
-    const TUID* cid;
-    const char8* name;
-    const char8* category;
-    const char8* subCategories;
-};
-constexpr ClassRecord kClasses[] = {
+constexpr testmodule::ClassRecord kClasses[] = {
     {&kProcessorClass, kProcessorName, kAudioCategory, kSubCategories},
     {&kControllerClass, kControllerName, kControllerCategory, ""},
     {&kSingleClass, kSingleName, kAudioCategory, kSingleSubCategories},
@@ -715,123 +711,33 @@ constexpr ClassRecord kClasses[] = {
 };
 constexpr int32 kClassCount = 4;
 
-void copyNarrow(char8* out, size_t size, const char8* text) {
-    std::strncpy(out, text, size - 1);
-    out[size - 1] = 0;
+Plux::FObject* makeClass(const TUID& classId) {
+    if (classId == kProcessorClass) return static_cast<Plux::ComponentBase*>(new GainProcessor);
+    if (classId == kControllerClass) return static_cast<Plux::ComponentBase*>(new GainController);
+    if (classId == kSingleClass) return static_cast<Plux::ComponentBase*>(new SingleGain);
+    if (classId == kSynthClass) return static_cast<Plux::ComponentBase*>(new SynthProcessor);
+    return nullptr;
 }
-
-class Factory : public IPluginFactory3 {
-public:
-    tresult queryInterface(const TUID& iid, void** obj) override {
-        if (iid == FUnknown::iid || iid == IPluginFactory2::iid || iid == IPluginFactory3::iid) {
-            addRef();
-            *obj = static_cast<IPluginFactory3*>(this);
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    // The factory is a static object: counting keeps the protocol, nothing is deleted.
-    uint32 addRef() override { return ++refs; }
-    uint32 release() override { return --refs; }
-
-    tresult getFactoryInfo(FactoryInfo* info) override {
-        if (!info) return kInvalidArgument;
-        std::memset(info, 0, sizeof(*info));
-        copyNarrow(info->vendor, sizeof(info->vendor), "Marrick Live Tests");
-        copyNarrow(info->url, sizeof(info->url), "https://example.com");
-        copyNarrow(info->email, sizeof(info->email), "mailto:tests@example.com");
-        info->flags = FactoryInfo::kUnicode;
-        return kResultOk;
-    }
-    int32 countClasses() override { return kClassCount; }
-    tresult getClassInfo(int32 index, ClassInfoBasic* info) override {
-        if (index < 0 || index >= kClassCount || !info) return kInvalidArgument;
-        std::memset(info, 0, sizeof(*info));
-        std::memcpy(info->cid, kClasses[index].cid->bytes, 16);
-        info->cardinality = ClassInfoBasic::kManyInstances;
-        copyNarrow(info->category, sizeof(info->category), kClasses[index].category);
-        copyNarrow(info->name, sizeof(info->name), kClasses[index].name);
-        return kResultOk;
-    }
-    tresult getClassInfoExtended(int32 index, ClassInfoExtended* info) override {
-        if (index < 0 || index >= kClassCount || !info) return kInvalidArgument;
-        std::memset(info, 0, sizeof(*info));
-        ClassInfoBasic basic;
-        getClassInfo(index, &basic);
-        std::memcpy(info->cid, basic.cid, 16);
-        info->cardinality = basic.cardinality;
-        std::memcpy(info->category, basic.category, sizeof(info->category));
-        std::memcpy(info->name, basic.name, sizeof(info->name));
-        copyNarrow(info->subCategories, sizeof(info->subCategories), kClasses[index].subCategories);
-        copyNarrow(info->vendor, sizeof(info->vendor), "Marrick Live Tests");
-        copyNarrow(info->version, sizeof(info->version), "1.0.0");
-        copyNarrow(info->sdkVersion, sizeof(info->sdkVersion), kSdkVersion);
-        return kResultOk;
-    }
-    tresult getClassInfoWide(int32 index, ClassInfoWide* info) override {
-        if (index < 0 || index >= kClassCount || !info) return kInvalidArgument;
-        std::memset(info, 0, sizeof(*info));
-        std::memcpy(info->cid, kClasses[index].cid->bytes, 16);
-        info->cardinality = ClassInfoBasic::kManyInstances;
-        copyNarrow(info->category, sizeof(info->category), kClasses[index].category);
-        Plux::copyAscii(info->name, 64, kClasses[index].name);
-        copyNarrow(info->subCategories, sizeof(info->subCategories), kClasses[index].subCategories);
-        Plux::copyAscii(info->vendor, 64, "Marrick Live Tests");
-        Plux::copyAscii(info->version, 64, "1.0.0");
-        Plux::copyAscii(info->sdkVersion, 64, kSdkVersion);
-        return kResultOk;
-    }
-    tresult createInstance(const char8* cid, const char8* iid, void** object) override {
-        if (!object) return kInvalidArgument;
-        *object = nullptr;
-        if (!cid || !iid) return kInvalidArgument;
-        TUID classId, interfaceId;
-        std::memcpy(classId.bytes, cid, 16);
-        std::memcpy(interfaceId.bytes, iid, 16);
-        Plux::FObject* made = nullptr;
-        if (classId == kProcessorClass)
-            made = static_cast<Plux::ComponentBase*>(new GainProcessor);
-        else if (classId == kControllerClass)
-            made = static_cast<Plux::ComponentBase*>(new GainController);
-        else if (classId == kSingleClass)
-            made = static_cast<Plux::ComponentBase*>(new SingleGain);
-        else if (classId == kSynthClass)
-            made = static_cast<Plux::ComponentBase*>(new SynthProcessor);
-        if (!made) return kInvalidArgument;
-        tresult result = made->queryInterface(interfaceId, object);
-        made->release();
-        return result;
-    }
-    tresult setHostContext(FUnknown*) override { return kResultOk; }
-
-private:
-    std::atomic<uint32> refs{1};
-};
-
-Factory factory;
 
 } // namespace
 
+testmodule::ModuleFactory& testmodule::moduleFactory() {
+    static ModuleFactory factory(
+        kClasses, kClassCount,
+        {"Marrick Live Tests", "https://example.com", "mailto:tests@example.com", kSdkVersion}, &makeClass);
+    return factory;
+}
+
+int testmodule::moduleLiveObjects() {
+    return liveObjects;
+}
+
 extern "C" {
-__attribute__((visibility("default"))) bool InitDll() {
-    return true;
-}
-__attribute__((visibility("default"))) bool ExitDll() {
-    return true;
-}
-__attribute__((visibility("default"))) IPluginFactory* GetPluginFactory() {
-    factory.addRef();
-    return &factory;
-}
 __attribute__((visibility("default"))) void TestPluginFail(const char8* what, bool fail) {
     if (!what) return;
     if (std::strcmp(what, "initialize") == 0) failInitialize = fail;
     if (std::strcmp(what, "setState") == 0) failSetState = fail;
     if (std::strcmp(what, "setupProcessing") == 0) failSetupProcessing = fail;
-}
-__attribute__((visibility("default"))) int TestPluginLiveObjects() {
-    return liveObjects;
 }
 __attribute__((visibility("default"))) const char8* TestPluginReceivedText(int side) {
     return side == 0 || side == 1 ? receivedTexts[side] : "";

@@ -67,6 +67,7 @@
 #include "sequencer/win/applicationentry.h"
 #include "sequencer/win/urect.h"
 #include "sequencer/win/window/mswindow.h"
+#include "tests/support/programskin.h"
 #include "tests/ui/demoeditor/demoboxes.h"
 
 #include <cstdio>
@@ -92,14 +93,11 @@ void report(const std::string& line) {
 bool loadDemoSkin() {
     const char* file = std::getenv("DEMOEDITOR_SKIN");
     const std::string native = file && *file ? file : SEQ_DEMOEDITOR_SKIN;
-    auto* wizard = new UIWizard;
-    UIWizard::setInstance(wizard);
-    const String path = FNFileSystem::fromNativePath(native.c_str());
-    if (!wizard->loadSkin(FNPath(path.text16(), FPath::kFile))) {
-        report(std::string("skin failed ") + wizard->getErrorText().text8());
+    std::string error;
+    if (!loadProgramSkin(native.c_str(), error)) {
+        report("skin failed " + error);
         return false;
     }
-    wizard->finish();
     report("skin loaded");
     return true;
 }

@@ -7,6 +7,7 @@
 #include "sequencer/audio/graph/scheduling/pluxmplists.h"
 #include "sequencer/foundation/modules/fprocessorinfo.h"
 #include "tests/audio/graph/devicebustesting.h"
+#include "tests/audio/graph/sharedpinbarrier.h"
 
 using namespace devicebustesting;
 
@@ -21,20 +22,6 @@ protected:
         DeviceBusBlockTest::TearDown();
     }
 };
-
-// How many entries of the shared-pin barrier stand right before the unit.
-int32 barrierEntriesBefore(PluxProcessRoot* root, PluxProcessUnit* unit) {
-    const int32 at = root->indexInProcessOrder(unit);
-    int32 count = 0;
-    for (int32 i = at - 1; i >= 0; --i) {
-        PluxProcessUnit* entry = root->getProcessOrderEntry(i);
-        if (!PluxMpLists::asBarrier(entry) ||
-            entry->getName() != String(PluxProcessHalyxOutputs::kSharedPinBarrierName))
-            break;
-        ++count;
-    }
-    return count;
-}
 
 } // namespace
 
@@ -74,7 +61,7 @@ TEST_F(DeviceOutputsBarrier, standsOncePerThreadBeforeAUnitWhosePinFeedsTwoPorts
             EXPECT_EQ(root->countThreads(), kThreads);
         }
         ASSERT_GE(root->indexInProcessOrder(outputs), 0) << "the unit is not listed";
-        EXPECT_EQ(barrierEntriesBefore(root, outputs), c.expected);
+        EXPECT_EQ(sharedPinBarrierEntriesBefore(root, outputs), c.expected);
         root->suspend();
         root->removeChild(outputs);
         root->resume();
