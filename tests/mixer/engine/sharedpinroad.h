@@ -15,6 +15,7 @@
 #include "sequencer/foundation/modules/fprocessorinfo.h"
 #include "sequencer/mixer/devices/pdevice.h"
 #include "tests/audio/graph/identityblocks.h"
+#include "tests/audio/graph/sharedpinbarrier.h"
 #include "tests/mixer/engine/signalroad.h"
 #include "tests/mixer/engine/sinktap.h"
 
@@ -77,16 +78,7 @@ protected:
 
     // The entries of the shared-pin barrier right before the device outputs unit.
     int32 barrierEntriesBeforeOutputs() const {
-        const int32 at = root->indexInProcessOrder(static_cast<PluxProcessUnit*>(outputsUnit));
-        int32 count = 0;
-        for (int32 i = at - 1; i >= 0; --i) {
-            PluxProcessUnit* entry = root->getProcessOrderEntry(i);
-            if (!PluxMpLists::asBarrier(entry) ||
-                entry->getName() != String(PluxProcessHalyxOutputs::kSharedPinBarrierName))
-                break;
-            ++count;
-        }
-        return count;
+        return sharedPinBarrierEntriesBefore(root, static_cast<PluxProcessUnit*>(outputsUnit));
     }
 
     // "" when the blocks port plays, read through tap, are channel 1's identity signal (the
