@@ -25,6 +25,7 @@
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
 #include "sequencer/mixer/engine/levels/pluxmixervalues.h"
+#include "sequencer/mixer/engine/levels/ucenterrangevalue.h"
 #include "sequencer/plugins/catalog/pluxeffecttypevalue.h"
 #include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/plugins/device/pluxctrlstate.h"
@@ -362,6 +363,9 @@ PluxCtrlPanner::PluxCtrlPanner(bool surroundAllowed, bool fixedDownmix, FCompone
     setName(kDeviceName);
     for (int32 i = 0; i < kProxyCount; ++i)
         proxies[i] = i == kProxyStereoPanType ? new StereoPanTypeProxy : new UValueProxy;
+    panRemote2 = new UValueProxy;
+    centreXPan = new UCenterRangeValue(true);
+    rangeXPan = new UCenterRangeValue(false);
     if (registry) setComponentRegistry(registry);
     if (loadClass(standardPannerId())) setOn(true);
     bindProxies();
@@ -390,6 +394,9 @@ PluxCtrlPanner::PluxCtrlPanner(const PluxCtrlPanner& other)
     // Proxies of its own, on the parameters the copy shares with its original.
     for (int32 i = 0; i < kProxyCount; ++i)
         proxies[i] = i == kProxyStereoPanType ? new StereoPanTypeProxy : new UValueProxy;
+    panRemote2 = new UValueProxy;
+    centreXPan = new UCenterRangeValue(true);
+    rangeXPan = new UCenterRangeValue(false);
     bindProxies();
     viewFollowsSelChan->addDependent(this);
     effectType = new PannerEffectTypeValue(this);
@@ -418,6 +425,12 @@ PluxCtrlPanner::~PluxCtrlPanner() {
         proxy->setTarget(nullptr);
         proxy->release();
     }
+    panRemote2->setTarget(nullptr);
+    panRemote2->release();
+    centreXPan->setEnds(nullptr, nullptr);
+    centreXPan->release();
+    rangeXPan->setEnds(nullptr, nullptr);
+    rangeXPan->release();
     pannerType->release();
     viewFollowsSelChan->release();
     if (outputSpeakerName) outputSpeakerName->release();
@@ -436,6 +449,9 @@ int64 PluxCtrlPanner::getParameterInfo(int32 request, int32 tagOrIndex, const ch
         if (std::strcmp(name, kEffectTypeName) == 0) return reinterpret_cast<int64>(effectType);
         if (std::strcmp(name, kOutputSpeakerName) == 0)
             return reinterpret_cast<int64>(getOutputSpeakerNameValue());
+        if (std::strcmp(name, kPanRemote2Name) == 0) return reinterpret_cast<int64>(panRemote2);
+        if (std::strcmp(name, kCentreXPanName) == 0) return reinterpret_cast<int64>(centreXPan);
+        if (std::strcmp(name, kRangeXPanName) == 0) return reinterpret_cast<int64>(rangeXPan);
         if (std::strcmp(name, "lfeGain") == 0)
             return reinterpret_cast<int64>(
                 pannerType->getValue() == kTypeMixConverter ? proxies[kProxyPanZ2] : proxies[kProxyLfeGain]);
@@ -467,12 +483,29 @@ UValue* PluxCtrlPanner::getParameterValue(int32 tag) {
 }
 
 void PluxCtrlPanner::bindProxies() {
-    const bool mixConverter = pannerType->getValue() == kTypeMixConverter;
+    const int32 t = pannerType->getValue();
+    const bool mixConverter = t == kTypeMixConverter;
     for (int32 i = 0; i < kProxyCount; ++i) {
         UValue* target = getParamValueByTag(kProxyTags[i]);
         if (mixConverter && (i == kProxyLfeGain || i == kProxyLevel2)) target = nullptr;
         proxies[i]->setTarget(target);
     }
+    // A Dual or Combined panner's second remote position is the right channel's pan, and its
+    // two positions have a centre and a width; the types without panning have no second one.
+    centreXPan->setEnds(nullptr, nullptr);
+    rangeXPan->setEnds(nullptr, nullptr);
+    const bool dual = t == kTypeStereoDual || t == kTypeStereoCombined;
+    const bool noPanning = t == kTypeMonoToMono || t == kTypeNoPanning || t == kTypeManyToMono;
+    if (dual) {
+        panRemote2->setTarget(getParamValueByTag(kProxyTags[kProxyPanX2]));
+        centreXPan->setEnds(proxies[kProxyPanX], proxies[kProxyPanX2]);
+        rangeXPan->setEnds(proxies[kProxyPanX], proxies[kProxyPanX2]);
+    } else {
+        panRemote2->setTarget(noPanning ? nullptr : getParamValueByTag(kProxyTags[kProxyPanY]));
+    }
+    // Nothing to pan: the position control is shown disabled.
+    const bool standardSurround = t == kTypeSurround && getClassID() == standardPannerId();
+    proxies[kProxyPanX]->plugSetEnabled(!(noPanning || standardSurround));
 }
 
 bool PluxCtrlPanner::checkCondition(const char8* name) {

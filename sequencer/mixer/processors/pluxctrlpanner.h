@@ -31,6 +31,7 @@ class UStringValue;
 class PluxEffectTypeValue;
 class UMenu;
 class UValueProxy;
+class UCenterRangeValue;
 class PluxDirectMonitoringPanNode;
 
 // The direct-monitoring interface of a panner component: a component that answers it computes
@@ -59,6 +60,15 @@ public:
     static constexpr const char8* kPanLawName = "panLaw";
     static constexpr const char8* kViewFollowsName = "viewFollowsSelChan";
     static constexpr const char8* kOutputSpeakerName = "outputSpeakerName";
+    // The second position a remote control moves: the right channel's pan of a Dual or
+    // Combined panner, else pan Y (none for the types without panning).
+    static constexpr const char8* kPanRemote2Name = "panRemote2";
+    // The centre and the width of a Dual or Combined panner's two positions (unbound for every
+    // other type).
+    static constexpr const char8* kCentreXPanName = "centerXPan";
+    static constexpr const char8* kRangeXPanName = "rangeXPan";
+    // The header template of the panner's editor window.
+    static constexpr const char8* kPannerHeaderTemplate = "PLUXPannerHeader";
     // The panner plug-in choice: a menu of the installed spatial (type 5) or up/down-mix (type
     // 10) plug-ins; empty for every other type.
     static constexpr const char8* kEffectTypeName = "effectType";
@@ -209,8 +219,14 @@ public:
     UValueProxy* getProxy(int32 which) const {
         return which >= 0 && which < kProxyCount ? proxies[which] : nullptr;
     }
-    // Each proxy takes the loaded component's parameter of its tag (none when it has none).
+    // Each proxy takes the loaded component's parameter of its tag (none when it has none);
+    // "panRemote2", "centerXPan" and "rangeXPan" follow the type, and "panX" is disabled for
+    // the types without panning.
     void bindProxies();
+    UValueProxy* getPanRemote2Proxy() const { return panRemote2; }
+    UCenterRangeValue* getCentreXPan() const { return centreXPan; }
+    UCenterRangeValue* getRangeXPan() const { return rangeXPan; }
+    const char8* getHeaderTemplate() const override { return kPannerHeaderTemplate; }
     // The menu of the stereo panner modes that "stereoPanType" offers (see the proxy's rule:
     // every mode where "ONLY_STEREO_BALANCE" is set, else the Balance panner alone).
     UMenu* getStereoModeMenu() const;
@@ -325,6 +341,9 @@ private:
     UStringValue* outputSpeakerName = nullptr;
     PluxEffectTypeValue* effectType = nullptr;
     UValueProxy* proxies[kProxyCount] = {};
+    UValueProxy* panRemote2 = nullptr;
+    UCenterRangeValue* centreXPan = nullptr;
+    UCenterRangeValue* rangeXPan = nullptr;
     bool switchingStereoMode = false;
     bool choosingClass = false;
     // Not shared by a copy: a copy has no node of its own until its channel makes one.

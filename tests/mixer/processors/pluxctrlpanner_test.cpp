@@ -15,6 +15,7 @@
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
+#include "sequencer/mixer/engine/levels/ucenterrangevalue.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/plugins/catalog/pluxeffecttypevalue.h"
 #include "sequencer/plugins/catalog/pluxpluginfomanager.h"
@@ -362,6 +363,63 @@ TEST_F(ChannelPannerTest, thePublishedValuesAreProxiesThatOutliveTheComponent) {
     ASSERT_NE(panner->findParameterNode(4201), nullptr) << "loaded again";
     EXPECT_EQ(panner->findValue("panX"), panX) << "the same proxy";
     EXPECT_EQ(proxy->getTarget(), static_cast<UValue*>(panner->findParameterNode(4201)));
+    panner->release();
+}
+
+// The mixer's second remote position and the centre/width controls follow the type: a Dual or
+// Combined panner moves its right channel's pan and has a centre and a width over its two
+// positions; a type without panning shows its position disabled.
+TEST_F(ChannelPannerTest, theRemoteAndRangeValuesFollowTheType) {
+    const struct Case {
+        const char* what;
+        int32 inputs, outputs, mode;
+        bool remoteIsPanX2, rangeBound, panXEnabled;
+    } cases[] = {
+        {"dual", 2, 2, PluxCtrlPanner::kTypeStereoDual, true, true, true},
+        {"combined", 2, 2, PluxCtrlPanner::kTypeStereoCombined, true, true, true},
+        {"balance", 2, 2, PluxCtrlPanner::kTypeStereoBalance, false, false, true},
+        {"mono into stereo", 1, 2, -1, false, false, true},
+        {"mono into mono", 1, 1, -1, false, false, false},
+        {"5.1 into stereo", 6, 2, -1, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* panner = new PluxCtrlPanner;
+        giveArrangements(*panner, c.inputs, c.outputs);
+        if (c.mode >= 0) panner->switchStereoMode(c.mode);
+        auto* remote = panner->findValue(PluxCtrlPanner::kPanRemote2Name);
+        ASSERT_EQ(remote, panner->getPanRemote2Proxy());
+        UValue* panX2 = panner->findParameterNode(IChannelPanner::kTagPanX2);
+        // The standard panner has no pan Y, so the other types' remote has no target.
+        EXPECT_EQ(static_cast<UValueProxy*>(remote)->getTarget(), c.remoteIsPanX2 ? panX2 : nullptr);
+        UCenterRangeValue* centre = panner->getCentreXPan();
+        UCenterRangeValue* range = panner->getRangeXPan();
+        EXPECT_EQ(panner->findValue(PluxCtrlPanner::kCentreXPanName), centre);
+        EXPECT_EQ(panner->findValue(PluxCtrlPanner::kRangeXPanName), range);
+        EXPECT_EQ(centre->getFirst() != nullptr, c.rangeBound);
+        EXPECT_EQ(range->getSecond() != nullptr, c.rangeBound);
+        EXPECT_EQ(panner->findValue("panX")->plugIsEnabled(), c.panXEnabled);
+        if (c.rangeBound) {
+            // Hard left and hard right: centred, full width. Narrowing the width moves both
+            // ends together; moving the centre then keeps that width.
+            EXPECT_NEAR(centre->getValueFloat(), 0.5, 1e-6);
+            EXPECT_NEAR(range->getValueFloat(), 1.0, 1e-6);
+            range->setValueFloat(0.5f);
+            EXPECT_NEAR(normalized(*panner, IChannelPanner::kTagPanX), 0.25, 1e-6);
+            EXPECT_NEAR(normalized(*panner, IChannelPanner::kTagPanX2), 0.75, 1e-6);
+            centre->beginEdit();
+            centre->setValueFloat(0.4f);
+            centre->endEdit(false);
+            EXPECT_NEAR(normalized(*panner, IChannelPanner::kTagPanX), 0.15, 1e-6);
+            EXPECT_NEAR(normalized(*panner, IChannelPanner::kTagPanX2), 0.65, 1e-6);
+        }
+        panner->release();
+    }
+}
+
+TEST_F(ChannelPannerTest, theEditorHeaderIsThePannersOwn) {
+    auto* panner = new PluxCtrlPanner;
+    EXPECT_STREQ(panner->getHeaderTemplate(), "PLUXPannerHeader");
     panner->release();
 }
 
