@@ -580,9 +580,21 @@ void PluxCtrlPanner::switchStereoMode(int32 mode) {
             setComponentValue(kTagPanX2, 1.0);
         }
         pannerType->setValue(mode);
+        // The user's switch is an edit of the mixer.
+        setModified();
     }
+    if (pannerType->getValue() <= kTypeStereoBalance) retitleEditor();
     bindProxies();
     switchingStereoMode = false;
+}
+
+void PluxCtrlPanner::retitleEditor() {
+    FObject* window = getEditorWindow();
+    IEditorWindows* windows = getEditorWindows();
+    if (!window || !windows) return;
+    String title;
+    buildTitle(title);
+    windows->setEditorWindowTitle(window, title);
 }
 
 PluxOperator* PluxCtrlPanner::getEngineOperator() {
@@ -678,6 +690,7 @@ bool PluxCtrlPanner::setArrangements(const ASpeakerArrangement& input, const ASp
             }
         }
         sendPanLaw();
+        retitleEditor();
     }
     bindProxies();
     updateAlwaysProcess();

@@ -236,7 +236,8 @@ public:
     // A change of the stereo pan type (tag 4302) switches the stereo panner mode; then the base.
     void notify(CmObject* sender, int32 message) override;
     // The stereo panner mode switch: a non-surround panner stays a Balance panner; a stereo
-    // panner takes the mode with its default positions.
+    // panner takes the mode with its default positions (an edit of the mixer), and its open
+    // editor window the new title.
     void switchStereoMode(int32 mode);
 
     // Every position to its default (centre; a Dual or Combined panner hard left and right).
@@ -331,6 +332,8 @@ private:
     // The state read from the older form goes to the component (once).
     void applySavedComponentState();
 
+    // An open editor window takes the title of the type now loaded.
+    void retitleEditor();
     void followingChanged();
     void stopFollowing();
     // Switches a component's own direct-monitoring gains; false when it has none.

@@ -763,7 +763,7 @@ public:
         return window.get();
     }
     void closeEditorWindow(PluxCtrlEffect* device, FObject*) override { closed.push_back(device); }
-    void setEditorWindowTitle(FObject*, const String&) override {}
+    void setEditorWindowTitle(FObject* window, const String& title) override { retitled[window] = title; }
     void getEditorWindowPlace(FObject*, int32& x, int32& y, int32& state) override {
         x = 40;
         y = 30;
@@ -777,6 +777,7 @@ public:
     };
     std::map<PluxCtrlEffect*, std::unique_ptr<UValue>> windows;
     std::map<PluxCtrlEffect*, String> titles;
+    std::map<FObject*, String> retitled;
     std::vector<PluxCtrlEffect*> closed;
     std::vector<Move> moves;
 };
@@ -835,6 +836,37 @@ TEST_F(FollowedWindow, onlyOnePannerFollowsTheSelectedChannel) {
     follow(second, 0);
     EXPECT_EQ(PluxCtrlPanner::getFollowingPanner(), nullptr);
     EXPECT_EQ(PluxCtrlPanner::getFollowedWindow(), nullptr);
+}
+
+// An open editor window is titled by the type the panner has now, whether the user switched the
+// stereo mode or the channel's speakers changed the type.
+TEST_F(FollowedWindow, anOpenEditorTakesTheTitleOfTheNewType) {
+    FObject* window = first->openPannerEditor(true);
+    ASSERT_NE(window, nullptr);
+    first->clearModified();
+    const struct {
+        const char* what;
+        int32 mode, inputs;
+        const char* title;
+    } steps[] = {
+        {"to Dual", PluxCtrlPanner::kTypeStereoDual, 2, "Vox - Stereo Dual Panner"},
+        {"to Combined", PluxCtrlPanner::kTypeStereoCombined, 2, "Vox - Stereo Combined Panner"},
+        {"a mono input", -1, 1, "Vox - Standard Panner"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.mode >= 0)
+            first->switchStereoMode(step.mode);
+        else
+            giveArrangements(*first, step.inputs, 2);
+        String& title = windows.retitled[window];
+        title.toMultiByte();
+        EXPECT_EQ(std::string(title.text8() ? title.text8() : ""), step.title);
+        if (step.mode >= 0) {
+            EXPECT_TRUE(first->isModified()) << "the switch is an edit";
+        }
+    }
+    EXPECT_EQ(windows.retitled.count(second->getEditorWindow()), 0u) << "a closed editor is not retitled";
 }
 
 TEST_F(FollowedWindow, theSelectionMovesTheFollowedWindowToTheNextPanner) {
