@@ -588,6 +588,16 @@ void PluxCtrlPanner::switchStereoMode(int32 mode) {
     switchingStereoMode = false;
 }
 
+const char8* PluxCtrlPanner::getEditorTemplate() const {
+    const FUID& loaded = getClassID();
+    if (loaded == standardPannerId()) return kStandardPannerView;
+    return loaded.isValid() ? nullptr : kNoPannerView;
+}
+
+const char8* PluxCtrlPanner::getEditorTemplateViewName() const {
+    return getClassID() == standardPannerId() ? kDeviceName : nullptr;
+}
+
 void PluxCtrlPanner::retitleEditor() {
     FObject* window = getEditorWindow();
     IEditorWindows* windows = getEditorWindows();

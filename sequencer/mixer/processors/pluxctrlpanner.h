@@ -69,6 +69,8 @@ public:
     static constexpr const char8* kRangeXPanName = "rangeXPan";
     // The header template of the panner's editor window.
     static constexpr const char8* kPannerHeaderTemplate = "PLUXPannerHeader";
+    static constexpr const char8* kStandardPannerView = "StandardPannerPluginView";
+    static constexpr const char8* kNoPannerView = "NoPannerPluginView";
     // The panner plug-in choice: a menu of the installed spatial (type 5) or up/down-mix (type
     // 10) plug-ins; empty for every other type.
     static constexpr const char8* kEffectTypeName = "effectType";
@@ -227,6 +229,11 @@ public:
     UCenterRangeValue* getCentreXPan() const { return centreXPan; }
     UCenterRangeValue* getRangeXPan() const { return rangeXPan; }
     const char8* getHeaderTemplate() const override { return kPannerHeaderTemplate; }
+    // The editor: the skin's standard panner view (named "Panner") over the standard panner,
+    // the plug-in's own view over another loaded class, the skin's empty panner view without
+    // a class.
+    const char8* getEditorTemplate() const override;
+    const char8* getEditorTemplateViewName() const override;
     // The menu of the stereo panner modes that "stereoPanType" offers (see the proxy's rule:
     // every mode where "ONLY_STEREO_BALANCE" is set, else the Balance panner alone).
     UMenu* getStereoModeMenu() const;

@@ -417,9 +417,13 @@ TEST_F(ChannelPannerTest, theRemoteAndRangeValuesFollowTheType) {
     }
 }
 
-TEST_F(ChannelPannerTest, theEditorHeaderIsThePannersOwn) {
+// The editor window makes the skin's standard panner view over the standard panner, under the
+// panner's own header.
+TEST_F(ChannelPannerTest, theEditorIsTheSkinsStandardPannerViewUnderThePannersHeader) {
     auto* panner = new PluxCtrlPanner;
     EXPECT_STREQ(panner->getHeaderTemplate(), "PLUXPannerHeader");
+    EXPECT_STREQ(panner->getEditorTemplate(), "StandardPannerPluginView");
+    EXPECT_STREQ(panner->getEditorTemplateViewName(), "Panner");
     panner->release();
 }
 
