@@ -26,6 +26,7 @@
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
 #include "sequencer/mixer/engine/levels/pluxmixervalues.h"
 #include "sequencer/mixer/engine/levels/ucenterrangevalue.h"
+#include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/plugins/catalog/pluxeffecttypevalue.h"
 #include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/plugins/device/pluxctrlstate.h"
@@ -582,6 +583,11 @@ void PluxCtrlPanner::switchStereoMode(int32 mode) {
         pannerType->setValue(mode);
         // The user's switch is an edit of the mixer.
         setModified();
+        // A Dual or Combined panner monitors through a node of another kind than a Balance
+        // panner: the mixer makes the direct-monitoring nodes again at its next idle pass.
+        if (directMonitoringNode && (mode == kTypeStereoBalance || t == kTypeStereoBalance))
+            if (PLUXMixerDevice* mixer = PLUXMixerDevice::instance())
+                mixer->addPendingWork(PLUXMixerDevice::kRebuildDirectMonitoring);
     }
     if (pannerType->getValue() <= kTypeStereoBalance) retitleEditor();
     bindProxies();

@@ -479,6 +479,43 @@ TEST_F(ChannelDirectMonitoringTest, aDualPannerRoutesEachInputSpeakerOntoBothOut
     }
 }
 
+// A stereo mode switch between Balance and Dual changes the kind of the panner's node: the nodes
+// are made again at the next idle pass, and the new node takes the four gains of a Dual panner.
+TEST_F(ChannelDirectMonitoringTest, aStereoModeSwitchRebuildsThePannersNodeAtTheNextIdlePass) {
+    PluxOpBus* mixBus = addOutput(ASpeakerArrangement::kStereo);
+    ASSERT_NE(mixBus, nullptr);
+    const ChannelSetup setup;
+    PLUXChannel* source = addSource(ASpeakerArrangement::kStereo, mixBus, "Source", &setup);
+    auto* panner = static_cast<PluxCtrlPanner*>(source->getPanner());
+    ASSERT_NE(panner, nullptr);
+    panner->getEngineOperator()->setArrangements(ASpeakerArrangement(ASpeakerArrangement::kStereo),
+                                                 ASpeakerArrangement(ASpeakerArrangement::kStereo));
+    for (int32 pass = 0; pass < 3; ++pass) idleStep();
+    ASSERT_EQ(panner->getPannerType(), PluxCtrlPanner::kTypeStereoBalance);
+    ASSERT_NE(panner->getDirectMonitoringNode(), nullptr);
+    EXPECT_TRUE(panner->getDirectMonitoringNode()->isTypeOf("PluxDirectMonitoringStereoBalanceNode", false));
+
+    const struct {
+        int32 mode;
+        const char* node;
+        int32 gains;
+    } steps[] = {
+        {PluxCtrlPanner::kTypeStereoDual, "PluxDirectMonitoringDualStereoNode", 4},
+        {PluxCtrlPanner::kTypeStereoBalance, "PluxDirectMonitoringStereoBalanceNode", 2},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.node);
+        panner->switchStereoMode(step.mode);
+        EXPECT_NE(mixer->getPendingWork() & PLUXMixerDevice::kRebuildDirectMonitoring, 0u);
+        idleStep();
+        PluxDirectMonitoringNode* node = panner->getDirectMonitoringNode();
+        ASSERT_NE(node, nullptr);
+        EXPECT_TRUE(node->isTypeOf(step.node, false));
+        float gains[4] = {};
+        EXPECT_EQ(panner->getDirectMonitoringGains(gains), step.gains);
+    }
+}
+
 // The input filter's gain node lies in front of the main node and carries what the channel feeds;
 // the channel panner's balance node and each targeted send's panner node come and go with the
 // channel's nodes, and a send is routed through its own panner's node.
