@@ -368,6 +368,8 @@ PluxCtrlPanner::PluxCtrlPanner(bool surroundAllowed, bool fixedDownmix, FCompone
     centreXPan = new UCenterRangeValue(true);
     rangeXPan = new UCenterRangeValue(false);
     if (registry) setComponentRegistry(registry);
+    // The panner's header has no on/off button: a channel always pans.
+    setKindCode(kKindNoOnOffButton);
     if (loadClass(standardPannerId())) setOn(true);
     bindProxies();
     updateAlwaysProcess();

@@ -419,11 +419,16 @@ TEST_F(ChannelPannerTest, theRemoteAndRangeValuesFollowTheType) {
 
 // The editor window makes the skin's standard panner view over the standard panner, under the
 // panner's own header.
-TEST_F(ChannelPannerTest, theEditorIsTheSkinsStandardPannerViewUnderThePannersHeader) {
+TEST_F(ChannelPannerTest, theEditorIsTheSkinsStandardPannerViewUnderThePannersOwnHeader) {
     auto* panner = new PluxCtrlPanner;
     EXPECT_STREQ(panner->getHeaderTemplate(), "PLUXPannerHeader");
     EXPECT_STREQ(panner->getEditorTemplate(), "StandardPannerPluginView");
     EXPECT_STREQ(panner->getEditorTemplateViewName(), "Panner");
+    EXPECT_FALSE(panner->checkCondition(PluxCtrlEffect::kOnOffButtonQuery))
+        << "no on/off button in the header";
+    auto* copy = static_cast<PluxCtrlPanner*>(panner->clone());
+    EXPECT_FALSE(copy->checkCondition(PluxCtrlEffect::kOnOffButtonQuery)) << "nor in a copy's";
+    copy->release();
     panner->release();
 }
 
