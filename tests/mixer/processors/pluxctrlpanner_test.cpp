@@ -701,6 +701,45 @@ TEST_F(ChannelPannerTest, theDirectMonitoringNodeTakesTheGainsOfThePositions) {
     root->release();
 }
 
+// A Dual panner's node takes four gains, each input channel's own pair; bypassed, the left
+// channel is hard left and the right one hard right, wherever the positions are.
+TEST_F(ChannelPannerTest, aDualPannersNodeTakesBothChannelsGainsAndSpreadsThemWhenBypassed) {
+    auto* root = new PluxDirectMonitoringRoot;
+    const struct {
+        const char* what;
+        bool bypass;
+        float p, p2;
+    } cases[] = {{"at its positions", false, 0.25f, 0.6f}, {"bypassed", true, 0.f, 1.f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* panner = new PluxCtrlPanner;
+        giveArrangements(*panner, 2, 2);
+        panner->switchStereoMode(PluxCtrlPanner::kTypeStereoDual);
+        panner->setPanLaw(Plux::kLawMinus3);
+        panner->findParameterNode(IChannelPanner::kTagPanX)->setNormalizedValue(0.25);
+        panner->findParameterNode(IChannelPanner::kTagPanX2)->setNormalizedValue(0.6);
+        panner->findParameterNode(PluxCtrlPanner::kTagBypass)->setNormalizedValue(c.bypass ? 1.0 : 0.0);
+        panner->createDirectMonitoringNode(*root);
+        ASSERT_NE(panner->getDirectMonitoringNode(), nullptr);
+        EXPECT_TRUE(panner->getDirectMonitoringNode()->isTypeOf("PluxDirectMonitoringDualStereoNode", false));
+        float gains[4] = {};
+        ASSERT_EQ(panner->getDirectMonitoringGains(gains), 4);
+        float expected[4];
+        Plux::pannerLawGains(PluxCtrlPanner::kTypeStereoDual, Plux::kLawMinus3, c.p, expected[0],
+                             expected[1]);
+        Plux::pannerLawGains(PluxCtrlPanner::kTypeStereoDual, Plux::kLawMinus3, c.p2, expected[2],
+                             expected[3]);
+        for (int32 i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(gains[i], expected[i]) << i;
+        if (c.bypass) {
+            EXPECT_FLOAT_EQ(gains[1], 0.f) << "the left channel reaches no right output";
+            EXPECT_FLOAT_EQ(gains[2], 0.f) << "the right channel reaches no left output";
+        }
+        panner->releaseDirectMonitoringNode(root);
+        panner->release();
+    }
+    root->release();
+}
+
 TEST_F(ChannelPannerTest, theOutputSpeakerNameTellsTheOutputLayoutInLowerCase) {
     auto* panner = new PluxCtrlPanner;
     UValue* found = panner->findValue(PluxCtrlPanner::kOutputSpeakerName);
