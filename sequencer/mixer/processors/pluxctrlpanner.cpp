@@ -1222,6 +1222,10 @@ void PluxCtrlPanner::openFollowingEditor() {
     getEditValue()->setValue(1);
 }
 
+void PluxCtrlPanner::followSelection() {
+    if (followedWindow) openFollowingEditor();
+}
+
 int32 PluxCtrlPanner::handleMessage(FMessage* message) {
     if (message && message->isMessage(WindowMessage::kBeforeClose) && followingPanner == this) {
         FObject* closing = message->getObject(WindowMessage::kWindowAttribute);

@@ -322,6 +322,8 @@ public:
     // The last gains given to the node (at most 4).
     int32 getDirectMonitoringGains(float gains[4]) const;
     void closePannerEditor() override { closeEditor(); }
+    // Opens this panner's editor in the followed window's place while there is one.
+    void followSelection() override;
 
 protected:
     // The panner's operator tells the panner the arrangements it is given.
