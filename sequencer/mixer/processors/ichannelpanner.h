@@ -88,6 +88,9 @@ public:
     // Releases the panner component (the channel goes).
     virtual bool releaseComponent() = 0;
     virtual void closePannerEditor() = 0;
+    // The mixer's selection moved to this panner's channel (its first selected one): while a
+    // panner window follows the selected channel, this panner's editor takes its place.
+    virtual void followSelection() {}
 
 protected:
     ~IChannelPanner() = default;

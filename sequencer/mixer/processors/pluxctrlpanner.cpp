@@ -25,6 +25,8 @@
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
 #include "sequencer/mixer/engine/levels/pluxmixervalues.h"
+#include "sequencer/mixer/engine/levels/ucenterrangevalue.h"
+#include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/plugins/catalog/pluxeffecttypevalue.h"
 #include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/plugins/device/pluxctrlstate.h"
@@ -362,7 +364,12 @@ PluxCtrlPanner::PluxCtrlPanner(bool surroundAllowed, bool fixedDownmix, FCompone
     setName(kDeviceName);
     for (int32 i = 0; i < kProxyCount; ++i)
         proxies[i] = i == kProxyStereoPanType ? new StereoPanTypeProxy : new UValueProxy;
+    panRemote2 = new UValueProxy;
+    centreXPan = new UCenterRangeValue(true);
+    rangeXPan = new UCenterRangeValue(false);
     if (registry) setComponentRegistry(registry);
+    // The panner's header has no on/off button: a channel always pans.
+    setKindCode(kKindNoOnOffButton);
     if (loadClass(standardPannerId())) setOn(true);
     bindProxies();
     updateAlwaysProcess();
@@ -390,6 +397,9 @@ PluxCtrlPanner::PluxCtrlPanner(const PluxCtrlPanner& other)
     // Proxies of its own, on the parameters the copy shares with its original.
     for (int32 i = 0; i < kProxyCount; ++i)
         proxies[i] = i == kProxyStereoPanType ? new StereoPanTypeProxy : new UValueProxy;
+    panRemote2 = new UValueProxy;
+    centreXPan = new UCenterRangeValue(true);
+    rangeXPan = new UCenterRangeValue(false);
     bindProxies();
     viewFollowsSelChan->addDependent(this);
     effectType = new PannerEffectTypeValue(this);
@@ -418,6 +428,12 @@ PluxCtrlPanner::~PluxCtrlPanner() {
         proxy->setTarget(nullptr);
         proxy->release();
     }
+    panRemote2->setTarget(nullptr);
+    panRemote2->release();
+    centreXPan->setEnds(nullptr, nullptr);
+    centreXPan->release();
+    rangeXPan->setEnds(nullptr, nullptr);
+    rangeXPan->release();
     pannerType->release();
     viewFollowsSelChan->release();
     if (outputSpeakerName) outputSpeakerName->release();
@@ -436,6 +452,9 @@ int64 PluxCtrlPanner::getParameterInfo(int32 request, int32 tagOrIndex, const ch
         if (std::strcmp(name, kEffectTypeName) == 0) return reinterpret_cast<int64>(effectType);
         if (std::strcmp(name, kOutputSpeakerName) == 0)
             return reinterpret_cast<int64>(getOutputSpeakerNameValue());
+        if (std::strcmp(name, kPanRemote2Name) == 0) return reinterpret_cast<int64>(panRemote2);
+        if (std::strcmp(name, kCentreXPanName) == 0) return reinterpret_cast<int64>(centreXPan);
+        if (std::strcmp(name, kRangeXPanName) == 0) return reinterpret_cast<int64>(rangeXPan);
         if (std::strcmp(name, "lfeGain") == 0)
             return reinterpret_cast<int64>(
                 pannerType->getValue() == kTypeMixConverter ? proxies[kProxyPanZ2] : proxies[kProxyLfeGain]);
@@ -467,12 +486,29 @@ UValue* PluxCtrlPanner::getParameterValue(int32 tag) {
 }
 
 void PluxCtrlPanner::bindProxies() {
-    const bool mixConverter = pannerType->getValue() == kTypeMixConverter;
+    const int32 t = pannerType->getValue();
+    const bool mixConverter = t == kTypeMixConverter;
     for (int32 i = 0; i < kProxyCount; ++i) {
         UValue* target = getParamValueByTag(kProxyTags[i]);
         if (mixConverter && (i == kProxyLfeGain || i == kProxyLevel2)) target = nullptr;
         proxies[i]->setTarget(target);
     }
+    // A Dual or Combined panner's second remote position is the right channel's pan, and its
+    // two positions have a centre and a width; the types without panning have no second one.
+    centreXPan->setEnds(nullptr, nullptr);
+    rangeXPan->setEnds(nullptr, nullptr);
+    const bool dual = t == kTypeStereoDual || t == kTypeStereoCombined;
+    const bool noPanning = t == kTypeMonoToMono || t == kTypeNoPanning || t == kTypeManyToMono;
+    if (dual) {
+        panRemote2->setTarget(getParamValueByTag(kProxyTags[kProxyPanX2]));
+        centreXPan->setEnds(proxies[kProxyPanX], proxies[kProxyPanX2]);
+        rangeXPan->setEnds(proxies[kProxyPanX], proxies[kProxyPanX2]);
+    } else {
+        panRemote2->setTarget(noPanning ? nullptr : getParamValueByTag(kProxyTags[kProxyPanY]));
+    }
+    // Nothing to pan: the position control is shown disabled.
+    const bool standardSurround = t == kTypeSurround && getClassID() == standardPannerId();
+    proxies[kProxyPanX]->plugSetEnabled(!(noPanning || standardSurround));
 }
 
 bool PluxCtrlPanner::checkCondition(const char8* name) {
@@ -547,9 +583,36 @@ void PluxCtrlPanner::switchStereoMode(int32 mode) {
             setComponentValue(kTagPanX2, 1.0);
         }
         pannerType->setValue(mode);
+        // The user's switch is an edit of the mixer.
+        setModified();
+        // A Dual or Combined panner monitors through a node of another kind than a Balance
+        // panner: the mixer makes the direct-monitoring nodes again at its next idle pass.
+        if (directMonitoringNode && (mode == kTypeStereoBalance || t == kTypeStereoBalance))
+            if (PLUXMixerDevice* mixer = PLUXMixerDevice::instance())
+                mixer->addPendingWork(PLUXMixerDevice::kRebuildDirectMonitoring);
     }
+    if (pannerType->getValue() <= kTypeStereoBalance) retitleEditor();
     bindProxies();
     switchingStereoMode = false;
+}
+
+const char8* PluxCtrlPanner::getEditorTemplate() const {
+    const FUID& loaded = getClassID();
+    if (loaded == standardPannerId()) return kStandardPannerView;
+    return loaded.isValid() ? nullptr : kNoPannerView;
+}
+
+const char8* PluxCtrlPanner::getEditorTemplateViewName() const {
+    return getClassID() == standardPannerId() ? kDeviceName : nullptr;
+}
+
+void PluxCtrlPanner::retitleEditor() {
+    FObject* window = getEditorWindow();
+    IEditorWindows* windows = getEditorWindows();
+    if (!window || !windows) return;
+    String title;
+    buildTitle(title);
+    windows->setEditorWindowTitle(window, title);
 }
 
 PluxOperator* PluxCtrlPanner::getEngineOperator() {
@@ -645,6 +708,7 @@ bool PluxCtrlPanner::setArrangements(const ASpeakerArrangement& input, const ASp
             }
         }
         sendPanLaw();
+        retitleEditor();
     }
     bindProxies();
     updateAlwaysProcess();
@@ -1156,6 +1220,10 @@ void PluxCtrlPanner::openFollowingEditor() {
     followingPanner = this;
     followedWindow = window;
     getEditValue()->setValue(1);
+}
+
+void PluxCtrlPanner::followSelection() {
+    if (followedWindow) openFollowingEditor();
 }
 
 int32 PluxCtrlPanner::handleMessage(FMessage* message) {

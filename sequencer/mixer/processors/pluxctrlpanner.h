@@ -31,6 +31,7 @@ class UStringValue;
 class PluxEffectTypeValue;
 class UMenu;
 class UValueProxy;
+class UCenterRangeValue;
 class PluxDirectMonitoringPanNode;
 
 // The direct-monitoring interface of a panner component: a component that answers it computes
@@ -59,6 +60,17 @@ public:
     static constexpr const char8* kPanLawName = "panLaw";
     static constexpr const char8* kViewFollowsName = "viewFollowsSelChan";
     static constexpr const char8* kOutputSpeakerName = "outputSpeakerName";
+    // The second position a remote control moves: the right channel's pan of a Dual or
+    // Combined panner, else pan Y (none for the types without panning).
+    static constexpr const char8* kPanRemote2Name = "panRemote2";
+    // The centre and the width of a Dual or Combined panner's two positions (unbound for every
+    // other type).
+    static constexpr const char8* kCentreXPanName = "centerXPan";
+    static constexpr const char8* kRangeXPanName = "rangeXPan";
+    // The header template of the panner's editor window.
+    static constexpr const char8* kPannerHeaderTemplate = "PLUXPannerHeader";
+    static constexpr const char8* kStandardPannerView = "StandardPannerPluginView";
+    static constexpr const char8* kNoPannerView = "NoPannerPluginView";
     // The panner plug-in choice: a menu of the installed spatial (type 5) or up/down-mix (type
     // 10) plug-ins; empty for every other type.
     static constexpr const char8* kEffectTypeName = "effectType";
@@ -209,8 +221,19 @@ public:
     UValueProxy* getProxy(int32 which) const {
         return which >= 0 && which < kProxyCount ? proxies[which] : nullptr;
     }
-    // Each proxy takes the loaded component's parameter of its tag (none when it has none).
+    // Each proxy takes the loaded component's parameter of its tag (none when it has none);
+    // "panRemote2", "centerXPan" and "rangeXPan" follow the type, and "panX" is disabled for
+    // the types without panning.
     void bindProxies();
+    UValueProxy* getPanRemote2Proxy() const { return panRemote2; }
+    UCenterRangeValue* getCentreXPan() const { return centreXPan; }
+    UCenterRangeValue* getRangeXPan() const { return rangeXPan; }
+    const char8* getHeaderTemplate() const override { return kPannerHeaderTemplate; }
+    // The editor: the skin's standard panner view (named "Panner") over the standard panner,
+    // the plug-in's own view over another loaded class, the skin's empty panner view without
+    // a class.
+    const char8* getEditorTemplate() const override;
+    const char8* getEditorTemplateViewName() const override;
     // The menu of the stereo panner modes that "stereoPanType" offers (see the proxy's rule:
     // every mode where "ONLY_STEREO_BALANCE" is set, else the Balance panner alone).
     UMenu* getStereoModeMenu() const;
@@ -220,7 +243,8 @@ public:
     // A change of the stereo pan type (tag 4302) switches the stereo panner mode; then the base.
     void notify(CmObject* sender, int32 message) override;
     // The stereo panner mode switch: a non-surround panner stays a Balance panner; a stereo
-    // panner takes the mode with its default positions.
+    // panner takes the mode with its default positions (an edit of the mixer), and its open
+    // editor window the new title.
     void switchStereoMode(int32 mode);
 
     // Every position to its default (centre; a Dual or Combined panner hard left and right).
@@ -298,6 +322,8 @@ public:
     // The last gains given to the node (at most 4).
     int32 getDirectMonitoringGains(float gains[4]) const;
     void closePannerEditor() override { closeEditor(); }
+    // Opens this panner's editor in the followed window's place while there is one.
+    void followSelection() override;
 
 protected:
     // The panner's operator tells the panner the arrangements it is given.
@@ -315,6 +341,8 @@ private:
     // The state read from the older form goes to the component (once).
     void applySavedComponentState();
 
+    // An open editor window takes the title of the type now loaded.
+    void retitleEditor();
     void followingChanged();
     void stopFollowing();
     // Switches a component's own direct-monitoring gains; false when it has none.
@@ -325,6 +353,9 @@ private:
     UStringValue* outputSpeakerName = nullptr;
     PluxEffectTypeValue* effectType = nullptr;
     UValueProxy* proxies[kProxyCount] = {};
+    UValueProxy* panRemote2 = nullptr;
+    UCenterRangeValue* centreXPan = nullptr;
+    UCenterRangeValue* rangeXPan = nullptr;
     bool switchingStereoMode = false;
     bool choosingClass = false;
     // Not shared by a copy: a copy has no node of its own until its channel makes one.

@@ -400,6 +400,11 @@ public:
     UStringValue* getEffectNameValue() const;
     // The header template's name; subclasses may name another.
     virtual const char8* getHeaderTemplate() const { return kHeaderTemplate; }
+    // The skin template the editor window makes as the device's editor, bound to its
+    // controller and named by getEditorTemplateViewName; null (the base) for the plug-in's own
+    // view.
+    virtual const char8* getEditorTemplate() const { return nullptr; }
+    virtual const char8* getEditorTemplateViewName() const { return nullptr; }
 
     // Opens the editor window (see IEditorWindows); "edit" follows the answer.
     FObject* openEditorWindow(const String& title, int32 kind, int32 userState, bool show);

@@ -172,7 +172,17 @@ PlugTopBaseView* PluxEditorWindows::createEditorView(PluxCtrlEffect* device, int
     UValue* generic = device->getGenericEditorValue();
     UView* editor = nullptr;
     uint32 style = 0;
-    if (!(device->isGenericEditorAllowed() && switchOn(generic))) {
+    if (const char8* name = device->getEditorTemplate()) {
+        // A device that brings its editor as a skin template (the channel panner's).
+        if (UIWizard* wizard = UIWizard::instance())
+            editor = wizard->createView(name, nullptr, device->getController());
+        if (editor) {
+            if (const char8* viewName = device->getEditorTemplateViewName())
+                editor->setName(String(viewName).text16());
+            style = kOwnEditorStyle;
+        }
+    }
+    if (!editor && !(device->isGenericEditorAllowed() && switchOn(generic))) {
         editor = wrapPlugView(device->createPluginEditorView());
         if (editor) style = kOwnEditorStyle;
     }

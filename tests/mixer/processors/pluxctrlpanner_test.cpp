@@ -15,6 +15,7 @@
 #include "sequencer/foundation/modules/fcomponentregistry.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/mixer/engine/levels/pluxfadercurve.h"
+#include "sequencer/mixer/engine/levels/ucenterrangevalue.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/plugins/catalog/pluxeffecttypevalue.h"
 #include "sequencer/plugins/catalog/pluxpluginfomanager.h"
@@ -365,6 +366,72 @@ TEST_F(ChannelPannerTest, thePublishedValuesAreProxiesThatOutliveTheComponent) {
     panner->release();
 }
 
+// The mixer's second remote position and the centre/width controls follow the type: a Dual or
+// Combined panner moves its right channel's pan and has a centre and a width over its two
+// positions; a type without panning shows its position disabled.
+TEST_F(ChannelPannerTest, theRemoteAndRangeValuesFollowTheType) {
+    const struct Case {
+        const char* what;
+        int32 inputs, outputs, mode;
+        bool remoteIsPanX2, rangeBound, panXEnabled;
+    } cases[] = {
+        {"dual", 2, 2, PluxCtrlPanner::kTypeStereoDual, true, true, true},
+        {"combined", 2, 2, PluxCtrlPanner::kTypeStereoCombined, true, true, true},
+        {"balance", 2, 2, PluxCtrlPanner::kTypeStereoBalance, false, false, true},
+        {"mono into stereo", 1, 2, -1, false, false, true},
+        {"mono into mono", 1, 1, -1, false, false, false},
+        {"5.1 into stereo", 6, 2, -1, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* panner = new PluxCtrlPanner;
+        giveArrangements(*panner, c.inputs, c.outputs);
+        if (c.mode >= 0) panner->switchStereoMode(c.mode);
+        auto* remote = panner->findValue(PluxCtrlPanner::kPanRemote2Name);
+        ASSERT_EQ(remote, panner->getPanRemote2Proxy());
+        UValue* panX2 = panner->findParameterNode(IChannelPanner::kTagPanX2);
+        // The standard panner has no pan Y, so the other types' remote has no target.
+        EXPECT_EQ(static_cast<UValueProxy*>(remote)->getTarget(), c.remoteIsPanX2 ? panX2 : nullptr);
+        UCenterRangeValue* centre = panner->getCentreXPan();
+        UCenterRangeValue* range = panner->getRangeXPan();
+        EXPECT_EQ(panner->findValue(PluxCtrlPanner::kCentreXPanName), centre);
+        EXPECT_EQ(panner->findValue(PluxCtrlPanner::kRangeXPanName), range);
+        EXPECT_EQ(centre->getFirst() != nullptr, c.rangeBound);
+        EXPECT_EQ(range->getSecond() != nullptr, c.rangeBound);
+        EXPECT_EQ(panner->findValue("panX")->plugIsEnabled(), c.panXEnabled);
+        if (c.rangeBound) {
+            // Hard left and hard right: centred, full width. Narrowing the width moves both
+            // ends together; moving the centre then keeps that width.
+            EXPECT_NEAR(centre->getValueFloat(), 0.5, 1e-6);
+            EXPECT_NEAR(range->getValueFloat(), 1.0, 1e-6);
+            range->setValueFloat(0.5f);
+            EXPECT_NEAR(normalized(*panner, IChannelPanner::kTagPanX), 0.25, 1e-6);
+            EXPECT_NEAR(normalized(*panner, IChannelPanner::kTagPanX2), 0.75, 1e-6);
+            centre->beginEdit();
+            centre->setValueFloat(0.4f);
+            centre->endEdit(false);
+            EXPECT_NEAR(normalized(*panner, IChannelPanner::kTagPanX), 0.15, 1e-6);
+            EXPECT_NEAR(normalized(*panner, IChannelPanner::kTagPanX2), 0.65, 1e-6);
+        }
+        panner->release();
+    }
+}
+
+// The editor window makes the skin's standard panner view over the standard panner, under the
+// panner's own header.
+TEST_F(ChannelPannerTest, theEditorIsTheSkinsStandardPannerViewUnderThePannersOwnHeader) {
+    auto* panner = new PluxCtrlPanner;
+    EXPECT_STREQ(panner->getHeaderTemplate(), "PLUXPannerHeader");
+    EXPECT_STREQ(panner->getEditorTemplate(), "StandardPannerPluginView");
+    EXPECT_STREQ(panner->getEditorTemplateViewName(), "Panner");
+    EXPECT_FALSE(panner->checkCondition(PluxCtrlEffect::kOnOffButtonQuery))
+        << "no on/off button in the header";
+    auto* copy = static_cast<PluxCtrlPanner*>(panner->clone());
+    EXPECT_FALSE(copy->checkCondition(PluxCtrlEffect::kOnOffButtonQuery)) << "nor in a copy's";
+    copy->release();
+    panner->release();
+}
+
 TEST_F(ChannelPannerTest, theBooleanQueriesFollowTheTypeAndTheCounts) {
     const struct Case {
         bool surround;
@@ -634,6 +701,45 @@ TEST_F(ChannelPannerTest, theDirectMonitoringNodeTakesTheGainsOfThePositions) {
     root->release();
 }
 
+// A Dual panner's node takes four gains, each input channel's own pair; bypassed, the left
+// channel is hard left and the right one hard right, wherever the positions are.
+TEST_F(ChannelPannerTest, aDualPannersNodeTakesBothChannelsGainsAndSpreadsThemWhenBypassed) {
+    auto* root = new PluxDirectMonitoringRoot;
+    const struct {
+        const char* what;
+        bool bypass;
+        float p, p2;
+    } cases[] = {{"at its positions", false, 0.25f, 0.6f}, {"bypassed", true, 0.f, 1.f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* panner = new PluxCtrlPanner;
+        giveArrangements(*panner, 2, 2);
+        panner->switchStereoMode(PluxCtrlPanner::kTypeStereoDual);
+        panner->setPanLaw(Plux::kLawMinus3);
+        panner->findParameterNode(IChannelPanner::kTagPanX)->setNormalizedValue(0.25);
+        panner->findParameterNode(IChannelPanner::kTagPanX2)->setNormalizedValue(0.6);
+        panner->findParameterNode(PluxCtrlPanner::kTagBypass)->setNormalizedValue(c.bypass ? 1.0 : 0.0);
+        panner->createDirectMonitoringNode(*root);
+        ASSERT_NE(panner->getDirectMonitoringNode(), nullptr);
+        EXPECT_TRUE(panner->getDirectMonitoringNode()->isTypeOf("PluxDirectMonitoringDualStereoNode", false));
+        float gains[4] = {};
+        ASSERT_EQ(panner->getDirectMonitoringGains(gains), 4);
+        float expected[4];
+        Plux::pannerLawGains(PluxCtrlPanner::kTypeStereoDual, Plux::kLawMinus3, c.p, expected[0],
+                             expected[1]);
+        Plux::pannerLawGains(PluxCtrlPanner::kTypeStereoDual, Plux::kLawMinus3, c.p2, expected[2],
+                             expected[3]);
+        for (int32 i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(gains[i], expected[i]) << i;
+        if (c.bypass) {
+            EXPECT_FLOAT_EQ(gains[1], 0.f) << "the left channel reaches no right output";
+            EXPECT_FLOAT_EQ(gains[2], 0.f) << "the right channel reaches no left output";
+        }
+        panner->releaseDirectMonitoringNode(root);
+        panner->release();
+    }
+    root->release();
+}
+
 TEST_F(ChannelPannerTest, theOutputSpeakerNameTellsTheOutputLayoutInLowerCase) {
     auto* panner = new PluxCtrlPanner;
     UValue* found = panner->findValue(PluxCtrlPanner::kOutputSpeakerName);
@@ -705,7 +811,7 @@ public:
         return window.get();
     }
     void closeEditorWindow(PluxCtrlEffect* device, FObject*) override { closed.push_back(device); }
-    void setEditorWindowTitle(FObject*, const String&) override {}
+    void setEditorWindowTitle(FObject* window, const String& title) override { retitled[window] = title; }
     void getEditorWindowPlace(FObject*, int32& x, int32& y, int32& state) override {
         x = 40;
         y = 30;
@@ -719,6 +825,7 @@ public:
     };
     std::map<PluxCtrlEffect*, std::unique_ptr<UValue>> windows;
     std::map<PluxCtrlEffect*, String> titles;
+    std::map<FObject*, String> retitled;
     std::vector<PluxCtrlEffect*> closed;
     std::vector<Move> moves;
 };
@@ -777,6 +884,37 @@ TEST_F(FollowedWindow, onlyOnePannerFollowsTheSelectedChannel) {
     follow(second, 0);
     EXPECT_EQ(PluxCtrlPanner::getFollowingPanner(), nullptr);
     EXPECT_EQ(PluxCtrlPanner::getFollowedWindow(), nullptr);
+}
+
+// An open editor window is titled by the type the panner has now, whether the user switched the
+// stereo mode or the channel's speakers changed the type.
+TEST_F(FollowedWindow, anOpenEditorTakesTheTitleOfTheNewType) {
+    FObject* window = first->openPannerEditor(true);
+    ASSERT_NE(window, nullptr);
+    first->clearModified();
+    const struct {
+        const char* what;
+        int32 mode, inputs;
+        const char* title;
+    } steps[] = {
+        {"to Dual", PluxCtrlPanner::kTypeStereoDual, 2, "Vox - Stereo Dual Panner"},
+        {"to Combined", PluxCtrlPanner::kTypeStereoCombined, 2, "Vox - Stereo Combined Panner"},
+        {"a mono input", -1, 1, "Vox - Standard Panner"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.mode >= 0)
+            first->switchStereoMode(step.mode);
+        else
+            giveArrangements(*first, step.inputs, 2);
+        String& title = windows.retitled[window];
+        title.toMultiByte();
+        EXPECT_EQ(std::string(title.text8() ? title.text8() : ""), step.title);
+        if (step.mode >= 0) {
+            EXPECT_TRUE(first->isModified()) << "the switch is an edit";
+        }
+    }
+    EXPECT_EQ(windows.retitled.count(second->getEditorWindow()), 0u) << "a closed editor is not retitled";
 }
 
 TEST_F(FollowedWindow, theSelectionMovesTheFollowedWindowToTheNextPanner) {

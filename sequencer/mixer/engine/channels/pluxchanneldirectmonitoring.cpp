@@ -294,13 +294,24 @@ void PLUXChannel::collectDirectMonitoringStreams(CmLinkedList& list) {
         listenPostNode->buildStreams(outputSide, &outputSide, listened, behind);
     }
     routeSends(outputFolder, true, false, behind);
-    // The panner's node takes the streams of the channel's output speakers in front of it; a
-    // panner without one maps them onto the channel's speakers.
+    // The panner's node takes the streams of the channel's output speakers in front of it, all
+    // speakers at once or (a Dual or Combined panner, each input speaker panned on its own) one
+    // speaker at a time; a panner without one maps them onto the channel's speakers.
     StreamList panned;
-    if (PluxDirectMonitoringNode* pan = panner ? panner->getDirectMonitoringNode() : nullptr)
-        pan->buildStreams(getInputArrangement(), &getOutputArrangement(), behind, panned);
-    else
+    if (PluxDirectMonitoringNode* pan = panner ? panner->getDirectMonitoringNode() : nullptr) {
+        const ASpeakerArrangement& input = getInputArrangement();
+        if (pan->takesWholeArrangement()) {
+            pan->buildStreams(input, &getOutputArrangement(), behind, panned);
+        } else {
+            for (int32 i = 0; i < input.getSpeakerCount(); ++i) {
+                ASpeakerArrangement one;
+                one.addSpeaker(input.getSpeakerTypeAt(i));
+                pan->buildStreams(one, &getOutputArrangement(), behind, panned);
+            }
+        }
+    } else {
         mapOnto(getInputArrangement(), behind, panned);
+    }
     // Post-fader foldback sends lie behind the fader node, pre-fader ones are fed from before it.
     routeSends(foldbackFolder, false, false, panned);
     if (mainNode) mainNode->buildStreams(getInputArrangement(), &getInputArrangement(), panned, list);

@@ -31,6 +31,7 @@
 #include "sequencer/mixer/processors/ichannelpanner.h"
 #include "sequencer/mixer/slots/aslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
+#include "sequencer/mixer/slots/pmixerdevice.h"
 #include "sequencer/mixer/studio/psolomanager.h"
 #include "sequencer/model/project/imixerchannel.h"
 #include "sequencer/ui/values/uintvalue.h"
@@ -113,6 +114,14 @@ bool PLUXChannel::reactToValueChange(UValue* value) {
         return false;
     case IMixerChannel::kSelectionTag:
         selectChannel(this, now != 0, kPendingMode, nullptr);
+        // A panner window that follows the selection moves to the first selected channel's
+        // panner.
+        if (PMixerDevice* mixer = now != 0 ? getMixerDevice() : nullptr) {
+            PMixerChannel* first = mixer->getSelectedChannel(0);
+            if (first && first->isTypeOf("PLUXChannel"))
+                if (IChannelPanner* firstPanner = static_cast<PLUXChannel*>(first)->getPanner())
+                    firstPanner->followSelection();
+        }
         return false;
     case kIdAllMeter:
     case kIdPeak:

@@ -7,12 +7,14 @@
 #include "sequencer/audio/graph/busses/pluxhalyxbuspin.h"
 #include "sequencer/audio/graph/busses/pluxophalyxinputbus.h"
 #include "sequencer/audio/graph/busses/pluxophalyxoutputbus.h"
+#include "sequencer/audio/graph/operators/pluxoperator.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/aspeakerproperty.h"
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/processors/ichannelpanner.h"
 #include "sequencer/mixer/processors/ichannelprocessor.h"
+#include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/win/edition/editionstore.h"
@@ -439,6 +441,79 @@ TEST_F(ChannelDirectMonitoringTest, theRootGoesWhenTheDriverNoLongerOffersIt) {
     source->collectDirectMonitoringStreams(list);
     EXPECT_EQ(list.count(), 0);
     source->removeDirectMonitoring();
+}
+
+// A Dual or Combined channel panner pans each input speaker on its own: each one reaches both
+// output speakers through its node, the right one too.
+TEST_F(ChannelDirectMonitoringTest, aDualPannerRoutesEachInputSpeakerOntoBothOutputs) {
+    const int32 left = ASpeakerProperty::kLeft;
+    const int32 right = ASpeakerProperty::kRight;
+    for (const int32 mode : {PluxCtrlPanner::kTypeStereoDual, PluxCtrlPanner::kTypeStereoCombined}) {
+        SCOPED_TRACE(mode);
+        mixer->deactivate();
+        PluxOpHalyxOutputBus* deviceBus = nullptr;
+        PluxOpBus* mixBus = addOutput(ASpeakerArrangement::kStereo, &deviceBus);
+        ASSERT_NE(mixBus, nullptr);
+        const std::vector<PPort*> playback = playbackOf(deviceBus);
+        const ChannelSetup setup;
+        PLUXChannel* source = addSource(ASpeakerArrangement::kStereo, mixBus, "Source", &setup);
+        auto* panner = static_cast<PluxCtrlPanner*>(source->getPanner());
+        ASSERT_NE(panner, nullptr);
+        panner->getEngineOperator()->setArrangements(ASpeakerArrangement(ASpeakerArrangement::kStereo),
+                                                     ASpeakerArrangement(ASpeakerArrangement::kStereo));
+        panner->switchStereoMode(mode);
+        ASSERT_EQ(panner->getPannerType(), mode);
+        rebuild();
+        PluxDirectMonitoringNode* node = panner->getDirectMonitoringNode();
+        ASSERT_NE(node, nullptr);
+        ASSERT_TRUE(node->isTypeOf("PluxDirectMonitoringDualStereoNode", false));
+
+        DmOwningList list;
+        source->collectDirectMonitoringStreams(list);
+        const std::vector<Stream> expected = {{left, {playback[0], playback[1]}},
+                                              {right, {playback[0], playback[1]}}};
+        EXPECT_EQ(streamsOf(list), expected);
+        auto* dual = static_cast<PluxDirectMonitoringDualStereoNode*>(node);
+        EXPECT_EQ(dual->getThirdList().count(), 1) << "the right input onto the left output";
+        EXPECT_EQ(dual->getFourthList().count(), 1) << "the right input onto the right output";
+    }
+}
+
+// A stereo mode switch between Balance and Dual changes the kind of the panner's node: the nodes
+// are made again at the next idle pass, and the new node takes the four gains of a Dual panner.
+TEST_F(ChannelDirectMonitoringTest, aStereoModeSwitchRebuildsThePannersNodeAtTheNextIdlePass) {
+    PluxOpBus* mixBus = addOutput(ASpeakerArrangement::kStereo);
+    ASSERT_NE(mixBus, nullptr);
+    const ChannelSetup setup;
+    PLUXChannel* source = addSource(ASpeakerArrangement::kStereo, mixBus, "Source", &setup);
+    auto* panner = static_cast<PluxCtrlPanner*>(source->getPanner());
+    ASSERT_NE(panner, nullptr);
+    panner->getEngineOperator()->setArrangements(ASpeakerArrangement(ASpeakerArrangement::kStereo),
+                                                 ASpeakerArrangement(ASpeakerArrangement::kStereo));
+    for (int32 pass = 0; pass < 3; ++pass) idleStep();
+    ASSERT_EQ(panner->getPannerType(), PluxCtrlPanner::kTypeStereoBalance);
+    ASSERT_NE(panner->getDirectMonitoringNode(), nullptr);
+    EXPECT_TRUE(panner->getDirectMonitoringNode()->isTypeOf("PluxDirectMonitoringStereoBalanceNode", false));
+
+    const struct {
+        int32 mode;
+        const char* node;
+        int32 gains;
+    } steps[] = {
+        {PluxCtrlPanner::kTypeStereoDual, "PluxDirectMonitoringDualStereoNode", 4},
+        {PluxCtrlPanner::kTypeStereoBalance, "PluxDirectMonitoringStereoBalanceNode", 2},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.node);
+        panner->switchStereoMode(step.mode);
+        EXPECT_NE(mixer->getPendingWork() & PLUXMixerDevice::kRebuildDirectMonitoring, 0u);
+        idleStep();
+        PluxDirectMonitoringNode* node = panner->getDirectMonitoringNode();
+        ASSERT_NE(node, nullptr);
+        EXPECT_TRUE(node->isTypeOf(step.node, false));
+        float gains[4] = {};
+        EXPECT_EQ(panner->getDirectMonitoringGains(gains), step.gains);
+    }
 }
 
 // The input filter's gain node lies in front of the main node and carries what the channel feeds;

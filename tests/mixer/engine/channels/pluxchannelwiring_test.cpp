@@ -6,15 +6,20 @@
 #include "sequencer/audio/graph/channels/pluxprocesschannel.h"
 #include "sequencer/audio/graph/disk/pluxoprecorder.h"
 #include "sequencer/base/objects/sharedptr.h"
+#include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
 #include "sequencer/mixer/slots/apluginslot.h"
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/studio/psolomanager.h"
+#include "sequencer/model/project/imixerchannel.h"
+#include "sequencer/plugins/device/pluxctrleffect.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "sequencer/ui/values/uintvalue.h"
 #include "tests/mixer/engine/channelwiringtesting.h"
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -353,6 +358,77 @@ TEST_F(ChannelWiring, aResetOffersListenOnlyWhenTheMixerHasTheListenFunction) {
         EXPECT_FALSE(channel->getProcessChannel()->isListening());
         expectEngineResumed();
     }
+}
+
+//------------------------------------------------------------------------------------------------
+// The panner window that follows the selected channel
+
+// The window side: one window object per device, the closed devices.
+class FollowedPannerWindows : public PluxCtrlEffect::IEditorWindows {
+public:
+    FObject* openEditorWindow(PluxCtrlEffect* device, const String&, int32, int32, bool) override {
+        if (FObject* open = device->getEditorWindow()) return open;
+        auto& window = windows[device];
+        if (!window) window = std::make_unique<UValue>();
+        device->setEditorWindow(window.get());
+        return window.get();
+    }
+    void closeEditorWindow(PluxCtrlEffect* device, FObject*) override {
+        closed.push_back(device);
+        device->setEditorWindow(nullptr);
+    }
+    void setEditorWindowTitle(FObject*, const String&) override {}
+    void getEditorWindowPlace(FObject*, int32& x, int32& y, int32& state) override {
+        x = y = 0;
+        state = 0;
+    }
+    void moveEditorWindow(FObject*, int32, int32) override {}
+
+    std::map<PluxCtrlEffect*, std::unique_ptr<UValue>> windows;
+    std::vector<PluxCtrlEffect*> closed;
+};
+
+// Selecting another channel moves the followed panner window to that channel's panner; without
+// a followed window the selection opens no editor.
+TEST_F(ChannelWiring, theFollowedPannerWindowMovesToTheSelectedChannelsPanner) {
+    FollowedPannerWindows windows;
+    PluxCtrlEffect::IEditorWindows* previous = PluxCtrlEffect::getEditorWindows();
+    PluxCtrlEffect::setEditorWindows(&windows);
+    auto* first = adopt(groupChannel());
+    auto* second = adopt(groupChannel());
+    auto* third = adopt(groupChannel());
+    auto* firstPanner = static_cast<PluxCtrlPanner*>(first->getPanner());
+    auto* secondPanner = static_cast<PluxCtrlPanner*>(second->getPanner());
+    auto* thirdPanner = static_cast<PluxCtrlPanner*>(third->getPanner());
+    ASSERT_TRUE(firstPanner && secondPanner && thirdPanner);
+    // The strip's selection switch clicked: an edit of the value bound by tag.
+    auto select = [](PLUXChannel* channel) {
+        UValue* selection = channel->getParameterValue(IMixerChannel::kSelectionTag);
+        selection->setValue(1);
+        selection->valueEdited();
+        UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    };
+
+    select(second);
+    EXPECT_EQ(secondPanner->getEditorWindow(), nullptr) << "no followed window: nothing opens";
+
+    ASSERT_NE(firstPanner->openPannerEditor(true), nullptr);
+    firstPanner->getViewFollowsValue()->setValue(1);
+    UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    ASSERT_EQ(PluxCtrlPanner::getFollowingPanner(), firstPanner);
+
+    select(third);
+    EXPECT_EQ(PluxCtrlPanner::getFollowingPanner(), thirdPanner);
+    EXPECT_NE(thirdPanner->getEditorWindow(), nullptr);
+    EXPECT_EQ(PluxCtrlPanner::getFollowedWindow(), thirdPanner->getEditorWindow());
+    EXPECT_EQ(windows.closed, std::vector<PluxCtrlEffect*>{firstPanner}) << "the followed window gave way";
+    EXPECT_EQ(firstPanner->getViewFollowsValue()->getValue(), 0);
+    EXPECT_EQ(secondPanner->getEditorWindow(), nullptr);
+
+    thirdPanner->closeEditor();
+    thirdPanner->getViewFollowsValue()->setValue(0);
+    UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+    PluxCtrlEffect::setEditorWindows(previous);
 }
 
 } // namespace
