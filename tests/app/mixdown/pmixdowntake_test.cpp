@@ -424,8 +424,8 @@ TEST_F(MixdownTake, theMixdownCarriesTheTakeThroughTheSendToTheMainOut) {
 }
 
 // The track is mono and the main out stereo: the take's sine reaches both sides of the mix, each
-// at the take's level times the send's (0 dB here) times the mixer's pan-law gain (law 1, the
-// default).
+// at the take's level times the send's (0 dB here) times the centre gain of the mixer's -3 dB
+// laws.
 TEST_F(MixdownTake, theMixdownHoldsTheTakesSineOnBothSides) {
     constexpr float kPanLawOneGain = 0.70710677f;
     std::vector<float> mix;

@@ -66,8 +66,8 @@ long long soxiValue(const std::string& path, const char* option) {
     return run.ok() ? std::atoll(run.output.c_str()) : -1;
 }
 
-// The gain a mono track takes on each side of the stereo main out: the mixer's pan-law gain at
-// its law 1 (-3 dB), the law a new project's mixer runs with.
+// The gain a mono track takes on each side of the stereo main out in the centre: the centre gain
+// of both -3 dB laws, "-3 dB" and "Equal Power" (the law a new project's setup gives the mixer).
 constexpr double kPanLawOneGain = 0.70710677;
 
 class MixdownRoad : public NewUserRoad {
