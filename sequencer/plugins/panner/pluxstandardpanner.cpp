@@ -139,7 +139,10 @@ bool writePannerState(IPluxStream* stream, const PannerState& state) {
 
 void pannerLawGains(int32 kind, int32 panLaw, float x, float& gainL, float& gainR) {
     if (panLaw == kLawEqualPower && kind != kKindBalance) {
-        gainL = std::cos(x * kHalfPi);
+        // cos(x pi/2) taken as sin((1 - x) pi/2): the same curve, but the two sides mirror
+        // exactly in float, so the centre gives both sides one gain and hard right leaves the
+        // left silent (the float cos of pi/2 is -4.4e-8, not 0).
+        gainL = std::sin((1.f - x) * kHalfPi);
         gainR = std::sin(x * kHalfPi);
         return;
     }

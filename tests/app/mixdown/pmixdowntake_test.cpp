@@ -40,6 +40,7 @@
 #include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
+#include "sequencer/mixer/processors/ichannelpanner.h"
 #include "sequencer/mixer/slots/asendslot.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/model/audio/maudioevent.h"
@@ -424,8 +425,8 @@ TEST_F(MixdownTake, theMixdownCarriesTheTakeThroughTheSendToTheMainOut) {
 }
 
 // The track is mono and the main out stereo: the take's sine reaches both sides of the mix, each
-// at the take's level times the send's (0 dB here) times the mixer's pan-law gain (law 1, the
-// default).
+// at the take's level times the send's (0 dB here) times the centre gain of the mixer's -3 dB
+// laws.
 TEST_F(MixdownTake, theMixdownHoldsTheTakesSineOnBothSides) {
     constexpr float kPanLawOneGain = 0.70710677f;
     std::vector<float> mix;
@@ -436,6 +437,139 @@ TEST_F(MixdownTake, theMixdownHoldsTheTakesSineOnBothSides) {
         SCOPED_TRACE(side == 0 ? "left" : "right");
         // The render converts 48 kHz to 44.1 kHz: a peak may fall between two samples.
         EXPECT_NEAR(peakOf(mix, side), expected, 0.02f * expected) << "the take's sine at the send's level";
+    }
+}
+
+// ---- the track's pan in the mixdown ----
+
+// One side of an interleaved stereo mix.
+std::vector<float> sideOf(const std::vector<float>& mix, size_t side) {
+    std::vector<float> samples;
+    for (size_t f = side; f < mix.size(); f += 2) samples.push_back(mix[f]);
+    return samples;
+}
+
+// The largest difference of a against b x gain, in steps of a 24-bit sample; -1 when the lengths
+// differ.
+double largestStepsApart(const std::vector<float>& a, const std::vector<float>& b, double gain) {
+    if (a.size() != b.size() || a.empty()) return -1.0;
+    double largest = 0.0;
+    for (size_t i = 0; i < a.size(); ++i)
+        largest = std::max(largest, std::fabs(double(a[i]) - double(b[i]) * gain) * 8388608.0);
+    return largest;
+}
+
+// The track's pan in the main mix moved as a control of the send's view moves it: the value the
+// send slot answers by name ("panner/panX", its panner's panX), one edit from press to release
+// at the control's normalized place. (The track reaches the stereo main out only through this
+// send; the channel's own panner feeds the track's mono output bus.)
+void panTheMainSend(ASendSlot* send, float place) {
+    const std::string name = std::string("panner/") + IChannelPanner::kPanXName;
+    UValue* pan = send->getValue(name.c_str());
+    ASSERT_NE(pan, nullptr) << "the send answers no " << name << " for a control to bind";
+    pan->beginEdit();
+    pan->plugSetNormalizedWith(place, true);
+    pan->endEdit(true);
+    EXPECT_FLOAT_EQ(pan->plugGetNormalized(), place);
+}
+
+// The mixdowns of one pan law: the mix's left and right side and the file, per place.
+struct PannedMixdowns {
+    std::vector<float> left[3], right[3];
+    std::string written[3];
+};
+
+// The places of the pan control the mixdowns are made at.
+struct PanCase {
+    const char* name;
+    float place;
+};
+constexpr PanCase kPanPlaces[] = {{"hard left", 0.0f}, {"centre", 0.5f}, {"hard right", 1.0f}};
+
+// The two -3 dB laws of the mixer: "-3 dB" (1, what the project setup's "-3 dB" gives) and
+// "Equal Power" (4, a new project's).
+struct PanLawCase {
+    const char* name;
+    int32 law;
+};
+constexpr PanLawCase kMinus3dBLaws[] = {{"-3 dB", 1}, {"Equal Power", 4}};
+
+// A mono take on track 1 mixed down three times, its pan in the main mix moved between the
+// mixdowns as a control moves it, under each -3 dB pan law: hard left the right side is silent (sox reads a
+// maximum amplitude of 0) and the left carries the take at the send's level (0 dB); in the centre both sides
+// are the hard-left side x 0.70710677, within a 24-bit step; hard right mirrors hard left. The pan reaches
+// the channel's panner and the mixdown's render hears it.
+TEST_F(MixdownTake, thePanOfAMonoTrackPlacesItsTakeInTheMixdown) {
+    constexpr float kCentreGain = 0.70710677f;
+    projectWithTakeEvents(1);
+    if (HasFatalFailure()) return;
+    ASlotFolder* sends = channels[0]->getSendFolder();
+    ASlot* first = sends ? sends->getSlot(0) : nullptr;
+    ASSERT_TRUE(first && first->isTypeOf("ASendSlot"));
+    auto* send = static_cast<ASendSlot*>(first);
+    send->getLevelValue()->setGain(1.0f);
+
+    for (const PanLawCase& law : kMinus3dBLaws) {
+        SCOPED_TRACE(law.name);
+        mixer->setPanLaw(law.law);
+        PannedMixdowns made;
+        for (size_t k = 0; k < 3; ++k) {
+            SCOPED_TRACE(kPanPlaces[k].name);
+            panTheMainSend(send, kPanPlaces[k].place);
+            if (HasFatalFailure()) return;
+            ASSERT_TRUE(idleFor([] { return false; }));
+            WavMixdownUI ui;
+            PMixdownExport mixdown(&ui);
+            ASSERT_EQ(mixdown.exportActiveProject(), PMixdownExport::kExported)
+                << mixdown.getLastMessage().text8();
+            ASSERT_TRUE(mixdown.getLastPath() &&
+                        FNFileSystem::toNativePath(mixdown.getLastPath(), made.written[k]));
+            const std::vector<float> mix = readFloatTake(made.written[k], 2);
+            ASSERT_FALSE(mix.empty()) << made.written[k];
+            made.left[k] = sideOf(mix, 0);
+            made.right[k] = sideOf(mix, 1);
+        }
+        const std::vector<float>& take = made.left[0];
+        // The render converts 48 kHz to 44.1 kHz: a peak may fall between two samples.
+        float peak = 0.0f;
+        for (float sample : take) peak = std::max(peak, std::fabs(sample));
+        EXPECT_NEAR(peak, float(kSineLevel), 0.02f * float(kSineLevel))
+            << "hard left: the left is not the take";
+
+        // Silent sides are exactly silent. The other sides are the take x gain within a 24-bit
+        // step; the centre's gain is applied before the render's 48 kHz to 44.1 kHz conversion,
+        // whose float sums then round apart by a few steps (3.5 seen), so it gets 4.
+        struct SideCase {
+            const char* what;
+            const std::vector<float>& side;
+            double gain;
+            double steps;
+        };
+        const SideCase sides[] = {
+            {"hard left, right side", made.right[0], 0.0, 0.0},
+            {"centre, left side", made.left[1], kCentreGain, 4.0},
+            {"centre, right side", made.right[1], kCentreGain, 4.0},
+            {"hard right, left side", made.left[2], 0.0, 0.0},
+            {"hard right, right side", made.right[2], 1.0, 1.0},
+        };
+        for (const SideCase& c : sides) {
+            SCOPED_TRACE(c.what);
+            const double apart = largestStepsApart(c.side, take, c.gain);
+            EXPECT_GE(apart, 0.0) << "the mixdowns differ in length";
+            EXPECT_LE(apart, c.steps) << "24-bit steps from the take x " << c.gain;
+        }
+        EXPECT_EQ(largestStepsApart(made.left[1], made.right[1], 1.0), 0.0) << "the centre's sides differ";
+        // What an outside reader sees of the silent sides.
+        for (const auto& [file, silentSide] :
+             {std::pair{made.written[0], 2}, std::pair{made.written[2], 1}}) {
+            const ToolRun run = runTool({"sox", file, "-n", "remix", std::to_string(silentSide), "stat"},
+                                        std::string(), 30000);
+            const size_t at = run.output.find("Maximum amplitude");
+            ASSERT_NE(at, std::string::npos) << run.output;
+            EXPECT_EQ(std::atof(run.output.c_str() + run.output.find(':', at) + 1), 0.0)
+                << file << " side " << silentSide << ":\n"
+                << run.output;
+        }
     }
 }
 

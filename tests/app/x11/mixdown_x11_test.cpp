@@ -10,6 +10,10 @@
 //   second export is
 //   "<folder>-01.wav"; MP3 chosen in the dialog gives "<folder>.mp3", which ffprobe reads as MP3
 //   at 44100 Hz on 2 channels.
+// - The pan of track 1 in the main mix, stored in the project (its first send's panner, the road
+//   the track reaches the stereo main out by) under the "-3 dB" pan law of the project setup, is
+//   heard in the mixdowns of the project opened again: hard left the right side is silent, in the
+//   centre both sides are the hard-left side x 0.70710677, hard right mirrors hard left.
 // The project is reached by the new-user road (newuserroad.h) with track 1 recording the sine.
 #include "tests/app/x11/faultsupport.h"
 #include "tests/app/x11/mixdownroad.h"
@@ -21,8 +25,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -57,8 +66,8 @@ long long soxiValue(const std::string& path, const char* option) {
     return run.ok() ? std::atoll(run.output.c_str()) : -1;
 }
 
-// The gain a mono track takes on each side of the stereo main out: the mixer's pan-law gain at
-// its law 1 (-3 dB), the law a new project's mixer runs with.
+// The gain a mono track takes on each side of the stereo main out in the centre: the centre gain
+// of both -3 dB laws, "-3 dB" and "Equal Power" (the law a new project's setup gives the mixer).
 constexpr double kPanLawOneGain = 0.70710677;
 
 class MixdownRoad : public NewUserRoad {
@@ -90,6 +99,64 @@ protected:
     // "<folder>/<name>" of the project's mixdown files.
     std::string stem(const char* name) const { return folder + "/" + name; }
 };
+
+// One side of a 24-bit PCM WAV file as sample steps; empty when the file is no such file.
+std::vector<int32_t> sideSteps(const std::string& path, int side, int channels) {
+    const std::string bytes = fileBytes(path);
+    std::vector<int32_t> steps;
+    size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        const uint32_t size = uint32_t(uint8_t(bytes[at + 4])) | uint32_t(uint8_t(bytes[at + 5])) << 8 |
+                              uint32_t(uint8_t(bytes[at + 6])) << 16 | uint32_t(uint8_t(bytes[at + 7])) << 24;
+        if (bytes.compare(at, 4, "data") == 0) {
+            const size_t end = std::min(bytes.size(), at + 8 + size_t(size));
+            const size_t frame = size_t(3 * channels);
+            for (size_t f = at + 8 + size_t(3 * side); f + 3 <= end; f += frame) {
+                const uint32_t word = uint32_t(uint8_t(bytes[f])) << 8 |
+                                      uint32_t(uint8_t(bytes[f + 1])) << 16 |
+                                      uint32_t(uint8_t(bytes[f + 2])) << 24;
+                steps.push_back(int32_t(word) >> 8);
+            }
+            return steps;
+        }
+        at += 8 + size_t(size) + (size & 1);
+    }
+    return steps;
+}
+
+// The largest distance of a from b x gain in 24-bit steps; -1 when the lengths differ.
+double largestStepsApart(const std::vector<int32_t>& a, const std::vector<int32_t>& b, double gain) {
+    if (a.size() != b.size() || a.empty()) return -1.0;
+    double largest = 0.0;
+    for (size_t i = 0; i < a.size(); ++i)
+        largest = std::max(largest, std::fabs(double(a[i]) - double(b[i]) * gain));
+    return largest;
+}
+
+// The project text with track 1's first send's pan (its panner's stored position, the first
+// word of the panner's state, a little-endian float in hex) at place and the setup's pan law
+// code; empty when the text lacks either.
+std::string withStoredPan(std::string text, float place, int setupPanLaw) {
+    const size_t track = text.find("<obj class=\"MAudioTrackEvent\"");
+    const size_t sends =
+        track == std::string::npos ? track : text.find("<member name=\"SendFolder\">", track);
+    const size_t state =
+        sends == std::string::npos ? sends : text.find("<bin name=\"audioComponent\">", sends);
+    if (state == std::string::npos) return std::string();
+    const size_t hex = text.find_first_of("0123456789ABCDEFabcdef", text.find('>', state) + 1);
+    uint32_t word = 0;
+    std::memcpy(&word, &place, sizeof(word));
+    char bytes[9];
+    std::snprintf(bytes, sizeof(bytes), "%02X%02X%02X%02X", word & 0xFF, (word >> 8) & 0xFF,
+                  (word >> 16) & 0xFF, word >> 24);
+    text.replace(hex, 8, bytes);
+    const std::string law = "<int name=\"PanLaw\" value=\"";
+    const size_t code = text.find(law);
+    if (code == std::string::npos) return std::string();
+    text.replace(code + law.size(), text.find('"', code + law.size()) - code - law.size(),
+                 std::to_string(setupPanLaw));
+    return text;
+}
 
 TEST_F(MixdownRoad, AnEmptyProjectShowsWhyAndWritesNothing) {
     ASSERT_NO_FATAL_FAILURE(startProgram());
@@ -174,6 +241,87 @@ TEST_F(MixdownRoad, ARecordedSineComesOutAtItsFrequencyAndLevelAsWaveThenNumbere
     EXPECT_NE(probe.output.find("codec_name=mp3"), std::string::npos) << probe.output;
     EXPECT_NE(probe.output.find("sample_rate=44100"), std::string::npos) << probe.output;
     EXPECT_NE(probe.output.find("channels=2"), std::string::npos) << probe.output;
+}
+
+// The setup's pan-law code of "-3 dB" (the project setup dialog stores 2 for it; the mixer then
+// runs its -3 dB law).
+constexpr int kSetupPanLawMinus3dB = 2;
+
+TEST_F(MixdownRoad, TheStoredPanOfAMonoTrackPlacesItsTakeInTheMixdown) {
+    options.dummy = "in=8,out=2,rate=48000,signal=silence,signal1=sine(1000)";
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(newProject("Pan"));
+    ASSERT_NO_FATAL_FAILURE(renameFirstTrack());
+    ASSERT_NO_FATAL_FAILURE(fillRecordPanel());
+    ASSERT_NO_FATAL_FAILURE(easyRecord(1));
+    const std::string take = takeFile(1, 1);
+    const long long started = sizeOf(take);
+    ASSERT_TRUE(waitUntil([&] { return sizeOf(take) >= started + 48000 * 3; })) << "the take does not go on";
+    ASSERT_NO_FATAL_FAILURE(unlockAndStop(1));
+    ASSERT_NO_FATAL_FAILURE(waitForSavedEvents(kTrackCount));
+
+    struct PanCase {
+        const char* name;
+        float place;
+        const char* file;
+    };
+    const PanCase pans[] = {
+        {"hard left", 0.0f, "Pan.wav"}, {"centre", 0.5f, "Pan-01.wav"}, {"hard right", 1.0f, "Pan-02.wav"}};
+    std::vector<int32_t> left[3], right[3];
+    for (size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(pans[k].name);
+        ASSERT_NO_FATAL_FAILURE(quit());
+        const std::string edited = withStoredPan(fileBytes(projectFile), pans[k].place, kSetupPanLawMinus3dB);
+        ASSERT_FALSE(edited.empty()) << projectFile << " holds no send panner or pan law";
+        {
+            FILE* file = std::fopen(projectFile.c_str(), "wb");
+            ASSERT_NE(file, nullptr) << projectFile;
+            const bool written = std::fwrite(edited.data(), 1, edited.size(), file) == edited.size();
+            ASSERT_TRUE(std::fclose(file) == 0 && written) << projectFile;
+        }
+        ASSERT_NO_FATAL_FAILURE(openAgain("Pan"));
+        ASSERT_NO_FATAL_FAILURE(chooseMixdown());
+        ASSERT_NO_FATAL_FAILURE(exportAs("exportWav", stem(pans[k].file)));
+        left[k] = sideSteps(stem(pans[k].file), 0, 2);
+        right[k] = sideSteps(stem(pans[k].file), 1, 2);
+        ASSERT_FALSE(left[k].empty()) << stem(pans[k].file) << " is no 24-bit stereo WAV";
+    }
+    // Hard left: the left is the take (the send's level in dB and the dummy's sine).
+    const double sendDb = std::atof(
+        xpathOf(projectFile,
+                "string(" + trackPath(1) +
+                    "/obj[@name='Track Device']/member[@name='DeviceAttributes']/member[@name='SendFolder']"
+                    "/list[@name='Slot']/item[1]/member[@name='Volume']/float[@name='AnchorValue']/@value)")
+            .output.c_str());
+    const ChannelStat hardLeft = channelStat(stem("Pan.wav"), 1);
+    const double level = kSineLevel * std::pow(10.0, sendDb / 20.0);
+    EXPECT_NEAR(hardLeft.maximum, level, 0.05 * level) << "send " << sendDb << " dB";
+    EXPECT_NEAR(hardLeft.frequency, kSineHz, 15.0);
+    for (const auto& [file, silentSide] : {std::pair{"Pan.wav", 2}, std::pair{"Pan-02.wav", 1}}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(channelStat(stem(file), silentSide).maximum, 0.0)
+            << "side " << silentSide << " is not silent";
+    }
+    // Sample by sample against the hard-left side: the centre's gain is applied before the
+    // mixdown's 48 kHz to 44.1 kHz conversion, whose float sums round apart by a few steps.
+    const struct {
+        const char* what;
+        const std::vector<int32_t>& side;
+        double gain;
+        double steps;
+    } sides[] = {
+        {"hard left, right side", right[0], 0.0, 0.0},
+        {"centre, left side", left[1], kPanLawOneGain, 4.0},
+        {"centre, right side", right[1], kPanLawOneGain, 4.0},
+        {"hard right, left side", left[2], 0.0, 0.0},
+        {"hard right, right side", right[2], 1.0, 1.0},
+    };
+    for (const auto& c : sides) {
+        SCOPED_TRACE(c.what);
+        const double apart = largestStepsApart(c.side, left[0], c.gain);
+        EXPECT_GE(apart, 0.0) << "the mixdowns differ in length";
+        EXPECT_LE(apart, c.steps) << "24-bit steps from the hard-left side x " << c.gain;
+    }
 }
 
 } // namespace

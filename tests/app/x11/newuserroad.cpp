@@ -203,11 +203,20 @@ void NewUserRoad::expectWholeTake(int take) {
 }
 
 void NewUserRoad::quitAndOpenAgain(const std::string& name) {
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(openAgain(name));
+}
+
+void NewUserRoad::quit() {
     std::string error;
     ASSERT_TRUE(focusWindow(mainWindow, &error)) << error;
     ASSERT_TRUE(pressKeys("ctrl+q", &error)) << error;
     ASSERT_EQ(program.waitForExit(), 0) << "Quit left the program " << program.endText() << "; it wrote:\n"
                                         << program.log();
+}
+
+void NewUserRoad::openAgain(const std::string& name) {
+    std::string error;
     ASSERT_NO_FATAL_FAILURE(startProgram());
     MappedView list;
     ASSERT_TRUE(program.waitForView("recentList", list)) << "the start-up view has no recent list";

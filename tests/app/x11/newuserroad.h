@@ -77,6 +77,9 @@ protected:
     // Ctrl+Q ends the program (exit 0); started again, the start-up list's project row (below
     // "New Project...") is selected and loaded; the project's window shows its tracks.
     void quitAndOpenAgain(const std::string& name);
+    // Its two halves: Ctrl+Q (exit 0), then the start and the recent list's project row.
+    void quit();
+    void openAgain(const std::string& name);
     // The text xmllint gives for the expression on the project file.
     std::string read(const std::string& expression);
     // Saves with Ctrl+S in the main window and waits until the project file holds expected at

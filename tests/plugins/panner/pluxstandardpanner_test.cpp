@@ -275,6 +275,33 @@ TEST(StandardPanner, holdsTheLawGainsOfEachKindLawPositionAndBypass) {
     }
 }
 
+// Equal power sweeps a quarter circle: the left at x is the right at 1 - x, bit for bit, so a
+// mono source in the centre gets one gain on both sides and a hard pan leaves the far side
+// silent (in float the cos of pi/2 is -4.4e-8, which a 24-bit mixdown keeps as a step).
+TEST(StandardPanner, mirrorsTheEqualPowerGainsExactly) {
+    const struct {
+        const char* name;
+        float x;
+    } cases[] = {{"hard left", 0.f},
+                 {"a quarter", 0.25f},
+                 {"centre", 0.5f},
+                 {"three quarters", 0.75f},
+                 {"hard right", 1.f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        float gainL = -1.f, gainR = -1.f, mirrorL = -1.f, mirrorR = -1.f;
+        Plux::pannerLawGains(Plux::kKindMonoToStereo, Plux::kLawEqualPower, c.x, gainL, gainR);
+        Plux::pannerLawGains(Plux::kKindMonoToStereo, Plux::kLawEqualPower, 1.f - c.x, mirrorL, mirrorR);
+        EXPECT_EQ(gainL, mirrorR);
+        EXPECT_EQ(gainR, mirrorL);
+        EXPECT_NEAR(gainL * gainL + gainR * gainR, 1.f, 1e-6f) << "not equal power";
+    }
+    float gainL = -1.f, gainR = -1.f;
+    Plux::pannerLawGains(Plux::kKindMonoToStereo, Plux::kLawEqualPower, 1.f, gainL, gainR);
+    EXPECT_EQ(gainL, 0.f) << "hard right leaks into the left";
+    EXPECT_EQ(gainR, 1.f);
+}
+
 namespace {
 
 struct DualCase {
