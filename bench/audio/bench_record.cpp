@@ -12,8 +12,8 @@
 // Preparing and creating the files is not counted on either side (the program prepares its
 // files before the record start), removing them neither. One iteration runs both, in turns;
 // the counters give both speeds and the writer's share of the pwrite speed as the ratio (goal:
-// 0.90 or more), the median of the iterations' ratios and the ratio of the processor times of
-// both sides.
+// 0.90 or more), the median of the iterations' ratios, the ratio of the processor times of
+// both sides and the time of one set's stops (every header finished) in ms.
 //
 // Preparing the files: every channel of the same rig prepares its record file, which the take
 // journal lists, one channel after the other (a journal replacement each, as single record-enables
@@ -335,9 +335,12 @@ public:
     std::string finishTakes() {
         const double end = static_cast<double>(first + count - origin) / kRate;
         PLUXRecorder* recorder = PLUXRecorder::instance();
+        const Clock::time_point start = Clock::now();
         if (recorder) recorder->beginJournalBatch();
         for (PLUXAudioChannel* channel : channels) channel->stopRecording(end);
         if (recorder) recorder->endJournalBatch();
+        stopSeconds += secondsSince(start);
+        ++stops;
         for (const std::string& path : paths)
             if (!syncFile(path)) return errnoText("fsync " + path);
         return {};
@@ -357,6 +360,9 @@ public:
     int64 first = 0;
     int32 count = 0;
     int64 origin = 0;
+    // The time of the stops (every header finished) of the sets written, and their number.
+    double stopSeconds = 0.0;
+    int32 stops = 0;
 
 private:
     PluxDeck* deck = nullptr;
@@ -511,6 +517,8 @@ void diskWriter(benchmark::State& state) {
     ReferenceSet set;
     std::unique_ptr<RecordRig> rig = makeRig(state, theFolder, set);
     if (!rig) return;
+    rig->stopSeconds = 0.0;
+    rig->stops = 0;
     double writerSeconds = 0.0, pwriteSeconds = 0.0, writerCpu = 0.0, pwriteCpu = 0.0;
     std::vector<double> ratios;
     int64 iteration = 0;
@@ -545,6 +553,7 @@ void diskWriter(benchmark::State& state) {
     state.counters["median ratio"] =
         ratios.size() % 2 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2.0;
     state.counters["cpu ratio"] = writerCpu > 0.0 ? pwriteCpu / writerCpu : 0.0;
+    state.counters["stop ms"] = rig->stops > 0 ? 1000.0 * rig->stopSeconds / rig->stops : 0.0;
     writerFigures.push_back(
         {rig->tracks, pwriteSeconds / writerSeconds, state.counters["median ratio"].value});
 }
