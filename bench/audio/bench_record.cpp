@@ -12,8 +12,14 @@
 // Preparing and creating the files is not counted on either side (the program prepares its
 // files before the record start), removing them neither. One iteration runs both, in turns;
 // the counters give both speeds and the writer's share of the pwrite speed as the ratio (goal:
-// 0.90 or more), the median of the iterations' ratios and the ratio of the processor times of
-// both sides.
+// 0.90 or more), the median of the iterations' ratios, the ratio of the processor times of
+// both sides and the time of one set's stops (every header finished) in ms.
+//
+// Preparing the files: every channel of the same rig prepares its record file, which the take
+// journal lists, one channel after the other (a journal replacement each, as single record-enables
+// make them) and in one journal pass (as the record-enable switch of every channel and an edit the
+// selected channels follow make them); the time of the prepares and the journal writes per set.
+// The journal must list every prepared file afterwards.
 //
 // The periodic flush: the same writer, and after every 1.5 s of audio per track a round over
 // every file (what the preloader does every 1.5 s of wall time while recording): first every
@@ -85,6 +91,7 @@
 #include "sequencer/audio/graph/scheduling/pluxprocesstimer.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/record/pluxrecorder.h"
+#include "sequencer/audio/record/pluxtakejournal.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/audio/streams/audioaccessor.h"
 #include "sequencer/audio/streams/audiobufferpool.h"
@@ -255,6 +262,37 @@ public:
         return {};
     }
 
+    // Prepares a file on every channel, in one journal pass when onePass (as the record-enable
+    // switch of every channel or an edit the selected channels follow prepares them), else one
+    // channel after the other with a journal replacement each (as single record-enables do); then
+    // checks that the journal lists every file. An empty text on success.
+    std::string prepareFiles(bool onePass) {
+        {
+            PLUXRecorder::JournalBatch batch(onePass ? PLUXRecorder::instance() : nullptr);
+            for (PLUXAudioChannel* channel : channels)
+                if (!channel->prepareRecordFile()) return "a file is not prepared";
+        }
+        PLUXRecorder* recorder = PLUXRecorder::instance();
+        PluxTakeJournal* journal = recorder ? recorder->getTakeJournal() : nullptr;
+        if (!journal) return "the recorder keeps no journal";
+        std::vector<std::string> listed;
+        journal->read(listed);
+        std::sort(listed.begin(), listed.end());
+        for (PLUXAudioChannel* channel : channels) {
+            String path;
+            if (!channel->getRecordFilePath(path) ||
+                !std::binary_search(listed.begin(), listed.end(), std::string(path.text8())))
+                return "the journal does not list a prepared file";
+        }
+        return {};
+    }
+
+    // Deletes every channel's prepared file, in one journal pass.
+    void discardFiles() {
+        PLUXRecorder::JournalBatch batch(PLUXRecorder::instance());
+        for (PLUXAudioChannel* channel : channels) channel->discardRecordFile(true);
+    }
+
     // The preloader's writing: passes over the channels until none wrote, a flush round over
     // every file after each further kFlushFrames per track when rounds is given; the chunks in
     // log when given. An empty text on success.
@@ -297,9 +335,12 @@ public:
     std::string finishTakes() {
         const double end = static_cast<double>(first + count - origin) / kRate;
         PLUXRecorder* recorder = PLUXRecorder::instance();
+        const Clock::time_point start = Clock::now();
         if (recorder) recorder->beginJournalBatch();
         for (PLUXAudioChannel* channel : channels) channel->stopRecording(end);
         if (recorder) recorder->endJournalBatch();
+        stopSeconds += secondsSince(start);
+        ++stops;
         for (const std::string& path : paths)
             if (!syncFile(path)) return errnoText("fsync " + path);
         return {};
@@ -319,6 +360,9 @@ public:
     int64 first = 0;
     int32 count = 0;
     int64 origin = 0;
+    // The time of the stops (every header finished) of the sets written, and their number.
+    double stopSeconds = 0.0;
+    int32 stops = 0;
 
 private:
     PluxDeck* deck = nullptr;
@@ -473,6 +517,8 @@ void diskWriter(benchmark::State& state) {
     ReferenceSet set;
     std::unique_ptr<RecordRig> rig = makeRig(state, theFolder, set);
     if (!rig) return;
+    rig->stopSeconds = 0.0;
+    rig->stops = 0;
     double writerSeconds = 0.0, pwriteSeconds = 0.0, writerCpu = 0.0, pwriteCpu = 0.0;
     std::vector<double> ratios;
     int64 iteration = 0;
@@ -507,6 +553,7 @@ void diskWriter(benchmark::State& state) {
     state.counters["median ratio"] =
         ratios.size() % 2 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2.0;
     state.counters["cpu ratio"] = writerCpu > 0.0 ? pwriteCpu / writerCpu : 0.0;
+    state.counters["stop ms"] = rig->stops > 0 ? 1000.0 * rig->stopSeconds / rig->stops : 0.0;
     writerFigures.push_back(
         {rig->tracks, pwriteSeconds / writerSeconds, state.counters["median ratio"].value});
 }
@@ -554,6 +601,34 @@ void periodicFlush(benchmark::State& state) {
                                 rounds.seconds / rounds.count / (static_cast<double>(kFlushFrames) / kRate)});
 }
 
+// Preparing every channel's file, one channel after the other or in one journal pass; the
+// prepares are the iteration's time, deleting the files is not counted.
+void prepareFiles(benchmark::State& state) {
+    RecordRig rig(static_cast<int32>(state.range(0)), theFolder);
+    const bool onePass = state.range(1) != 0;
+    PLUXRecorder* recorder = PLUXRecorder::instance();
+    PluxTakeJournal* journal = recorder ? recorder->getTakeJournal() : nullptr;
+    const int32 before = journal ? journal->countReplacements() : 0;
+    int64 iterations = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        const std::string error = rig.prepareFiles(onePass);
+        state.SetIterationTime(secondsSince(start));
+        rig.discardFiles();
+        if (!error.empty()) {
+            wrongResult = true;
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        ++iterations;
+    }
+    // The discards' one replacement per iteration is not the prepares'.
+    const int32 replaced = journal ? journal->countReplacements() - before : 0;
+    state.counters["journal writes"] =
+        iterations > 0 ? static_cast<double>(replaced - iterations) / static_cast<double>(iterations) : 0.0;
+    state.SetLabel(onePass ? "one journal pass" : "one channel at a time");
+}
+
 // The disk writer's and the flush rounds' figures beside their goals.
 void printDiskWriter() {
     if (!writerFigures.empty()) std::printf("\ndisk writer against pwrite (goal: 0.95 or more)\n");
@@ -568,6 +643,15 @@ void printDiskWriter() {
 }
 
 void registerDiskWriter() {
+    for (const int32 tracks : kTrackCounts) {
+        if (quickRun && tracks != kTrackCounts[0]) continue;
+        for (const int64 onePass : {0, 1})
+            benchmark::RegisterBenchmark("prepare files/tracks/one pass", &prepareFiles)
+                ->Args({tracks, onePass})
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(quickRun ? 1 : 3);
+    }
     for (const int32 tracks : kTrackCounts) {
         if (quickRun && tracks != kTrackCounts[0]) continue;
         benchmark::RegisterBenchmark("disk writer/tracks", &diskWriter)

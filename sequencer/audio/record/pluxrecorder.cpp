@@ -376,25 +376,11 @@ int32 PLUXRecorder::countPendingStops() {
     return int32(pendingStops.load(std::memory_order_acquire));
 }
 
-namespace {
-// The journal changes made within a scope are written once, when it ends.
-class JournalBatchScope {
-public:
-    explicit JournalBatchScope(PLUXRecorder& recorder) : recorder(recorder) { recorder.beginJournalBatch(); }
-    ~JournalBatchScope() { recorder.endJournalBatch(); }
-    JournalBatchScope(const JournalBatchScope&) = delete;
-    JournalBatchScope& operator=(const JournalBatchScope&) = delete;
-
-private:
-    PLUXRecorder& recorder;
-};
-} // namespace
-
 void PLUXRecorder::processRecordRequests() {
     FLockGuard guard(lock);
     if (pending.empty()) return;
     // The stops unlist their files and the next files are prepared: one journal write for all.
-    JournalBatchScope batch(*this);
+    JournalBatch batch(this);
     // The origins as they are before the takes end, which the finished takes keep.
     updateJournal();
     for (RecordRequest* request : pending)
@@ -490,7 +476,7 @@ void PLUXRecorder::splitCandidates() {
     }
     if (candidates.empty()) return;
     FLockGuard guard(lock);
-    JournalBatchScope batch(*this);
+    JournalBatch batch(this);
     const double rate = engineSampleRate();
     const double position = std::floor(getTransport().getPosition() * rate) / rate;
     for (IRecordChannel* channel : candidates) {

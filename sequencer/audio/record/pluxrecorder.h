@@ -251,6 +251,23 @@ public:
     // instead of once per file, each replacement being two flushes to the disk. Nested.
     void beginJournalBatch();
     void endJournalBatch();
+    // A batch for the scope's life on recorder (none when null): a caller that record-enables or
+    // prepares many channels at once holds one around the pass, so that the journal is replaced
+    // once, before the pass returns, and lists every file the pass prepared.
+    class JournalBatch {
+    public:
+        explicit JournalBatch(PLUXRecorder* recorder) : recorder(recorder) {
+            if (recorder) recorder->beginJournalBatch();
+        }
+        ~JournalBatch() {
+            if (recorder) recorder->endJournalBatch();
+        }
+        JournalBatch(const JournalBatch&) = delete;
+        JournalBatch& operator=(const JournalBatch&) = delete;
+
+    private:
+        PLUXRecorder* recorder;
+    };
     // A running take's origin (its project, track or file start) changed: the journal is written
     // again at the next idle step. Any thread.
     void noteJournalOriginChanged() { journalOriginChanged.store(true, std::memory_order_release); }

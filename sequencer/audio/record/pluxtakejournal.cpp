@@ -382,12 +382,14 @@ PluxTakeJournal::ReadResult PluxTakeJournal::parseEntries(const char8* data, int
 bool PluxTakeJournal::write(const std::vector<std::string>& files) {
     if (path.empty()) return false;
     if (files.empty()) return remove();
+    ++replacements;
     return writeBytes(path, format(files));
 }
 
 bool PluxTakeJournal::writeEntries(const std::vector<Entry>& entries) {
     if (path.empty()) return false;
     if (entries.empty()) return remove();
+    ++replacements;
     return writeBytes(path, formatEntries(entries));
 }
 
@@ -421,6 +423,7 @@ bool PluxTakeJournal::writeRecovered(const std::vector<Entry>& entries) {
 
 bool PluxTakeJournal::remove() {
     if (path.empty()) return true;
+    ++replacements;
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 

@@ -108,6 +108,8 @@ public:
     ReadResult readEntries(std::vector<Entry>& entries) const;
     // Removes the journal; true when none is left.
     bool remove();
+    // How often write, writeEntries or remove replaced or removed the journal file.
+    int32 countReplacements() const { return replacements; }
 
     // Parses the bytes of a journal into files: the header line, then absolute paths up to the
     // first fault. Counts and lengths are bounded.
@@ -151,4 +153,5 @@ public:
 
 private:
     std::string path;
+    int32 replacements = 0;
 };

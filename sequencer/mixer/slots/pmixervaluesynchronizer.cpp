@@ -1,5 +1,6 @@
 #include "sequencer/mixer/slots/pmixervaluesynchronizer.h"
 
+#include "sequencer/audio/record/pluxrecorder.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/foundation/messages/fmessage.h"
@@ -350,6 +351,9 @@ void PMixerValueSynchronizer::matchEditState(LinkedSet& set) {
 void PMixerValueSynchronizer::propagateAbsolute(LinkedSet& set) {
     if (set.entries.size() < 2) return;
     matchEditState(set);
+    // Followers that record-enable prepare their record files: the take journal is replaced once
+    // for all of them, before the edit returns.
+    PLUXRecorder::JournalBatch batch(PLUXRecorder::instance());
     UValue* master = set.entries[0].value;
     const bool numeric = master->getKind() == kNumericKind;
     const float normalized = master->plugGetNormalized();

@@ -8,6 +8,7 @@
 #include "sequencer/audio/files/wave/largeaudiofiles.h"
 #include "sequencer/audio/files/wave/wavefilehandler.h"
 #include "sequencer/audio/files/wave/wavefileparsing.h"
+#include "sequencer/audio/files/wave/waveheaderwindow.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/strings/ftranslatedstring.h"
@@ -456,6 +457,18 @@ bool Wave64FileHandler::rewriteMarkers(FStream& stream, int64 offset, int64 size
 }
 
 bool Wave64FileHandler::finishHeader(FStream& stream) {
+    // The header's reads and rewrites go to a copy of it, written back in one write.
+    if (stream.isTypeOf("FFileStream") && dataOffset > 0) {
+        WaveHeaderWindow window(static_cast<FFileStream&>(stream), dataOffset);
+        if (window.isValid()) {
+            const bool finished = finishHeaderOn(window);
+            return window.commit() && finished;
+        }
+    }
+    return finishHeaderOn(stream);
+}
+
+bool Wave64FileHandler::finishHeaderOn(FStream& stream) {
     IMediaAttributes& set = file->getAttributeSet();
     const int64 length = streamLength(stream);
     const int64 frameSize = int64(AudioFileAttributes::getChannelCount(set)) *
@@ -594,11 +607,10 @@ bool Wave64FileHandler::finishHeader(FStream& stream) {
     // last chunk ends on its boundary.
     const int64 total = last->type->equals(dataType) ? list.getEnd() : list.getAlignedEnd(last);
     bool ok = writeInt64At(stream, 16, total);
-    if (stream.isTypeOf("FFileStream")) {
-        auto& fileStream = static_cast<FFileStream&>(stream);
-        const int64 end = fileStream.getSize();
+    if (FFileStream* fileStream = fileStreamOf(stream)) {
+        const int64 end = fileStream->getSize();
         if (end > total)
-            fileStream.setSize(total);
+            fileStream->setSize(total);
         else if (end < total)
             ok = stream.seek(end, FStreamer::kSeekSet) == end && writeZeros(stream, total - end) && ok;
     } else if (streamLength(stream) < total) {

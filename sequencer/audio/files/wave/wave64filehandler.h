@@ -92,6 +92,8 @@ public:
     AUDIO_FILE_WRITER_OPS(FDECLARE_OVERRIDE)
 
 private:
+    // finishHeader's work, on the file's stream or on a header window over it.
+    bool finishHeaderOn(FStream& stream);
     // Reads the marker payload of size bytes at the stream position into the file's loops.
     void readMarkers(FStream& stream, int64 size);
     // Rewrites count and loops of the marker chunk at offset of size bytes (header included).

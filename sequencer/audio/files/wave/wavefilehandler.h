@@ -12,7 +12,8 @@
 // the samples are written, `updateSizes` keeps the "data" and RIFF sizes (and the RF64 switch)
 // current, so that an interrupted take keeps what it had; `finishHeader` fixes every size, rewrites
 // "fmt " and "bext" in place, places the iXML document, keeps every chunk it does not own, and
-// leaves nothing beyond the RIFF end.
+// leaves nothing beyond the RIFF end. On a file it works through a `WaveHeaderWindow`, so that the
+// header's rewrites reach the disk in one write (an iXML document after the samples goes at once).
 //
 // Owned by its `AudioFile`, used by the thread that owns the file (header reads under the header
 // lock).
@@ -106,6 +107,8 @@ public:
     void updateFileType();
 
 private:
+    // finishHeader's work, on the file's stream or on a header window over it.
+    bool finishHeaderOn(FStream& stream);
     // The chunks the reader interprets, each of size payload bytes at the stream position.
     bool readFormat(FStream& stream, int64 size, int64& blockAlign);
     void readAcid(FStream& stream, int64 size);

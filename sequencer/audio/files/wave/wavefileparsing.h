@@ -8,6 +8,7 @@
 #include <vector>
 
 class AudioFile;
+class FFileStream;
 class FStream;
 
 namespace WaveParsing {
@@ -63,6 +64,8 @@ FormatFields formatFieldsOf(AudioFile& file, bool writing, bool extensibleOption
 bool readFormatChunk(AudioFile& file, FStream& stream, int64 size, int64& blockAlign, bool replaceOldMasks);
 // The stream's length: the file size of a file stream, else its end position (the position kept).
 int64 streamLength(FStream& stream);
+// The file of a file stream or of a header window over one; null for other streams.
+FFileStream* fileStreamOf(FStream& stream);
 // The start of reading a header: the stream little-endian and rewound, the file's loops and
 // attributes cleared and the file marked changed; answers the stream's length.
 int64 beginHeaderRead(AudioFile& file, FStream& stream);

@@ -6,6 +6,7 @@
 #include "sequencer/audio/files/wave/codecattributes.h"
 #include "sequencer/audio/files/wave/wavefilehandler.h"
 #include "sequencer/audio/files/wave/wavefileparsing.h"
+#include "sequencer/audio/files/wave/waveheaderwindow.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/base/strings/fstring.h"
@@ -154,8 +155,14 @@ bool isPlausibleChunk(uint32 id, uint32 size, int64 position, int64 fileLength) 
     return size != 0 && isChunkAfterSamples(id, size, position, fileLength);
 }
 
+FFileStream* fileStreamOf(FStream& stream) {
+    if (stream.isTypeOf("FFileStream")) return static_cast<FFileStream*>(&stream);
+    if (stream.isTypeOf("WaveHeaderWindow")) return &static_cast<WaveHeaderWindow&>(stream).getFile();
+    return nullptr;
+}
+
 int64 streamLength(FStream& stream) {
-    if (stream.isTypeOf("FFileStream")) return static_cast<FFileStream&>(stream).getSize();
+    if (FFileStream* file = fileStreamOf(stream)) return file->getSize();
     const int64 here = stream.tell();
     const int64 end = stream.seek(0, FStreamer::kSeekEnd);
     stream.seek(here, FStreamer::kSeekSet);

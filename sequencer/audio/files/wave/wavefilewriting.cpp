@@ -7,6 +7,7 @@
 #include "sequencer/audio/files/wave/largeaudiofiles.h"
 #include "sequencer/audio/files/wave/wavefilehandler.h"
 #include "sequencer/audio/files/wave/wavefileparsing.h"
+#include "sequencer/audio/files/wave/waveheaderwindow.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/base/values/ftaggedvalue.h"
@@ -299,6 +300,18 @@ bool WaveFileHandler::placeBeforeEmptyData(FStream& stream, FChunkList& list, Wa
 }
 
 bool WaveFileHandler::finishHeader(FStream& stream) {
+    // The header's reads and rewrites go to a copy of it, written back in one write.
+    if (stream.isTypeOf("FFileStream") && dataOffset > 0) {
+        WaveHeaderWindow window(static_cast<FFileStream&>(stream), dataOffset);
+        if (window.isValid()) {
+            const bool finished = finishHeaderOn(window);
+            return window.commit() && finished;
+        }
+    }
+    return finishHeaderOn(stream);
+}
+
+bool WaveFileHandler::finishHeaderOn(FStream& stream) {
     IMediaAttributes& set = file->getAttributeSet();
     const int64 length = streamLength(stream);
     int64 alignment = 0;
@@ -491,11 +504,10 @@ bool WaveFileHandler::finishHeader(FStream& stream) {
         }
         ok = writeAt(stream, 4, uint32(total - 8 < kMax32 ? total - 8 : kMax32)) && ok;
     }
-    if (complete && stream.isTypeOf("FFileStream")) {
-        auto& fileStream = static_cast<FFileStream&>(stream);
-        const int64 end = fileStream.getSize();
+    if (FFileStream* fileStream = complete ? fileStreamOf(stream) : nullptr) {
+        const int64 end = fileStream->getSize();
         if (end > total) {
-            fileStream.setSize(total);
+            fileStream->setSize(total);
         } else if (end < total && total - end <= 1) {
             // The pad byte after an odd last chunk.
             ok = stream.seek(end, FStreamer::kSeekSet) == end && writeZeros(stream, total - end) && ok;

@@ -355,12 +355,10 @@ void PLUXMixerDevice::setAllRecordEnable(bool on) {
     {
         GroupEditScope group;
         // Every channel prepares or discards its record file: the take journal is replaced once.
-        PLUXRecorder* recorder = PLUXRecorder::instance();
-        if (recorder) recorder->beginJournalBatch();
+        PLUXRecorder::JournalBatch batch(PLUXRecorder::instance());
         for (int32 i = 0; PLUXChannel* channel = getAudioChannel(i); ++i)
             if (UValue* recordEnable = channel->getValueById(IMixerChannel::kRecordEnableTag))
                 if ((recordEnable->getValue() > 0) != on) recordEnable->plugSetValueEdited(on ? 1 : 0);
-        if (recorder) recorder->endJournalBatch();
     }
     getValue(kAllRecordEnableName)->setValue(on ? 1 : 0);
     requestRecount();

@@ -7,11 +7,14 @@
 #include "sequencer/audio/graph/busses/pluxophalyxoutputbus.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/record/pluxrecorder.h"
+#include "sequencer/audio/record/pluxtakejournal.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/streams/uprogressnotifier.h"
 #include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
+#include "sequencer/mixer/slots/pmixervaluesynchronizer.h"
 #include "sequencer/ui/values/uintvalue.h"
+#include "tests/mixer/engine/channels/audiochanneltesting.h"
 #include "tests/mixer/engine/enginegraphtest.h"
 #include "tests/mixer/engine/mixerupkeeptesting.h"
 #include "tests/mixer/slots/slottesting.h"
@@ -373,4 +376,101 @@ TEST_F(MixerMaintenanceTest, theEnginesSetUpEndReappliesTheAudioChannelBuffers) 
     root->endSetup();
     EXPECT_DOUBLE_EQ(audio->getPreloadTime(), 3.0);
     settle();
+}
+
+// Record-enabling many audio channels in one pass (the switch of every channel, an edit that the
+// selected channels follow) replaces the take journal once for the pass, and the journal lists
+// every file the pass prepared when it returns, so that a crash just after still finds them; a
+// single enable leaves its file listed when it returns. One replacement per channel made
+// enabling N linked channels cost N journals of up to N lines each.
+TEST_F(MixerMaintenanceTest, aPassOverTheRecordEnablesReplacesTheTakeJournalOnce) {
+    WaveFileHandler::registerWaveFiles();
+    TempFolder folder{"journalpass"};
+    ASSERT_TRUE(folder.ok());
+    ScopedEnv stateHome{"XDG_STATE_HOME", folder.nativeOf("state")};
+    PLUXRecorder recorder;
+    PluxTakeJournal journal(folder.nativeOf(PluxTakeJournal::kJournalFileName));
+    recorder.setTakeJournal(&journal);
+    PMixerChannel::resetSelectionMode();
+    PMixerValueSynchronizer& synchronizer = *PMixerValueSynchronizer::instance();
+    const int32 savedMode = synchronizer.getLinkMode();
+    constexpr int32 kChannels = 5;
+    std::vector<PLUXAudioChannel*> audio;
+    std::vector<ScriptedRing*> rings;
+    FNPath recordFolder = folder.folder();
+    for (int32 i = 0; i < kChannels; ++i) {
+        const std::string name = "Audio " + std::to_string(i + 1);
+        auto* channel = new PLUXAudioChannel(name.c_str(), nullptr, mixer, i, true);
+        ASSERT_TRUE(mixer->adoptChannel(channel));
+        rings.push_back(new ScriptedRing(1));
+        channel->setInputBusOperator(rings.back());
+        ASSERT_TRUE(channel->setExternalRecordFolder(&recordFolder));
+        channel->setRecordName(String(("Take " + std::to_string(i + 1)).c_str()));
+        audio.push_back(channel);
+    }
+    settle();
+    const auto recordEnable = [&](int32 i) {
+        return audio[size_t(i)]->getValueById(IMixerChannel::kRecordEnableTag);
+    };
+    const auto listed = [&] {
+        std::vector<std::string> files;
+        journal.read(files);
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    // The files of the first count channels, as the journal should list them.
+    const auto prepared = [&](int32 count) {
+        std::vector<std::string> files;
+        for (int32 i = 0; i < count; ++i) {
+            String path;
+            EXPECT_TRUE(audio[size_t(i)]->getRecordFilePath(path)) << i;
+            files.push_back(std::string(path.text8()));
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    struct Pass {
+        const char8* name;
+        std::function<void()> enable;
+        // Replacements of the journal: one per enable when one at a time, else one for the
+        // first channel's own edit and one for the pass.
+        int32 replacements;
+    };
+    const Pass passes[] = {
+        {"one channel at a time",
+         [&] {
+             for (int32 i = 0; i < kChannels; ++i) {
+                 recordEnable(i)->plugSetValueEdited(1);
+                 EXPECT_EQ(listed(), prepared(i + 1)) << "after enable " << i;
+             }
+         },
+         kChannels},
+        {"the switch of every channel", [&] { mixer->setAllRecordEnable(true); }, 1},
+        {"an edit the selected channels follow",
+         [&] {
+             ASSERT_TRUE(PMixerValueSynchronizer::setLinkMode(PMixerValueSynchronizer::kLinkSelected));
+             for (PLUXAudioChannel* channel : audio) PMixerChannel::setChannelSelected(channel, true, false);
+             recordEnable(0)->plugSetValueEdited(1);
+             synchronizer.followEdit(*audio[0], IMixerChannel::kRecordEnableTag);
+             mixer->resetSelectedChannels();
+             synchronizer.changeLinkMode(savedMode);
+         },
+         2},
+    };
+    for (const Pass& pass : passes) {
+        SCOPED_TRACE(pass.name);
+        const int32 before = journal.countReplacements();
+        pass.enable();
+        for (PLUXAudioChannel* channel : audio) ASSERT_TRUE(channel->hasRecordFile());
+        EXPECT_EQ(journal.countReplacements() - before, pass.replacements);
+        EXPECT_EQ(listed(), prepared(kChannels));
+        mixer->setAllRecordEnable(false);
+        for (PLUXAudioChannel* channel : audio) channel->discardRecordFile(false);
+        std::vector<std::string> left;
+        EXPECT_EQ(journal.read(left), PluxTakeJournal::kReadMissing);
+        settle();
+    }
+    for (PLUXAudioChannel* channel : audio) channel->setInputBusOperator(nullptr);
+    for (ScriptedRing* ring : rings) ring->release();
+    recorder.setTakeJournal(nullptr);
 }
