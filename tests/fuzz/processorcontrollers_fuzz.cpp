@@ -33,7 +33,7 @@ void checkController(PluxCtrlInternalEffect& device, int which) {
         if (table.size() > size_t(PluxCtrlCompressor::kControlNameCount))
             fuzz::fail("more names than eleven");
         for (size_t i = 0; i < table.size(); ++i) {
-            if (table[i].id < 0 || table[i].id >= ProcessorComponents::kCompressorParamCount)
+            if (table[i].id < 0 || table[i].id >= int32(ProcessorComponents::kCompressorParamCount))
                 fuzz::fail("a name with an id the component does not have");
             for (size_t j = 0; j < i; ++j)
                 if (table[j].name == table[i].name) fuzz::fail("a name twice in the table");
