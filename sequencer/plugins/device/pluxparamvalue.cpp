@@ -140,7 +140,11 @@ void PluxParamValue::plugSetText(const char16* text) {
     double normalized = 0.;
     const bool ok = ownerTakesOlderFormat() ? owner->olderFormatToNormalized(tag, input, normalized)
                                             : owner->textToNormalized(tag, input, normalized);
-    if (ok) setNormalizedValue(normalized);
+    if (!ok) return;
+    // A value set from its text is an edit like any other: the device hands it to the processor
+    // (set silently, the plug-in would keep sounding the old value while its text shows the new).
+    setNormalizedValue(normalized);
+    valueEdited();
 }
 
 void PluxParamValue::toString(String& out) {

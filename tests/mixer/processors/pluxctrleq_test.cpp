@@ -26,6 +26,7 @@
 #include "sequencer/ui/values/uvalueproxy.h"
 #include "tests/support/plugins/componentrunner.h"
 #include "tests/support/plugins/fedeffect.h"
+#include "tests/support/plugins/fedeq.h"
 
 #include <gtest/gtest.h>
 
@@ -100,51 +101,6 @@ protected:
         ASSERT_TRUE(eq.setControl(PluxCtrlEQ::kQControl + b, q, true));
         ASSERT_TRUE(eq.setControl(PluxCtrlEQ::kFrequencyControl + b, eqFrequencyToNormalized(hz), true));
     }
-};
-
-// The EQ with its operator fed from the test's buffers (stereo, one block size, one rate).
-class FedEq : public PluxCtrlEQ {
-public:
-    FedEq(int32 block, double rate) : PluxCtrlEQ(nullptr, false), block(block), rate(rate) {
-        loadComponent();
-        effect = static_cast<fedeffect::FedEffect*>(PluxCtrlInternalEffect::getEngineOperator());
-        if (!effect || !getProcessor() || !fedeffect::makeStereo(*getProcessor())) {
-            effect = nullptr;
-            return;
-        }
-        effect->setRingSize(1);
-        if (!effect->connectBuffers()) effect = nullptr;
-        if (!effect) return;
-        effect->setActive(true);
-        effect->startProcessing();
-    }
-    ~FedEq() override {
-        if (effect) {
-            effect->stopProcessing();
-            effect->setActive(false);
-        }
-    }
-    // The input through the operator, block by block (left channel out).
-    std::vector<float> run(const std::vector<float>& in) {
-        std::vector<float> out;
-        std::vector<float> first(static_cast<size_t>(block)), second(static_cast<size_t>(block));
-        for (size_t at = 0; at + size_t(block) <= in.size(); at += size_t(block)) {
-            std::copy(in.begin() + long(at), in.begin() + long(at) + block, first.begin());
-            second = first;
-            effect->feed(first.data(), second.data());
-            if (!effect->process()) return {};
-            const float* produced = effect->getOutputBuffers(0)[0];
-            out.insert(out.end(), produced, produced + block);
-        }
-        return out;
-    }
-
-    const int32 block;
-    const double rate;
-    fedeffect::FedEffect* effect = nullptr;
-
-protected:
-    PluxOpEffect* makeEngineOperator() override { return new fedeffect::FedEffect(block, rate); }
 };
 
 TEST_F(ChannelEqTest, theMixerMakesTheEqThroughItsMaker) {
@@ -522,17 +478,9 @@ TEST_F(ChannelEqTest, presetDataOfOneEqAppliesToAnother) {
     source->release();
 }
 
-// The level of a sine of frequency f through the EQ, in dB against its input: a least-squares fit
-// of the settled output to the sine and cosine of f.
+// The level of a sine of frequency f through the EQ, in dB against its input.
 double measuredDb(FedEq& eq, double f) {
-    const double rate = eq.rate;
-    const size_t settle = size_t(std::max(0.3 * rate, 30. * rate / f));
-    const size_t measure = size_t(std::max(0.05 * rate, 8. * rate / f));
-    const size_t length = (settle + measure + size_t(eq.block)) / size_t(eq.block) * size_t(eq.block);
-    const std::vector<float> in = componentrunner::sine(f, 0.25, rate, length, 1)[0];
-    const std::vector<float> out = eq.run(in);
-    if (out.size() < settle + measure) return -1000.;
-    return componentrunner::fittedSineDb(out, f, rate, settle, measure, 0.25);
+    return eq.sineLevelDb(f);
 }
 
 std::vector<float> curveOf(PluxCtrlEQ& eq, int32 count) {
@@ -588,6 +536,34 @@ TEST_F(ChannelEqTest, aSineThroughTheEqMeasuresTheCurveItDraws) {
         ASSERT_NE(eq.effect, nullptr);
         setBand(eq, c.band, c.type, c.gainDb, c.q, c.hz);
         expectTheCurveIsHeard(eq, curveOf(eq, kCurvePoints));
+    }
+}
+
+// A band value typed as text (a text field, a pasted band, the curve view's frequency drag) is
+// heard as the curve draws it, not only shown.
+TEST_F(ChannelEqTest, aBandValueSetFromItsTextIsHeard) {
+    struct Case {
+        const char8* value;
+        const char16* text;
+        double heardAt;
+    };
+    const Case cases[] = {
+        {"band2:freq", u"2000", 2000.},
+        {"band2:freq", u"1.5k", 1500.},
+        {"band2:gain", u"-9", 700.},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        FedEq eq(256, 48000.);
+        ASSERT_NE(eq.effect, nullptr);
+        setBand(eq, 1, 0, 12., 0.5, 700.);
+        const double before = measuredDb(eq, c.heardAt);
+        UValue* value = eq.findValue(c.value);
+        ASSERT_NE(value, nullptr);
+        value->plugSetText(c.text);
+        const std::vector<float> drawn = curveOf(eq, kCurvePoints);
+        expectTheCurveIsHeard(eq, drawn);
+        EXPECT_GT(std::fabs(measuredDb(eq, c.heardAt) - before), 3.) << "the text changed what is heard";
     }
 }
 
