@@ -7,26 +7,38 @@
 // - a click on the input filter's left half toggles the low cut and opens nothing; a hold there
 //   opens the popup, whose display takes the drag: left drives the low-cut frequency to 0, which
 //   switches the cut off, and the popup closes with the release;
+// - band 2's handle on the channel EQ's curve view, dragged up and right, raises the band's gain
+//   and frequency to what the release point maps to, and a 1 kHz sine through the EQ's own
+//   operator then measures 24 x the new curve there (within 0.1 dB);
 // - pictures of each display hovered and not, and of the popup while it is open, in
 //   <build>/test-artefacts/mixer/.
 #include "tests/win/x11/skinwindow.h"
 #include "tests/win/x11/typedwindow.h"
 
 #include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/mixer/processors/components/builtincomponent.h"
 #include "sequencer/mixer/processors/components/processorcomponents.h"
+#include "sequencer/mixer/processors/pluxctrleq.h"
 #include "sequencer/mixer/processors/pluxctrlinputfilter.h"
 #include "sequencer/mixer/processors/views/compressordisplay.h"
+#include "sequencer/mixer/processors/views/ieqcurve.h"
 #include "sequencer/mixer/processors/views/inputfilterdisplay.h"
+#include "sequencer/mixer/processors/views/pluxeqdisplay.h"
 #include "sequencer/ui/skin/uiviewelement.h"
 #include "sequencer/ui/values/ufloatvalue.h"
 #include "sequencer/ui/window/controller/ucontroller.h"
 #include "sequencer/ui/window/desktop/udesktop.h"
 #include "sequencer/ui/window/popups/upopupwindow.h"
 #include "sequencer/win/plat/window.h"
+#include "tests/support/plugins/channelpanners.h"
+#include "tests/support/plugins/fedeq.h"
 #include "tests/support/windowpicture.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -75,11 +87,17 @@ protected:
         ratio->setNormalized(0.4f);
         lowFreq->setNormalized(0.5f);
         highOn->setNormalized(1.f);
+        // A channel EQ at the engine's rate and block, its curve view made by its own view factory
+        // through the maker the program's start-up installs.
+        if (installChannelPanners() && installChannelProcessors()) eq = new FedEq(256, 96000.);
+        previousEqMaker = PluxCtrlEQ::installDisplayMaker(&PluxEqDisplay::make);
         // The displays, made for their elements as the processors' controllers make them.
         IController* controller = values.getController();
-        values.makeView = [controller](const char8* name, UIViewElement* element) -> UView* {
+        values.makeView = [this, controller](const char8* name, UIViewElement* element) -> UView* {
             const URect size(element ? element->getSizeRect() : FRect());
             const std::string which(name);
+            if (which == PluxCtrlEQ::kDisplayElementNames[0])
+                return eq ? eq->createView(name, element) : nullptr;
             if (which == "CompressorDisplay") return new CompressorDisplay(size, controller);
             if (which == "InputFilterDisplay") {
                 auto* display = new InputFilterDisplay(size, controller, u"InputFilterDisplay");
@@ -126,6 +144,19 @@ protected:
         return runXdotool(args);
     }
 
+    void TearDown() override {
+        seamtest::SkinWindowTest::TearDown();
+        PluxCtrlEQ::installDisplayMaker(previousEqMaker);
+        if (eq) eq->release();
+        eq = nullptr;
+    }
+    PluxEqDisplay* eqDisplay() {
+        UView* found = view(PluxCtrlEQ::kDisplayElementNames[0]);
+        return found && found->isTypeOf("PluxEqDisplay") ? static_cast<PluxEqDisplay*>(found) : nullptr;
+    }
+
+    FedEq* eq = nullptr;
+    PluxCtrlEQ::DisplayMaker previousEqMaker = nullptr;
     UFloatValue* threshold = nullptr;
     UFloatValue* ratio = nullptr;
     UFloatValue* lowOn = nullptr;
@@ -206,6 +237,74 @@ TEST_F(ProcessorDisplaysOnX, aClickTogglesTheLowCutAndAHoldDragsItOffInThePopup)
     EXPECT_EQ(lowFreq->plugGetNormalized(), 0.f) << "dragged left, the low-cut frequency reaches 0";
     EXPECT_EQ(lowOn->plugGetNormalized(), 0.f) << "and the low cut is off";
     EXPECT_EQ(openEquipmentPopup(), nullptr) << "the popup closes with the release";
+}
+
+// 24 x the EQ's curve at hz (dB): its finest grid, read between the two points around hz on the
+// logarithmic axis.
+double eqCurveDbAt(PluxCtrlEQ& eq, double hz) {
+    IEqCurve* curve = nullptr;
+    if (eq.queryInterface(IEqCurve::iid, reinterpret_cast<void**>(&curve)) != kResultOk || !curve)
+        return -1000.;
+    constexpr int32 kCount = PluxEqDisplay::kMaxPointCount;
+    std::vector<float> values(size_t(kCount), 0.f);
+    const bool got = curve->getCurve(kCount, values.data()) == kResultOk;
+    curve->release();
+    if (!got) return -1000.;
+    const double at = std::log(hz / 20.) / std::log(1000.) * (kCount - 1);
+    const int32 below = int32(at);
+    const double share = at - below;
+    return 24. * (values[size_t(below)] * (1. - share) + values[size_t(below) + 1] * share);
+}
+
+TEST_F(ProcessorDisplaysOnX, bandTwoDraggedUpAndRightRaisesItsGainAndFrequencyAsTheSineMeasures) {
+    ASSERT_NE(eq, nullptr);
+    ASSERT_NE(eq->effect, nullptr) << "the EQ's operator runs";
+    PluxEqDisplay* display = eqDisplay();
+    ASSERT_NE(display, nullptr) << "the EQ's view factory made its curve view for the element";
+    EXPECT_TRUE(display->hasCurveInterface());
+    EXPECT_EQ(display->getClientWidth(), 200) << "the plate bitmap gives the size";
+
+    // Band 2 on at 500 Hz, 0 dB: its handle appears at the idle step.
+    ASSERT_TRUE(eq->setControl(PluxCtrlEQ::kOnControl + 1, 1., true));
+    ASSERT_TRUE(eq->setControl(PluxCtrlEQ::kGainControl + 1, 0.5, true));
+    ASSERT_TRUE(eq->setControl(PluxCtrlEQ::kFrequencyControl + 1,
+                               ProcessorComponents::eqFrequencyToNormalized(500.), true));
+    ASSERT_TRUE(pump([&] { return display->isHandleVisible(1) && !display->isDirty(); }));
+    const UPoint handle = display->getHandle(1);
+    EXPECT_EQ(handle.y, display->getCenterY()) << "0 dB lies on the centre line";
+    const double startDb = eqCurveDbAt(*eq, 1000.);
+
+    ASSERT_TRUE(moveTo(plat::Point{5, 900}));
+    picture("eq-display");
+    ASSERT_TRUE(moveTo(clientPoint(PluxCtrlEQ::kDisplayElementNames[0], handle.x, handle.y)));
+    picture("eq-display-hovered");
+
+    // Up by 15 and right by 15 pixels with the left button.
+    const UPoint release(handle.x + 15, handle.y - 15);
+    ASSERT_TRUE(holdAndDrag(clientPoint(PluxCtrlEQ::kDisplayElementNames[0], handle.x, handle.y),
+                            clientPoint(PluxCtrlEQ::kDisplayElementNames[0], release.x, release.y), 100));
+    ASSERT_TRUE(pump([&] { return display->getActiveBand() < 0 && !display->isDirty(); }));
+    UValue* gain = eq->findValue("band2:gain");
+    UValue* freq = eq->findValue("band2:freq");
+    ASSERT_NE(gain, nullptr);
+    ASSERT_NE(freq, nullptr);
+    EXPECT_EQ(gain->getValue(), display->gainPositionAt(release.y)) << "the gain the release point maps to";
+    String text;
+    freq->toString(text);
+    const double hz = std::atof(String(text).text8());
+    EXPECT_NEAR(hz, std::trunc(display->frequencyAt(release.x)), 1.)
+        << "the frequency the release point maps to";
+    EXPECT_GT(hz, 800.) << "right raises the frequency";
+    EXPECT_GT(gain->plugGetNormalized(), 0.6) << "up raises the gain";
+    EXPECT_NE(eq->findValue("band2:on")->getValue(), 0) << "the band stays on inside the view";
+    EXPECT_LT(display->getHandle(1).y, handle.y) << "the handle follows";
+    EXPECT_GT(display->getHandle(1).x, handle.x);
+    picture("eq-display-dragged");
+
+    // What the curve now draws at 1 kHz is what a 1 kHz sine through the EQ measures.
+    const double expected = eqCurveDbAt(*eq, 1000.);
+    EXPECT_GT(expected, startDb + 3.) << "the raised band lifts 1 kHz";
+    EXPECT_NEAR(eq->sineLevelDb(1000.), expected, 0.1);
 }
 
 } // namespace
