@@ -14,6 +14,7 @@
 //   <build>/test-artefacts/mixer/.
 #include "tests/win/x11/skinwindow.h"
 #include "tests/win/x11/typedwindow.h"
+#include "tests/win/x11/x11readback.h"
 
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/processors/components/builtincomponent.h"
@@ -153,6 +154,14 @@ protected:
     PluxEqDisplay* eqDisplay() {
         UView* found = view(PluxCtrlEQ::kDisplayElementNames[0]);
         return found && found->isTypeOf("PluxEqDisplay") ? static_cast<PluxEqDisplay*>(found) : nullptr;
+    }
+
+    // The colour the server shows at a client point of a view.
+    uint32 pixelOf(const char8* name, int32 x, int32 y) {
+        const plat::Point at = clientPoint(name, x, y);
+        const std::vector<uint32> pixels =
+            seamtest::readPixels(tester, DefaultRootWindow(tester), at.x, at.y, 1, 1);
+        return pixels.empty() ? 0xFFFFFFFF : pixels[0] & 0xFFFFFF;
     }
 
     FedEq* eq = nullptr;
@@ -305,6 +314,45 @@ TEST_F(ProcessorDisplaysOnX, bandTwoDraggedUpAndRightRaisesItsGainAndFrequencyAs
     const double expected = eqCurveDbAt(*eq, 1000.);
     EXPECT_GT(expected, startDb + 3.) << "the raised band lifts 1 kHz";
     EXPECT_NEAR(eq->sineLevelDb(1000.), expected, 0.1);
+}
+
+// The handle bitmaps of the fixture skin (their centre pixel) and the lit pixel at the top left of
+// its band number "2".
+constexpr uint32 kEqDotNormalCentre = 0xFFFFFF;
+constexpr uint32 kEqDotBypassedCentre = 0x808080;
+constexpr uint32 kEqNumberInk = 0xD0D0D0;
+
+TEST_F(ProcessorDisplaysOnX, whileBypassedTheHandlesAreGreyAndCarryNoNumbers) {
+    ASSERT_NE(eq, nullptr);
+    PluxEqDisplay* display = eqDisplay();
+    ASSERT_NE(display, nullptr);
+    ASSERT_TRUE(eq->setControl(PluxCtrlEQ::kOnControl + 1, 1., true));
+    ASSERT_TRUE(eq->setControl(PluxCtrlEQ::kGainControl + 1, 0.625, true));
+    ASSERT_TRUE(eq->setControl(PluxCtrlEQ::kFrequencyControl + 1,
+                               ProcessorComponents::eqFrequencyToNormalized(500.), true));
+    ASSERT_TRUE(pump([&] { return display->isHandleVisible(1) && !display->isDirty(); }));
+    const UPoint handle = display->getHandle(1);
+    ASSERT_GE(handle.y - 12, 0) << "the number is drawn above the handle";
+    UValue* bypass = eq->findValue(PluxCtrlInternalEffect::kBypassName);
+    ASSERT_NE(bypass, nullptr);
+    ASSERT_TRUE(moveTo(plat::Point{5, 900}));
+
+    const char8* name = PluxCtrlEQ::kDisplayElementNames[0];
+    struct Case {
+        int32 bypassed;
+        uint32 dot;
+        bool numbered;
+    };
+    for (const Case& c : {Case{1, kEqDotBypassedCentre, false}, Case{0, kEqDotNormalCentre, true}}) {
+        SCOPED_TRACE(c.bypassed ? "bypassed" : "not bypassed");
+        bypass->setValueWith(c.bypassed, true);
+        ASSERT_TRUE(pump([&] { return display->isBypassed() == (c.bypassed != 0) && !display->isDirty(); }));
+        display->invalidate();
+        settle(200);
+        EXPECT_EQ(pixelOf(name, handle.x, handle.y), c.dot);
+        EXPECT_EQ(pixelOf(name, handle.x - 2, handle.y - 12) == kEqNumberInk, c.numbered);
+        if (c.bypassed) picture("eq-display-bypassed");
+    }
 }
 
 } // namespace
