@@ -32,8 +32,10 @@ namespace {
 // The band frequency bounds every view shares (Hz): band b spans bounds b and b + 1.
 float eqDisplayBandBounds[5] = {0.f, 500.f, 5000.f, 10000.f, 20000.f};
 
-// The suffixes of the band values a view follows.
-constexpr const char8* kEqDisplaySuffixes[] = {"on", "gain", "freq", "q", "type"};
+// The band values a view follows.
+constexpr const char8* kEqDisplayBandFormats[] = {PluxCtrlEQ::kBandOnFormat, PluxCtrlEQ::kBandGainFormat,
+                                                  PluxCtrlEQ::kBandFreqFormat, PluxCtrlEQ::kBandQFormat,
+                                                  PluxCtrlEQ::kBandTypeFormat};
 
 // The rate the curve is designed at while the EQ runs at none.
 constexpr double kEqDisplayDefaultRate = 44100.;
@@ -245,18 +247,18 @@ float PluxEqDisplay::bandBound(int32 index) {
 //------------------------------------------------------------------------------------------------
 // Subscriptions
 
-UValue* PluxEqDisplay::bandValue(int32 band, const char8* suffix) const {
+UValue* PluxEqDisplay::bandValue(int32 band, const char8* format) const {
     if (!controller) return nullptr;
     char8 name[40];
-    std::snprintf(name, sizeof(name), "%s%d:%s", PluxCtrlEQ::kBandPrefix, int(band + 1), suffix);
+    std::snprintf(name, sizeof(name), format, int(band + 1));
     return controller->findValue(name);
 }
 
 void PluxEqDisplay::subscribe() {
     if (!controller) return;
     for (int32 b = 0; b < bandCount; b++) {
-        for (const char8* suffix : kEqDisplaySuffixes) {
-            UValue* value = bandValue(b, suffix);
+        for (const char8* format : kEqDisplayBandFormats) {
+            UValue* value = bandValue(b, format);
             if (!value) continue;
             value->addRef();
             value->addDependent(this);
@@ -288,7 +290,7 @@ void PluxEqDisplay::notify(CmObject* sender, int32 message) {
         return;
     }
     if (sender == controller) {
-        if (message == kComponentReleasedMessage) dropSubscriptions();
+        if (message == PluxCtrlInternalEffect::kChangeBeforeRelease) dropSubscriptions();
         return;
     }
     if (message == UValue::kChanged) dirty = true;
@@ -399,14 +401,14 @@ void PluxEqDisplay::computeWithoutInterface() {
     std::vector<ComplexDouble> points(static_cast<size_t>(pointCount), ComplexDouble());
     for (int32 b = 0; b < bandCount; b++) {
         handleVisible[size_t(b)] = 0;
-        UValue* on = bandValue(b, "on");
+        UValue* on = bandValue(b, PluxCtrlEQ::kBandOnFormat);
         if (!on || on->getValue() == 0) continue;
         double hz = 0.;
-        if (!eqDisplayTextNumber(bandValue(b, "freq"), hz)) continue;
+        if (!eqDisplayTextNumber(bandValue(b, PluxCtrlEQ::kBandFreqFormat), hz)) continue;
         if (hz > rate * 0.5) hz = rate * 0.5;
-        const double t = eqDisplayNormalized(bandValue(b, "gain"));
-        const double a = eqDisplayNormalized(bandValue(b, "q"));
-        UValue* type = bandValue(b, "type");
+        const double t = eqDisplayNormalized(bandValue(b, PluxCtrlEQ::kBandGainFormat));
+        const double a = eqDisplayNormalized(bandValue(b, PluxCtrlEQ::kBandQFormat));
+        UValue* type = bandValue(b, PluxCtrlEQ::kBandTypeFormat);
         const int32 kind = type ? type->getValue() : 0;
         if (isBandEnabled(b)) {
             handleVisible[size_t(b)] = 1;
@@ -621,7 +623,7 @@ bool PluxEqDisplay::onMouseDown(const UPoint& where) {
 
     if (nearest >= 0 && nearestDistance < kHandleReach) {
         if (isDoubleClick()) {
-            if (UValue* on = bandValue(nearest, "on")) {
+            if (UValue* on = bandValue(nearest, PluxCtrlEQ::kBandOnFormat)) {
                 on->beginEdit();
                 on->setValueWith(0, true);
                 on->endEdit(true);
@@ -661,10 +663,10 @@ void PluxEqDisplay::setFrequencyFromX(UValue* freq, int32 x) {
 }
 
 void PluxEqDisplay::drag(int32 band, bool switchOn) {
-    UValue* on = bandValue(band, "on");
-    UValue* q = bandValue(band, "q");
-    UValue* gain = bandValue(band, "gain");
-    UValue* freq = bandValue(band, "freq");
+    UValue* on = bandValue(band, PluxCtrlEQ::kBandOnFormat);
+    UValue* q = bandValue(band, PluxCtrlEQ::kBandQFormat);
+    UValue* gain = bandValue(band, PluxCtrlEQ::kBandGainFormat);
+    UValue* freq = bandValue(band, PluxCtrlEQ::kBandFreqFormat);
     if (!on) return;
     addRef();
     UPoint start = handles[size_t(band)];

@@ -55,9 +55,6 @@ public:
     static constexpr const char8* kDotSelectedBitmap = "bmEqualizerDot2";
     static constexpr const char8* kDotBypassedBitmap = "bmEqualizerDot3";
     static constexpr const char8* kBandNumberBitmapFormat = "bmEqualizerNum%d";
-    // What the controller announces when it lets go of its processing component: the band
-    // values the view follows go with it.
-    static constexpr int32 kComponentReleasedMessage = 1007;
     // The y of a point not drawn.
     static constexpr float kNotDrawn = -10000.f;
     // The curve's column count is held within these.
@@ -144,8 +141,9 @@ public:
     bool resized(const URect& oldClient) override;
     // "ContextMenu": handled (1), no menu; "Idle": a marked change recomputes the curve.
     int32 handleMessage(FMessage* message) override;
-    // A change from anyone but the controller marks the curve; the controller's component release
-    // drops the value subscriptions; a destroyed sender is let go.
+    // A change from anyone but the controller marks the curve; the controller's announcement that
+    // it lets go of its component (`PluxCtrlInternalEffect::kChangeBeforeRelease`) drops the value
+    // subscriptions, since the band values go with the component; a destroyed sender is let go.
     void notify(CmObject* sender, int32 message) override;
 
 protected:
@@ -167,7 +165,8 @@ private:
     void dropSubscriptions();
     void computeWithInterface();
     void computeWithoutInterface();
-    UValue* bandValue(int32 band, const char8* suffix) const;
+    // Band band's (from 0) value of a name format of the EQ ("band%d:on", ...).
+    UValue* bandValue(int32 band, const char8* format) const;
     double sampleRate() const;
     // The band to reveal for a press at x, or -1.
     int32 bandToReveal(int32 x) const;

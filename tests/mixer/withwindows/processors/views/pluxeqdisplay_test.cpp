@@ -332,7 +332,7 @@ TEST_F(EqDisplayTest, theViewLetsGoOfTheValuesAndOfTheEq) {
     idle(*copy);
     EXPECT_TRUE(copy->isHandleVisible(3));
 
-    eq->notifyChanged(PluxEqDisplay::kComponentReleasedMessage);
+    eq->notifyChanged(PluxCtrlInternalEffect::kChangeBeforeRelease);
     EXPECT_EQ(copy->countSubscriptions(), 0) << "the component's values go with it";
 
     PluxCtrlEQ* other = new PluxCtrlEQ;
