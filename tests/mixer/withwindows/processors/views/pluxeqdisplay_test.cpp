@@ -247,6 +247,57 @@ TEST_F(EqDisplayTest, shiftDragsTheQOnlyAfterADeadZoneOfTenPixels) {
     EXPECT_EQ(frequencyOf(1), hzAtStart);
 }
 
+// What a drag of a handle changes, by the modifiers and buttons held from the press on: Control
+// or the right button the gain only, Alt the frequency only, the middle button the Q only, the
+// left button alone both gain and frequency.
+TEST_F(EqDisplayTest, theModifiersAndButtonsChooseWhatADragChanges) {
+    struct Case {
+        const char* what;
+        int32 buttons;
+        int32 modifiers;
+        bool gain;
+        bool frequency;
+        bool q;
+    };
+    const Case cases[] = {
+        {"left alone", HeldButton::kLeft, 0, true, true, false},
+        {"Control", HeldButton::kLeft, IMainLoop::kControl, true, false, false},
+        {"right button", HeldButton::kRight, 0, true, false, false},
+        {"Alt", HeldButton::kLeft, IMainLoop::kAlt, false, true, false},
+        {"middle button", HeldButton::kMiddle, 0, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->removeAllSubViews();
+        PluxEqDisplay* view = makeView(0, 300, 120);
+        setBand(1, 1000., 0.);
+        eq->setControl(PluxCtrlEQ::kQControl + 1, 0.5, true);
+        idle(*view);
+        const UPoint h = view->getHandle(1);
+        UValue* q = band(1, "q");
+        UValue* gain = band(1, "gain");
+        const int32 gainBefore = gain->getValue();
+        const int32 qBefore = q->getValue();
+        const double hzBefore = frequencyOf(1);
+        const UPoint to(h.x + 20, h.y - 15);
+        stepTo(*view, to.x, to.y);
+        steps.push_back([] {});
+        held.holdModifiers(c.modifiers);
+        EXPECT_TRUE(pressAt(*view, h, c.buttons));
+        held.holdModifiers(0);
+        if (c.gain)
+            EXPECT_EQ(gain->getValue(), view->gainPositionAt(to.y));
+        else
+            EXPECT_EQ(gain->getValue(), gainBefore);
+        if (c.frequency)
+            EXPECT_NEAR(frequencyOf(1), std::trunc(view->frequencyAt(to.x)), 1.);
+        else
+            EXPECT_EQ(frequencyOf(1), hzBefore);
+        // 20 pixels right and 15 up: each 10 pixels into its dead zone, 90 steps a pixel.
+        EXPECT_EQ(q->getValue(), c.q ? qBefore + 90 * (-10 - 5) : qBefore);
+    }
+}
+
 TEST_F(EqDisplayTest, aHandleDraggedOutOfTheViewSwitchesItsBandOffAndBackInOn) {
     PluxEqDisplay* view = makeView();
     setBand(0, 200., 0.);
