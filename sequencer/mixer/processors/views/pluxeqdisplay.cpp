@@ -669,6 +669,10 @@ void PluxEqDisplay::drag(int32 band, bool switchOn) {
     UValue* freq = bandValue(band, PluxCtrlEQ::kBandFreqFormat);
     if (!on) return;
     addRef();
+    // The loop runs the UI's idle steps: the values are held, so that nothing done meanwhile (the
+    // EQ letting go of its component) leaves the drag with freed values.
+    for (UValue* held : {on, q, gain, freq})
+        if (held) held->addRef();
     UPoint start = handles[size_t(band)];
     const int32 startQ = q ? q->getValue() : 0;
     URect area(FRect(-kAcceptanceMargin, -kAcceptanceMargin, getClientWidth() + kAcceptanceMargin,
@@ -769,6 +773,8 @@ void PluxEqDisplay::drag(int32 band, bool switchOn) {
     for (UValue* v : {q, gain, freq})
         if (v && v->isEditing()) v->endEdit(true);
     if (onEditOpen && on->isEditing()) on->endEdit(true);
+    for (UValue* held : {on, q, gain, freq})
+        if (held) held->release();
     release();
 }
 
