@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 CMOBJECT_REGISTER(PluxMidiInput, PMultiInput, 0)
@@ -64,6 +65,21 @@ void PluxMidiInput::reloadNoteExpressions() {
 namespace {
 
 PluxMidiInput::TickSource midiInputTickSource = nullptr;
+
+// The sample at seconds x rate, truncated. The engine hands a block's times over as seconds of
+// its integral sample position, and seconds x rate can land a hair below that integer; a bare
+// truncation then gave the block a start one sample early and 255 samples of 256, so an event
+// on a block's last sample slipped into the next block. A product within the rounding of a
+// double of an integer counts as that integer.
+int64 midiSampleOf(double seconds, double rate) {
+    const double samples = seconds * rate;
+    if (!(samples < 9.0e18)) return INT64_MAX / 2;
+    if (!(samples > -9.0e18)) return INT64_MIN / 2;
+    const double nearest = std::nearbyint(samples);
+    if (std::fabs(samples - nearest) <= 1e-12 * std::max(1.0, std::fabs(samples)))
+        return static_cast<int64>(nearest);
+    return static_cast<int64>(samples);
+}
 
 int32 noteIdOf(const PMidiEvent& event) {
     return event.hasFlag(PEvent::kHasNoteId) ? event.getId() : -1;
@@ -184,10 +200,7 @@ PluxEventTimeQueue::Insert PluxMidiInput::enqueueEvent(PMidiEvent* event, bool o
     if (!isActive() || event->getKind() > PMidiEvent::kQuarterFrame) return PluxEventTimeQueue::kInserted;
     const double start = event->getStart();
     int64 s = 0;
-    if (start >= 0.0) {
-        const double samples = start * getSampleRate();
-        s = samples < 9.0e18 ? static_cast<int64>(samples) : INT64_MAX / 2;
-    }
+    if (start >= 0.0) s = midiSampleOf(start, getSampleRate());
     if (event->hasFlag(PEvent::kSampleOffset)) {
         s += event->getSampleOffset();
         const int64 end = lastBlockEnd.load(std::memory_order_acquire);
@@ -449,8 +462,10 @@ void PluxMidiInput::releaseFromAudio(PEvent* event) {
 bool PluxMidiInput::fillEvents(int32 bus, double startSeconds, double endSeconds, PluxEventList& list,
                                PluxParameterChanges* changes) {
     const double rate = getSampleRate();
-    const int64 start = static_cast<int64>(startSeconds * rate);
-    const int64 length = std::max<int64>(0, static_cast<int64>((endSeconds - startSeconds) * rate));
+    // Both ends in samples: the length is their difference, so that blocks of the same size
+    // follow one another without a gap or an overlap.
+    const int64 start = midiSampleOf(startSeconds, rate);
+    const int64 length = std::max<int64>(0, midiSampleOf(endSeconds, rate) - start);
     const int64 end = start + length;
     blockStartSeconds.store(startSeconds, std::memory_order_relaxed);
     for (int32 i = 0; i < keptCount; ++i) releaseFromAudio(kept[i]);
@@ -539,8 +554,8 @@ void PluxMidiInput::convertEvent(PMidiEvent& event, int64 time, int64 start, int
             put<int16>(record, 2, static_cast<int16>(data1));
             put<float>(record, 4, 0.f);
             put<float>(record, 8, velocity);
-            const double samples = event.getLength() * getSampleRate();
-            put<int32>(record, 12, samples > 0. && samples < 2.0e9 ? static_cast<int32>(samples) : 0);
+            const int64 samples = midiSampleOf(event.getLength(), getSampleRate());
+            put<int32>(record, 12, samples > 0 && samples < INT32_MAX ? static_cast<int32>(samples) : 0);
             put<int32>(record, 16, id);
             tables.noteIds[data1] = id;
         } else {
