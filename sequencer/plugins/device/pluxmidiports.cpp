@@ -6,6 +6,8 @@
 #include "sequencer/mixer/midi/events/pmidievent.h"
 #include "sequencer/mixer/midi/events/pscoreevents.h"
 #include "sequencer/mixer/midi/events/psysexevent.h"
+#include "sequencer/model/time/transport/itransport.h"
+#include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/plugins/device/pluxctrleffect.h"
 #include "sequencer/plugins/device/pluxnoteexpressionvalue.h"
 #include "sequencer/plugins/device/pluxparamtransfer.h"
@@ -20,6 +22,28 @@
 CMOBJECT_REGISTER(PluxMidiInput, PMultiInput, 0)
 CMOBJECT_REGISTER(PluxMidiOutput, PMultiOutput, 0)
 
+// The port as a listener of the application's transport. The transport calls its listeners on
+// its own thread with its listener lock held, and removing the registration takes that lock, so
+// no call is still running once the port's destructor has removed it.
+struct PluxMidiInput::TransportPart final : ITransport {
+    explicit TransportPart(PluxMidiInput& port) : port(port) {}
+    ~TransportPart() {
+        // The transport that heard the registration may have gone meanwhile.
+        if (registeredWith && registeredWith == TGTransport::getTransport())
+            registeredWith->removeTransportListener(this);
+    }
+    bool start() override { return true; }
+    bool stop() override {
+        port.stopPending.store(true, std::memory_order_release);
+        return true;
+    }
+    bool locate(const TTime&) override { return true; }
+    void setLocators(const TTime&, const TTime&) override {}
+
+    PluxMidiInput& port;
+    TGTransport* registeredWith = nullptr;
+};
+
 PluxMidiInput::PluxMidiInput() {
     allocateTables();
 }
@@ -27,15 +51,32 @@ PluxMidiInput::PluxMidiInput() {
 PluxMidiInput::PluxMidiInput(PDeviceNode* device, const char8* name, int32 busIndex, int32 channelCount)
     : PMultiInput(device, name), busIndex(busIndex), channelCount(channelCount) {
     allocateTables();
+    listenToTransport();
 }
 
 PluxMidiInput::PluxMidiInput(const PluxMidiInput& other)
     : PMultiInput(other), title(other.title), busIndex(other.busIndex), channelCount(other.channelCount),
       instrumentMarker(other.instrumentMarker), side(other.side), sampleRate(other.getSampleRate()) {
     allocateTables();
+    listenToTransport();
+}
+
+void PluxMidiInput::listenToTransport() {
+    TGTransport* transport = TGTransport::getTransport();
+    if (!transport) return;
+    transportPart.reset(new TransportPart(*this));
+    transportPart->registeredWith = transport;
+    transport->addTransportListener(transportPart.get());
+}
+
+bool PluxMidiInput::isTransportListener() const {
+    return transportPart && transportPart->registeredWith &&
+           transportPart->registeredWith == TGTransport::getTransport();
 }
 
 PluxMidiInput::~PluxMidiInput() {
+    // First, so that no stop is marked on a port that goes.
+    transportPart.reset();
     releaseEvents();
     releaseExpressionValues();
     bindController(nullptr, busIndex);
@@ -299,6 +340,7 @@ void PluxMidiInput::blockProcessed(int64 end) {
 
 void PluxMidiInput::idle(uint32 now) {
     releaseRing->releaseAll();
+    if (stopPending.exchange(false, std::memory_order_acq_rel)) flush(nullptr);
     while (!delayed.empty() && static_cast<int32>(delayed.front().due - now) < 0) {
         PEvent* event = delayed.front().event;
         delayed.erase(delayed.begin());

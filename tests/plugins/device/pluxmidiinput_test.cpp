@@ -2,11 +2,13 @@
 
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/midi/events/pmidievent.h"
+#include "sequencer/model/time/transport/tgtransport.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -341,6 +343,34 @@ TEST_F(MidiInputTest, AStopSendsThePendingNoteOffsWithTheirNoteIds) {
     sendTo(*port, midiEvent(0x81, 62, 0, 2.0));
     port->transportStopped();
     EXPECT_EQ(takeAll(port->getTimeQueue())[0].time, 96000);
+}
+
+TEST(MidiInputTransport, AStopOfTheApplicationsTransportReachesThePortOnItsIdleStep) {
+    // The transport tells its listeners on its own thread; the port flushes on the main
+    // thread's idle step after it, so the pending note-on goes and its note-off comes at once.
+    auto transport = std::make_unique<TGTransport>();
+    auto* port = new PluxMidiInput(nullptr, "Event In", 0, 16);
+    port->setSampleRate(kRate);
+    ASSERT_TRUE(port->isTransportListener());
+    port->blockProcessed(0);
+    PMidiEvent* on = midiEvent(0x90, 60, 90, 1.0, 0.5);
+    on->setNoteId(7);
+    sendTo(*port, on);
+    std::thread([&] { transport->TTransport::stop(); }).join();
+    EXPECT_TRUE(port->isStopPending());
+    EXPECT_EQ(port->getTimeQueue().countUsed(), 2);
+    port->idle(0);
+    EXPECT_FALSE(port->isStopPending());
+    const auto fetched = takeAll(port->getTimeQueue());
+    ASSERT_EQ(fetched.size(), 1u);
+    EXPECT_EQ(fetched[0].status, 0x80);
+    EXPECT_EQ(fetched[0].noteId, 7);
+    EXPECT_EQ(fetched[0].time, 0);
+
+    // A port that outlives the transport goes without touching it.
+    transport.reset();
+    EXPECT_FALSE(port->isTransportListener());
+    port->release();
 }
 
 TEST_F(MidiInputTest, AStopBeforeAnyBlockEmptiesTheQueue) {
