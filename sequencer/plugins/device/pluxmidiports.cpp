@@ -64,6 +64,9 @@ PluxMidiInput::PluxMidiInput(const PluxMidiInput& other)
 void PluxMidiInput::listenToTransport() {
     TGTransport* transport = TGTransport::getTransport();
     if (!transport) return;
+    // Events may come before the engine ran a block (which then sets the engine's rate): they
+    // are placed at the transport's rate, not at a rate the port guessed.
+    if (transport->getSampleRate() > 0.) setSampleRate(transport->getSampleRate());
     transportPart.reset(new TransportPart(*this));
     transportPart->registeredWith = transport;
     transport->addTransportListener(transportPart.get());

@@ -135,8 +135,8 @@ public:
     void flush(FUnknown* source = nullptr);
     void transportStopped() { flush(nullptr); }
     // The port listens to the application's transport from its construction on (when there is
-    // one then). A stop, heard on the transport's thread, is only marked there; the port's next
-    // idle step flushes it on the main thread.
+    // one then), and starts at its sample rate. A stop, heard on the transport's thread, is only marked
+    // there; the port's next idle step flushes it on the main thread.
     bool isTransportListener() const;
     bool isStopPending() const { return stopPending.load(std::memory_order_acquire); }
     // Main thread: takes every queued event out and releases it.

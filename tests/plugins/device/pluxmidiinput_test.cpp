@@ -373,6 +373,20 @@ TEST(MidiInputTransport, AStopOfTheApplicationsTransportReachesThePortOnItsIdleS
     port->release();
 }
 
+TEST(MidiInputTransport, EventsBeforeTheFirstBlockArePlacedAtTheTransportsRate) {
+    const double rates[] = {44100., 96000.};
+    for (double rate : rates) {
+        auto transport = std::make_unique<TGTransport>();
+        transport->setSampleRate(rate);
+        auto* port = new PluxMidiInput(nullptr, "Event In", 0, 16);
+        sendTo(*port, midiEvent(0x90, 60, 90, 1.0, 0., PEvent::kLive));
+        const auto fetched = takeAll(port->getTimeQueue());
+        ASSERT_EQ(fetched.size(), 1u) << rate;
+        EXPECT_EQ(fetched[0].time, static_cast<int64>(rate)) << rate;
+        port->release();
+    }
+}
+
 TEST_F(MidiInputTest, AStopBeforeAnyBlockEmptiesTheQueue) {
     sendTo(*port, midiEvent(0x91, 60, 90, 1.0, 0.5));
     port->transportStopped();
