@@ -171,7 +171,11 @@ void PluxMidiInput::allocateTables() {
 
 void PluxMidiInput::releaseExpressionValues() {
     for (auto& entry : expressionValues)
-        if (entry.second) entry.second->release();
+        if (entry.second) {
+            // A value someone else still holds must not reach back into this port.
+            entry.second->detachSource();
+            entry.second->release();
+        }
     expressionValues.clear();
 }
 

@@ -75,7 +75,9 @@ protected:
         plugin.add(13, 0, -0.5);            // likewise, continuous
         port->setNoteExpressionSource(&plugin);
     }
-    void TearDown() override { port->release(); }
+    void TearDown() override {
+        if (port) port->release();
+    }
     FakeNoteExpressions plugin;
     PluxMidiInput* port = nullptr;
 };
@@ -111,6 +113,23 @@ TEST_F(NoteExpressionTest, TheRecordShapesTheValuesRange) {
         EXPECT_FLOAT_EQ(value->getIncrement(), c.increment) << c.typeId;
     }
     EXPECT_EQ(plugin.lastBus, 3);
+}
+
+TEST_F(NoteExpressionTest, AValueAnEditorKeepsPastItsPortAsksThePortNoMore) {
+    PluxNoteExpressionValue* tuning = port->getNoteExpressionValue(0, 2);
+    ASSERT_NE(tuning, nullptr);
+    ASSERT_TRUE(tuning->hasSource());
+    EXPECT_EQ(tuning->getPlainMaximum(), 120.);
+    tuning->addRef(); // the editor's
+    port->release();
+    port = nullptr;
+    EXPECT_FALSE(tuning->hasSource());
+    // Answered by the value alone: the range without a source, its own text.
+    EXPECT_EQ(tuning->getPlainMaximum(), 127.);
+    String text;
+    tuning->toString(text);
+    EXPECT_FALSE(text.isEmpty());
+    tuning->release();
 }
 
 TEST_F(NoteExpressionTest, AValueIsMadeOnceAndAMissingTypeIsRemembered) {
