@@ -102,6 +102,7 @@ TEST_F(NoteExpressionTest, TheRecordShapesTheValuesRange) {
     for (const auto& c : cases) {
         PluxNoteExpressionValue* value = port->getNoteExpressionValue(1, c.typeId);
         ASSERT_NE(value, nullptr) << c.typeId;
+        EXPECT_TRUE(value->isStepwise()) << c.typeId;
         EXPECT_EQ(value->getMaximum(), c.maximum) << c.typeId;
         EXPECT_FLOAT_EQ(value->getDefaultValue(), c.defaultValue) << c.typeId;
         EXPECT_EQ(value->getStyle(), c.style) << c.typeId;
