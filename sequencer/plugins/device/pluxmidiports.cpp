@@ -6,6 +6,7 @@
 #include "sequencer/mixer/midi/events/pmidievent.h"
 #include "sequencer/mixer/midi/events/pscoreevents.h"
 #include "sequencer/mixer/midi/events/psysexevent.h"
+#include "sequencer/mixer/ports/pmidireset.h"
 #include "sequencer/model/time/transport/itransport.h"
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/plugins/device/pluxctrleffect.h"
@@ -377,6 +378,8 @@ int32 PluxMidiInput::handleMessage(FMessage* message) {
         soloTarget->setSoloed(on);
         return 1;
     }
+    // The reset events go through receiveEvent like any other.
+    if (pmidireset::resetMidi(message, *this)) return 1;
     if (message->isMessage(kSendEventMessage)) {
         CmObject* object = message->getObject(kEventAttribute);
         if (object && object->isTypeOf("PEvent", true)) {

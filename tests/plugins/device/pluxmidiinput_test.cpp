@@ -2,6 +2,7 @@
 
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/midi/events/pmidievent.h"
+#include "sequencer/mixer/ports/pmidireset.h"
 #include "sequencer/model/time/transport/tgtransport.h"
 
 #include <gtest/gtest.h>
@@ -384,6 +385,51 @@ TEST(MidiInputTransport, EventsBeforeTheFirstBlockArePlacedAtTheTransportsRate) 
         ASSERT_EQ(fetched.size(), 1u) << rate;
         EXPECT_EQ(fetched[0].time, static_cast<int64>(rate)) << rate;
         port->release();
+    }
+}
+
+TEST_F(MidiInputTest, ResetMidiQueuesTheResetEventsOfItsChannels) {
+    const struct {
+        const char* name;
+        int64 channel; // -1: no attribute
+        int64 reduced;
+        size_t events;
+        int32 firstChannel;
+    } cases[] = {
+        {"every channel", 0, 0, 112, 0},
+        {"no channel given", -1, 0, 112, 0},
+        {"every channel, reduced", 0, 1, 32, 0},
+        {"channel 3, reduced", 3, 1, 2, 2},
+        {"channel 16", 16, 0, 7, 15},
+        {"channel 17 is every channel", 17, 1, 32, 0},
+    };
+    for (const auto& c : cases) {
+        auto* message = new FMessage(pmidireset::kResetMidiMessage);
+        if (c.channel >= 0) message->setInt(pmidireset::kChannelAttribute, c.channel);
+        message->setInt(pmidireset::kReducedAttribute, c.reduced);
+        EXPECT_EQ(port->handleMessage(message), 1) << c.name;
+        message->release();
+        const auto fetched = takeAll(port->getTimeQueue());
+        ASSERT_EQ(fetched.size(), c.events) << c.name;
+        EXPECT_EQ(fetched[0].status & 0x0F, c.firstChannel) << c.name;
+        for (const Fetched& f : fetched) {
+            EXPECT_EQ(f.time, 0) << c.name;
+            EXPECT_TRUE(f.flags & PEvent::kLive) << c.name;
+        }
+        if (c.reduced) {
+            EXPECT_EQ(fetched[0].status & 0xF0, 0xB0) << c.name;
+            EXPECT_EQ(fetched[0].data1, 121) << c.name;
+            EXPECT_EQ(fetched[1].data1, 123) << c.name;
+        } else {
+            // Modulation, breath, sustain, reset all, all notes off, pressure 0, bend centre.
+            const uint8 kinds[] = {0xB0, 0xB0, 0xB0, 0xB0, 0xB0, 0xD0, 0xE0};
+            const uint8 data1[] = {1, 2, 64, 121, 123, 0, 0};
+            for (size_t i = 0; i < 7; ++i) {
+                EXPECT_EQ(fetched[i].status & 0xF0, kinds[i]) << c.name << " row " << i;
+                EXPECT_EQ(fetched[i].data1, data1[i]) << c.name << " row " << i;
+            }
+            EXPECT_EQ(fetched[6].data2, 64) << c.name;
+        }
     }
 }
 
