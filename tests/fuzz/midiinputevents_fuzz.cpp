@@ -3,10 +3,12 @@
 // steps say (tests/support/plugins/forgedmidievents.h). Whatever the events, the port answers
 // one of its three answers, no system kind above the quarter frame reaches the queue, the queue
 // never holds more than its nodes, each block's events come out in time order below the block's
-// end, and after a stop and a drain the queue is empty and every event is released.
+// end, a block converted for the plug-in (fillEvents) gives records and parameter points inside
+// it, and after a stop and a drain the queue is empty and every event is released.
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/midi/events/pmidievent.h"
 #include "sequencer/plugins/device/pluxmidiports.h"
+#include "sequencer/plugins/device/pluxparamtransfer.h"
 #include "tests/fuzz/fuzzsupport.h"
 #include "tests/support/plugins/forgedmidievents.h"
 
@@ -35,13 +37,69 @@ void takeBlock(PluxMidiInput& port, int64& blockStart, int32 length) {
     blockStart = end;
 }
 
+constexpr double kFuzzRate = 48000.;
+
+// Controller 1, pressure and bend of every channel and a program parameter of 8 steps.
+class FuzzAssignments : public PluxMidiInput::IMidiAssignments {
+public:
+    bool controllerParameter(int32, int16, int16 number, int32& id) override {
+        if (number != 1 && number != PluxMidiInput::kMapChannelPressure &&
+            number != PluxMidiInput::kMapPitchBend)
+            return false;
+        id = number;
+        return true;
+    }
+    bool programParameter(int32, int16, int32& id, int32& steps) override {
+        id = 300;
+        steps = 8;
+        return true;
+    }
+};
+
+// A block as the plug-in's controller takes it: the port's records (or, with changes, the
+// parameter points). Every record lies inside the block and is of a kind the port makes, the
+// list never holds more than it may, and every point's value is normalized.
+void fillBlock(PluxMidiInput& port, int64& blockStart, int32 length, bool withChanges) {
+    static PluxEventList list;
+    static PluxParameterChanges changes;
+    if (changes.getCapacity() == 0) changes.setCapacity(64);
+    list.clear();
+    changes.clear();
+    const int32 samples = std::max(1, length);
+    const int64 end = blockStart + samples;
+    port.fillEvents(0, static_cast<double>(blockStart) / kFuzzRate, static_cast<double>(end) / kFuzzRate,
+                    list, withChanges ? &changes : nullptr);
+    if (port.getLastBlockEnd() != end) fuzz::fail("the block's end moved");
+    if (list.getEventCount() > PluxEventList::kMaxEvents - 1) fuzz::fail("the event list overran");
+    for (int32 i = 0; i < list.getEventCount(); ++i) {
+        Plux::Event record{};
+        list.getEvent(i, &record);
+        if (record.sampleOffset < 0 || record.sampleOffset >= samples)
+            fuzz::fail("a record outside its block");
+        if (record.type > 4 && record.type != 0xFFFF) fuzz::fail("a record of an unknown type");
+    }
+    for (int32 i = 0; i < changes.getParameterCount(); ++i) {
+        PluxParamValueQueue* queue = changes.queueAt(i);
+        for (int32 k = 0; k < queue->getPointCount(); ++k) {
+            int32 offset = 0;
+            Plux::ParamValue value = 0.;
+            queue->getPoint(k, &offset, &value);
+            if (!(value >= 0. && value <= 1.)) fuzz::fail("a point outside 0..1");
+            if (offset < 0 || offset >= samples) fuzz::fail("a point outside its block");
+        }
+    }
+    blockStart = end;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PluxMidiInput::setTickSource(readFuzzTick);
     fuzzTick = 1000;
     auto* port = new PluxMidiInput(nullptr, "Fuzz In", 0, 1 + static_cast<int32>(size % 16));
-    port->setSampleRate(48000.);
+    port->setSampleRate(kFuzzRate);
+    FuzzAssignments assignments;
+    port->updateControllerMaps(&assignments, 0);
     int64 blockStart = 0;
     for (const forgedmidievents::Step& step : forgedmidievents::read(data, size)) {
         switch (step.op % 5) {
@@ -70,7 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case forgedmidievents::kBlock:
-            takeBlock(*port, blockStart, step.length % 100000);
+            if (step.status & forgedmidievents::kConvertBlock)
+                fillBlock(*port, blockStart, step.length % 100000,
+                          (step.status & forgedmidievents::kControllersAsEvents) == 0);
+            else
+                takeBlock(*port, blockStart, step.length % 100000);
             break;
         case forgedmidievents::kStop:
             port->transportStopped();

@@ -1,7 +1,8 @@
 // Seeds of the MIDI input port's forged events (midiinputevents_fuzz.cpp), written by the steps'
 // writer (tests/support/plugins/forgedmidievents.h): notes with and without lengths and note ids
 // over a few blocks, a stop with pending note-offs, controllers, bends and system kinds, a late
-// event with a sample offset, and an event sent three seconds later.
+// event with a sample offset, an event sent three seconds later, and blocks converted for the
+// plug-in with and without parameter changes.
 // Included by the seed generator, which passes its writer of one seed file.
 #pragma once
 
@@ -53,6 +54,20 @@ template <typename Seed> void write(Seed seed) {
     seed("midiinputevents", "kinds",
          forgedmidievents::write({controller, bend, clock, late, block, late, block}));
     seed("midiinputevents", "send-later", forgedmidievents::write({later, idle, block, idle, block}));
+    Step convert = block;
+    convert.status = kConvertBlock;
+    Step asEvents = convert;
+    asEvents.status = kConvertBlock | kControllersAsEvents;
+    Step sysex = controller;
+    sysex.status = 0xF0;
+    Step program = controller;
+    program.status = 0xC2;
+    program.data1 = 5;
+    Step wideChannel = on;
+    wideChannel.status = 0x9F;
+    seed("midiinputevents", "convert",
+         forgedmidievents::write({on, controller, bend, program, sysex, wideChannel, convert, off, late,
+                                  convert, controller, bend, asEvents, stop, convert}));
 }
 
 } // namespace midiinputeventsseeds

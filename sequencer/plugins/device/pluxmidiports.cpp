@@ -6,6 +6,9 @@
 #include "sequencer/mixer/midi/events/pmidievent.h"
 #include "sequencer/mixer/midi/events/pscoreevents.h"
 #include "sequencer/mixer/midi/events/psysexevent.h"
+#include "sequencer/mixer/ports/pmidireset.h"
+#include "sequencer/model/time/transport/itransport.h"
+#include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/plugins/device/pluxctrleffect.h"
 #include "sequencer/plugins/device/pluxnoteexpressionvalue.h"
 #include "sequencer/plugins/device/pluxparamtransfer.h"
@@ -14,10 +17,33 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 CMOBJECT_REGISTER(PluxMidiInput, PMultiInput, 0)
 CMOBJECT_REGISTER(PluxMidiOutput, PMultiOutput, 0)
+
+// The port as a listener of the application's transport. The transport calls its listeners on
+// its own thread with its listener lock held, and removing the registration takes that lock, so
+// no call is still running once the port's destructor has removed it.
+struct PluxMidiInput::TransportPart final : ITransport {
+    explicit TransportPart(PluxMidiInput& port) : port(port) {}
+    ~TransportPart() {
+        // The transport that heard the registration may have gone meanwhile.
+        if (registeredWith && registeredWith == TGTransport::getTransport())
+            registeredWith->removeTransportListener(this);
+    }
+    bool start() override { return true; }
+    bool stop() override {
+        port.stopPending.store(true, std::memory_order_release);
+        return true;
+    }
+    bool locate(const TTime&) override { return true; }
+    void setLocators(const TTime&, const TTime&) override {}
+
+    PluxMidiInput& port;
+    TGTransport* registeredWith = nullptr;
+};
 
 PluxMidiInput::PluxMidiInput() {
     allocateTables();
@@ -26,15 +52,35 @@ PluxMidiInput::PluxMidiInput() {
 PluxMidiInput::PluxMidiInput(PDeviceNode* device, const char8* name, int32 busIndex, int32 channelCount)
     : PMultiInput(device, name), busIndex(busIndex), channelCount(channelCount) {
     allocateTables();
+    listenToTransport();
 }
 
 PluxMidiInput::PluxMidiInput(const PluxMidiInput& other)
     : PMultiInput(other), title(other.title), busIndex(other.busIndex), channelCount(other.channelCount),
       instrumentMarker(other.instrumentMarker), side(other.side), sampleRate(other.getSampleRate()) {
     allocateTables();
+    listenToTransport();
+}
+
+void PluxMidiInput::listenToTransport() {
+    TGTransport* transport = TGTransport::getTransport();
+    if (!transport) return;
+    // Events may come before the engine ran a block (which then sets the engine's rate): they
+    // are placed at the transport's rate, not at a rate the port guessed.
+    if (transport->getSampleRate() > 0.) setSampleRate(transport->getSampleRate());
+    transportPart.reset(new TransportPart(*this));
+    transportPart->registeredWith = transport;
+    transport->addTransportListener(transportPart.get());
+}
+
+bool PluxMidiInput::isTransportListener() const {
+    return transportPart && transportPart->registeredWith &&
+           transportPart->registeredWith == TGTransport::getTransport();
 }
 
 PluxMidiInput::~PluxMidiInput() {
+    // First, so that no stop is marked on a port that goes.
+    transportPart.reset();
     releaseEvents();
     releaseExpressionValues();
     bindController(nullptr, busIndex);
@@ -64,6 +110,21 @@ void PluxMidiInput::reloadNoteExpressions() {
 namespace {
 
 PluxMidiInput::TickSource midiInputTickSource = nullptr;
+
+// The sample at seconds x rate, truncated. The engine hands a block's times over as seconds of
+// its integral sample position, and seconds x rate can land a hair below that integer; a bare
+// truncation then gave the block a start one sample early and 255 samples of 256, so an event
+// on a block's last sample slipped into the next block. A product within the rounding of a
+// double of an integer counts as that integer.
+int64 midiSampleOf(double seconds, double rate) {
+    const double samples = seconds * rate;
+    if (!(samples < 9.0e18)) return INT64_MAX / 2;
+    if (!(samples > -9.0e18)) return INT64_MIN / 2;
+    const double nearest = std::nearbyint(samples);
+    if (std::fabs(samples - nearest) <= 1e-12 * std::max(1.0, std::fabs(samples)))
+        return static_cast<int64>(nearest);
+    return static_cast<int64>(samples);
+}
 
 int32 noteIdOf(const PMidiEvent& event) {
     return event.hasFlag(PEvent::kHasNoteId) ? event.getId() : -1;
@@ -111,7 +172,11 @@ void PluxMidiInput::allocateTables() {
 
 void PluxMidiInput::releaseExpressionValues() {
     for (auto& entry : expressionValues)
-        if (entry.second) entry.second->release();
+        if (entry.second) {
+            // A value someone else still holds must not reach back into this port.
+            entry.second->detachSource();
+            entry.second->release();
+        }
     expressionValues.clear();
 }
 
@@ -184,10 +249,7 @@ PluxEventTimeQueue::Insert PluxMidiInput::enqueueEvent(PMidiEvent* event, bool o
     if (!isActive() || event->getKind() > PMidiEvent::kQuarterFrame) return PluxEventTimeQueue::kInserted;
     const double start = event->getStart();
     int64 s = 0;
-    if (start >= 0.0) {
-        const double samples = start * getSampleRate();
-        s = samples < 9.0e18 ? static_cast<int64>(samples) : INT64_MAX / 2;
-    }
+    if (start >= 0.0) s = midiSampleOf(start, getSampleRate());
     if (event->hasFlag(PEvent::kSampleOffset)) {
         s += event->getSampleOffset();
         const int64 end = lastBlockEnd.load(std::memory_order_acquire);
@@ -286,6 +348,7 @@ void PluxMidiInput::blockProcessed(int64 end) {
 
 void PluxMidiInput::idle(uint32 now) {
     releaseRing->releaseAll();
+    if (stopPending.exchange(false, std::memory_order_acq_rel)) flush(nullptr);
     while (!delayed.empty() && static_cast<int32>(delayed.front().due - now) < 0) {
         PEvent* event = delayed.front().event;
         delayed.erase(delayed.begin());
@@ -315,6 +378,8 @@ int32 PluxMidiInput::handleMessage(FMessage* message) {
         soloTarget->setSoloed(on);
         return 1;
     }
+    // The reset events go through receiveEvent like any other.
+    if (pmidireset::resetMidi(message, *this)) return 1;
     if (message->isMessage(kSendEventMessage)) {
         CmObject* object = message->getObject(kEventAttribute);
         if (object && object->isTypeOf("PEvent", true)) {
@@ -449,8 +514,10 @@ void PluxMidiInput::releaseFromAudio(PEvent* event) {
 bool PluxMidiInput::fillEvents(int32 bus, double startSeconds, double endSeconds, PluxEventList& list,
                                PluxParameterChanges* changes) {
     const double rate = getSampleRate();
-    const int64 start = static_cast<int64>(startSeconds * rate);
-    const int64 length = std::max<int64>(0, static_cast<int64>((endSeconds - startSeconds) * rate));
+    // Both ends in samples: the length is their difference, so that blocks of the same size
+    // follow one another without a gap or an overlap.
+    const int64 start = midiSampleOf(startSeconds, rate);
+    const int64 length = std::max<int64>(0, midiSampleOf(endSeconds, rate) - start);
     const int64 end = start + length;
     blockStartSeconds.store(startSeconds, std::memory_order_relaxed);
     for (int32 i = 0; i < keptCount; ++i) releaseFromAudio(kept[i]);
@@ -539,8 +606,8 @@ void PluxMidiInput::convertEvent(PMidiEvent& event, int64 time, int64 start, int
             put<int16>(record, 2, static_cast<int16>(data1));
             put<float>(record, 4, 0.f);
             put<float>(record, 8, velocity);
-            const double samples = event.getLength() * getSampleRate();
-            put<int32>(record, 12, samples > 0. && samples < 2.0e9 ? static_cast<int32>(samples) : 0);
+            const int64 samples = midiSampleOf(event.getLength(), getSampleRate());
+            put<int32>(record, 12, samples > 0 && samples < INT32_MAX ? static_cast<int32>(samples) : 0);
             put<int32>(record, 16, id);
             tables.noteIds[data1] = id;
         } else {

@@ -134,6 +134,11 @@ public:
     // Main thread: a transport stop, or a source that goes (null: every source).
     void flush(FUnknown* source = nullptr);
     void transportStopped() { flush(nullptr); }
+    // The port listens to the application's transport from its construction on (when there is
+    // one then), and starts at its sample rate. A stop, heard on the transport's thread, is only marked
+    // there; the port's next idle step flushes it on the main thread.
+    bool isTransportListener() const;
+    bool isStopPending() const { return stopPending.load(std::memory_order_acquire); }
     // Main thread: takes every queued event out and releases it.
     void drainQueue();
     // Main thread: releases what the audio thread handed back and delivers the delayed events
@@ -254,6 +259,11 @@ private:
     std::atomic<bool> flushed{false};
     std::atomic<bool> processed{false};
     std::atomic<bool> busy{false};
+    std::atomic<bool> stopPending{false};
+
+    struct TransportPart;
+    std::unique_ptr<TransportPart> transportPart;
+    void listenToTransport();
 };
 
 class PluxMidiOutput : public PMultiOutput {

@@ -30,6 +30,8 @@ PluxNoteExpressionValue::PluxNoteExpressionValue() : UFloatDefValue(0.f, 1.f, 0.
 PluxNoteExpressionValue::PluxNoteExpressionValue(PluxMidiInput* source, int32 channel, int32 index)
     : UFloatDefValue(0.f, 100.f, 50.f), source(source), channel(channel), index(index) {
     incrementStep = kContinuousIncrement;
+    // An editor's controls move a port's value by its increment, never by a fraction of it.
+    setStepwise(true);
     if (source &&
         source->getNoteExpressionInfo(static_cast<int16>(channel), index, information) == kResultOk) {
         titleText = trimmedText(information.title);

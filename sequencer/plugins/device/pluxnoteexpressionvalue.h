@@ -29,6 +29,10 @@ public:
     PluxNoteExpressionValue(const PluxNoteExpressionValue& other) = default;
     CmObject* clone() const override { return new PluxNoteExpressionValue(*this); }
 
+    // The port that made the value goes: the value keeps its record and range but asks no one
+    // any more (an editor may still hold it).
+    void detachSource() { source = nullptr; }
+    bool hasSource() const { return source != nullptr; }
     void setInformation(const Plux::NoteExpressionTypeInfo& record);
     const Plux::NoteExpressionTypeInfo& getInformation() const { return information; }
     uint32 getTypeId() const { return information.typeId; }

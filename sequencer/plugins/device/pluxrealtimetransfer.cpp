@@ -64,7 +64,8 @@ IPluxEventList* PluxCtrlEffect::prepareEvents(double blockStart, double blockEnd
     inputChanges.clear();
     // The MIDI inputs of the device put their events and the parameter changes they derive
     // here (controllers stay events for a plug-in that takes them so). Without a project time
-    // only the events queued without one go out, at the block's start.
+    // only the events queued without one (at sample 0) go out, at the block's start: the port
+    // is asked for a block of one sample at 0 (half a sample would be a block of none).
     const bool timed = blockStart >= 0. && blockEnd >= blockStart;
     PluxParameterChanges* changes =
         (getStateFlags() & kStateMidiControllersAsEvents) ? nullptr : &inputChanges;
@@ -74,7 +75,7 @@ IPluxEventList* PluxCtrlEffect::prepareEvents(double blockStart, double blockEnd
         PluxMidiInput* port = midiInputs[i];
         if (engineRate > 0. && port->getSampleRate() != engineRate) port->setSampleRate(engineRate);
         const double rate = port->getSampleRate();
-        port->fillEvents(port->getBusIndex(), timed ? blockStart : 0., timed ? blockEnd : 0.5 / rate,
+        port->fillEvents(port->getBusIndex(), timed ? blockStart : 0., timed ? blockEnd : 1. / rate,
                          *inputEvents, changes);
     }
     // After the inputs, changes make the UI values follow.

@@ -239,6 +239,43 @@ TEST_F(MidiConversionTest, AnEventBeforeTheBlockPlaysAtItsStartLate) {
     event->release();
 }
 
+TEST_F(MidiConversionTest, BlocksTimedInSecondsOfTheirSampleKeepEveryEventOnItsSample) {
+    // The engine asks for a block as seconds of its sample position (position / rate, then
+    // + block / rate). Notes on the block's first and last sample, sent as seconds of their
+    // sample, play at offsets 0 and 255 of that block: none is moved into the next one.
+    const struct {
+        double rate;
+        int64 position;
+    } cases[] = {
+        {44100., 512},  {44100., 768},  {44100., 3840}, {48000., 768},
+        {48000., 6912}, {96000., 1280}, {96000., 6912}, {96000., 256 * 100003},
+    };
+    for (const auto& c : cases) {
+        port->setSampleRate(c.rate);
+        for (int64 sample : {c.position, c.position + kBlock - 1}) {
+            auto* event = new PMidiEvent(0x90, 60, 100);
+            event->addFlags(PEvent::kLive);
+            event->setStart(static_cast<double>(sample) / c.rate);
+            port->receiveEvent(event);
+            event->release();
+        }
+        list.clear();
+        port->fillEvents(2, static_cast<double>(c.position) / c.rate,
+                         static_cast<double>(c.position) / c.rate + kBlock / c.rate, list, nullptr);
+        ASSERT_EQ(list.getEventCount(), 2) << c.rate << " at " << c.position;
+        Plux::Event first{};
+        Plux::Event last{};
+        list.getEvent(0, &first);
+        list.getEvent(1, &last);
+        EXPECT_EQ(first.sampleOffset, 0) << c.rate << " at " << c.position;
+        EXPECT_EQ(first.position, static_cast<double>(c.position)) << c.rate << " at " << c.position;
+        EXPECT_EQ(last.sampleOffset, kBlock - 1) << c.rate << " at " << c.position;
+        EXPECT_EQ(port->getLastBlockEnd(), c.position + kBlock) << c.rate << " at " << c.position;
+        port->getReleaseRing().releaseAll();
+        port->drainQueue();
+    }
+}
+
 TEST_F(MidiConversionTest, AFullEventListLeavesTheRestForTheNextBlock) {
     // 3000 events in one block: the list holds 2047, the rest comes with the next block at its
     // start, late by the time it waited; none is lost and no note hangs.

@@ -205,6 +205,24 @@ TEST_F(MidiIntoSynthTest, AStopSendsThePendingNoteOffsWithTheirIds) {
     EXPECT_TRUE(records.empty());
 }
 
+TEST_F(MidiIntoSynthTest, ABlockWithoutAProjectTimeGivesTheUntimedEventsAtItsStart) {
+    // An operator outside a process root asks for its blocks without a time: what was sent
+    // without one plays at the block's first sample, what has a time waits for a timed block.
+    send(0x90, 60, 100, PEvent::kNoStart);
+    send(0x90, 61, 100, 1000 / kRate);
+    IPluxEventList* events = device->prepareEvents(-1., -1., 0, 0.);
+    ASSERT_NE(events, nullptr);
+    ASSERT_EQ(events->getEventCount(), 1);
+    Plux::Event event{};
+    events->getEvent(0, &event);
+    EXPECT_EQ(event.type, 0);
+    EXPECT_EQ(event.sampleOffset, 0);
+    int16 pitch = 0;
+    std::memcpy(&pitch, event.payload + 2, 2);
+    EXPECT_EQ(pitch, 60);
+    EXPECT_EQ(port->getTimeQueue().countUsed(), 1);
+}
+
 TEST_F(MidiIntoSynthTest, SwitchingTheInputsOffDropsWhatIsQueuedAndOnTakesEventsAgain) {
     send(0x90, 60, 100, 1000 / kRate, 0.5, 4);
     runBlock(0);

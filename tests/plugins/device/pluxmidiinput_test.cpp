@@ -2,11 +2,14 @@
 
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/midi/events/pmidievent.h"
+#include "sequencer/mixer/ports/pmidireset.h"
+#include "sequencer/model/time/transport/tgtransport.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -341,6 +344,93 @@ TEST_F(MidiInputTest, AStopSendsThePendingNoteOffsWithTheirNoteIds) {
     sendTo(*port, midiEvent(0x81, 62, 0, 2.0));
     port->transportStopped();
     EXPECT_EQ(takeAll(port->getTimeQueue())[0].time, 96000);
+}
+
+TEST(MidiInputTransport, AStopOfTheApplicationsTransportReachesThePortOnItsIdleStep) {
+    // The transport tells its listeners on its own thread; the port flushes on the main
+    // thread's idle step after it, so the pending note-on goes and its note-off comes at once.
+    auto transport = std::make_unique<TGTransport>();
+    auto* port = new PluxMidiInput(nullptr, "Event In", 0, 16);
+    port->setSampleRate(kRate);
+    ASSERT_TRUE(port->isTransportListener());
+    port->blockProcessed(0);
+    PMidiEvent* on = midiEvent(0x90, 60, 90, 1.0, 0.5);
+    on->setNoteId(7);
+    sendTo(*port, on);
+    std::thread([&] { transport->TTransport::stop(); }).join();
+    EXPECT_TRUE(port->isStopPending());
+    EXPECT_EQ(port->getTimeQueue().countUsed(), 2);
+    port->idle(0);
+    EXPECT_FALSE(port->isStopPending());
+    const auto fetched = takeAll(port->getTimeQueue());
+    ASSERT_EQ(fetched.size(), 1u);
+    EXPECT_EQ(fetched[0].status, 0x80);
+    EXPECT_EQ(fetched[0].noteId, 7);
+    EXPECT_EQ(fetched[0].time, 0);
+
+    // A port that outlives the transport goes without touching it.
+    transport.reset();
+    EXPECT_FALSE(port->isTransportListener());
+    port->release();
+}
+
+TEST(MidiInputTransport, EventsBeforeTheFirstBlockArePlacedAtTheTransportsRate) {
+    const double rates[] = {44100., 96000.};
+    for (double rate : rates) {
+        auto transport = std::make_unique<TGTransport>();
+        transport->setSampleRate(rate);
+        auto* port = new PluxMidiInput(nullptr, "Event In", 0, 16);
+        sendTo(*port, midiEvent(0x90, 60, 90, 1.0, 0., PEvent::kLive));
+        const auto fetched = takeAll(port->getTimeQueue());
+        ASSERT_EQ(fetched.size(), 1u) << rate;
+        EXPECT_EQ(fetched[0].time, static_cast<int64>(rate)) << rate;
+        port->release();
+    }
+}
+
+TEST_F(MidiInputTest, ResetMidiQueuesTheResetEventsOfItsChannels) {
+    const struct {
+        const char* name;
+        int64 channel; // -1: no attribute
+        int64 reduced;
+        size_t events;
+        int32 firstChannel;
+    } cases[] = {
+        {"every channel", 0, 0, 112, 0},
+        {"no channel given", -1, 0, 112, 0},
+        {"every channel, reduced", 0, 1, 32, 0},
+        {"channel 3, reduced", 3, 1, 2, 2},
+        {"channel 16", 16, 0, 7, 15},
+        {"channel 17 is every channel", 17, 1, 32, 0},
+    };
+    for (const auto& c : cases) {
+        auto* message = new FMessage(pmidireset::kResetMidiMessage);
+        if (c.channel >= 0) message->setInt(pmidireset::kChannelAttribute, c.channel);
+        message->setInt(pmidireset::kReducedAttribute, c.reduced);
+        EXPECT_EQ(port->handleMessage(message), 1) << c.name;
+        message->release();
+        const auto fetched = takeAll(port->getTimeQueue());
+        ASSERT_EQ(fetched.size(), c.events) << c.name;
+        EXPECT_EQ(fetched[0].status & 0x0F, c.firstChannel) << c.name;
+        for (const Fetched& f : fetched) {
+            EXPECT_EQ(f.time, 0) << c.name;
+            EXPECT_TRUE(f.flags & PEvent::kLive) << c.name;
+        }
+        if (c.reduced) {
+            EXPECT_EQ(fetched[0].status & 0xF0, 0xB0) << c.name;
+            EXPECT_EQ(fetched[0].data1, 121) << c.name;
+            EXPECT_EQ(fetched[1].data1, 123) << c.name;
+        } else {
+            // Modulation, breath, sustain, reset all, all notes off, pressure 0, bend centre.
+            const uint8 kinds[] = {0xB0, 0xB0, 0xB0, 0xB0, 0xB0, 0xD0, 0xE0};
+            const uint8 data1[] = {1, 2, 64, 121, 123, 0, 0};
+            for (size_t i = 0; i < 7; ++i) {
+                EXPECT_EQ(fetched[i].status & 0xF0, kinds[i]) << c.name << " row " << i;
+                EXPECT_EQ(fetched[i].data1, data1[i]) << c.name << " row " << i;
+            }
+            EXPECT_EQ(fetched[6].data2, 64) << c.name;
+        }
+    }
 }
 
 TEST_F(MidiInputTest, AStopBeforeAnyBlockEmptiesTheQueue) {

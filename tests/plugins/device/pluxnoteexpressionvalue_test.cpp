@@ -75,7 +75,9 @@ protected:
         plugin.add(13, 0, -0.5);            // likewise, continuous
         port->setNoteExpressionSource(&plugin);
     }
-    void TearDown() override { port->release(); }
+    void TearDown() override {
+        if (port) port->release();
+    }
     FakeNoteExpressions plugin;
     PluxMidiInput* port = nullptr;
 };
@@ -100,6 +102,7 @@ TEST_F(NoteExpressionTest, TheRecordShapesTheValuesRange) {
     for (const auto& c : cases) {
         PluxNoteExpressionValue* value = port->getNoteExpressionValue(1, c.typeId);
         ASSERT_NE(value, nullptr) << c.typeId;
+        EXPECT_TRUE(value->isStepwise()) << c.typeId;
         EXPECT_EQ(value->getMaximum(), c.maximum) << c.typeId;
         EXPECT_FLOAT_EQ(value->getDefaultValue(), c.defaultValue) << c.typeId;
         EXPECT_EQ(value->getStyle(), c.style) << c.typeId;
@@ -111,6 +114,23 @@ TEST_F(NoteExpressionTest, TheRecordShapesTheValuesRange) {
         EXPECT_FLOAT_EQ(value->getIncrement(), c.increment) << c.typeId;
     }
     EXPECT_EQ(plugin.lastBus, 3);
+}
+
+TEST_F(NoteExpressionTest, AValueAnEditorKeepsPastItsPortAsksThePortNoMore) {
+    PluxNoteExpressionValue* tuning = port->getNoteExpressionValue(0, 2);
+    ASSERT_NE(tuning, nullptr);
+    ASSERT_TRUE(tuning->hasSource());
+    EXPECT_EQ(tuning->getPlainMaximum(), 120.);
+    tuning->addRef(); // the editor's
+    port->release();
+    port = nullptr;
+    EXPECT_FALSE(tuning->hasSource());
+    // Answered by the value alone: the range without a source, its own text.
+    EXPECT_EQ(tuning->getPlainMaximum(), 127.);
+    String text;
+    tuning->toString(text);
+    EXPECT_FALSE(text.isEmpty());
+    tuning->release();
 }
 
 TEST_F(NoteExpressionTest, AValueIsMadeOnceAndAMissingTypeIsRemembered) {

@@ -21,6 +21,11 @@ enum Op : uint8 {
     kIdle = 4,      // an idle step, `start` milliseconds later
 };
 
+// For kBlock, bits of `status`: the block is converted for the plug-in (fillEvents) instead of
+// taken from the queue, with parameter changes unless the second bit says controllers stay
+// events.
+enum BlockBits : uint8 { kConvertBlock = 0x01, kControllersAsEvents = 0x02 };
+
 struct Step {
     uint8 op = kReceive;
     uint8 status = 0x90;
