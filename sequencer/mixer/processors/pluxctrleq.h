@@ -156,6 +156,8 @@ public:
     bool pasteBand(FAttributes& tree, const char8* section);
     // The band off and its frequency, gain, Q and type back to their defaults.
     void clearBand(int32 band);
+    // What a clearing copy of the section clears: its band, or the whole EQ through "reset".
+    void clearSection(const char8* section);
 
     // --- messages and notifications ---
     // Context menus, the "Edit" commands of a band and dropped bands; then the base's.

@@ -415,6 +415,37 @@ TEST_F(ChannelEqTest, aDroppedBandMovesUnlessItIsDuplicated) {
     }
 }
 
+// A moved band that the target refuses (another band number, a band onto the whole EQ, the whole
+// EQ onto a band) stays where it was: clearing the source before the paste would lose it.
+TEST_F(ChannelEqTest, aMovedBandTheTargetRefusesKeepsItsSettings) {
+    struct Case {
+        const char8* from;
+        const char8* to;
+    };
+    const Case cases[] = {{"1", "2"}, {"1", ""}, {"", "2"}, {"1", "5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("from '") + c.from + "' to '" + c.to + "'");
+        auto* source = new PluxCtrlEQ;
+        auto* target = new PluxCtrlEQ;
+        setBand(*source, 0, 2, -9., 0.3, 150.);
+        std::vector<std::string> before, targetBefore;
+        for (const char8* name : {"band1:on", "band1:freq", "band1:gain", "band1:q", "band1:type"})
+            before.push_back(valueText(source->findValue(name)));
+        for (const char8* name : {"band1:on", "band2:on", "band2:freq", "band2:gain"})
+            targetBefore.push_back(valueText(target->findValue(name)));
+        dropBand(*target, *source, c.from, c.to, false);
+        size_t i = 0;
+        for (const char8* name : {"band1:on", "band1:freq", "band1:gain", "band1:q", "band1:type"})
+            EXPECT_EQ(valueText(source->findValue(name)), before[i++]) << "source " << name;
+        i = 0;
+        for (const char8* name : {"band1:on", "band2:on", "band2:freq", "band2:gain"})
+            EXPECT_EQ(valueText(target->findValue(name)), targetBefore[i++]) << "target " << name;
+        EXPECT_FALSE(source->isInactive());
+        source->release();
+        target->release();
+    }
+}
+
 TEST_F(ChannelEqTest, theBandMenuNamesItsBand) {
     auto* eq = new PluxCtrlEQ;
     struct Case {
