@@ -140,7 +140,11 @@ void PluxParamValue::plugSetText(const char16* text) {
     double normalized = 0.;
     const bool ok = ownerTakesOlderFormat() ? owner->olderFormatToNormalized(tag, input, normalized)
                                             : owner->textToNormalized(tag, input, normalized);
-    if (ok) setNormalizedValue(normalized);
+    if (!ok) return;
+    // Typed text is the user's edit, as it is for every other value: the owner (the value's
+    // controller) hands it to the plug-in and marks itself modified.
+    setNormalizedValue(normalized);
+    valueEdited();
 }
 
 void PluxParamValue::toString(String& out) {

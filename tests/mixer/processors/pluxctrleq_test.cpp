@@ -18,6 +18,7 @@
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
+#include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/panner/pluxstandardpanner.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/values/menus/umenu.h"
@@ -443,6 +444,43 @@ TEST_F(ChannelEqTest, aMovedBandTheTargetRefusesKeepsItsSettings) {
         EXPECT_FALSE(source->isInactive());
         source->release();
         target->release();
+    }
+}
+
+// A band moved on screen (the curve view drags gains and switches, and sets the frequency of a
+// dragged handle as typed text) reaches the component, so it is heard as drawn, and it is an edit:
+// the EQ counts as modified and the change is not lost when the project closes unsaved.
+TEST_F(ChannelEqTest, aBandEditedOnScreenReachesTheComponentAndMarksTheEqModified) {
+    struct Case {
+        const char8* what;
+        const char8* name;
+        void (*edit)(UValue&);
+    };
+    const Case cases[] = {
+        {"gain dragged", "band2:gain",
+         [](UValue& gain) {
+             gain.beginEdit();
+             gain.setValueWith(gain.getValue() + 1000, true);
+             gain.endEdit(true);
+         }},
+        {"band switched on", "band3:on", [](UValue& on) { on.setValueWith(1, true); }},
+        {"frequency typed", "band1:freq", [](UValue& freq) { freq.plugSetText(u"250"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* eq = new PluxCtrlEQ;
+        auto* value = static_cast<PluxParamValue*>(eq->findValue(c.name));
+        ASSERT_NE(value, nullptr);
+        const double before = value->getNormalizedValue();
+        eq->clearModified();
+        c.edit(*value);
+        UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+        EXPECT_NE(value->getNormalizedValue(), before);
+        EXPECT_NEAR(eq->getEditController()->getNormalizedValue(Plux::ParamID(value->getParameterId())),
+                    value->getNormalizedValue(), 1e-6)
+            << "the component has the value the curve draws";
+        EXPECT_TRUE(eq->isModified());
+        eq->release();
     }
 }
 
