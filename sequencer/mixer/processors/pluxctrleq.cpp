@@ -14,6 +14,7 @@
 #include "sequencer/mixer/processors/components/processorcomponents.h"
 #include "sequencer/mixer/processors/views/eqcurveprovider.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
+#include "sequencer/mixer/slots/pmixergroup.h"
 #include "sequencer/plugins/device/pluxctrlstate.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/device/pluxunitnode.h"
@@ -644,6 +645,10 @@ int32 PluxCtrlEQ::handleMessage(FMessage* message) {
         return 1;
     }
     return PluxCtrlInternalEffect::handleMessage(message);
+}
+
+const char8* PluxCtrlEQ::getParameterIdName(int32) {
+    return PMixerGroup::kEq;
 }
 
 bool PluxCtrlEQ::collectRelatedParameters(int32 kind, int32 tag, std::vector<UValue*>& list) {

@@ -162,6 +162,9 @@ public:
     // --- messages and notifications ---
     // Context menus, the "Edit" commands of a band and dropped bands; then the base's.
     int32 handleMessage(FMessage* message) override;
+    // The key name of every parameter of the EQ: "eq", the mixer group category under which
+    // grouped channels link their EQs.
+    const char8* getParameterIdName(int32 tag) override;
     // The analysis count switches "enableSpectrum"; the file menu's track preset entry is left
     // alone; every other change is the base's and then announced by "changed".
     void notify(CmObject* sender, int32 message) override;

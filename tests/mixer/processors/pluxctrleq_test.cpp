@@ -16,6 +16,7 @@
 #include "sequencer/mixer/processors/pluxctrleq.h"
 #include "sequencer/mixer/processors/views/eqcurveprovider.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
+#include "sequencer/mixer/slots/pmixergroup.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
@@ -482,6 +483,31 @@ TEST_F(ChannelEqTest, aBandEditedOnScreenReachesTheComponentAndMarksTheEqModifie
         EXPECT_TRUE(eq->isModified());
         eq->release();
     }
+}
+
+// Grouped channels link their EQs: every parameter of the EQ falls in the group category "eq"
+// (without a name the group's value synchroniser would link none of them).
+TEST_F(ChannelEqTest, everyParameterOfTheEqLinksUnderTheEqCategory) {
+    auto* eq = new PluxCtrlEQ;
+    struct Case {
+        const char8* what;
+        int32 tag;
+    };
+    const Case cases[] = {
+        {"band 1 on", eq->controlTag(PluxCtrlEQ::kOnControl)},
+        {"band 2 gain", eq->controlTag(PluxCtrlEQ::kGainControl + 1)},
+        {"band 4 frequency", eq->controlTag(PluxCtrlEQ::kFrequencyControl + 3)},
+        {"band 3 Q", eq->controlTag(PluxCtrlEQ::kQControl + 2)},
+        {"invert all", eq->controlTag(PluxCtrlEQ::kInverseAllControl)},
+        {"bypass", eq->findParameterTag("bypass")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GE(c.tag, 0);
+        const char8* category = PMixerGroup::linkCategoryOf(eq, c.tag);
+        EXPECT_STREQ(category ? category : "(none)", PMixerGroup::kEq);
+    }
+    eq->release();
 }
 
 TEST_F(ChannelEqTest, theBandMenuNamesItsBand) {
