@@ -257,6 +257,14 @@ bool PluxCtrlEQ::applyPresetData(PDevice* device, CmObject* attributes) {
     return applied;
 }
 
+CmObject* PluxCtrlEQ::getPresetData(FObject* target) {
+    return getPresetData(dynamic_cast<PDevice*>(target));
+}
+
+bool PluxCtrlEQ::setPresetData(FObject* target, CmObject* object) {
+    return applyPresetData(dynamic_cast<PDevice*>(target), object);
+}
+
 bool PluxCtrlEQ::loadPresetFile(FNPath* path, const int32* listId, int32 programIndex) {
     const bool loaded = PluxCtrlInternalEffect::loadPresetFile(path, listId, programIndex);
     if (loaded) announceChanged();

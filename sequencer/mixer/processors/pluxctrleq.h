@@ -17,6 +17,7 @@
 #include "sequencer/mixer/processors/ichannelprocessor.h"
 #include "sequencer/mixer/processors/iparamvalueconverter.h"
 #include "sequencer/plugins/device/pluxctrlinternaleffect.h"
+#include "sequencer/ui/presets/upresetlistvalue.h"
 
 #include <vector>
 
@@ -28,7 +29,7 @@ class UIViewElement;
 class UView;
 class UValueProxy;
 
-class PluxCtrlEQ : public PluxCtrlInternalEffect, public IChannelProcessor {
+class PluxCtrlEQ : public PluxCtrlInternalEffect, public IChannelProcessor, public IPresetDataProvider {
 public:
     CMOBJECT_CLASS(PluxCtrlEQ, PluxCtrlInternalEffect)
 
@@ -186,6 +187,10 @@ public:
     // Resets this EQ, then lets the device (an EQ) take the settings as a slot copy (mode 1);
     // false for anything else.
     bool applyPresetData(PDevice* device, CmObject* attributes);
+    // The same as the EQ's preset-data interface, for the preset lists that store and recall
+    // EQ settings: the target (a device) gives its preset data, and this EQ applies data to it.
+    CmObject* getPresetData(FObject* target) override;
+    bool setPresetData(FObject* target, CmObject* object) override;
     // The base's load; the curve follows.
     bool loadPresetFile(FNPath* path, const int32* listId = nullptr, int32 programIndex = -1) override;
 

@@ -609,6 +609,18 @@ TEST_F(ChannelEqTest, presetDataOfOneEqAppliesToAnother) {
     EXPECT_FALSE(target->applyPresetData(target, target)) << "no attributes";
     preset->release();
 
+    // The same through the preset-data interface the preset lists use.
+    auto* other = new PluxCtrlEQ;
+    IPresetDataProvider& provider = *other;
+    CmObject* data = provider.getPresetData(static_cast<PDevice*>(source));
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(provider.setPresetData(static_cast<PDevice*>(other), data));
+    for (const char8* name : {"band4:on", "band4:type", "band4:gain", "band4:freq"})
+        EXPECT_EQ(valueText(other->findValue(name)), valueText(source->findValue(name))) << name;
+    EXPECT_FALSE(provider.setPresetData(nullptr, data)) << "no device to take it";
+    data->release();
+    other->release();
+
     UValue* menu = target->getValueContainer().findValue(PluxCtrlEQ::kFileMenuName);
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(menu->isTypeOf("UStringListValue"));
