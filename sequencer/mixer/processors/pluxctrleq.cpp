@@ -14,6 +14,7 @@
 #include "sequencer/mixer/processors/components/processorcomponents.h"
 #include "sequencer/mixer/processors/views/eqcurveprovider.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
+#include "sequencer/mixer/slots/pmixergroup.h"
 #include "sequencer/plugins/device/pluxctrlstate.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/device/pluxunitnode.h"
@@ -256,6 +257,14 @@ bool PluxCtrlEQ::applyPresetData(PDevice* device, CmObject* attributes) {
     return applied;
 }
 
+CmObject* PluxCtrlEQ::getPresetData(FObject* target) {
+    return getPresetData(dynamic_cast<PDevice*>(target));
+}
+
+bool PluxCtrlEQ::setPresetData(FObject* target, CmObject* object) {
+    return applyPresetData(dynamic_cast<PDevice*>(target), object);
+}
+
 bool PluxCtrlEQ::loadPresetFile(FNPath* path, const int32* listId, int32 programIndex) {
     const bool loaded = PluxCtrlInternalEffect::loadPresetFile(path, listId, programIndex);
     if (loaded) announceChanged();
@@ -470,7 +479,7 @@ bool PluxCtrlEQ::copyBand(const char8* section, FAttributes& tree, bool clearSou
     const int32 b = sectionBand(section);
     if (b < 0) {
         const bool stored = storeAttributes(tree);
-        if (stored && clearSource && controlValue(kResetControl)) resetToDefaults();
+        if (stored && clearSource) clearSection(section);
         return stored;
     }
     tree.setInt(kBandKey, b);
@@ -488,6 +497,14 @@ bool PluxCtrlEQ::copyBand(const char8* section, FAttributes& tree, bool clearSou
         }
     if (clearSource) clearBand(b);
     return true;
+}
+
+void PluxCtrlEQ::clearSection(const char8* section) {
+    const int32 b = sectionBand(section);
+    if (b >= 0)
+        clearBand(b);
+    else if (controlValue(kResetControl))
+        resetToDefaults();
 }
 
 bool PluxCtrlEQ::pasteBand(FAttributes& tree, const char8* section) {
@@ -623,15 +640,23 @@ int32 PluxCtrlEQ::handleMessage(FMessage* message) {
         CmObject* source = message->getObject(ASlotFolder::kSourceDeviceAttribute);
         if (source && source != this && source->isTypeOf("PluxCtrlEQ")) {
             const bool duplicate = message->getInt(ASlotFolder::kDuplicateAttribute) == 1;
+            auto* from = static_cast<PluxCtrlEQ*>(source);
+            const char8* sourceId = message->getString8(kSourceIdAttribute);
             auto* tree = new FAttributes;
-            static_cast<PluxCtrlEQ*>(source)->copyBand(message->getString8(kSourceIdAttribute), *tree,
-                                                       !duplicate);
-            pasteBand(*tree, message->getString8(kDestIdAttribute));
+            // A moved band leaves its source only once it has landed: a drop this EQ refuses
+            // (another band number) keeps the settings where they were.
+            if (from->copyBand(sourceId, *tree, false) &&
+                pasteBand(*tree, message->getString8(kDestIdAttribute)) && !duplicate)
+                from->clearSection(sourceId);
             tree->release();
         }
         return 1;
     }
     return PluxCtrlInternalEffect::handleMessage(message);
+}
+
+const char8* PluxCtrlEQ::getParameterIdName(int32) {
+    return PMixerGroup::kEq;
 }
 
 bool PluxCtrlEQ::collectRelatedParameters(int32 kind, int32 tag, std::vector<UValue*>& list) {

@@ -17,6 +17,7 @@
 #include "sequencer/mixer/processors/ichannelprocessor.h"
 #include "sequencer/mixer/processors/iparamvalueconverter.h"
 #include "sequencer/plugins/device/pluxctrlinternaleffect.h"
+#include "sequencer/ui/presets/upresetlistvalue.h"
 
 #include <vector>
 
@@ -28,7 +29,7 @@ class UIViewElement;
 class UView;
 class UValueProxy;
 
-class PluxCtrlEQ : public PluxCtrlInternalEffect, public IChannelProcessor {
+class PluxCtrlEQ : public PluxCtrlInternalEffect, public IChannelProcessor, public IPresetDataProvider {
 public:
     CMOBJECT_CLASS(PluxCtrlEQ, PluxCtrlInternalEffect)
 
@@ -156,10 +157,15 @@ public:
     bool pasteBand(FAttributes& tree, const char8* section);
     // The band off and its frequency, gain, Q and type back to their defaults.
     void clearBand(int32 band);
+    // What a clearing copy of the section clears: its band, or the whole EQ through "reset".
+    void clearSection(const char8* section);
 
     // --- messages and notifications ---
     // Context menus, the "Edit" commands of a band and dropped bands; then the base's.
     int32 handleMessage(FMessage* message) override;
+    // The key name of every parameter of the EQ: "eq", the mixer group category under which
+    // grouped channels link their EQs.
+    const char8* getParameterIdName(int32 tag) override;
     // The analysis count switches "enableSpectrum"; the file menu's track preset entry is left
     // alone; every other change is the base's and then announced by "changed".
     void notify(CmObject* sender, int32 message) override;
@@ -181,6 +187,10 @@ public:
     // Resets this EQ, then lets the device (an EQ) take the settings as a slot copy (mode 1);
     // false for anything else.
     bool applyPresetData(PDevice* device, CmObject* attributes);
+    // The same as the EQ's preset-data interface, for the preset lists that store and recall
+    // EQ settings: the target (a device) gives its preset data, and this EQ applies data to it.
+    CmObject* getPresetData(FObject* target) override;
+    bool setPresetData(FObject* target, CmObject* object) override;
     // The base's load; the curve follows.
     bool loadPresetFile(FNPath* path, const int32* listId = nullptr, int32 programIndex = -1) override;
 

@@ -74,7 +74,7 @@ public:
     // Sets state flag 0x2, then begins the edit as the base does.
     void beginEdit() override;
     // Without owner the base parsing; otherwise the owner's normalised value of the text (the
-    // older format's conversion where it applies), set with notification on success.
+    // older format's conversion where it applies), set and reported as an edit on success.
     void plugSetText(const char16* text) override;
     // The text of the current value (the owner's, else a percentage).
     void toString(String& out) override;

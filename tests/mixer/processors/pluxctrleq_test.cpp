@@ -16,8 +16,10 @@
 #include "sequencer/mixer/processors/pluxctrleq.h"
 #include "sequencer/mixer/processors/views/eqcurveprovider.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
+#include "sequencer/mixer/slots/pmixergroup.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
+#include "sequencer/plugins/host/pluxeditcontroller.h"
 #include "sequencer/plugins/panner/pluxstandardpanner.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/values/menus/umenu.h"
@@ -371,6 +373,99 @@ TEST_F(ChannelEqTest, aDroppedBandMovesUnlessItIsDuplicated) {
     }
 }
 
+// A moved band that the target refuses (another band number, a band onto the whole EQ, the whole
+// EQ onto a band) stays where it was: clearing the source before the paste would lose it.
+TEST_F(ChannelEqTest, aMovedBandTheTargetRefusesKeepsItsSettings) {
+    struct Case {
+        const char8* from;
+        const char8* to;
+    };
+    const Case cases[] = {{"1", "2"}, {"1", ""}, {"", "2"}, {"1", "5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("from '") + c.from + "' to '" + c.to + "'");
+        auto* source = new PluxCtrlEQ;
+        auto* target = new PluxCtrlEQ;
+        setBand(*source, 0, 2, -9., 0.3, 150.);
+        std::vector<std::string> before, targetBefore;
+        for (const char8* name : {"band1:on", "band1:freq", "band1:gain", "band1:q", "band1:type"})
+            before.push_back(valueText(source->findValue(name)));
+        for (const char8* name : {"band1:on", "band2:on", "band2:freq", "band2:gain"})
+            targetBefore.push_back(valueText(target->findValue(name)));
+        dropBand(*target, *source, c.from, c.to, false);
+        size_t i = 0;
+        for (const char8* name : {"band1:on", "band1:freq", "band1:gain", "band1:q", "band1:type"})
+            EXPECT_EQ(valueText(source->findValue(name)), before[i++]) << "source " << name;
+        i = 0;
+        for (const char8* name : {"band1:on", "band2:on", "band2:freq", "band2:gain"})
+            EXPECT_EQ(valueText(target->findValue(name)), targetBefore[i++]) << "target " << name;
+        EXPECT_FALSE(source->isInactive());
+        source->release();
+        target->release();
+    }
+}
+
+// A band moved on screen (the curve view drags gains and switches, and sets the frequency of a
+// dragged handle as typed text) reaches the component, so it is heard as drawn, and it is an edit:
+// the EQ counts as modified and the change is not lost when the project closes unsaved.
+TEST_F(ChannelEqTest, aBandEditedOnScreenReachesTheComponentAndMarksTheEqModified) {
+    struct Case {
+        const char8* what;
+        const char8* name;
+        void (*edit)(UValue&);
+    };
+    const Case cases[] = {
+        {"gain dragged", "band2:gain",
+         [](UValue& gain) {
+             gain.beginEdit();
+             gain.setValueWith(gain.getValue() + 1000, true);
+             gain.endEdit(true);
+         }},
+        {"band switched on", "band3:on", [](UValue& on) { on.setValueWith(1, true); }},
+        {"frequency typed", "band1:freq", [](UValue& freq) { freq.plugSetText(u"250"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* eq = new PluxCtrlEQ;
+        auto* value = static_cast<PluxParamValue*>(eq->findValue(c.name));
+        ASSERT_NE(value, nullptr);
+        const double before = value->getNormalizedValue();
+        eq->clearModified();
+        c.edit(*value);
+        UpdateHandler::instance(true)->deliverDeferedChanges(nullptr);
+        EXPECT_NE(value->getNormalizedValue(), before);
+        EXPECT_NEAR(eq->getEditController()->getNormalizedValue(Plux::ParamID(value->getParameterId())),
+                    value->getNormalizedValue(), 1e-6)
+            << "the component has the value the curve draws";
+        EXPECT_TRUE(eq->isModified());
+        eq->release();
+    }
+}
+
+// Grouped channels link their EQs: every parameter of the EQ falls in the group category "eq"
+// (without a name the group's value synchroniser would link none of them).
+TEST_F(ChannelEqTest, everyParameterOfTheEqLinksUnderTheEqCategory) {
+    auto* eq = new PluxCtrlEQ;
+    struct Case {
+        const char8* what;
+        int32 tag;
+    };
+    const Case cases[] = {
+        {"band 1 on", eq->controlTag(PluxCtrlEQ::kOnControl)},
+        {"band 2 gain", eq->controlTag(PluxCtrlEQ::kGainControl + 1)},
+        {"band 4 frequency", eq->controlTag(PluxCtrlEQ::kFrequencyControl + 3)},
+        {"band 3 Q", eq->controlTag(PluxCtrlEQ::kQControl + 2)},
+        {"invert all", eq->controlTag(PluxCtrlEQ::kInverseAllControl)},
+        {"bypass", eq->findParameterTag("bypass")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GE(c.tag, 0);
+        const char8* category = PMixerGroup::linkCategoryOf(eq, c.tag);
+        EXPECT_STREQ(category ? category : "(none)", PMixerGroup::kEq);
+    }
+    eq->release();
+}
+
 TEST_F(ChannelEqTest, theBandMenuNamesItsBand) {
     auto* eq = new PluxCtrlEQ;
     struct Case {
@@ -469,6 +564,18 @@ TEST_F(ChannelEqTest, presetDataOfOneEqAppliesToAnother) {
         EXPECT_EQ(valueText(target->findValue(name)), valueText(source->findValue(name))) << name;
     EXPECT_FALSE(target->applyPresetData(target, target)) << "no attributes";
     preset->release();
+
+    // The same through the preset-data interface the preset lists use.
+    auto* other = new PluxCtrlEQ;
+    IPresetDataProvider& provider = *other;
+    CmObject* data = provider.getPresetData(static_cast<PDevice*>(source));
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(provider.setPresetData(static_cast<PDevice*>(other), data));
+    for (const char8* name : {"band4:on", "band4:type", "band4:gain", "band4:freq"})
+        EXPECT_EQ(valueText(other->findValue(name)), valueText(source->findValue(name))) << name;
+    EXPECT_FALSE(provider.setPresetData(nullptr, data)) << "no device to take it";
+    data->release();
+    other->release();
 
     UValue* menu = target->getValueContainer().findValue(PluxCtrlEQ::kFileMenuName);
     ASSERT_NE(menu, nullptr);

@@ -239,6 +239,13 @@ TEST_F(OwnedValues, convertTextsThroughThePlugin) {
     EXPECT_TRUE(text == "50") << "a plug-in of the older format shows a percentage";
 }
 
+// Typed text is an edit: the owner hears of it and hands the value to the plug-in (a plain set
+// would leave the plug-in, and what is heard, at the old value while the host shows the new one).
+TEST_F(OwnedValues, typedTextReachesThePluginAsAnEdit) {
+    value->plugSetText(u"-6");
+    EXPECT_NEAR(holder->getNormalizedValue(Plux::ParamID(value->getParameterId())), 54. / 72., 1e-4);
+}
+
 TEST_F(OwnedValues, aCopyObservesTheOwnerAndForgetsItWhenTheOwnerGoes) {
     auto* copy = static_cast<PluxParamValue*>(value->clone());
     EXPECT_TRUE(copy->getStateFlags() & PluxParamValue::kRegisteredCopy);

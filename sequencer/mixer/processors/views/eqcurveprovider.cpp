@@ -2,6 +2,7 @@
 
 #include "sequencer/audio/graph/operators/pluxopeffect.h"
 #include "sequencer/audio/math/filterdesigner.h"
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/strings/fstring.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/processors/components/eqcomponent.h"
@@ -31,6 +32,15 @@ double normalizedOf(UValue* value) {
     if (value->isTypeOf("PluxParamValue")) return static_cast<PluxParamValue*>(value)->getNormalizedValue();
     return value->plugGetNormalized();
 }
+
+// The class factory makes an unbound provider under either id of the curve interface (no class
+// name, no parent); it draws no curve until a display binds one to an EQ through the EQ itself.
+FUnknown* newUnboundEqCurve() {
+    return static_cast<IEqCurve*>(new EqCurveProvider);
+}
+
+const MetaClass eqCurveById(nullptr, &newUnboundEqCurve, &IEqCurve::iid2, nullptr);
+const MetaClass eqCurveBySecondId(nullptr, &newUnboundEqCurve, &IEqCurve::iid, nullptr);
 
 } // namespace
 

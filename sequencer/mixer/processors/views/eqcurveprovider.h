@@ -7,8 +7,8 @@
 // design, so that the drawn curve is what is heard. Values are dB / 24.
 //
 // A bound provider follows the EQ's "changed" value and tells its own dependents of a change at
-// most once per idle step; it lets go of the EQ when the EQ goes. An unbound one reports no
-// curve. Main thread only.
+// most once per idle step; it lets go of the EQ when the EQ goes. An unbound one (the class
+// factory makes one under either id of `IEqCurve`) reports no curve. Main thread only.
 #pragma once
 
 #include "sequencer/base/objects/fobject.h"

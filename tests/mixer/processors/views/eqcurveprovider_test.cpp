@@ -1,5 +1,6 @@
 // The EQ curve provider: its ranges, the grid its curve is computed on, the filter kinds by band
 // and type, the limit at half the rate, the band handles, and when it tells its views to redraw.
+#include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/processors/components/eqcomponent.h"
@@ -234,6 +235,33 @@ TEST_F(EqCurveProviderTest, theEqHandsOutABoundProviderForEitherId) {
         curve->release();
     }
     eq->release();
+}
+
+// The class factory makes a provider by either id of the interface: unbound, it answers its
+// ranges but draws no curve and places no handle.
+TEST_F(EqCurveProviderTest, theClassFactoryMakesAnUnboundProviderForEitherId) {
+    ClassFactory* factory = ClassFactory::instance();
+    ASSERT_NE(factory, nullptr);
+    for (const TUID* iid : {&IEqCurve::iid, &IEqCurve::iid2}) {
+        FUnknown* made = factory->createInstance(*iid);
+        ASSERT_NE(made, nullptr);
+        IEqCurve* curve = nullptr;
+        ASSERT_EQ(made->queryInterface(IEqCurve::iid, reinterpret_cast<void**>(&curve)), kResultOk);
+        ASSERT_NE(curve, nullptr);
+        EXPECT_EQ(static_cast<EqCurveProvider*>(curve)->getController(), nullptr);
+        int32 count = 0, bands = 0;
+        EXPECT_EQ(curve->getPointCount(count), kResultOk);
+        EXPECT_EQ(count, 256);
+        EXPECT_EQ(curve->getBandCount(bands), kResultOk);
+        EXPECT_EQ(bands, 4);
+        std::vector<float> values(8, 0.5f);
+        EXPECT_EQ(curve->getCurve(8, values.data()), kResultFalse);
+        EXPECT_EQ(curve->getBandCurve(0, 8, values.data()), kResultFalse);
+        float hz = 0.f, db = 0.f;
+        EXPECT_EQ(curve->getBandPosition(0, hz, db), kResultFalse);
+        curve->release();
+        made->release();
+    }
 }
 
 } // namespace
