@@ -52,10 +52,26 @@ void PluxMidiInput::bindController(PluxEditController* holder, int32 index) {
     busIndex = index;
     // Read again when the plug-in says they changed; never kept past its controller.
     noteExpressionSource = nullptr;
+    keyswitchSource = nullptr;
 }
 
 void PluxMidiInput::reloadNoteExpressions() {
     noteExpressionSource = controller ? controller->getNoteExpression() : nullptr;
+    keyswitchSource = controller ? controller->getKeyswitchController() : nullptr;
+}
+
+tresult PluxMidiInput::queryInterface(const TUID& iid, void** obj) {
+    if (iid == IPluxMidiNoteExpressions::iid) {
+        addRef();
+        *obj = static_cast<IPluxMidiNoteExpressions*>(&noteExpressionPart);
+        return kResultOk;
+    }
+    if (iid == IPluxMidiKeyswitches::iid) {
+        addRef();
+        *obj = static_cast<IPluxMidiKeyswitches*>(&keyswitchPart);
+        return kResultOk;
+    }
+    return PMultiInput::queryInterface(iid, obj);
 }
 
 //------------------------------------------------------------------------------------------------
@@ -335,42 +351,47 @@ IPluxNoteExpressionController* PluxMidiInput::noteExpressions() const {
     return static_cast<IPluxNoteExpressionController*>(noteExpressionSource);
 }
 
-int32 PluxMidiInput::getNoteExpressionCount(int16 channel) {
-    IPluxNoteExpressionController* plugin = noteExpressions();
-    return plugin ? plugin->getNoteExpressionCount(busIndex, channel) : 0;
+int32 PluxMidiInput::NoteExpressionPart::getNoteExpressionCount(int16 channel) {
+    IPluxNoteExpressionController* plugin = port->noteExpressions();
+    return plugin ? plugin->getNoteExpressionCount(port->busIndex, channel) : 0;
 }
 
-tresult PluxMidiInput::getNoteExpressionInfo(int16 channel, int32 index, Plux::NoteExpressionTypeInfo& info) {
-    IPluxNoteExpressionController* plugin = noteExpressions();
-    return plugin ? plugin->getNoteExpressionInfo(busIndex, channel, index, info) : kResultFalse;
+tresult PluxMidiInput::NoteExpressionPart::getNoteExpressionInfo(int16 channel, int32 index,
+                                                                 Plux::NoteExpressionTypeInfo& info) {
+    IPluxNoteExpressionController* plugin = port->noteExpressions();
+    return plugin ? plugin->getNoteExpressionInfo(port->busIndex, channel, index, info) : kResultFalse;
 }
 
-tresult PluxMidiInput::getNoteExpressionStringByValue(int16 channel, uint32 typeId, double normalized,
-                                                      char16* string) {
-    IPluxNoteExpressionController* plugin = noteExpressions();
+tresult PluxMidiInput::NoteExpressionPart::getNoteExpressionStringByValue(int16 channel, uint32 typeId,
+                                                                          double normalized, char16* string) {
+    IPluxNoteExpressionController* plugin = port->noteExpressions();
     return plugin && string
-               ? plugin->getNoteExpressionStringByValue(busIndex, channel, typeId, normalized, string)
+               ? plugin->getNoteExpressionStringByValue(port->busIndex, channel, typeId, normalized, string)
                : kResultFalse;
 }
 
-tresult PluxMidiInput::getNoteExpressionValueByString(int16 channel, uint32 typeId, const char16* string,
-                                                      double& normalized) {
-    IPluxNoteExpressionController* plugin = noteExpressions();
+tresult PluxMidiInput::NoteExpressionPart::getNoteExpressionValueByString(int16 channel, uint32 typeId,
+                                                                          const char16* string,
+                                                                          double& normalized) {
+    IPluxNoteExpressionController* plugin = port->noteExpressions();
     return plugin && string
-               ? plugin->getNoteExpressionValueByString(busIndex, channel, typeId, string, normalized)
+               ? plugin->getNoteExpressionValueByString(port->busIndex, channel, typeId, string, normalized)
                : kResultFalse;
 }
 
-PluxNoteExpressionValue* PluxMidiInput::getNoteExpressionValue(int16 channel, uint32 typeId) {
+PluxNoteExpressionValue* PluxMidiInput::NoteExpressionPart::getNoteExpressionValue(int16 channel,
+                                                                                   uint32 typeId) {
     const auto key = std::make_pair(channel, typeId);
-    auto found = expressionValues.find(key);
-    if (found != expressionValues.end()) return found->second;
+    auto& values = port->expressionValues;
+    auto found = values.find(key);
+    if (found != values.end()) return found->second;
     PluxNoteExpressionValue* value = makeNoteExpressionValue(channel, typeId);
-    expressionValues.emplace(key, value);
+    values.emplace(key, value);
     return value;
 }
 
-PluxNoteExpressionValue* PluxMidiInput::makeNoteExpressionValue(int16 channel, uint32 typeId) {
+PluxNoteExpressionValue* PluxMidiInput::NoteExpressionPart::makeNoteExpressionValue(int16 channel,
+                                                                                    uint32 typeId) {
     if (getNoteExpressionCount(channel) <= 0) return nullptr;
     Plux::NoteExpressionTypeInfo info{};
     for (int32 index = 0; getNoteExpressionInfo(channel, index, info) == kResultOk; ++index)
@@ -378,12 +399,15 @@ PluxNoteExpressionValue* PluxMidiInput::makeNoteExpressionValue(int16 channel, u
     return nullptr;
 }
 
-int32 PluxMidiInput::getKeyswitchCount(int16) {
-    return 0;
+int32 PluxMidiInput::KeyswitchPart::getKeyswitchCount(int16 channel) {
+    IPluxKeyswitchController* plugin = port->keyswitchSource;
+    return plugin ? plugin->getKeyswitchCount(port->busIndex, channel) : 0;
 }
 
-tresult PluxMidiInput::getKeyswitchInfo(int16, int32, void*) {
-    return kResultFalse;
+tresult PluxMidiInput::KeyswitchPart::getKeyswitchInfo(int16 channel, int32 index,
+                                                       Plux::KeyswitchInfo& info) {
+    IPluxKeyswitchController* plugin = port->keyswitchSource;
+    return plugin ? plugin->getKeyswitchInfo(port->busIndex, channel, index, info) : kResultFalse;
 }
 
 PluxMidiOutput::PluxMidiOutput() = default;

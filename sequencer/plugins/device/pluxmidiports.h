@@ -17,6 +17,7 @@
 #pragma once
 
 #include "sequencer/mixer/ports/pport.h"
+#include "sequencer/plugins/device/ipluxmidiinputparts.h"
 #include "sequencer/plugins/device/pluxeventtimequeue.h"
 
 #include <atomic>
@@ -26,11 +27,6 @@
 
 class PluxEditController;
 class PluxEventList;
-class PluxNoteExpressionValue;
-class IPluxNoteExpressionController;
-namespace Plux {
-struct NoteExpressionTypeInfo;
-}
 class PluxParameterChanges;
 class PMidiEvent;
 
@@ -69,32 +65,24 @@ public:
     void bindController(PluxEditController* controller, int32 index);
     PluxEditController* getBoundController() const { return controller; }
     // The plug-in changed its note expressions: the port takes its bound controller's
-    // note-expression part again (none without one); the device then tells the desktop
-    // "NoteExpressionChanged" with the port under "PPort". Its types are read with the
-    // note-expression events. Not referenced: the bound controller keeps it.
+    // note-expression and key-switch controllers again (none without one); the device then tells
+    // the desktop "NoteExpressionChanged" with the port under "PPort". Its types are read with
+    // the note-expression events. Not referenced: the bound controller keeps them.
     static constexpr const char8* kNoteExpressionChangedMessage = "NoteExpressionChanged";
     static constexpr const char8* kPortAttribute = "PPort";
     void reloadNoteExpressions();
     FUnknown* getNoteExpressionSource() const { return noteExpressionSource; }
-    // The note-expression controller the port forwards to (as reloadNoteExpressions takes it).
+    IPluxKeyswitchController* getKeyswitchSource() const { return keyswitchSource; }
+    // The controllers the port forwards to (as reloadNoteExpressions takes them).
     void setNoteExpressionSource(FUnknown* source) { noteExpressionSource = source; }
+    void setKeyswitchSource(IPluxKeyswitchController* source) { keyswitchSource = source; }
 
-    // --- note expressions and key switches, forwarded with the port's bus index ---
-    // Without a note-expression controller: 0 types and result 1 (kResultFalse).
-    int32 getNoteExpressionCount(int16 channel);
-    tresult getNoteExpressionInfo(int16 channel, int32 index, Plux::NoteExpressionTypeInfo& info);
-    // string: 128 units.
-    tresult getNoteExpressionStringByValue(int16 channel, uint32 typeId, double normalized, char16* string);
-    tresult getNoteExpressionValueByString(int16 channel, uint32 typeId, const char16* string,
-                                           double& normalized);
-    // The port's value of the type (made on first request and kept; null when the channel has no
-    // such type). No reference added.
-    PluxNoteExpressionValue* getNoteExpressionValue(int16 channel, uint32 typeId);
-    // A new value (one reference, the caller's), null as above.
-    PluxNoteExpressionValue* makeNoteExpressionValue(int16 channel, uint32 typeId);
-    // No plug-in key switches are read: 0 and result 1.
-    int32 getKeyswitchCount(int16 channel);
-    tresult getKeyswitchInfo(int16 channel, int32 index, void* info);
+    // The note-expression part (IPluxMidiNoteExpressions::iid) and the key-switch part
+    // (IPluxMidiKeyswitches::iid), besides the port's own interfaces.
+    tresult queryInterface(const TUID& iid, void** obj) override;
+    // The parts without a reference added.
+    IPluxMidiNoteExpressions* getNoteExpressions() { return &noteExpressionPart; }
+    IPluxMidiKeyswitches* getKeyswitches() { return &keyswitchPart; }
 
     // --- events ---
 
@@ -235,6 +223,46 @@ private:
     bool instrumentMarker = false;
     bool side = false;
     ISoloTarget* soloTarget = nullptr;
+
+    // The parts' work: forwarded with the port's bus index.
+    class NoteExpressionPart : public IPluxMidiNoteExpressions {
+    public:
+        explicit NoteExpressionPart(PluxMidiInput* port) : port(port) {}
+        tresult queryInterface(const TUID& iid, void** obj) override {
+            return port->queryInterface(iid, obj);
+        }
+        uint32 addRef() override { return port->addRef(); }
+        uint32 release() override { return port->release(); }
+        int32 getNoteExpressionCount(int16 channel) override;
+        tresult getNoteExpressionInfo(int16 channel, int32 index,
+                                      Plux::NoteExpressionTypeInfo& info) override;
+        tresult getNoteExpressionStringByValue(int16 channel, uint32 typeId, double normalized,
+                                               char16* string) override;
+        tresult getNoteExpressionValueByString(int16 channel, uint32 typeId, const char16* string,
+                                               double& normalized) override;
+        PluxNoteExpressionValue* getNoteExpressionValue(int16 channel, uint32 typeId) override;
+        PluxNoteExpressionValue* makeNoteExpressionValue(int16 channel, uint32 typeId) override;
+
+    private:
+        PluxMidiInput* port;
+    };
+    class KeyswitchPart : public IPluxMidiKeyswitches {
+    public:
+        explicit KeyswitchPart(PluxMidiInput* port) : port(port) {}
+        tresult queryInterface(const TUID& iid, void** obj) override {
+            return port->queryInterface(iid, obj);
+        }
+        uint32 addRef() override { return port->addRef(); }
+        uint32 release() override { return port->release(); }
+        int32 getKeyswitchCount(int16 channel) override;
+        tresult getKeyswitchInfo(int16 channel, int32 index, Plux::KeyswitchInfo& info) override;
+
+    private:
+        PluxMidiInput* port;
+    };
+    NoteExpressionPart noteExpressionPart{this};
+    KeyswitchPart keyswitchPart{this};
+    IPluxKeyswitchController* keyswitchSource = nullptr;
 
     IPluxNoteExpressionController* noteExpressions() const;
     // Ordered by channel, then type id; null remembers a failed creation.
