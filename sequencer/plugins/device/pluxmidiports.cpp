@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <thread>
 
 CMOBJECT_REGISTER(PluxMidiInput, PMultiInput, 0)
 CMOBJECT_REGISTER(PluxMidiOutput, PMultiOutput, 0)
@@ -414,6 +415,40 @@ PluxMidiOutput::PluxMidiOutput() = default;
 
 PluxMidiOutput::PluxMidiOutput(PDeviceNode* device, const char8* name, int32 busIndex, int32 channelCount)
     : PMultiOutput(device, name), busIndex(busIndex), channelCount(channelCount) {}
+
+PluxMidiOutput::PluxMidiOutput(const PluxMidiOutput& other)
+    : PMultiOutput(other), title(other.title), busIndex(other.busIndex), channelCount(other.channelCount) {
+    IPluxEventConsumer* consumer = other.eventConsumer.load();
+    if (consumer) consumer->addRef();
+    eventConsumer.store(consumer);
+}
+
+PluxMidiOutput::~PluxMidiOutput() {
+    IPluxEventConsumer* consumer = eventConsumer.exchange(nullptr);
+    while (delivering.load()) std::this_thread::yield();
+    if (consumer) {
+        consumer->disconnect();
+        consumer->release();
+    }
+}
+
+void PluxMidiOutput::setEventConsumer(IPluxEventConsumer* consumer) {
+    if (consumer) consumer->addRef();
+    IPluxEventConsumer* previous = eventConsumer.exchange(consumer);
+    // The audio thread may still be inside the previous one's consumeEvent: wait for it (never
+    // the other way round).
+    while (delivering.load()) std::this_thread::yield();
+    if (previous) previous->release();
+}
+
+bool PluxMidiOutput::deliverEvent(const Plux::Event& event, int64 blockStart) {
+    if (!isActive()) return false;
+    delivering.store(true);
+    IPluxEventConsumer* consumer = eventConsumer.load();
+    if (consumer) consumer->consumeEvent(event, blockStart);
+    delivering.store(false);
+    return consumer != nullptr;
+}
 
 bool PluxMidiOutput::getIndex(int32& out) {
     out = busIndex;

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "sequencer/mixer/ports/pport.h"
+#include "sequencer/plugins/device/ipluxeventconsumer.h"
 #include "sequencer/plugins/device/ipluxmidiinputparts.h"
 #include "sequencer/plugins/device/pluxeventtimequeue.h"
 
@@ -284,6 +285,9 @@ private:
     std::atomic<bool> busy{false};
 };
 
+// The output port hands each event the plug-in sends on its bus to its event consumer
+// (ipluxeventconsumer.h), on the audio thread at the end of the block; an off port or one without
+// a consumer drops them.
 class PluxMidiOutput : public PMultiOutput {
 public:
     CMOBJECT_CLASS(PluxMidiOutput, PMultiOutput)
@@ -292,7 +296,10 @@ public:
 
     PluxMidiOutput();
     PluxMidiOutput(PDeviceNode* device, const char8* name, int32 busIndex, int32 channelCount);
-    PluxMidiOutput(const PluxMidiOutput& other) = default;
+    // The same bus, title and consumer (one more reference).
+    PluxMidiOutput(const PluxMidiOutput& other);
+    // Tells the consumer to disconnect and releases it.
+    ~PluxMidiOutput() override;
     CmObject* clone() const override { return new PluxMidiOutput(*this); }
 
     const char8* getPortType() override { return kPortType; }
@@ -306,8 +313,18 @@ public:
     bool isOn() const { return isActive(); }
     void setOn(bool on) { setFlag(kPortInactive, !on); }
 
+    // Main thread: the consumer (a reference kept; null removes it). The one it replaces is
+    // released once the audio thread no longer hands it an event; it is not told to disconnect.
+    void setEventConsumer(IPluxEventConsumer* consumer);
+    IPluxEventConsumer* getEventConsumer() const { return eventConsumer.load(); }
+    // Audio thread: one event of the port's bus; false when dropped (port off, no consumer).
+    bool deliverEvent(const Plux::Event& event, int64 blockStart);
+
 private:
     String title;
     int32 busIndex = 0;
     int32 channelCount = 0;
+    std::atomic<IPluxEventConsumer*> eventConsumer{nullptr};
+    // Set by the audio thread while it hands an event over.
+    std::atomic<bool> delivering{false};
 };
