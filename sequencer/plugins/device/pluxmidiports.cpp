@@ -4,6 +4,7 @@
 #include "sequencer/base/time/systemclock.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/midi/events/pmidievent.h"
+#include "sequencer/mixer/midi/events/pmidireset.h"
 #include "sequencer/mixer/midi/events/pscoreevents.h"
 #include "sequencer/mixer/midi/events/psysexevent.h"
 #include "sequencer/plugins/device/pluxctrleffect.h"
@@ -332,6 +333,8 @@ int32 PluxMidiInput::handleMessage(FMessage* message) {
         soloTarget->setSoloed(on);
         return 1;
     }
+    // The controller messages that silence the channels, fed through receiveEvent.
+    if (PMidiReset::handle(message, this)) return 1;
     if (message->isMessage(kSendEventMessage)) {
         CmObject* object = message->getObject(kEventAttribute);
         if (object && object->isTypeOf("PEvent", true)) {
@@ -470,8 +473,13 @@ enum RecordType : uint16 {
     kDataRecord = 2,
     kPolyPressureRecord = 3,
     kExpressionValueRecord = 4,
+    kExpressionTextRecord = 5,
     kMidiMessageRecord = 0xFFFF,
 };
+
+// The text kinds of an expression-text record.
+constexpr uint32 kTextKindText = 6;
+constexpr uint32 kTextKindPhonetic = 7;
 
 enum MessageNumber : uint8 {
     kChannelPressureNumber = 128,
@@ -554,6 +562,23 @@ void PluxMidiInput::convertEvent(PMidiEvent& event, int64 time, int64 start, int
         put<uint32>(record, 0, size);
         put<uint32>(record, 4, 0);
         put<const void*>(record, 8, bytes ? bytes->getMemory() : nullptr);
+        list.addEvent(&record);
+        kept[keptCount++] = &event;
+        return;
+    }
+    if (kind == PNoteTextEvent::kText || kind == PNoteTextEvent::kPhonetic) {
+        // Only an event that carries a text makes a record (a status-0 list of items does not);
+        // the record points at the text, kept until the next block.
+        if (!event.isTypeOf("PNoteTextEvent", true)) {
+            releaseFromAudio(&event);
+            return;
+        }
+        const auto& text = static_cast<const PNoteTextEvent&>(event);
+        record.type = kExpressionTextRecord;
+        put<uint32>(record, 0, kind == PNoteTextEvent::kPhonetic ? kTextKindPhonetic : kTextKindText);
+        put<int32>(record, 4, noteIdOf(event));
+        put<uint32>(record, 8, text.getTextLength());
+        put<const char16*>(record, 16, text.getText());
         list.addEvent(&record);
         kept[keptCount++] = &event;
         return;

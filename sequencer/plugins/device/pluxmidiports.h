@@ -10,7 +10,8 @@
 // A note-on with a length is split into the note-on and its note-off. Used events come back
 // through the release ring and are released on the idle step, which also delivers the events
 // sent with "SendEvent" three seconds late. A transport stop (`flush`) drops the queued note-ons
-// and sends the pending note-offs at once, with their note ids.
+// and sends the pending note-offs at once, with their note ids. "Reset MIDI" feeds the resetting
+// controller messages through `receiveEvent`; note texts reach the plug-in as text records.
 //
 // The device holds each port with one reference; a port points back at its device without one.
 // Main thread, but for `receiveEvent` (the delivering threads) and the audio thread's fetch.
