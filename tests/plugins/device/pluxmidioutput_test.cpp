@@ -165,9 +165,10 @@ TEST_F(MidiOutputTest, AConsumerReplacedWhileTheAudioThreadSendsGetsNothingAfter
     RecordingConsumer consumers[2];
     for (RecordingConsumer& consumer : consumers) consumer.recording = false;
     std::atomic<bool> stop{false};
+    std::atomic<int64> blocks{0};
     std::thread audio([&] {
         const Plux::Event event = noteOn(0, 0, 60);
-        while (!stop.load()) {
+        for (; !stop.load(); ++blocks) {
             // The list as the plug-in fills it; the port's side is the hand-over only.
             PluxEventList* list = device->getOutputEventList();
             Plux::Event copy = event;
@@ -175,7 +176,8 @@ TEST_F(MidiOutputTest, AConsumerReplacedWhileTheAudioThreadSendsGetsNothingAfter
             device->finishBlock(0, 0, 0., 1. / 48000.);
         }
     });
-    for (int32 i = 0; i < 20000; ++i) {
+    // Replaced for as long as the audio side runs a few thousand blocks.
+    for (int32 i = 0; i < 20000 || blocks.load() < 5000; ++i) {
         ports[0]->setEventConsumer(&consumers[i % 2]);
         ports[0]->setEventConsumer(nullptr);
     }
