@@ -126,6 +126,11 @@ TEST_F(MidiOutputTest, EachEventReachesTheConsumerOfItsBusAtTheEndOfTheBlock) {
     first.heard.clear();
     sendBlock({}, 768);
     EXPECT_TRUE(first.heard.empty());
+    // The consumers go before the ports.
+    ports[0]->setEventConsumer(nullptr);
+    ports[1]->setEventConsumer(nullptr);
+    EXPECT_EQ(first.references.load(), 1);
+    EXPECT_EQ(first.disconnects, 0);
 }
 
 TEST_F(MidiOutputTest, TheConsumerIsToldToDisconnectOnceWhenThePortGoes) {

@@ -139,5 +139,6 @@ TEST(PluxMidiOutputRealtime, HandingOutputEventsToConsumersBeingReplacedMakesNoA
     audio.join();
     EXPECT_EQ(RealtimeCalls::total(), 0) << RealtimeCalls::firstName();
     EXPECT_GT(consumers[0].heard.load() + consumers[1].heard.load(), 0);
+    port->setEventConsumer(nullptr); // the consumers go before the port
     device->release();
 }
