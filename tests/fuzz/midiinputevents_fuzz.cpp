@@ -4,13 +4,19 @@
 // one of its three answers, no system kind above the quarter frame reaches the queue, the queue
 // never holds more than its nodes, each block's events come out in time order below the block's
 // end, a block converted for the plug-in (fillEvents) gives records and parameter points inside
-// it, and after a stop and a drain the queue is empty and every event is released.
+// it, each text or data record points at its event's own bytes, and after a stop and a drain the
+// queue is empty and every event is released. Note texts and "Reset MIDI" come in between.
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/midi/events/pmidievent.h"
+#include "sequencer/mixer/midi/events/pmidireset.h"
+#include "sequencer/mixer/midi/events/pscoreevents.h"
 #include "sequencer/plugins/device/pluxmidiports.h"
 #include "sequencer/plugins/device/pluxparamtransfer.h"
 #include "tests/fuzz/fuzzsupport.h"
 #include "tests/support/plugins/forgedmidievents.h"
+
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -91,6 +97,28 @@ void fillBlock(PluxMidiInput& port, int64& blockStart, int32 length, bool withCh
     blockStart = end;
 }
 
+// The block through fillEvents, without parameter changes (every message a record).
+void fillRecords(PluxMidiInput& port, PluxEventList& list, int64& blockStart, int32 length) {
+    const int64 end = blockStart + std::max(1, length);
+    list.clear();
+    port.fillEvents(0, static_cast<double>(blockStart) / kFuzzRate, static_cast<double>(end) / kFuzzRate,
+                    list, nullptr);
+    if (list.getEventCount() >= PluxEventList::kMaxEvents) fuzz::fail("the list overran");
+    for (int32 i = 0; i < list.getEventCount(); ++i) {
+        Plux::Event record{};
+        if (list.getEvent(i, &record) != kResultOk) fuzz::fail("a counted record is missing");
+        if (record.type == 5) {
+            uint32 length = 0;
+            const char16* text = nullptr;
+            std::memcpy(&length, record.payload + 8, sizeof length);
+            std::memcpy(&text, record.payload + 16, sizeof text);
+            if (!text || std::char_traits<char16>::length(text) != length)
+                fuzz::fail("a text record that does not point at its text");
+        }
+    }
+    blockStart = end;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -101,8 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzAssignments assignments;
     port->updateControllerMaps(&assignments, 0);
     int64 blockStart = 0;
+    PluxEventList list;
     for (const forgedmidievents::Step& step : forgedmidievents::read(data, size)) {
-        switch (step.op % 5) {
+        switch (step.op % forgedmidievents::kOpCount) {
         case forgedmidievents::kReceive:
         case forgedmidievents::kSendLater: {
             auto* event = new PMidiEvent(step.status, step.data1, step.data2);
@@ -113,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             event->setStart(step.start < 0 ? PEvent::kNoStart : step.start * 1e-6);
             event->setLength(step.length * 1e-3);
             event->setSampleOffset(step.sampleOffset);
-            if (step.op % 5 == forgedmidievents::kReceive) {
+            if (step.op % forgedmidievents::kOpCount == forgedmidievents::kReceive) {
                 const int32 answer = port->receiveEvent(event);
                 if (answer != PluxMidiInput::kRefused && answer != PluxMidiInput::kQueued &&
                     answer != PluxMidiInput::kDropped)
@@ -133,6 +162,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           (step.status & forgedmidievents::kControllersAsEvents) == 0);
             else
                 takeBlock(*port, blockStart, step.length % 100000);
+            break;
+        case forgedmidievents::kText: {
+            std::u16string text;
+            for (int32 i = 0; i < step.data1; ++i) text.push_back(static_cast<char16>(step.data2 + i + 1));
+            auto* event = new PNoteTextEvent(step.status, text.c_str(), step.noteId);
+            if (!event) break;
+            event->setFlags(static_cast<uint16>(event->getFlags() | step.flags));
+            event->setStart(step.start < 0 ? PEvent::kNoStart : step.start * 1e-6);
+            port->receiveEvent(event);
+            event->release();
+            break;
+        }
+        case forgedmidievents::kReset: {
+            auto* message = new FMessage(PMidiReset::kMessage);
+            message->setInt(PMidiReset::kChannelAttribute, static_cast<int8>(step.data1));
+            message->setInt(PMidiReset::kReducedAttribute, step.data2);
+            port->handleMessage(message);
+            message->release();
+            break;
+        }
+        case forgedmidievents::kFill:
+            fillRecords(*port, list, blockStart, step.length % 100000);
             break;
         case forgedmidievents::kStop:
             port->transportStopped();

@@ -1,8 +1,8 @@
 // Seeds of the MIDI input port's forged events (midiinputevents_fuzz.cpp), written by the steps'
 // writer (tests/support/plugins/forgedmidievents.h): notes with and without lengths and note ids
 // over a few blocks, a stop with pending note-offs, controllers, bends and system kinds, a late
-// event with a sample offset, an event sent three seconds later, and blocks converted for the
-// plug-in with and without parameter changes.
+// event with a sample offset, an event sent three seconds later, blocks converted for the plug-in
+// with and without parameter changes, and note texts and "Reset MIDI" filled into plug-in records.
 // Included by the seed generator, which passes its writer of one seed file.
 #pragma once
 
@@ -48,6 +48,25 @@ template <typename Seed> void write(Seed seed) {
     Step idle;
     idle.op = kIdle;
     idle.start = 3500;
+    Step text;
+    text.op = kText;
+    text.status = 0x00;
+    text.data1 = 5;
+    text.data2 = 'a';
+    text.start = 2000;
+    text.noteId = 5;
+    Step phonetic = text;
+    phonetic.status = 0x10;
+    phonetic.data1 = 0;
+    Step reset;
+    reset.op = kReset;
+    reset.data1 = 0;
+    reset.data2 = 1;
+    Step fill;
+    fill.op = kFill;
+    fill.length = 512;
+    seed("midiinputevents", "texts-and-reset",
+         forgedmidievents::write({on, text, phonetic, fill, reset, fill, fill, idle, stop, fill}));
     seed("midiinputevents", "notes", forgedmidievents::write({on, live, block, off, block, block}));
     seed("midiinputevents", "stop",
          forgedmidievents::write({block, on, on, on, controller, bend, stop, block}));

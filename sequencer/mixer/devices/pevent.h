@@ -48,6 +48,7 @@ public:
         kMidiEvent = 0x0004,    // set by every MIDI event
         kLive = 0x0010,         // played now (from a port), not from a track
         kHasNoteId = 0x0020,    // a note-on carrying a note id in the id field
+        kReset = 0x0100,        // made by a port's "Reset MIDI" (see pmidireset.h)
         kNoSplit = 0x0200,      // a note-on with a length that is never split into on and off
         kSampleOffset = 0x0400, // the MIDI event carries an offset in samples (see PMidiEvent)
         kMusicalStart = 0x0800, // the start is still a musical position (see resolveStart)

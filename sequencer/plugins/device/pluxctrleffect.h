@@ -21,6 +21,7 @@ class IPluxUnitInfo;
 class IPluxProgramListData;
 class PluxEditController;
 class PluxMidiInput;
+class PluxMidiOutput;
 class PluxParamValue;
 class PluxUnitNode;
 class UMenu;
@@ -252,6 +253,11 @@ public:
     void refreshMidiInputs();
     void forgetMidiInputs() { midiInputCount.store(0, std::memory_order_release); }
     int32 countMidiInputs() const { return midiInputCount.load(std::memory_order_acquire); }
+    // Likewise the MIDI output ports the audio thread hands the plug-in's output events to, at
+    // the end of each block, each event to the port of its bus (finishBlock).
+    void refreshMidiOutputs();
+    void forgetMidiOutputs() { midiOutputCount.store(0, std::memory_order_release); }
+    int32 countMidiOutputs() const { return midiOutputCount.load(std::memory_order_acquire); }
     // Set by the engine side when its sample rate is known: the ports' times follow it.
     void setMidiSampleRate(double rate);
     // The rate of the operator that runs the plug-in (0 when none); read on the audio thread.
@@ -527,6 +533,8 @@ private:
     PluxParamChangeRing paramChangeRing;
     PluxMidiInput* midiInputs[kMaxMidiInputs] = {};
     std::atomic<int32> midiInputCount{0};
+    PluxMidiOutput* midiOutputs[kMaxMidiInputs] = {};
+    std::atomic<int32> midiOutputCount{0};
     std::atomic<uint32> stateFlags{0};
     IAutomationSource* automationSource = nullptr;
     bool processorAttached = false;

@@ -513,6 +513,7 @@ void PluxCtrlInternalEffect::unbindMidiInputs() {
 
 void PluxCtrlInternalEffect::removePorts() {
     forgetMidiInputs();
+    forgetMidiOutputs();
     while (PPort* port = getInput(0)) removeInput(port);
     for (int32 i = countOutputs() - 1; i >= 0; --i) {
         PPort* port = getOutput(i);
@@ -568,6 +569,7 @@ int32 PluxCtrlInternalEffect::createMidiOutputs() {
             addOutput(makeMidiOutputPort(i, count, pluginText(info.name), info.channelCount), true);
         processor->activateBus(Plux::kEvent, Plux::kOutput, i, true);
     }
+    refreshMidiOutputs();
     return count;
 }
 

@@ -148,6 +148,7 @@ public:
             device.refreshMidiInputs();
         } else {
             device.addOutput(device.makeMidiOutputPort(index, index + 1, busName, channels), true);
+            device.refreshMidiOutputs();
         }
     }
     bool hasMidiPorts(bool input) override {

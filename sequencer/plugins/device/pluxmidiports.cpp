@@ -4,9 +4,9 @@
 #include "sequencer/base/time/systemclock.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/midi/events/pmidievent.h"
+#include "sequencer/mixer/midi/events/pmidireset.h"
 #include "sequencer/mixer/midi/events/pscoreevents.h"
 #include "sequencer/mixer/midi/events/psysexevent.h"
-#include "sequencer/mixer/ports/pmidireset.h"
 #include "sequencer/model/time/transport/itransport.h"
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/plugins/device/pluxctrleffect.h"
@@ -19,6 +19,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 CMOBJECT_REGISTER(PluxMidiInput, PMultiInput, 0)
 CMOBJECT_REGISTER(PluxMidiOutput, PMultiOutput, 0)
@@ -98,10 +99,26 @@ void PluxMidiInput::bindController(PluxEditController* holder, int32 index) {
     busIndex = index;
     // Read again when the plug-in says they changed; never kept past its controller.
     noteExpressionSource = nullptr;
+    keyswitchSource = nullptr;
 }
 
 void PluxMidiInput::reloadNoteExpressions() {
     noteExpressionSource = controller ? controller->getNoteExpression() : nullptr;
+    keyswitchSource = controller ? controller->getKeyswitchController() : nullptr;
+}
+
+tresult PluxMidiInput::queryInterface(const TUID& iid, void** obj) {
+    if (iid == IPluxMidiNoteExpressions::iid) {
+        addRef();
+        *obj = static_cast<IPluxMidiNoteExpressions*>(&noteExpressionPart);
+        return kResultOk;
+    }
+    if (iid == IPluxMidiKeyswitches::iid) {
+        addRef();
+        *obj = static_cast<IPluxMidiKeyswitches*>(&keyswitchPart);
+        return kResultOk;
+    }
+    return PMultiInput::queryInterface(iid, obj);
 }
 
 //------------------------------------------------------------------------------------------------
@@ -378,8 +395,8 @@ int32 PluxMidiInput::handleMessage(FMessage* message) {
         soloTarget->setSoloed(on);
         return 1;
     }
-    // The reset events go through receiveEvent like any other.
-    if (pmidireset::resetMidi(message, *this)) return 1;
+    // The controller messages that silence the channels, fed through receiveEvent.
+    if (PMidiReset::handle(message, this)) return 1;
     if (message->isMessage(kSendEventMessage)) {
         CmObject* object = message->getObject(kEventAttribute);
         if (object && object->isTypeOf("PEvent", true)) {
@@ -400,42 +417,47 @@ IPluxNoteExpressionController* PluxMidiInput::noteExpressions() const {
     return static_cast<IPluxNoteExpressionController*>(noteExpressionSource);
 }
 
-int32 PluxMidiInput::getNoteExpressionCount(int16 channel) {
-    IPluxNoteExpressionController* plugin = noteExpressions();
-    return plugin ? plugin->getNoteExpressionCount(busIndex, channel) : 0;
+int32 PluxMidiInput::NoteExpressionPart::getNoteExpressionCount(int16 channel) {
+    IPluxNoteExpressionController* plugin = port->noteExpressions();
+    return plugin ? plugin->getNoteExpressionCount(port->busIndex, channel) : 0;
 }
 
-tresult PluxMidiInput::getNoteExpressionInfo(int16 channel, int32 index, Plux::NoteExpressionTypeInfo& info) {
-    IPluxNoteExpressionController* plugin = noteExpressions();
-    return plugin ? plugin->getNoteExpressionInfo(busIndex, channel, index, info) : kResultFalse;
+tresult PluxMidiInput::NoteExpressionPart::getNoteExpressionInfo(int16 channel, int32 index,
+                                                                 Plux::NoteExpressionTypeInfo& info) {
+    IPluxNoteExpressionController* plugin = port->noteExpressions();
+    return plugin ? plugin->getNoteExpressionInfo(port->busIndex, channel, index, info) : kResultFalse;
 }
 
-tresult PluxMidiInput::getNoteExpressionStringByValue(int16 channel, uint32 typeId, double normalized,
-                                                      char16* string) {
-    IPluxNoteExpressionController* plugin = noteExpressions();
+tresult PluxMidiInput::NoteExpressionPart::getNoteExpressionStringByValue(int16 channel, uint32 typeId,
+                                                                          double normalized, char16* string) {
+    IPluxNoteExpressionController* plugin = port->noteExpressions();
     return plugin && string
-               ? plugin->getNoteExpressionStringByValue(busIndex, channel, typeId, normalized, string)
+               ? plugin->getNoteExpressionStringByValue(port->busIndex, channel, typeId, normalized, string)
                : kResultFalse;
 }
 
-tresult PluxMidiInput::getNoteExpressionValueByString(int16 channel, uint32 typeId, const char16* string,
-                                                      double& normalized) {
-    IPluxNoteExpressionController* plugin = noteExpressions();
+tresult PluxMidiInput::NoteExpressionPart::getNoteExpressionValueByString(int16 channel, uint32 typeId,
+                                                                          const char16* string,
+                                                                          double& normalized) {
+    IPluxNoteExpressionController* plugin = port->noteExpressions();
     return plugin && string
-               ? plugin->getNoteExpressionValueByString(busIndex, channel, typeId, string, normalized)
+               ? plugin->getNoteExpressionValueByString(port->busIndex, channel, typeId, string, normalized)
                : kResultFalse;
 }
 
-PluxNoteExpressionValue* PluxMidiInput::getNoteExpressionValue(int16 channel, uint32 typeId) {
+PluxNoteExpressionValue* PluxMidiInput::NoteExpressionPart::getNoteExpressionValue(int16 channel,
+                                                                                   uint32 typeId) {
     const auto key = std::make_pair(channel, typeId);
-    auto found = expressionValues.find(key);
-    if (found != expressionValues.end()) return found->second;
+    auto& values = port->expressionValues;
+    auto found = values.find(key);
+    if (found != values.end()) return found->second;
     PluxNoteExpressionValue* value = makeNoteExpressionValue(channel, typeId);
-    expressionValues.emplace(key, value);
+    values.emplace(key, value);
     return value;
 }
 
-PluxNoteExpressionValue* PluxMidiInput::makeNoteExpressionValue(int16 channel, uint32 typeId) {
+PluxNoteExpressionValue* PluxMidiInput::NoteExpressionPart::makeNoteExpressionValue(int16 channel,
+                                                                                    uint32 typeId) {
     if (getNoteExpressionCount(channel) <= 0) return nullptr;
     Plux::NoteExpressionTypeInfo info{};
     for (int32 index = 0; getNoteExpressionInfo(channel, index, info) == kResultOk; ++index)
@@ -443,18 +465,55 @@ PluxNoteExpressionValue* PluxMidiInput::makeNoteExpressionValue(int16 channel, u
     return nullptr;
 }
 
-int32 PluxMidiInput::getKeyswitchCount(int16) {
-    return 0;
+int32 PluxMidiInput::KeyswitchPart::getKeyswitchCount(int16 channel) {
+    IPluxKeyswitchController* plugin = port->keyswitchSource;
+    return plugin ? plugin->getKeyswitchCount(port->busIndex, channel) : 0;
 }
 
-tresult PluxMidiInput::getKeyswitchInfo(int16, int32, void*) {
-    return kResultFalse;
+tresult PluxMidiInput::KeyswitchPart::getKeyswitchInfo(int16 channel, int32 index,
+                                                       Plux::KeyswitchInfo& info) {
+    IPluxKeyswitchController* plugin = port->keyswitchSource;
+    return plugin ? plugin->getKeyswitchInfo(port->busIndex, channel, index, info) : kResultFalse;
 }
 
 PluxMidiOutput::PluxMidiOutput() = default;
 
 PluxMidiOutput::PluxMidiOutput(PDeviceNode* device, const char8* name, int32 busIndex, int32 channelCount)
     : PMultiOutput(device, name), busIndex(busIndex), channelCount(channelCount) {}
+
+PluxMidiOutput::PluxMidiOutput(const PluxMidiOutput& other)
+    : PMultiOutput(other), title(other.title), busIndex(other.busIndex), channelCount(other.channelCount) {
+    IPluxEventConsumer* consumer = other.eventConsumer.load();
+    if (consumer) consumer->addRef();
+    eventConsumer.store(consumer);
+}
+
+PluxMidiOutput::~PluxMidiOutput() {
+    IPluxEventConsumer* consumer = eventConsumer.exchange(nullptr);
+    while (delivering.load()) std::this_thread::yield();
+    if (consumer) {
+        consumer->disconnect();
+        consumer->release();
+    }
+}
+
+void PluxMidiOutput::setEventConsumer(IPluxEventConsumer* consumer) {
+    if (consumer) consumer->addRef();
+    IPluxEventConsumer* previous = eventConsumer.exchange(consumer);
+    // The audio thread may still be inside the previous one's consumeEvent: wait for it (never
+    // the other way round).
+    while (delivering.load()) std::this_thread::yield();
+    if (previous) previous->release();
+}
+
+bool PluxMidiOutput::deliverEvent(const Plux::Event& event, int64 blockStart) {
+    if (!isActive()) return false;
+    delivering.store(true);
+    IPluxEventConsumer* consumer = eventConsumer.load();
+    if (consumer) consumer->consumeEvent(event, blockStart);
+    delivering.store(false);
+    return consumer != nullptr;
+}
 
 bool PluxMidiOutput::getIndex(int32& out) {
     out = busIndex;
@@ -476,8 +535,13 @@ enum RecordType : uint16 {
     kDataRecord = 2,
     kPolyPressureRecord = 3,
     kExpressionValueRecord = 4,
+    kExpressionTextRecord = 5,
     kMidiMessageRecord = 0xFFFF,
 };
+
+// The text kinds of an expression-text record.
+constexpr uint32 kTextKindText = 6;
+constexpr uint32 kTextKindPhonetic = 7;
 
 enum MessageNumber : uint8 {
     kChannelPressureNumber = 128,
@@ -562,6 +626,23 @@ void PluxMidiInput::convertEvent(PMidiEvent& event, int64 time, int64 start, int
         put<uint32>(record, 0, size);
         put<uint32>(record, 4, 0);
         put<const void*>(record, 8, bytes ? bytes->getMemory() : nullptr);
+        list.addEvent(&record);
+        kept[keptCount++] = &event;
+        return;
+    }
+    if (kind == PNoteTextEvent::kText || kind == PNoteTextEvent::kPhonetic) {
+        // Only an event that carries a text makes a record (a status-0 list of items does not);
+        // the record points at the text, kept until the next block.
+        if (!event.isTypeOf("PNoteTextEvent", true)) {
+            releaseFromAudio(&event);
+            return;
+        }
+        const auto& text = static_cast<const PNoteTextEvent&>(event);
+        record.type = kExpressionTextRecord;
+        put<uint32>(record, 0, kind == PNoteTextEvent::kPhonetic ? kTextKindPhonetic : kTextKindText);
+        put<int32>(record, 4, noteIdOf(event));
+        put<uint32>(record, 8, text.getTextLength());
+        put<const char16*>(record, 16, text.getText());
         list.addEvent(&record);
         kept[keptCount++] = &event;
         return;

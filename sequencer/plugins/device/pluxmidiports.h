@@ -10,13 +10,16 @@
 // A note-on with a length is split into the note-on and its note-off. Used events come back
 // through the release ring and are released on the idle step, which also delivers the events
 // sent with "SendEvent" three seconds late. A transport stop (`flush`) drops the queued note-ons
-// and sends the pending note-offs at once, with their note ids.
+// and sends the pending note-offs at once, with their note ids. "Reset MIDI" feeds the resetting
+// controller messages through `receiveEvent`; note texts reach the plug-in as text records.
 //
 // The device holds each port with one reference; a port points back at its device without one.
 // Main thread, but for `receiveEvent` (the delivering threads) and the audio thread's fetch.
 #pragma once
 
 #include "sequencer/mixer/ports/pport.h"
+#include "sequencer/plugins/device/ipluxeventconsumer.h"
+#include "sequencer/plugins/device/ipluxmidiinputparts.h"
 #include "sequencer/plugins/device/pluxeventtimequeue.h"
 
 #include <atomic>
@@ -26,11 +29,6 @@
 
 class PluxEditController;
 class PluxEventList;
-class PluxNoteExpressionValue;
-class IPluxNoteExpressionController;
-namespace Plux {
-struct NoteExpressionTypeInfo;
-}
 class PluxParameterChanges;
 class PMidiEvent;
 
@@ -69,32 +67,24 @@ public:
     void bindController(PluxEditController* controller, int32 index);
     PluxEditController* getBoundController() const { return controller; }
     // The plug-in changed its note expressions: the port takes its bound controller's
-    // note-expression part again (none without one); the device then tells the desktop
-    // "NoteExpressionChanged" with the port under "PPort". Its types are read with the
-    // note-expression events. Not referenced: the bound controller keeps it.
+    // note-expression and key-switch controllers again (none without one); the device then tells
+    // the desktop "NoteExpressionChanged" with the port under "PPort". Its types are read with
+    // the note-expression events. Not referenced: the bound controller keeps them.
     static constexpr const char8* kNoteExpressionChangedMessage = "NoteExpressionChanged";
     static constexpr const char8* kPortAttribute = "PPort";
     void reloadNoteExpressions();
     FUnknown* getNoteExpressionSource() const { return noteExpressionSource; }
-    // The note-expression controller the port forwards to (as reloadNoteExpressions takes it).
+    IPluxKeyswitchController* getKeyswitchSource() const { return keyswitchSource; }
+    // The controllers the port forwards to (as reloadNoteExpressions takes them).
     void setNoteExpressionSource(FUnknown* source) { noteExpressionSource = source; }
+    void setKeyswitchSource(IPluxKeyswitchController* source) { keyswitchSource = source; }
 
-    // --- note expressions and key switches, forwarded with the port's bus index ---
-    // Without a note-expression controller: 0 types and result 1 (kResultFalse).
-    int32 getNoteExpressionCount(int16 channel);
-    tresult getNoteExpressionInfo(int16 channel, int32 index, Plux::NoteExpressionTypeInfo& info);
-    // string: 128 units.
-    tresult getNoteExpressionStringByValue(int16 channel, uint32 typeId, double normalized, char16* string);
-    tresult getNoteExpressionValueByString(int16 channel, uint32 typeId, const char16* string,
-                                           double& normalized);
-    // The port's value of the type (made on first request and kept; null when the channel has no
-    // such type). No reference added.
-    PluxNoteExpressionValue* getNoteExpressionValue(int16 channel, uint32 typeId);
-    // A new value (one reference, the caller's), null as above.
-    PluxNoteExpressionValue* makeNoteExpressionValue(int16 channel, uint32 typeId);
-    // No plug-in key switches are read: 0 and result 1.
-    int32 getKeyswitchCount(int16 channel);
-    tresult getKeyswitchInfo(int16 channel, int32 index, void* info);
+    // The note-expression part (IPluxMidiNoteExpressions::iid) and the key-switch part
+    // (IPluxMidiKeyswitches::iid), besides the port's own interfaces.
+    tresult queryInterface(const TUID& iid, void** obj) override;
+    // The parts without a reference added.
+    IPluxMidiNoteExpressions* getNoteExpressions() { return &noteExpressionPart; }
+    IPluxMidiKeyswitches* getKeyswitches() { return &keyswitchPart; }
 
     // --- events ---
 
@@ -241,6 +231,46 @@ private:
     bool side = false;
     ISoloTarget* soloTarget = nullptr;
 
+    // The parts' work: forwarded with the port's bus index.
+    class NoteExpressionPart : public IPluxMidiNoteExpressions {
+    public:
+        explicit NoteExpressionPart(PluxMidiInput* port) : port(port) {}
+        tresult queryInterface(const TUID& iid, void** obj) override {
+            return port->queryInterface(iid, obj);
+        }
+        uint32 addRef() override { return port->addRef(); }
+        uint32 release() override { return port->release(); }
+        int32 getNoteExpressionCount(int16 channel) override;
+        tresult getNoteExpressionInfo(int16 channel, int32 index,
+                                      Plux::NoteExpressionTypeInfo& info) override;
+        tresult getNoteExpressionStringByValue(int16 channel, uint32 typeId, double normalized,
+                                               char16* string) override;
+        tresult getNoteExpressionValueByString(int16 channel, uint32 typeId, const char16* string,
+                                               double& normalized) override;
+        PluxNoteExpressionValue* getNoteExpressionValue(int16 channel, uint32 typeId) override;
+        PluxNoteExpressionValue* makeNoteExpressionValue(int16 channel, uint32 typeId) override;
+
+    private:
+        PluxMidiInput* port;
+    };
+    class KeyswitchPart : public IPluxMidiKeyswitches {
+    public:
+        explicit KeyswitchPart(PluxMidiInput* port) : port(port) {}
+        tresult queryInterface(const TUID& iid, void** obj) override {
+            return port->queryInterface(iid, obj);
+        }
+        uint32 addRef() override { return port->addRef(); }
+        uint32 release() override { return port->release(); }
+        int32 getKeyswitchCount(int16 channel) override;
+        tresult getKeyswitchInfo(int16 channel, int32 index, Plux::KeyswitchInfo& info) override;
+
+    private:
+        PluxMidiInput* port;
+    };
+    NoteExpressionPart noteExpressionPart{this};
+    KeyswitchPart keyswitchPart{this};
+    IPluxKeyswitchController* keyswitchSource = nullptr;
+
     IPluxNoteExpressionController* noteExpressions() const;
     // Ordered by channel, then type id; null remembers a failed creation.
     std::map<std::pair<int16, uint32>, PluxNoteExpressionValue*> expressionValues;
@@ -266,6 +296,9 @@ private:
     void listenToTransport();
 };
 
+// The output port hands each event the plug-in sends on its bus to its event consumer
+// (ipluxeventconsumer.h), on the audio thread at the end of the block; an off port or one without
+// a consumer drops them.
 class PluxMidiOutput : public PMultiOutput {
 public:
     CMOBJECT_CLASS(PluxMidiOutput, PMultiOutput)
@@ -274,7 +307,10 @@ public:
 
     PluxMidiOutput();
     PluxMidiOutput(PDeviceNode* device, const char8* name, int32 busIndex, int32 channelCount);
-    PluxMidiOutput(const PluxMidiOutput& other) = default;
+    // The same bus, title and consumer (one more reference).
+    PluxMidiOutput(const PluxMidiOutput& other);
+    // Tells the consumer to disconnect and releases it.
+    ~PluxMidiOutput() override;
     CmObject* clone() const override { return new PluxMidiOutput(*this); }
 
     const char8* getPortType() override { return kPortType; }
@@ -288,8 +324,18 @@ public:
     bool isOn() const { return isActive(); }
     void setOn(bool on) { setFlag(kPortInactive, !on); }
 
+    // Main thread: the consumer (a reference kept; null removes it). The one it replaces is
+    // released once the audio thread no longer hands it an event; it is not told to disconnect.
+    void setEventConsumer(IPluxEventConsumer* consumer);
+    IPluxEventConsumer* getEventConsumer() const { return eventConsumer.load(); }
+    // Audio thread: one event of the port's bus; false when dropped (port off, no consumer).
+    bool deliverEvent(const Plux::Event& event, int64 blockStart);
+
 private:
     String title;
     int32 busIndex = 0;
     int32 channelCount = 0;
+    std::atomic<IPluxEventConsumer*> eventConsumer{nullptr};
+    // Set by the audio thread while it hands an event over.
+    std::atomic<bool> delivering{false};
 };

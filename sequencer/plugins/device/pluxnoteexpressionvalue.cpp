@@ -1,7 +1,7 @@
 #include "sequencer/plugins/device/pluxnoteexpressionvalue.h"
 
 #include "sequencer/base/objects/metaclass.h"
-#include "sequencer/plugins/device/pluxmidiports.h"
+#include "sequencer/plugins/device/ipluxmidiinputparts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +27,7 @@ String trimmedText(const char16* text) {
 
 PluxNoteExpressionValue::PluxNoteExpressionValue() : UFloatDefValue(0.f, 1.f, 0.f) {}
 
-PluxNoteExpressionValue::PluxNoteExpressionValue(PluxMidiInput* source, int32 channel, int32 index)
+PluxNoteExpressionValue::PluxNoteExpressionValue(IPluxMidiNoteExpressions* source, int32 channel, int32 index)
     : UFloatDefValue(0.f, 100.f, 50.f), source(source), channel(channel), index(index) {
     incrementStep = kContinuousIncrement;
     // An editor's controls move a port's value by its increment, never by a fraction of it.

@@ -9,7 +9,7 @@
 #include "sequencer/plugins/sdk/ipluxnoteexpression.h"
 #include "sequencer/ui/values/ufloatvalue.h"
 
-class PluxMidiInput;
+class IPluxMidiNoteExpressions;
 
 class PluxNoteExpressionValue : public UFloatDefValue {
 public:
@@ -25,7 +25,7 @@ public:
     // The registered creator's form: range 0..1, default 0, no source.
     PluxNoteExpressionValue();
     // The port's value of the type at index for the channel; the record is asked for at once.
-    PluxNoteExpressionValue(PluxMidiInput* source, int32 channel, int32 index);
+    PluxNoteExpressionValue(IPluxMidiNoteExpressions* source, int32 channel, int32 index);
     PluxNoteExpressionValue(const PluxNoteExpressionValue& other) = default;
     CmObject* clone() const override { return new PluxNoteExpressionValue(*this); }
 
@@ -67,7 +67,7 @@ private:
     void applyRange();
     void step(float delta);
 
-    PluxMidiInput* source = nullptr;
+    IPluxMidiNoteExpressions* source = nullptr;
     Plux::NoteExpressionTypeInfo information{};
     String titleText;
     String unitsText;

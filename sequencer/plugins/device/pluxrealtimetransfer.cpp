@@ -151,10 +151,21 @@ IPluxParameterChanges* PluxCtrlEffect::prepareParameterChanges(double blockStart
 }
 
 bool PluxCtrlEffect::finishBlock(int64 samplePosition, int64 stampNs, double seconds, double sampleDuration) {
-    (void)samplePosition;
-    // Output events: the device has no MIDI output ports yet, so none is sent; the list is
-    // emptied in every case, so that a block never sends the events of an earlier one.
-    if (outputEvents) outputEvents->clear();
+    // Output events go to the MIDI output port of their bus (dropped when there is none); the
+    // list is emptied in every case, so that a block never sends the events of an earlier one.
+    if (outputEvents) {
+        const int32 ports = midiOutputCount.load(std::memory_order_acquire);
+        Plux::Event event{};
+        for (int32 i = 0; ports > 0 && i < outputEvents->getEventCount(); ++i) {
+            if (outputEvents->getEvent(i, &event) != kResultOk) continue;
+            for (int32 p = 0; p < ports; ++p)
+                if (midiOutputs[p]->getBusIndex() == event.busIndex) {
+                    midiOutputs[p]->deliverEvent(event, samplePosition);
+                    break;
+                }
+        }
+        outputEvents->clear();
+    }
 
     for (int32 i = 0; i < outputChanges.getParameterCount(); ++i) {
         PluxParamValueQueue* queue = outputChanges.queueAt(i);
@@ -180,6 +191,18 @@ void PluxCtrlEffect::refreshMidiInputs() {
             midiInputs[n++] = static_cast<PluxMidiInput*>(port);
     }
     midiInputCount.store(n, std::memory_order_release);
+}
+
+void PluxCtrlEffect::refreshMidiOutputs() {
+    midiOutputCount.store(0, std::memory_order_release);
+    int32 n = 0;
+    const int32 count = countOutputs(PluxMidiOutput::kPortType);
+    for (int32 i = 0; i < count && n < kMaxMidiInputs; ++i) {
+        PPort* port = getOutput(i, PluxMidiOutput::kPortType);
+        if (port && port->isTypeOf("PluxMidiOutput", true))
+            midiOutputs[n++] = static_cast<PluxMidiOutput*>(port);
+    }
+    midiOutputCount.store(n, std::memory_order_release);
 }
 
 void PluxCtrlEffect::setMidiSampleRate(double rate) {

@@ -2,6 +2,7 @@
 
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/plugins/sdk/ipluxnoteexpression.h"
 
 #include <algorithm>
 
@@ -78,14 +79,14 @@ PluxEditController::PluxEditController(const PluxEditController& other)
       connectionPoint(addControllerPartRef(other.connectionPoint)),
       hostEditing(addControllerPartRef(other.hostEditing)),
       noteExpression(addControllerPartRef(other.noteExpression)),
-      channelInfo(addControllerPartRef(other.channelInfo)), unitInfo(addControllerPartRef(other.unitInfo)),
+      keyswitches(addControllerPartRef(other.keyswitches)), unitInfo(addControllerPartRef(other.unitInfo)),
       further(addControllerPartRef(other.further)), parameterCount(other.parameterCount),
       shared(other.shared) {}
 
 PluxEditController::~PluxEditController() {
     releaseControllerPart(controller);
     releaseControllerPart(connectionPoint);
-    releaseControllerPart(channelInfo);
+    releaseControllerPart(keyswitches);
     releaseControllerPart(further);
     releaseControllerPart(parameterText);
     releaseControllerPart(hostEditing);
@@ -98,7 +99,7 @@ void PluxEditController::queryInterfaces(FUnknown* object) {
     unitInfo = queryObject<IPluxUnitInfo>(object);
     hostEditing = queryObject<IPluxHostEditing>(object);
     noteExpression = queryOptional(object, kNoteExpressionIid);
-    channelInfo = queryOptional(object, kChannelInfoIid);
+    keyswitches = queryObject<IPluxKeyswitchController>(object);
     further = queryOptional(object, kFurtherIid);
     parameterText = queryObject<IPluxParameterText>(object);
 }

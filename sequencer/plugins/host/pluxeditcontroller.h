@@ -20,6 +20,7 @@
 #include "sequencer/plugins/sdk/ipluxinterfaces.h"
 
 class FComponentRegistry;
+class IPluxKeyswitchController;
 
 // Optional controller interfaces the holder queries and passes on. Their ids are the plug-in
 // boundary's; the calls the host makes are declared with them.
@@ -63,11 +64,10 @@ public:
     CMOBJECT_CLASS(PluxEditController, PlugInstance)
 
     // The ids of the optional interfaces held only (queried at construction, passed on to the
-    // MIDI input ports and the controller device).
+    // MIDI input ports and the controller device; the key-switch controller is queried under
+    // IPluxKeyswitchController::iid).
     // {B7F8F859-4123-4872-9116-95814F3721A3}
     static constexpr TUID kNoteExpressionIid = makeTUID(0xB7F8F859, 0x41234872, 0x91169581, 0x4F3721A3);
-    // {1F2F76D3-BFFB-4B96-B995-27A55EBCCEF4}
-    static constexpr TUID kChannelInfoIid = makeTUID(0x1F2F76D3, 0xBFFB4B96, 0xB99527A5, 0x5EBCCEF4);
     // {67800560-5E78-4D90-B97B-AB4C8DC5BAA3}
     static constexpr TUID kFurtherIid = makeTUID(0x67800560, 0x5E784D90, 0xB97BAB4C, 0x8DC5BAA3);
     // Asked on demand: legacy programs {E90FC54F-76F2-4235-8AF8-BD1568C663D6}, offline
@@ -157,7 +157,7 @@ public:
     IPluxConnectionPoint* getConnectionPoint() const { return connectionPoint; }
     IPluxUnitInfo* getUnitInfo() const { return unitInfo; }
     FUnknown* getNoteExpression() const { return noteExpression; }
-    FUnknown* getChannelInfo() const { return channelInfo; }
+    IPluxKeyswitchController* getKeyswitchController() const { return keyswitches; }
 
 protected:
     PluxEditController(const PluxEditController& other);
@@ -174,7 +174,7 @@ private:
     IPluxConnectionPoint* connectionPoint = nullptr;
     IPluxHostEditing* hostEditing = nullptr;
     FUnknown* noteExpression = nullptr;
-    FUnknown* channelInfo = nullptr;
+    IPluxKeyswitchController* keyswitches = nullptr;
     IPluxUnitInfo* unitInfo = nullptr;
     FUnknown* further = nullptr;
     int32 parameterCount = 0;

@@ -1,6 +1,9 @@
 #include "sequencer/plugins/device/pluxmidiports.h"
 
+#include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/midi/events/pmidievent.h"
+#include "sequencer/mixer/midi/events/pmidireset.h"
+#include "sequencer/mixer/midi/events/pscoreevents.h"
 #include "sequencer/mixer/midi/events/psysexevent.h"
 #include "sequencer/plugins/device/pluxparamtransfer.h"
 
@@ -332,6 +335,105 @@ TEST_F(MidiConversionTest, SystemExclusiveDataIsPointedAtAndKeptForTheBlock) {
     port->idle(0);
     EXPECT_EQ(sysex->getRefCount(), 1);
     sysex->release();
+}
+
+TEST_F(MidiConversionTest, NoteTextsArePointedAtAndKeptForTheBlock) {
+    const struct {
+        uint8 status;
+        const char16* text;
+        int32 noteId;
+        uint32 kind;
+    } cases[] = {
+        {PNoteTextEvent::kText, u"la", 7, 6},
+        {PNoteTextEvent::kPhonetic, u"l a:", 8, 7},
+        {PNoteTextEvent::kText, u"", 9, 6},
+    };
+    for (const auto& c : cases) {
+        auto* text = new PNoteTextEvent(c.status, c.text, c.noteId);
+        text->setStart(3 / kRate);
+        ASSERT_EQ(port->receiveEvent(text), PluxMidiInput::kQueued);
+        fill(0, true);
+        ASSERT_EQ(list.getEventCount(), 1);
+        Plux::Event record{};
+        list.getEvent(0, &record);
+        EXPECT_EQ(record.type, 5);
+        EXPECT_EQ(record.sampleOffset, 3);
+        EXPECT_EQ(payloadAt<uint32>(record, 24), c.kind);
+        EXPECT_EQ(payloadAt<int32>(record, 28), c.noteId);
+        EXPECT_EQ(payloadAt<uint32>(record, 32), std::char_traits<char16>::length(c.text));
+        const char16* pointed = payloadAt<const char16*>(record, 40);
+        EXPECT_EQ(pointed, text->getText()) << "the event's own text, not a copy";
+        EXPECT_EQ(std::u16string(pointed), std::u16string(c.text));
+        EXPECT_EQ(port->countKeptEvents(), 1) << "alive for the block";
+        fill(kBlock, true);
+        EXPECT_EQ(port->countKeptEvents(), 0);
+        port->idle(0);
+        EXPECT_EQ(text->getRefCount(), 1);
+        text->release();
+    }
+}
+
+TEST(MidiReset, TheResetControllersReachThePlugInAtTheNextBlock) {
+    struct Message {
+        uint8 number;
+        int8 channel;
+        int8 value;
+        int8 second;
+        bool operator==(const Message& o) const {
+            return number == o.number && channel == o.channel && value == o.value && second == o.second;
+        }
+    };
+    const std::vector<Message> fullRows = {{1, 0, 0, 0},   {2, 0, 0, 0},   {64, 0, 0, 0},  {121, 0, 0, 0},
+                                           {123, 0, 0, 0}, {128, 0, 0, 0}, {129, 0, 0, 64}};
+    const std::vector<Message> reducedRows = {{121, 0, 0, 0}, {123, 0, 0, 0}};
+    const struct {
+        int64 channel;
+        bool reduced;
+        bool portOn;
+        std::vector<int8> channels; // in order
+        const std::vector<Message>* rows;
+    } cases[] = {
+        {3, true, true, {2}, &reducedRows},
+        {3, false, true, {2}, &fullRows},
+        {16, false, true, {15}, &fullRows},
+        {0, true, true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, &reducedRows},
+        {0, false, true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, &fullRows},
+        {17, false, true, {}, &fullRows},
+        {-1, false, true, {}, &fullRows},
+        {0, false, false, {}, &fullRows},
+    };
+    for (const auto& c : cases) {
+        auto* port = new PluxMidiInput(nullptr, "Event In", 0, 16);
+        port->setSampleRate(kRate);
+        port->setOn(c.portOn);
+        auto* message = new FMessage(PMidiReset::kMessage);
+        message->setInt(PMidiReset::kChannelAttribute, c.channel);
+        message->setInt(PMidiReset::kReducedAttribute, c.reduced ? 1 : 0);
+        EXPECT_EQ(port->handleMessage(message), 1);
+        message->release();
+        PluxEventList list;
+        port->fillEvents(0, 1024 / kRate, (1024 + kBlock) / kRate, list, nullptr);
+        std::vector<Message> expected;
+        for (int8 channel : c.channels)
+            for (Message row : *c.rows) {
+                row.channel = channel;
+                expected.push_back(row);
+            }
+        std::vector<Message> heard;
+        for (int32 i = 0; i < list.getEventCount(); ++i) {
+            Plux::Event record{};
+            list.getEvent(i, &record);
+            EXPECT_EQ(record.type, 0xFFFF);
+            EXPECT_EQ(record.sampleOffset, 0) << "at the block's start";
+            EXPECT_EQ(record.flags & 1, 1) << "live";
+            heard.push_back(Message{payloadAt<uint8>(record, 24), payloadAt<int8>(record, 25),
+                                    payloadAt<int8>(record, 26), payloadAt<int8>(record, 27)});
+        }
+        EXPECT_EQ(heard, expected) << "channel " << c.channel << (c.reduced ? " reduced" : "");
+        EXPECT_EQ(static_cast<int32>(expected.size()),
+                  c.portOn ? PMidiReset::countEvents(static_cast<int32>(c.channel), c.reduced) : 0);
+        port->release();
+    }
 }
 
 TEST_F(MidiConversionTest, NothingIsFetchedWhileTheQueueIsLocked) {

@@ -2,7 +2,7 @@
 
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/midi/events/pmidievent.h"
-#include "sequencer/mixer/ports/pmidireset.h"
+#include "sequencer/mixer/midi/events/pmidireset.h"
 #include "sequencer/model/time/transport/tgtransport.h"
 
 #include <gtest/gtest.h>
@@ -401,16 +401,17 @@ TEST_F(MidiInputTest, ResetMidiQueuesTheResetEventsOfItsChannels) {
         {"every channel, reduced", 0, 1, 32, 0},
         {"channel 3, reduced", 3, 1, 2, 2},
         {"channel 16", 16, 0, 7, 15},
-        {"channel 17 is every channel", 17, 1, 32, 0},
+        {"channel 17 resets nothing", 17, 1, 0, 0},
     };
     for (const auto& c : cases) {
-        auto* message = new FMessage(pmidireset::kResetMidiMessage);
-        if (c.channel >= 0) message->setInt(pmidireset::kChannelAttribute, c.channel);
-        message->setInt(pmidireset::kReducedAttribute, c.reduced);
+        auto* message = new FMessage(PMidiReset::kMessage);
+        if (c.channel >= 0) message->setInt(PMidiReset::kChannelAttribute, c.channel);
+        message->setInt(PMidiReset::kReducedAttribute, c.reduced);
         EXPECT_EQ(port->handleMessage(message), 1) << c.name;
         message->release();
         const auto fetched = takeAll(port->getTimeQueue());
         ASSERT_EQ(fetched.size(), c.events) << c.name;
+        if (fetched.empty()) continue;
         EXPECT_EQ(fetched[0].status & 0x0F, c.firstChannel) << c.name;
         for (const Fetched& f : fetched) {
             EXPECT_EQ(f.time, 0) << c.name;

@@ -1,6 +1,8 @@
 #include "sequencer/plugins/device/pluxnoteexpressionvalue.h"
 
+#include "sequencer/mixer/ports/pport.h"
 #include "sequencer/plugins/device/pluxmidiports.h"
+#include "sequencer/plugins/host/pluxeditcontroller.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,15 @@ public:
     }
 };
 
+// The port's part of the interface, reached as the editors reach it: by its id.
+template <class Part> Part* partOf(PluxMidiInput* port) {
+    void* answer = nullptr;
+    if (port->queryInterface(Part::iid, &answer) != kResultOk) return nullptr;
+    auto* part = static_cast<Part*>(answer);
+    part->release();
+    return part;
+}
+
 class NoteExpressionTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -74,12 +85,15 @@ protected:
         plugin.add(12, 4, 1.5);             // a default outside 0..1
         plugin.add(13, 0, -0.5);            // likewise, continuous
         port->setNoteExpressionSource(&plugin);
+        expressions = partOf<IPluxMidiNoteExpressions>(port);
+        ASSERT_NE(expressions, nullptr);
     }
     void TearDown() override {
         if (port) port->release();
     }
     FakeNoteExpressions plugin;
     PluxMidiInput* port = nullptr;
+    IPluxMidiNoteExpressions* expressions = nullptr;
 };
 
 TEST_F(NoteExpressionTest, TheRecordShapesTheValuesRange) {
@@ -100,7 +114,7 @@ TEST_F(NoteExpressionTest, TheRecordShapesTheValuesRange) {
         {13, 32767.f, 16384.f, PluxNoteExpressionValue::kStyleSteps, 2, 327.67f, 32.767f},
     };
     for (const auto& c : cases) {
-        PluxNoteExpressionValue* value = port->getNoteExpressionValue(1, c.typeId);
+        PluxNoteExpressionValue* value = expressions->getNoteExpressionValue(1, c.typeId);
         ASSERT_NE(value, nullptr) << c.typeId;
         EXPECT_TRUE(value->isStepwise()) << c.typeId;
         EXPECT_EQ(value->getMaximum(), c.maximum) << c.typeId;
@@ -117,7 +131,7 @@ TEST_F(NoteExpressionTest, TheRecordShapesTheValuesRange) {
 }
 
 TEST_F(NoteExpressionTest, AValueAnEditorKeepsPastItsPortAsksThePortNoMore) {
-    PluxNoteExpressionValue* tuning = port->getNoteExpressionValue(0, 2);
+    PluxNoteExpressionValue* tuning = expressions->getNoteExpressionValue(0, 2);
     ASSERT_NE(tuning, nullptr);
     ASSERT_TRUE(tuning->hasSource());
     EXPECT_EQ(tuning->getPlainMaximum(), 120.);
@@ -134,18 +148,18 @@ TEST_F(NoteExpressionTest, AValueAnEditorKeepsPastItsPortAsksThePortNoMore) {
 }
 
 TEST_F(NoteExpressionTest, AValueIsMadeOnceAndAMissingTypeIsRemembered) {
-    PluxNoteExpressionValue* first = port->getNoteExpressionValue(0, 11);
-    EXPECT_EQ(port->getNoteExpressionValue(0, 11), first);
-    EXPECT_NE(port->getNoteExpressionValue(1, 11), first);
+    PluxNoteExpressionValue* first = expressions->getNoteExpressionValue(0, 11);
+    EXPECT_EQ(expressions->getNoteExpressionValue(0, 11), first);
+    EXPECT_NE(expressions->getNoteExpressionValue(1, 11), first);
     EXPECT_EQ(first->getTitleText(), String(u"Volume"));
     EXPECT_EQ(first->getIndex(), 3);
-    EXPECT_EQ(port->getNoteExpressionValue(0, 99), nullptr);
+    EXPECT_EQ(expressions->getNoteExpressionValue(0, 99), nullptr);
     plugin.add(99, 2, 0.);
-    EXPECT_EQ(port->getNoteExpressionValue(0, 99), nullptr);
+    EXPECT_EQ(expressions->getNoteExpressionValue(0, 99), nullptr);
 }
 
 TEST_F(NoteExpressionTest, TextsComeFromThePlugInWithTheUnitsWhenAsked) {
-    PluxNoteExpressionValue* value = port->getNoteExpressionValue(0, 11);
+    PluxNoteExpressionValue* value = expressions->getNoteExpressionValue(0, 11);
     value->setValueFloat(1.f);
     String text;
     value->toString(text);
@@ -156,7 +170,7 @@ TEST_F(NoteExpressionTest, TextsComeFromThePlugInWithTheUnitsWhenAsked) {
 }
 
 TEST_F(NoteExpressionTest, StepsStayInsideTheRange) {
-    PluxNoteExpressionValue* value = port->getNoteExpressionValue(0, 11);
+    PluxNoteExpressionValue* value = expressions->getNoteExpressionValue(0, 11);
     value->setValueFloat(3.f);
     value->increment();
     EXPECT_EQ(value->getValueFloat(), 4.f);
@@ -168,18 +182,137 @@ TEST_F(NoteExpressionTest, StepsStayInsideTheRange) {
 
 TEST(NoteExpressionPort, WithoutAPlugInControllerThereIsNothingToAsk) {
     auto* port = new PluxMidiInput(nullptr, "Event In", 0, 16);
-    EXPECT_EQ(port->getNoteExpressionCount(0), 0);
+    IPluxMidiNoteExpressions* expressions = partOf<IPluxMidiNoteExpressions>(port);
+    IPluxMidiKeyswitches* keyswitches = partOf<IPluxMidiKeyswitches>(port);
+    ASSERT_NE(expressions, nullptr);
+    ASSERT_NE(keyswitches, nullptr);
+    EXPECT_EQ(expressions->getNoteExpressionCount(0), 0);
     Plux::NoteExpressionTypeInfo info{};
-    EXPECT_EQ(port->getNoteExpressionInfo(0, 0, info), kResultFalse);
-    EXPECT_EQ(port->getNoteExpressionValue(0, 0), nullptr);
-    EXPECT_EQ(port->getKeyswitchCount(0), 0);
-    EXPECT_EQ(port->getKeyswitchInfo(0, 0, nullptr), kResultFalse);
+    EXPECT_EQ(expressions->getNoteExpressionInfo(0, 0, info), kResultFalse);
+    EXPECT_EQ(expressions->getNoteExpressionValue(0, 0), nullptr);
+    EXPECT_EQ(keyswitches->getKeyswitchCount(0), 0);
+    Plux::KeyswitchInfo keyswitch{};
+    EXPECT_EQ(keyswitches->getKeyswitchInfo(0, 0, keyswitch), kResultFalse);
     port->release();
     // A value without a source: 0..127 in steps of 1.
     PluxNoteExpressionValue plain(nullptr, 0, 0);
     EXPECT_EQ(plain.getMaximum(), 127.f);
     EXPECT_EQ(plain.getIncrement(), 1.f);
     EXPECT_EQ(plain.getPlainMaximum(), 127.);
+}
+
+TEST(NoteExpressionPort, EachPartAnswersUnderItsOwnIdAndHoldsThePort) {
+    auto* port = new PluxMidiInput(nullptr, "Event In", 0, 16);
+    const struct {
+        const TUID* iid;
+        FUnknown* expected; // null: no answer
+    } cases[] = {
+        {&IPluxMidiNoteExpressions::iid, port->getNoteExpressions()},
+        {&IPluxMidiKeyswitches::iid, port->getKeyswitches()},
+        {&IPort::iid, port->getIPort()},
+        // The plug-in's controllers are not the port's.
+        {&IPluxKeyswitchController::iid, nullptr},
+        {&PluxEditController::kNoteExpressionIid, nullptr},
+    };
+    for (const auto& c : cases) {
+        const int32 before = port->getRefCount();
+        void* answer = nullptr;
+        const tresult result = port->queryInterface(*c.iid, &answer);
+        if (!c.expected) {
+            EXPECT_NE(result, kResultOk);
+            EXPECT_EQ(port->getRefCount(), before);
+            continue;
+        }
+        ASSERT_EQ(result, kResultOk);
+        EXPECT_EQ(answer, static_cast<void*>(c.expected));
+        EXPECT_EQ(port->getRefCount(), before + 1);
+        // A part answers the other part too, and its release is the port's.
+        auto* part = static_cast<FUnknown*>(answer);
+        void* other = nullptr;
+        ASSERT_EQ(part->queryInterface(IPluxMidiKeyswitches::iid, &other), kResultOk);
+        EXPECT_EQ(other, static_cast<void*>(port->getKeyswitches()));
+        static_cast<FUnknown*>(other)->release();
+        part->release();
+        EXPECT_EQ(port->getRefCount(), before);
+    }
+    port->release();
+}
+
+// A plug-in's edit-controller object that offers only key switches: two on channel 0 of bus 2,
+// one on channel 1 of bus 2, none elsewhere.
+class KeyswitchPlugin : public IPluxKeyswitchController {
+public:
+    tresult queryInterface(const TUID& iid, void** obj) override {
+        if (iid == IPluxKeyswitchController::iid || iid == FUnknown::iid) {
+            *obj = static_cast<IPluxKeyswitchController*>(this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return 1; }
+    uint32 release() override { return 1; }
+    int32 getKeyswitchCount(int32 bus, int16 channel) override {
+        if (bus != 2) return 0;
+        return channel == 0 ? 2 : channel == 1 ? 1 : 0;
+    }
+    tresult getKeyswitchInfo(int32 bus, int16 channel, int32 index, Plux::KeyswitchInfo& info) override {
+        if (index < 0 || index >= getKeyswitchCount(bus, channel)) return kResultFalse;
+        info = Plux::KeyswitchInfo{};
+        info.typeId = static_cast<uint32>(channel * 10 + index);
+        info.keyswitchMin = 24 + index;
+        info.keyswitchMax = 24 + index;
+        info.keyRemapped = -1;
+        copyText(info.title, index == 0 ? u"Legato" : u"Staccato");
+        return kResultOk;
+    }
+};
+
+TEST(KeyswitchPort, TheQueriesReachThePlugInThroughTheBoundEditControllerWithTheBusIndex) {
+    KeyswitchPlugin plugin;
+    auto* holder = new PluxEditController(&plugin, nullptr);
+    ASSERT_EQ(static_cast<void*>(holder->getKeyswitchController()), static_cast<void*>(&plugin));
+    auto* port = new PluxMidiInput(nullptr, "Event In", 2, 16);
+    port->bindController(holder, 2);
+    IPluxMidiKeyswitches* keyswitches = partOf<IPluxMidiKeyswitches>(port);
+    ASSERT_NE(keyswitches, nullptr);
+    EXPECT_EQ(keyswitches->getKeyswitchCount(0), 0) << "not read before the plug-in says so";
+    port->reloadNoteExpressions();
+
+    const struct {
+        int16 channel;
+        int32 index;
+        int32 count;
+        tresult result;
+        uint32 typeId;
+        int32 key;
+        const char16* title;
+    } cases[] = {
+        {0, 0, 2, kResultOk, 0, 24, u"Legato"}, {0, 1, 2, kResultOk, 1, 25, u"Staccato"},
+        {0, 2, 2, kResultFalse, 0, 0, u""},     {1, 0, 1, kResultOk, 10, 24, u"Legato"},
+        {1, -1, 1, kResultFalse, 0, 0, u""},    {5, 0, 0, kResultFalse, 0, 0, u""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(keyswitches->getKeyswitchCount(c.channel), c.count) << c.channel;
+        Plux::KeyswitchInfo info{};
+        EXPECT_EQ(keyswitches->getKeyswitchInfo(c.channel, c.index, info), c.result)
+            << c.channel << " " << c.index;
+        if (c.result != kResultOk) continue;
+        EXPECT_EQ(info.typeId, c.typeId);
+        EXPECT_EQ(info.keyswitchMin, c.key);
+        EXPECT_EQ(String(info.title), String(c.title));
+    }
+
+    // Another bus of the same plug-in has none; unbound, the port answers as without a plug-in.
+    port->bindController(holder, 0);
+    port->reloadNoteExpressions();
+    EXPECT_EQ(keyswitches->getKeyswitchCount(0), 0);
+    port->bindController(nullptr, 2);
+    EXPECT_EQ(port->getKeyswitchSource(), nullptr);
+    Plux::KeyswitchInfo info{};
+    EXPECT_EQ(keyswitches->getKeyswitchInfo(0, 0, info), kResultFalse);
+    port->release();
+    holder->release();
 }
 
 } // namespace noteexpressiontest

@@ -1,11 +1,14 @@
 // A plug-in MIDI input port's block fetch on a realtime thread, counted by the interposer: while
-// two threads send notes and controllers and the UI thread runs the port's idle step (which
-// releases what the audio side handed back), filling the blocks' event records and parameter
-// changes makes no allocation, lock or file call.
+// two threads send notes, controllers and note texts and the UI thread runs the port's idle step
+// (which releases what the audio side handed back), filling the blocks' event records and
+// parameter changes makes no allocation, lock or file call. Likewise the hand-over of a plug-in's
+// output events to the MIDI output ports' consumers while the UI thread replaces them.
 #include "sequencer/plugins/device/pluxmidiports.h"
 
 #include "sequencer/base/threads/frealtimethread.h"
 #include "sequencer/mixer/midi/events/pmidievent.h"
+#include "sequencer/mixer/midi/events/pscoreevents.h"
+#include "sequencer/plugins/device/pluxctrlinternaleffect.h"
 #include "sequencer/plugins/device/pluxparamtransfer.h"
 #include "tests/mixer/realtime/realtimeinterpose.h"
 
@@ -24,6 +27,20 @@ public:
         return number < 8;
     }
     bool programParameter(int32, int16, int32&, int32&) override { return false; }
+};
+
+// Counts what it is handed; nothing else.
+class CountingConsumer : public IPluxEventConsumer {
+public:
+    tresult queryInterface(const TUID&, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return 1; }
+    uint32 release() override { return 1; }
+    void consumeEvent(const Plux::Event&, int64) override { heard.fetch_add(1, std::memory_order_relaxed); }
+    void disconnect() override {}
+    std::atomic<int64> heard{0};
 };
 
 } // namespace midirealtimetest
@@ -66,8 +83,10 @@ TEST(PluxMidiInputRealtime, FillingBlocksWhileTwoThreadsSendMakesNoAllocationLoc
                 continue;
             }
             const int64 at = blockStart.load(std::memory_order_relaxed) + kBlock + n % kBlock;
-            const uint8 status = n % 3 == 0 ? 0x90 : (n % 3 == 1 ? 0x80 : 0xB0);
-            auto* event = new PMidiEvent(static_cast<uint8>(status | channel), static_cast<uint8>(n % 8), 90);
+            const uint8 status = n % 4 == 0 ? 0x90 : (n % 4 == 1 ? 0x80 : 0xB0);
+            PMidiEvent* event = n % 4 == 3 ? new PNoteTextEvent(PNoteTextEvent::kText, u"la", n)
+                                           : new PMidiEvent(static_cast<uint8>(status | channel),
+                                                            static_cast<uint8>(n % 8), 90);
             event->setStart(at / kRate);
             port->receiveEvent(event);
             event->release();
@@ -87,4 +106,39 @@ TEST(PluxMidiInputRealtime, FillingBlocksWhileTwoThreadsSendMakesNoAllocationLoc
     port->idle(0);
     port->drainQueue();
     port->release();
+}
+
+TEST(PluxMidiOutputRealtime, HandingOutputEventsToConsumersBeingReplacedMakesNoAllocationLockOrFileCall) {
+    auto* device = new PluxCtrlInternalEffect;
+    PluxMidiOutput* port = device->makeMidiOutputPort(0, 1, String(), 16);
+    device->addOutput(port, false);
+    device->refreshMidiOutputs();
+    midirealtimetest::CountingConsumer consumers[2];
+    port->setEventConsumer(&consumers[0]);
+    std::atomic<bool> done{false};
+    std::atomic<int64> blocks{0};
+
+    RealtimeCalls::reset();
+    std::thread audio([&] {
+        FRealtimeThread::mark();
+        for (int64 block = 0; !done.load(); blocks.store(++block)) {
+            PluxEventList* list = device->getOutputEventList();
+            for (int32 i = 0; i < 4; ++i) {
+                Plux::Event event{};
+                event.sampleOffset = i;
+                list->addEvent(&event);
+            }
+            device->finishBlock(block * 256, 0, block * 256 / 48000., 1. / 48000.);
+        }
+        FRealtimeThread::unmark();
+    });
+    // Swapped for as long as the audio side runs a few thousand blocks.
+    for (int32 n = 1; n < 20000 || blocks.load() < 4000; ++n)
+        port->setEventConsumer(n % 3 == 2 ? nullptr : &consumers[n % 3]);
+    done = true;
+    audio.join();
+    EXPECT_EQ(RealtimeCalls::total(), 0) << RealtimeCalls::firstName();
+    EXPECT_GT(consumers[0].heard.load() + consumers[1].heard.load(), 0);
+    port->setEventConsumer(nullptr); // the consumers go before the port
+    device->release();
 }

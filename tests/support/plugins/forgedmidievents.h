@@ -19,7 +19,11 @@ enum Op : uint8 {
     kStop = 2,      // the transport stops
     kSendLater = 3, // the event goes out with "SendEvent"
     kIdle = 4,      // an idle step, `start` milliseconds later
+    kText = 5,      // a note text of status `status` (`data1` units from `data2` on) to receiveEvent
+    kReset = 6,     // "Reset MIDI" with "Channel" `data1` and "Reduced" `data2`
+    kFill = 7,      // the audio thread fills a block of `length` samples into plug-in records
 };
+constexpr uint8 kOpCount = 8;
 
 // For kBlock, bits of `status`: the block is converted for the plug-in (fillEvents) instead of
 // taken from the queue, with parameter changes unless the second bit says controllers stay

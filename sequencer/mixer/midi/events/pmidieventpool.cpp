@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::size_t kLargestEvent =
     std::max({sizeof(PMidiEvent), sizeof(PLyric), sizeof(PDirection), sizeof(PDynamic), sizeof(PCrescendo),
-              sizeof(PNoteChangeEvent), sizeof(PMidiString), sizeof(PSysexEvent)});
+              sizeof(PNoteChangeEvent), sizeof(PNoteTextEvent), sizeof(PMidiString), sizeof(PSysexEvent)});
 
 // Blocks keep the heap's alignment, and every block can hold the pool's free-list link.
 constexpr std::size_t kBlockSize = (kLargestEvent + 15) & ~std::size_t(15);

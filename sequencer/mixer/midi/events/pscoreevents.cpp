@@ -12,6 +12,7 @@ CMOBJECT_REGISTER(PDirection, PMidiEvent, 0)
 CMOBJECT_REGISTER(PDynamic, PMidiEvent, 0)
 CMOBJECT_REGISTER(PCrescendo, PMidiEvent, 0)
 CMOBJECT_REGISTER(PNoteChangeEvent, PMidiEvent, 0)
+CMOBJECT_REGISTER(PNoteTextEvent, PMidiEvent, 0)
 CMOBJECT_REGISTER_ABSTRACT(PMidiStringBase, PMidiEvent, 0)
 CMOBJECT_REGISTER(PMidiString, PMidiStringBase, 0)
 CMOBJECT_REGISTER(PChordEvent, PEvent, 0)
@@ -202,4 +203,10 @@ bool PSmfEvent::copyBytes(const void* bytes, int32 count) {
     std::memcpy(data, bytes, size_t(count));
     dataLength = count;
     return true;
+}
+
+PNoteTextEvent::PNoteTextEvent(uint8 status, const char16* text, int32 noteId)
+    : PMidiEvent(status == kPhonetic ? kPhonetic : kText, 0, 0), text(text ? text : u"") {
+    addFlags(kHasNoteId);
+    setId(noteId);
 }

@@ -1,8 +1,10 @@
-// The score and file events: lyrics, directions, dynamics and crescendos, note changes and
-// MIDI strings (all `PMidiEvent`s, in the family's block pool), chord symbols and Standard MIDI
+// The score and file events: lyrics, directions, dynamics and crescendos, note changes, note
+// texts and MIDI strings (all `PMidiEvent`s, in the family's block pool), chord symbols and Standard MIDI
 // File meta events (plain `PEvent`s on the heap), and `NoteContextInfo`, a plain record its
 // producers fill. One thread at a time.
 #pragma once
+
+#include <string>
 
 #include "sequencer/mixer/midi/events/pmidievent.h"
 
@@ -107,6 +109,31 @@ public:
     int32 type = 0;
     double value = 0.0;
     uint8 targetStatus = 0;
+};
+
+// A text for one sounding note (a word a vocal instrument sings): status kText (0x00) for the
+// text, kPhonetic (0x10) for its phonetic form, the 16-bit text and the note's id; counts as a
+// MIDI message. The text is set on the sending thread and never changed afterwards.
+class PNoteTextEvent : public PMidiEvent {
+public:
+    CMOBJECT_CLASS(PNoteTextEvent, PMidiEvent)
+
+    static constexpr uint8 kText = 0x00;
+    static constexpr uint8 kPhonetic = 0x10;
+
+    PNoteTextEvent() : PMidiEvent(kText, 0, 0) {}
+    // status: kText or kPhonetic (anything else is taken as kText).
+    PNoteTextEvent(uint8 status, const char16* text, int32 noteId);
+    PNoteTextEvent(const PNoteTextEvent& other) = default;
+    CmObject* clone() const override { return new PNoteTextEvent(*this); }
+    bool isMidiMessage() const override { return true; }
+
+    const char16* getText() const { return text.c_str(); }
+    // 16-bit units, without the terminator.
+    uint32 getTextLength() const { return static_cast<uint32>(text.size()); }
+
+private:
+    std::u16string text;
 };
 
 // An event that is a list of items.

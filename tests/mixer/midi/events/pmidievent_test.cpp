@@ -271,7 +271,7 @@ TEST(PMidiEventTest, everyClassIsMadeByNameWithItsDefaults) {
 TEST(PMidiEventPoolTest, everyClassOfTheFamilyFitsABlock) {
     for (size_t size :
          {sizeof(PMidiEvent), sizeof(PLyric), sizeof(PDirection), sizeof(PDynamic), sizeof(PCrescendo),
-          sizeof(PNoteChangeEvent), sizeof(PMidiString), sizeof(PSysexEvent)})
+          sizeof(PNoteChangeEvent), sizeof(PNoteTextEvent), sizeof(PMidiString), sizeof(PSysexEvent)})
         EXPECT_LE(size, PMidiEvent::getBlockSize());
 }
 

@@ -108,6 +108,36 @@ TEST(PNoteChangeEventTest, becomesTheMidiMessageOfItsType) {
     }
 }
 
+TEST(PNoteTextEventTest, keepsItsKindTextAndNoteIdThroughACopy) {
+    const struct {
+        uint8 status;
+        const char16* text;
+        uint8 kind;
+        uint32 length;
+    } cases[] = {
+        {PNoteTextEvent::kText, u"ah", PNoteTextEvent::kText, 2},
+        {PNoteTextEvent::kPhonetic, u"a:", PNoteTextEvent::kPhonetic, 2},
+        // Any other status would be read as a MIDI message of that kind: taken as a text.
+        {0x90, u"oh", PNoteTextEvent::kText, 2},
+        {PNoteTextEvent::kText, nullptr, PNoteTextEvent::kText, 0},
+    };
+    for (const auto& c : cases) {
+        PNoteTextEvent event(c.status, c.text, 12);
+        auto* copy = static_cast<PNoteTextEvent*>(event.clone());
+        for (const PNoteTextEvent* e :
+             {static_cast<const PNoteTextEvent*>(&event), static_cast<const PNoteTextEvent*>(copy)}) {
+            EXPECT_EQ(e->getKind(), c.kind);
+            EXPECT_EQ(e->getTextLength(), c.length);
+            EXPECT_EQ(std::u16string(e->getText()), std::u16string(c.text ? c.text : u""));
+            EXPECT_TRUE(e->hasFlag(PEvent::kHasNoteId));
+            EXPECT_EQ(e->getId(), 12);
+            EXPECT_TRUE(e->isMidiMessage());
+        }
+        EXPECT_NE(copy->getText(), event.getText()) << "a copy has a text of its own";
+        copy->release();
+    }
+}
+
 TEST(PMidiStringTest, ownsItsItemsAndCopiesThem) {
     PMidiString string;
     EXPECT_EQ(string.getStatus(), 0);

@@ -1,10 +1,8 @@
-#include "sequencer/mixer/ports/pmidireset.h"
+#include "sequencer/mixer/midi/events/pmidireset.h"
 
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/midi/events/pmidievent.h"
 #include "sequencer/mixer/ports/pport.h"
-
-namespace pmidireset {
 
 namespace {
 
@@ -25,26 +23,34 @@ constexpr ResetRow kResetRows[] = {
     {0xE0, 0, 64, false},  // pitch bend to centre
 };
 
+constexpr int32 kChannels = 16;
+
 } // namespace
 
-bool resetMidi(FMessage* message, PPort& port) {
-    if (!message || !message->isMessage(kResetMidiMessage)) return false;
+int32 PMidiReset::countEvents(int32 channel, bool reduced) {
+    if (channel < 0 || channel > kChannels) return 0;
+    int32 rows = 0;
+    for (const ResetRow& row : kResetRows)
+        if (!reduced || row.reduced) ++rows;
+    return rows * (channel == 0 ? kChannels : 1);
+}
+
+bool PMidiReset::handle(FMessage* message, PPort* port) {
+    if (!message || !message->isMessage(kMessage)) return false;
     const int64 channel = message->getInt(kChannelAttribute);
     const bool reduced = message->getInt(kReducedAttribute) != 0;
-    // A channel outside 1..16 resets every channel.
-    const int32 first = channel >= 1 && channel <= 16 ? static_cast<int32>(channel) - 1 : 0;
-    const int32 last = channel >= 1 && channel <= 16 ? first : 15;
+    if (!port || channel < 0 || channel > kChannels) return true;
+    const int32 first = channel == 0 ? 0 : static_cast<int32>(channel) - 1;
+    const int32 last = channel == 0 ? kChannels - 1 : first;
     for (int32 c = first; c <= last; ++c)
         for (const ResetRow& row : kResetRows) {
             if (reduced && !row.reduced) continue;
             auto* event = new PMidiEvent(static_cast<uint8>(row.status | c), row.data1, row.data2);
-            if (!event) continue;
+            if (!event) return true; // no event memory left: the rest cannot be made either
             event->setStart(PEvent::kNoStart);
-            event->addFlags(PEvent::kLive);
-            port.receiveEvent(event);
+            event->addFlags(PEvent::kLive | PEvent::kReset);
+            port->receiveEvent(event);
             event->release();
         }
     return true;
 }
-
-} // namespace pmidireset
