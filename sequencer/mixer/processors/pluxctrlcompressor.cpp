@@ -4,6 +4,7 @@
 #include "sequencer/base/objects/fuid.h"
 #include "sequencer/base/objects/metaclass.h"
 #include "sequencer/base/objects/onetimeprocedure.h"
+#include "sequencer/base/strings/ftranslatedstring.h"
 #include "sequencer/foundation/attributes/fattributes.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
@@ -21,6 +22,11 @@ CMOBJECT_REGISTER(PluxCtrlCompressor, PluxCtrlInternalEffect, 0)
 namespace {
 
 PluxCtrlCompressor::DisplayMaker compressorDisplayMaker = nullptr;
+
+// The context menu's titles, in the interface language.
+FTranslatedString compressorActivateTitle = {PluxCtrlCompressor::kActivateTitle, nullptr};
+FTranslatedString compressorDeactivateTitle = {PluxCtrlCompressor::kDeactivateTitle, nullptr};
+FTranslatedString compressorPresetBrowserTitle = {IChannelProcessor::kOpenPresetBrowserTitle, nullptr};
 
 } // namespace
 
@@ -163,8 +169,11 @@ int32 PluxCtrlCompressor::handleMessage(FMessage* message) {
         auto* menu = static_cast<UMenu*>(object);
         if (UValue* bypass = findValue(kBypassName))
             menu->insertCommandItem(kEditCategory, ASlotFolder::kBypassCommand,
-                                    bypass->getValue() > 0 ? kActivateTitle : kDeactivateTitle);
-        menu->insertCommandItem(kPresetCategory, kOpenBrowserCommand, kOpenPresetBrowserTitle);
+                                    FTranslatedString::get(bypass->getValue() > 0
+                                                               ? compressorActivateTitle
+                                                               : compressorDeactivateTitle));
+        menu->insertCommandItem(kPresetCategory, kOpenBrowserCommand,
+                                FTranslatedString::get(compressorPresetBrowserTitle));
         menu->addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr);
         PluxCtrlInternalEffect::handleMessage(message);
         return 1;

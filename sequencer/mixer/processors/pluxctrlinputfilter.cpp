@@ -32,6 +32,11 @@ PluxCtrlInputFilter::DisplayMaker inputFilterDisplayMaker = nullptr;
 namespace {
 
 FTranslatedString inputFilterTitle = {PluxCtrlInputFilter::kDisplayTitle, nullptr};
+// The context menu's titles, in the interface language.
+FTranslatedString inputFilterActivateTitle = {PluxCtrlInputFilter::kActivateTitle, nullptr};
+FTranslatedString inputFilterDeactivateTitle = {PluxCtrlInputFilter::kDeactivateTitle, nullptr};
+FTranslatedString inputFilterInvertPhaseTitle = {PluxCtrlInputFilter::kInvertPhaseTitle, nullptr};
+FTranslatedString inputFilterPresetBrowserTitle = {IChannelProcessor::kOpenPresetBrowserTitle, nullptr};
 
 struct InputFilterName {
     const char8* name;
@@ -261,9 +266,13 @@ int32 PluxCtrlInputFilter::handleMessage(FMessage* message) {
         auto* menu = static_cast<UMenu*>(object);
         if (UValue* bypass = findValue(kBypassName))
             menu->insertCommandItem(kEditCategory, ASlotFolder::kBypassCommand,
-                                    bypass->getValue() > 0 ? kActivateTitle : kDeactivateTitle);
-        menu->insertCommandItem(kEditCategory, kInvertCommand, kInvertPhaseTitle);
-        menu->insertCommandItem(kPresetCategory, kOpenBrowserCommand, kOpenPresetBrowserTitle);
+                                    FTranslatedString::get(bypass->getValue() > 0
+                                                               ? inputFilterActivateTitle
+                                                               : inputFilterDeactivateTitle));
+        menu->insertCommandItem(kEditCategory, kInvertCommand,
+                                FTranslatedString::get(inputFilterInvertPhaseTitle));
+        menu->insertCommandItem(kPresetCategory, kOpenBrowserCommand,
+                                FTranslatedString::get(inputFilterPresetBrowserTitle));
         menu->addItem(String(UMenuItem::kSeparatorTitle), 0, nullptr);
         PluxCtrlInternalEffect::handleMessage(message);
         return 1;

@@ -3,12 +3,18 @@
 // files, are keys of the table, so that a translation made from it covers them. With no language
 // chosen each text shown is its own key.
 #include "sequencer/app/application/pmarrickliveapplication.h"
+#include "sequencer/foundation/messages/fmessage.h"
+#include "sequencer/mixer/processors/components/processorcomponents.h"
+#include "sequencer/mixer/processors/pluxctrlcompressor.h"
+#include "sequencer/mixer/processors/pluxctrlinputfilter.h"
+#include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/ui/commands/gcommand.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/preferences/gpreferencemanager.h"
 #include "sequencer/ui/trees/gtree.h"
 #include "sequencer/ui/trees/gtreeentry.h"
 #include "sequencer/ui/umenubar.h"
+#include "sequencer/ui/values/menus/contextmenumessage.h"
 #include "sequencer/ui/values/menus/umenu.h"
 #include "tests/app/pmarrickliveapplicationtesting.h"
 #include "tests/support/text.h"
@@ -104,6 +110,44 @@ TEST_F(LiveBuiltInTextsTest, thePreferencePagesFoldersAndTitlesAreKeys) {
     Walk::texts(manager->getTree()->getRoot(), shown);
     EXPECT_TRUE(shown.count("Editing")) << "the pages are filed";
     expectKeys(shown, "the preference pages");
+}
+
+// The channel compressor's and input filter's own context menu entries, switched on and bypassed.
+TEST_F(LiveBuiltInTextsTest, theChannelProcessorsContextMenuEntriesAreKeys) {
+    ASSERT_TRUE(app->startup());
+    // The processing components, as the program registers them after this first start-up step.
+    ProcessorComponents::registerComponents();
+    // The running program's commands take new entries (its post-start lifts the start-up lock).
+    GCommandManager* commands = GCommandManager::instance();
+    const bool locked = commands->isLocked();
+    commands->setLocked(false);
+    PluxCtrlInternalEffect* processors[] = {new PluxCtrlCompressor, new PluxCtrlInputFilter};
+    std::set<std::string> shown;
+    for (PluxCtrlInternalEffect* processor : processors) {
+        SCOPED_TRACE(processor->getClassName());
+        UValue* bypass = processor->findValue("bypass");
+        if (!bypass || !processor->isLoaded()) {
+            ADD_FAILURE() << "the processor has no component";
+            continue;
+        }
+        for (int32 bypassed : {0, 1}) {
+            bypass->setValue(bypassed);
+            auto* menu = new UMenu;
+            auto* message = new FMessage(kContextMenuMessage);
+            message->setInt(ASlotFolder::kInPlaceAttribute, 1);
+            message->setObject(kContextMenuKey, menu, 0);
+            EXPECT_EQ(processor->handleMessage(message), 1);
+            // The processor's own entries come before the first separator.
+            for (int32 i = 0; i < menu->countItems() && !menu->getItem(i)->isSeparator(); ++i)
+                shown.insert(utf8(menu->getItem(i)->getTitle()));
+            message->release();
+            menu->release();
+        }
+    }
+    for (PluxCtrlInternalEffect* processor : processors) processor->release();
+    commands->setLocked(locked);
+    EXPECT_TRUE(shown.count("Invert Phase")) << "the input filter's entries are read";
+    expectKeys(shown, "the channel processors' context menus");
 }
 
 } // namespace

@@ -65,13 +65,15 @@ inline bool withinUlps(float measured, float expected, int32 ulps) {
 
 // The frame of samples[0] when they stand in the identity signal of a capture channel times
 // gain (64 samples must match within ulps); false when none does. Neighbouring codes lie one
-// step of the signal apart, which near full scale times a gain of 1 or more is as little as a
-// unit in the last place: of the candidates the one closest over the run is taken, not the first
-// that matches.
-inline bool locateScaledFrame(const std::vector<float>& samples, float gain, int64& frame, int32 ulps,
-                              int32 capture = 0) {
+// step of the signal apart, which near full scale times a gain of 1 or more is as little as two
+// units in the last place: of the candidates the one closest over the run is taken, not the
+// first that matches, and the candidates' samples are formed as the measured ones are (the float
+// product x * float(gain) when floatProduct, else x * gain in double rounded once), since a
+// float product of the rounded gain can lie a unit off and make the neighbour the closer one.
+inline bool locateScaledFrame(const std::vector<float>& samples, double gain, bool floatProduct, int64& frame,
+                              int32 ulps, int32 capture = 0) {
     constexpr int32 kRun = 64;
-    if (samples.size() < kRun || gain == 0.f) return false;
+    if (samples.size() < kRun || gain == 0.) return false;
     const double half = double(1 << (kIdentityBits - 1));
     const auto code = int64(std::llround(double(samples[0]) / gain * half + half));
     bool found = false;
@@ -82,7 +84,8 @@ inline bool locateScaledFrame(const std::vector<float>& samples, float gain, int
         bool match = true;
         double distance = 0.;
         for (int32 k = 0; k < kRun && match; ++k) {
-            const float expected = identitySample(capture, f + k) * gain;
+            const float x = identitySample(capture, f + k);
+            const float expected = floatProduct ? x * float(gain) : float(double(x) * gain);
             match = withinUlps(samples[size_t(k)], expected, ulps);
             distance += std::fabs(double(samples[size_t(k)]) - double(expected));
         }
@@ -93,6 +96,11 @@ inline bool locateScaledFrame(const std::vector<float>& samples, float gain, int
         }
     }
     return found;
+}
+
+inline bool locateScaledFrame(const std::vector<float>& samples, float gain, int64& frame, int32 ulps,
+                              int32 capture = 0) {
+    return locateScaledFrame(samples, double(gain), true, frame, ulps, capture);
 }
 
 class MonoRoadTest : public SignalRoadTest {
@@ -157,7 +165,7 @@ protected:
             return;
         }
         int64 frame = 0;
-        ASSERT_TRUE(locateScaledFrame(samples, float(gain), frame, std::max(ulps, 1) + 1, capture))
+        ASSERT_TRUE(locateScaledFrame(samples, gain, floatProduct, frame, std::max(ulps, 1) + 1, capture))
             << "sample 0 is " << samples[0];
         for (size_t i = 0; i < samples.size(); ++i) {
             const float x = identitySample(capture, frame + int64(i));

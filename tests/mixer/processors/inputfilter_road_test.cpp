@@ -19,10 +19,9 @@
 
 namespace {
 
-// A scaled signal is measured within 2 units in the last place of x·10^(g·0.05) rounded once:
-// runs show samples near full scale 2 ulps below that product (the gain heard is about 1.2e-7
-// below 10^(g·0.05)); unity and the phase are bit for bit.
-constexpr int32 kScaledUlps = 2;
+// A scaled signal is measured within 1 unit in the last place of x·10^(g·0.05) rounded once;
+// unity and the phase are bit for bit.
+constexpr int32 kScaledUlps = 1;
 
 // The product's audio channel with an input filter at the head of its chain.
 ChannelSetup filteredSetup() {
@@ -47,6 +46,33 @@ void editControl(PluxCtrlInputFilter* filter, int32 tag, double normalized) {
     value->setNormalizedValue(normalized);
     value->valueEdited();
     filter->idle();
+}
+
+// The road's measure must find the frame a scaled run stands for, also near full scale at a gain
+// above 1, where the neighbouring frame's product lies only two units in the last place away:
+// else a run heard exactly as x·g reads as the neighbour's, two units low.
+TEST(ScaledFrameLocation, findsTheFrameOfARunScaledNearFullScale) {
+    const struct Case {
+        const char* what;
+        double gain;
+        int64 firstFrame;
+    } cases[] = {
+        {"+6 dB, just above -1", std::pow(10., 6. * 0.05), 65536},
+        {"+6 dB, just below +1", std::pow(10., 6. * 0.05), (int64(1) << kIdentityBits) - 4096},
+        {"-12 dB inverted, near -1", -std::pow(10., -12. * 0.05), 65536},
+        {"+3 dB, near -1", std::pow(10., 3. * 0.05), 69632},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int64 first = c.firstFrame; first < c.firstFrame + 2048; ++first) {
+            std::vector<float> run(64);
+            for (size_t k = 0; k < run.size(); ++k)
+                run[k] = float(double(identitySample(0, first + int64(k))) * c.gain);
+            int64 frame = -1;
+            ASSERT_TRUE(locateScaledFrame(run, c.gain, false, frame, 2)) << first;
+            ASSERT_EQ(frame, first);
+        }
+    }
 }
 
 class InputFilterRoad : public MonoRoadTest {
