@@ -208,6 +208,10 @@ bool PluxCtrlCompressor::isInactive() {
     return bypass && bypass->getValue() > 0;
 }
 
+const char8* PluxCtrlCompressor::getParameterIdName(int32) {
+    return kParameterKey;
+}
+
 int32 PluxCtrlCompressor::findParameterTag(const char8* name) {
     if (name && std::strcmp(name, kBypassName) == 0) {
         PluxParamValue* bypass = getBypassValue();

@@ -102,6 +102,8 @@ public:
     bool isInactive() override;
     // The tag of a published name, "bypass" the component's bypass; -1 when it has none.
     int32 findParameterTag(const char8* name) override;
+    // The link name of every parameter: "comp", which grouped channels link with their EQs.
+    const char8* getParameterIdName(int32 tag) override;
     // The default fallback: the seven settings to their defaults, with value reports suspended.
     void resetToDefaults() override;
     bool releaseComponent() override { return releasePlugin(); }

@@ -311,6 +311,14 @@ bool PluxCtrlInputFilter::isInactive() {
     return bypass && bypass->getValue() > 0;
 }
 
+const char8* PluxCtrlInputFilter::getParameterIdName(int32) {
+    return kParameterKey;
+}
+
+bool PluxCtrlInputFilter::hasParameterIdName(const char8* name, int32 tag) {
+    return hasParameterKey(name, tag) || PluxCtrlInternalEffect::hasParameterIdName(name, tag);
+}
+
 int32 PluxCtrlInputFilter::findParameterTag(const char8* name) {
     if (name && std::strcmp(name, kBypassName) == 0) {
         PluxParamValue* bypass = getBypassValue();

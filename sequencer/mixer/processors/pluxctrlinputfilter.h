@@ -88,6 +88,11 @@ public:
     bool isInactive() override;
     // The tag of a published name, "bypass" the component's bypass; -1 when it has none.
     int32 findParameterTag(const char8* name) override;
+    // The link name of every parameter, "inputFilter"; the gain also answers "subVolume" and the
+    // phase "inputPhase", so that grouped channels link the gain with their volumes and never
+    // the phase (`hasParameterKey`).
+    const char8* getParameterIdName(int32 tag) override;
+    bool hasParameterIdName(const char8* name, int32 tag) override;
     // Gain at normalized 0.5, phase and both cuts off, the low cut at its lowest and the high cut
     // at its highest frequency, each reported to the controller as an edit while the value
     // reports are suspended; then the device reset.

@@ -10,6 +10,7 @@
 #include "sequencer/mixer/processors/pluxctrlcompressor.h"
 #include "sequencer/mixer/processors/pluxctrlinputfilter.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
+#include "sequencer/mixer/slots/pmixergroup.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/values/menus/contextmenumessage.h"
@@ -304,6 +305,23 @@ TEST_F(CompressorTest, theInputFiltersInvertCommandTogglesThePhase) {
     }
     action->release();
     filter->release();
+}
+
+} // namespace
+
+namespace {
+
+// Grouped channels link their compressors with their EQs: every parameter of the compressor
+// falls in the group category "eq" (without its link name the group linked none of them).
+TEST_F(CompressorTest, everyParameterLinksUnderTheEqCategory) {
+    for (const char8* name :
+         {ProcessorComponents::kCompThreshold, ProcessorComponents::kCompRatio, "bypass"}) {
+        SCOPED_TRACE(name);
+        const int32 tag = compressor->findParameterTag(name);
+        ASSERT_GE(tag, 0);
+        const char8* category = PMixerGroup::linkCategoryOf(compressor, tag);
+        EXPECT_STREQ(category ? category : "(none)", PMixerGroup::kEq);
+    }
 }
 
 } // namespace

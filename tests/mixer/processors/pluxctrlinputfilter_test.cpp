@@ -7,6 +7,7 @@
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/processors/pluxctrlinputfilter.h"
 #include "sequencer/mixer/slots/aslotfolder.h"
+#include "sequencer/mixer/slots/pmixergroup.h"
 #include "sequencer/plugins/device/pluxparamvalue.h"
 #include "sequencer/ui/values/uvalueproxy.h"
 #include "tests/support/ui/observerrecorder.h"
@@ -222,6 +223,30 @@ TEST_F(InputFilterTest, aSectionDropFromAnythingButAnotherFilterDoesNothing) {
         EXPECT_NEAR(filter->getInputGainFactor(), 2.f, 1e-5f);
         EXPECT_EQ(filter->getBypassValue()->getNormalizedValue(), 0.);
         if (stranger != filter) stranger->release();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Grouped channels link the input gain with their volumes and the cuts with their EQs, and never
+// the phase.
+TEST_F(InputFilterTest, groupedChannelsLinkTheGainAsVolumeTheCutsAsEqAndNotThePhase) {
+    struct Case {
+        int32 tag;
+        const char8* category; // null: not linked
+    };
+    const Case cases[] = {
+        {PluxCtrlInputFilter::kTagInputGain, PMixerGroup::kVolume},
+        {PluxCtrlInputFilter::kTagInputPhase, nullptr},
+        {PluxCtrlInputFilter::kTagLowCutOn, PMixerGroup::kEq},
+        {PluxCtrlInputFilter::kTagHighCutFreq, PMixerGroup::kEq},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const char8* category = PMixerGroup::linkCategoryOf(filter, c.tag);
+        EXPECT_STREQ(category ? category : "(none)", c.category ? c.category : "(none)");
     }
 }
 
