@@ -1,4 +1,5 @@
 #include "sequencer/mixer/processors/pluxctrleq.h"
+#include "sequencer/mixer/processors/processoroperator.h"
 
 #include "sequencer/audio/graph/operators/pluxopeffect.h"
 #include "sequencer/audio/streams/aspeakerarrangement.h"
@@ -71,24 +72,6 @@ struct BandSuffix {
 constexpr BandSuffix kBandSuffixes[] = {{"on", 0}, {"gain", 2}, {"freq", 3},
                                         {"q", 4},  {"inv", 5},  {"type", 1}};
 
-// The plug-in side names mono and stereo by their speaker masks.
-constexpr uint64 kEqMonoMask = 0x80000;
-constexpr uint64 kEqStereoMask = 3;
-
-ASpeakerArrangement* eqComponentArrangement(const ASpeakerArrangement& given) {
-    auto* arrangement = new ASpeakerArrangement(given);
-    if (arrangement->getPlugSpeakerMask() == 0) {
-        const int32 count = arrangement->getSpeakerCount();
-        if (count == 1)
-            arrangement->setPlugSpeakerMask(kEqMonoMask);
-        else if (count == 2)
-            arrangement->setPlugSpeakerMask(kEqStereoMask);
-        else if (count > 2 && count < 64)
-            arrangement->setPlugSpeakerMask((uint64(1) << count) - 1);
-    }
-    return arrangement;
-}
-
 IChannelProcessor* makeChannelEq() {
     return new PluxCtrlEQ;
 }
@@ -111,27 +94,6 @@ String formatted(const char16* format, int32 number) {
 }
 
 } // namespace
-
-// The EQ's engine operator: a plain effect operator that tells its EQ the arrangements the chain
-// gives it (main thread, the engine suspended).
-class PluxCtrlEQ::Operator : public PluxOpEffect {
-public:
-    explicit Operator(PluxCtrlEQ* owner) : owner(owner) { setFlag(kKeepSilentInputs, true); }
-    Operator(const Operator& other) : PluxOpEffect(other) {}
-    CmObject* clone() const override { return new Operator(*this); }
-
-    bool setArrangements(const ASpeakerArrangement& input, const ASpeakerArrangement& output) override {
-        const bool done = PluxOpEffect::setArrangements(input, output);
-        if (owner) owner->setArrangements(input, output);
-        return done;
-    }
-    void forgetOwner(const PluxCtrlEQ* who) {
-        if (owner == who) owner = nullptr;
-    }
-
-private:
-    PluxCtrlEQ* owner = nullptr;
-};
 
 namespace {
 PluxCtrlEQ::DisplayMaker eqDisplayMaker = nullptr;
@@ -282,10 +244,10 @@ bool PluxCtrlEQ::setArrangements(const ASpeakerArrangement& input, const ASpeake
     if (!holder) return false;
     auto* inputs = new CmArray;
     inputs->setOwnership(CmContainer::kOwning);
-    inputs->add(eqComponentArrangement(input));
+    inputs->add(processorComponentArrangement(input));
     auto* outputs = new CmArray;
     outputs->setOwnership(CmContainer::kOwning);
-    outputs->add(eqComponentArrangement(output));
+    outputs->add(processorComponentArrangement(output));
     holder->setArrangements(inputs, outputs);
     inputs->release();
     outputs->release();

@@ -22,6 +22,7 @@
 #include <vector>
 
 class ASpeakerArrangement;
+template <class Owner> class ProcessorOperator;
 class PluxUnitNode;
 class CmArchive;
 class UIntValue;
@@ -277,7 +278,7 @@ public:
     bool setTagValue(int32 tag, double normalized, bool edit);
 
 private:
-    class Operator;
+    using Operator = ProcessorOperator<PluxCtrlEQ>;
 
     void makeValues();
     // The file menu's entry "From Track Preset..." (once).

@@ -1,4 +1,5 @@
 #include "sequencer/mixer/processors/pluxctrlpanner.h"
+#include "sequencer/mixer/processors/processoroperator.h"
 
 #include "sequencer/audio/device/pluxdirectmonitoring.h"
 #include "sequencer/audio/device/pluxdirectmonitoringroot.h"
@@ -56,9 +57,6 @@ CMOBJECT_REGISTER(PluxCtrlPanner, PluxCtrlInternalEffect, 0)
 
 namespace {
 
-// The plug-in side names mono and stereo by their speaker masks.
-constexpr uint64 kPannerMonoMask = 0x80000;
-constexpr uint64 kPannerStereoMask = 3;
 constexpr int32 kPanLawCount = 5;
 constexpr double kCentrePan = 0.5;
 
@@ -255,44 +253,7 @@ bool installPannerMaker() {
 const OneTimeProcedure pannerMakerProcedure(true, &installPannerMaker, PluxCtrlPanner::kRegistrationProcedure,
                                             50);
 
-// The arrangement as the component is given it: the speakers and, where they name no plug-in
-// speakers (numbered ones), the mask of as many channels.
-ASpeakerArrangement* componentArrangement(const ASpeakerArrangement& given) {
-    auto* arrangement = new ASpeakerArrangement(given);
-    if (arrangement->getPlugSpeakerMask() == 0) {
-        const int32 count = arrangement->getSpeakerCount();
-        if (count == 1)
-            arrangement->setPlugSpeakerMask(kPannerMonoMask);
-        else if (count == 2)
-            arrangement->setPlugSpeakerMask(kPannerStereoMask);
-        else if (count > 2 && count < 64)
-            arrangement->setPlugSpeakerMask((uint64(1) << count) - 1);
-    }
-    return arrangement;
-}
-
 } // namespace
-
-// The panner's engine operator: a plain effect operator that tells its panner the arrangements
-// the chain gives it (main thread, the engine suspended).
-class PluxCtrlPanner::Operator : public PluxOpEffect {
-public:
-    explicit Operator(PluxCtrlPanner* owner) : owner(owner) { setFlag(kKeepSilentInputs, true); }
-    Operator(const Operator& other) : PluxOpEffect(other) {}
-    CmObject* clone() const override { return new Operator(*this); }
-
-    bool setArrangements(const ASpeakerArrangement& input, const ASpeakerArrangement& output) override {
-        const bool done = PluxOpEffect::setArrangements(input, output);
-        if (owner) owner->setArrangements(input, output);
-        return done;
-    }
-    void forgetOwner(const PluxCtrlPanner* who) {
-        if (owner == who) owner = nullptr;
-    }
-
-private:
-    PluxCtrlPanner* owner = nullptr;
-};
 
 const FUID& PluxCtrlPanner::standardPannerId() {
     static const FUID id(Plux::StandardPannerIds::kProcessorClass);
@@ -676,10 +637,10 @@ bool PluxCtrlPanner::setArrangements(const ASpeakerArrangement& input, const ASp
     if (PluxAudioComponent* holder = getProcessor()) {
         auto* inputs = new CmArray;
         inputs->setOwnership(CmContainer::kOwning);
-        inputs->add(componentArrangement(input));
+        inputs->add(processorComponentArrangement(input));
         auto* outputs = new CmArray;
         outputs->setOwnership(CmContainer::kOwning);
-        outputs->add(componentArrangement(output));
+        outputs->add(processorComponentArrangement(output));
         holder->setArrangements(inputs, outputs);
         inputs->release();
         outputs->release();

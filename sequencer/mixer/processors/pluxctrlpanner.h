@@ -24,6 +24,7 @@
 #include "sequencer/plugins/device/pluxctrlinternaleffect.h"
 
 class ASpeakerArrangement;
+template <class Owner> class ProcessorOperator;
 class CmArchive;
 class FMemoryStream;
 class UIntValue;
@@ -330,7 +331,7 @@ protected:
     PluxOpEffect* makeEngineOperator() override;
 
 private:
-    class Operator;
+    using Operator = ProcessorOperator<PluxCtrlPanner>;
 
     // Loads the class by id; false when the registry does not know it or the plug-in failed.
     bool loadClass(const FUID& classId);
