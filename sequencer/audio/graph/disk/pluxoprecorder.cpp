@@ -555,6 +555,34 @@ bool PluxOpRecorder::copyRecorded(int64 position, int32 frames, float* destinati
     return deepest <= static_cast<int64>(ringLength) - written;
 }
 
+PluxOpRecorder::InPlace PluxOpRecorder::giveRecordedInPlace(int64 position, int32 frames, IRingSink& sink) {
+    const ReadScope read(*this);
+    if (!read.isAdmitted() || !ringStorage || ringLength <= 0 || ringChannelCount != 1 ||
+        getOutputChannelCount() != 1 || frames <= 0)
+        return InPlace::kNotInPlace;
+    StampView s;
+    if (!readCurrentStamp(s) || s.runStart < 0) return InPlace::kNotInPlace;
+    const int32 block = stampBlockSize();
+    if (position > s.endPosition - frames) return InPlace::kNotInPlace;
+    // One run from the ring, reaching back no further than copyRecorded allows.
+    int64 segmentEnd = 0;
+    const int64 distance = ringDistance(s, position, block, segmentEnd);
+    if (distance < 0 || segmentEnd < position + frames || distance > static_cast<int64>(ringLength) - block)
+        return InPlace::kNotInPlace;
+    int64 offset = s.writePosition - distance;
+    while (offset < 0) offset += ringLength;
+    const int32 start = static_cast<int32>(offset % ringLength);
+    const int32 firstPart = std::min(frames, ringLength - start);
+    if (!sink.take(ringStorage + start, firstPart)) return InPlace::kRefused;
+    if (frames > firstPart && !sink.take(ringStorage, frames - firstPart)) return InPlace::kRefused;
+    // As after a copy: the blocks published meanwhile, and the one that may be under way, must
+    // have left the stretch's earliest frame alone.
+    StampView after;
+    if (!readCurrentStamp(after)) return InPlace::kWrittenOver;
+    const int64 written = static_cast<int64>(after.sequence - s.sequence + 1) * block;
+    return distance <= static_cast<int64>(ringLength) - written ? InPlace::kGiven : InPlace::kWrittenOver;
+}
+
 bool PluxOpRecorder::getClockOffset(int64& offset) {
     const ReadScope read(*this);
     if (!read.isAdmitted()) return false;

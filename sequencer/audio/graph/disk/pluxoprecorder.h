@@ -115,6 +115,32 @@ public:
     // Block thread: appends the current block of the channel buffers to the ring and publishes
     // its stamp. False without storage (or without a process root).
     bool writeBlock();
+    // What takes a one-channel ring's samples where they lie (giveRecordedInPlace).
+    class IRingSink {
+    public:
+        virtual ~IRingSink() = default;
+        // frames samples that follow each other in the ring; false stops the stretch.
+        virtual bool take(const float* samples, int32 frames) = 0;
+    };
+    // What giveRecordedInPlace did.
+    enum class InPlace {
+        // Nothing given: the stretch cannot be given where it lies (not one ring channel, a gap
+        // in it, no storage of its own, out of the ring's reach, the set-up changing);
+        // readRecorded copies it or answers why it cannot.
+        kNotInPlace,
+        // The sink refused a part; what it took before stays taken.
+        kRefused,
+        // Everything given, but the audio thread wrote over part of it meanwhile: the sink
+        // holds samples that are not the stretch's (an overrun to undo and report).
+        kWrittenOver,
+        kGiven,
+    };
+    // Disk thread: frames samples from position on, handed to sink where they lie in the ring
+    // (at most two parts, the second from the ring's start after its wrap) instead of copied,
+    // for a ring of one channel and a stretch in one run. The set-up is held off until the sink
+    // is done, and the reach is checked before and after as readRecorded does; the sink's
+    // parts may be read while the audio thread writes the ring, which the check after finds.
+    virtual InPlace giveRecordedInPlace(int64 position, int32 frames, IRingSink& sink);
     // Disk thread: readRecorded through a channel map: output channel i reads ring channel
     // map[i] (i without a map); min(output channels, map entries) channels are interleaved.
     // False for a map entry that is no ring channel.

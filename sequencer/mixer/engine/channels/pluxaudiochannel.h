@@ -394,6 +394,7 @@ protected:
 private:
     class LinkPart;
     class RingReaderPart;
+    class RingWriterPart;
 
     // Construction steps both constructors share.
     void initMembers();
@@ -414,6 +415,12 @@ private:
     bool writeRecorded(int64 minimumFrames);
     // Writes frames to the file; a short write is a disk error (reported, false).
     bool writeFrames(const float* samples, int64 frames);
+    // Writes frames of a one-channel take from position on straight from the ring to a file
+    // that takes the ring's samples as they are (no copy between them). False when the ring
+    // cannot give them so (nothing written: the caller copies them); otherwise true, with whole
+    // telling whether every frame went in (a failure reported). Frames the audio thread wrote
+    // over meanwhile leave the file again and are reported as an overrun.
+    bool writeFromRing(int64 position, int64 frames, bool& whole);
     // Writes frames of silence of channels each; false on a failure (reported).
     bool writeSilence(int64 frames, int32 channels);
     // The record file's format limit in frames (INT64_MAX without one).
@@ -446,6 +453,8 @@ private:
     void refreshRecordOrigin();
     // Writer thread: keeps written frames for the collector's live overview (bounded).
     void keepForOverview(const float* samples, int64 frames, int32 channels);
+    // keepForOverview of mono samples read from the ring, which the audio thread may be writing.
+    void keepRingForOverview(const float* ring, int64 frames);
     // The part the recorder bus's ring tells before its geometry changes; leaveRing takes it off
     // the recorder bus.
     RingReaderPart* getRingReader();

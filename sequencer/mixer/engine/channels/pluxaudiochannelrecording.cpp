@@ -960,6 +960,8 @@ bool PLUXAudioChannel::writeRecorded(int64 minimumFrames) {
     }
     if (frames <= 0) return false;
 
+    bool whole = false;
+    if (channels == 1 && writeFromRing(next, frames, whole)) return whole;
     PoolBuffer buffer(poolBytesFor(frames, frameSize));
     if (buffer.size() < static_cast<uint64>(frames) * frameSize) {
         failRecording(nullptr);
@@ -970,11 +972,79 @@ bool PLUXAudioChannel::writeRecorded(int64 minimumFrames) {
         return false;
     }
     const int64 before = fileFrames;
-    const bool whole = writeFrames(buffer.data(), frames);
+    whole = writeFrames(buffer.data(), frames);
     const int64 written = fileFrames - before;
     keepForOverview(buffer.data(), written, channels);
     writtenEnd = next + written;
     return whole;
+}
+
+//------------------------------------------------------------------------------------------------
+// Writing straight from the ring: the parts the recorder bus gives go to the file as they lie.
+
+class PLUXAudioChannel::RingWriterPart : public PluxOpRecorder::IRingSink {
+public:
+    explicit RingWriterPart(PLUXAudioChannel& owner) : owner(owner) {}
+
+    bool take(const float* samples, int32 frames) override {
+        const int64 before = owner.fileFrames;
+        const bool whole = owner.writeFrames(samples, frames);
+        owner.keepRingForOverview(samples, owner.fileFrames - before);
+        return whole;
+    }
+
+private:
+    PLUXAudioChannel& owner;
+};
+
+bool PLUXAudioChannel::writeFromRing(int64 position, int64 frames, bool& whole) {
+    // Only a file that stores the samples as the ring holds them: another format converts them
+    // into memory of its own first anyway.
+    if (frames > INT32_MAX || recordFile->needsConversion()) return false;
+    auto* stream = dynamic_cast<AudioFileDataStream*>(recordFile->getHandle());
+    if (!stream) return false;
+    const int64 before = fileFrames;
+    const size_t overviewHeld = overviewFrames.size();
+    const int64 overviewSkippedBefore = overviewSkipped;
+    RingWriterPart part(*this);
+    const PluxOpRecorder::InPlace result =
+        recorderBus->giveRecordedInPlace(position, static_cast<int32>(frames), part);
+    if (result == PluxOpRecorder::InPlace::kNotInPlace) return false;
+    if (result == PluxOpRecorder::InPlace::kWrittenOver) {
+        // The file must not keep samples of a later block: back to where it stood, as a copy that
+        // found the overrun would have left it.
+        if (stream->cutBackTo(before)) {
+            fileFrames = before;
+            recordFile->seek(before);
+        } else if (recordAudioFile) {
+            fileFrames = std::clamp<int64>(recordAudioFile->getFrameCount(), 0, fileFrames);
+        }
+        overviewFrames.resize(std::min(overviewHeld, overviewFrames.size()));
+        overviewSkipped = overviewSkippedBefore;
+        writtenEnd = fileOrigin + fileFrames;
+        failRecording(PLUXRecorder::kTooManyTracksText);
+        whole = false;
+        return true;
+    }
+    writtenEnd = position + (fileFrames - before);
+    whole = result == PluxOpRecorder::InPlace::kGiven;
+    return true;
+}
+
+void PLUXAudioChannel::keepRingForOverview(const float* ring, int64 frames) {
+    if (!takeCollector || frames <= 0 || overviewChannels != 1) return;
+    const int64 held = static_cast<int64>(overviewFrames.size());
+    int64 kept = overviewSkipped > 0 ? 0 : std::clamp<int64>(kMaxOverviewFrames - held, 0, frames);
+    try {
+        overviewFrames.reserve(static_cast<size_t>(held + kept));
+        // The audio thread writes the ring's samples as atomics: they are read as such.
+        for (int64 i = 0; i < kept; ++i)
+            overviewFrames.push_back(
+                std::atomic_ref<float>(const_cast<float&>(ring[i])).load(std::memory_order_acquire));
+    } catch (const std::bad_alloc&) {
+        kept = static_cast<int64>(overviewFrames.size()) - held;
+    }
+    overviewSkipped += frames - kept;
 }
 
 void PLUXAudioChannel::endRunningTake() {

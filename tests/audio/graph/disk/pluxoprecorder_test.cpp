@@ -686,6 +686,77 @@ TEST(PluxOpRecorderRead, answersTheRingsReachAndNothingBeyond) {
     }
 }
 
+// The parts a sink was given, copied; it may run blocks meanwhile or refuse.
+class GatheringSink : public PluxOpRecorder::IRingSink {
+public:
+    bool take(const float* samples, int32 frames) override {
+        ++parts;
+        gathered.insert(gathered.end(), samples, samples + frames);
+        if (rig && blocksDuringTake > 0) rig->runBlocks(blocksDuringTake);
+        return !refuse;
+    }
+    RecorderRig* rig = nullptr;
+    int32 blocksDuringTake = 0;
+    bool refuse = false;
+    int32 parts = 0;
+    std::vector<float> gathered;
+};
+
+TEST(PluxOpRecorderRead, aOneChannelStretchIsGivenWhereItLiesOrNotAtAll) {
+    using InPlace = PluxOpRecorder::InPlace;
+    struct Case {
+        const char* name;
+        int32 channels;
+        // Stretches from the range's start (or, when negative, that many frames before its end).
+        int64 from;
+        int32 frames;
+        int32 blocksDuringTake;
+        bool refuse;
+        InPlace result;
+        int32 parts;
+    };
+    // 2 x 64 + 4500 = 4628 frames; 230 blocks wrap the ring three times. "wrap" marks a stretch
+    // over the ring's end, found below.
+    constexpr int64 kWrap = std::numeric_limits<int64>::min();
+    const Case cases[] = {
+        {"the oldest frames", 1, 0, 100, 0, false, InPlace::kGiven, 1},
+        {"across the ring's end, in two parts", 1, kWrap, 20, 0, false, InPlace::kGiven, 2},
+        {"the newest block, one more written meanwhile", 1, -64, 64, 1, false, InPlace::kGiven, 1},
+        {"the oldest frames, written over meanwhile", 1, 0, 100, 3, false, InPlace::kWrittenOver, 1},
+        {"a sink that refuses", 1, kWrap, 20, 0, true, InPlace::kRefused, 1},
+        {"beyond the newest frame", 1, -63, 64, 0, false, InPlace::kNotInPlace, 0},
+        {"the block that may be being written over", 1, -4628, 64, 0, false, InPlace::kNotInPlace, 0},
+        {"two channels are interleaved by a copy", 2, 0, 100, 0, false, InPlace::kNotInPlace, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RigSetup setup;
+        setup.speakers = numberedSpeakers(c.channels);
+        RecorderRig rig(setup);
+        rig.runBlocks(230);
+        const RecordedRange range = recordedRangeOf(*rig.recorder);
+        ASSERT_TRUE(range.ok);
+        const int64 end = range.first + range.count;
+        const int32 length = rig.recorder->getRingLength();
+        const int64 position = c.from == kWrap ? end - end % length - 10
+                               : c.from < 0    ? end + c.from
+                                               : range.first + c.from;
+        std::vector<float> copied(size_t(c.frames) * size_t(c.channels));
+        const bool readable = rig.recorder->readRecorded(position, c.frames, copied.data());
+        GatheringSink sink;
+        sink.rig = &rig;
+        sink.blocksDuringTake = c.blocksDuringTake;
+        sink.refuse = c.refuse;
+        EXPECT_EQ(rig.recorder->giveRecordedInPlace(position, c.frames, sink), c.result);
+        EXPECT_EQ(sink.parts, c.parts);
+        // What was given in full is what a copy reads, the identity signal of the stretch.
+        if (c.result == InPlace::kGiven) {
+            ASSERT_TRUE(readable);
+            EXPECT_EQ(sink.gathered, copied);
+        }
+    }
+}
+
 TEST(PluxOpRecorderRead, aChildReadsItsSpeakersThroughTheParentInTheParentsOrder) {
     struct Case {
         const char* name;

@@ -71,6 +71,23 @@ public:
                 destination[f * channels + c] = inGap(position + f) ? 0.f : scriptedSample(position + f, c);
         return true;
     }
+    // With inPlace, a one-channel stretch without a gap is given as a ring gives it where it
+    // lies: in two parts (as over the ring's end), then answered as written over meanwhile when
+    // writtenOver is set.
+    InPlace giveRecordedInPlace(int64 position, int32 frames, IRingSink& sink) override {
+        if (!inPlace || failReads || frames <= 0 || position < first || position + frames > first + count ||
+            getOutputArrangement(0)->getSpeakerCount() != 1 || inGap(position) ||
+            inGap(position + frames - 1))
+            return InPlace::kNotInPlace;
+        std::vector<float> samples(static_cast<size_t>(frames));
+        for (int32 f = 0; f < frames; ++f) samples[size_t(f)] = scriptedSample(position + f, 0);
+        const int32 firstPart = (frames + 1) / 2;
+        ++givenStretches;
+        if (!sink.take(samples.data(), firstPart)) return InPlace::kRefused;
+        if (frames > firstPart && !sink.take(samples.data() + firstPart, frames - firstPart))
+            return InPlace::kRefused;
+        return writtenOver ? InPlace::kWrittenOver : InPlace::kGiven;
+    }
     bool getClockOffset(int64& offset) override {
         offset = origin;
         return true;
@@ -90,6 +107,9 @@ public:
     int64 gapStart = -1;
     int64 gapEnd = -1;
     bool failReads = false;
+    bool inPlace = false;
+    bool writtenOver = false;
+    int32 givenStretches = 0;
 };
 
 class RecordingCollector : public ITakeCollector {

@@ -124,6 +124,49 @@ TEST_F(AudioChannelRecordingTest, OverrunIsReportedWithOrWithoutAPendingStop) {
     }
 }
 
+// A mono take of 32-bit float samples writes straight from the ring. Frames the audio thread
+// wrote over while they went to the file must leave it again: the take ends as an overrun, on
+// the frames written before.
+TEST_F(AudioChannelRecordingTest, FramesWrittenOverWhileWrittenFromTheRingLeaveTheFile) {
+    struct Case {
+        const char* name;
+        bool writtenOver;
+        int64 framesKept;
+        bool error;
+    };
+    const Case cases[] = {
+        {"given whole", false, 3000, false},
+        {"written over meanwhile", true, 1000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* deck = new PluxDeck;
+        deck->setRecordBitDepth(32);
+        ring->first = 0;
+        ring->count = 1000;
+        ring->inPlace = true;
+        ring->writtenOver = false;
+        ring->givenStretches = 0;
+        start(0.0);
+        writeAll();
+        ring->count = 3000;
+        ring->writtenOver = c.writtenOver;
+        writeAll();
+        EXPECT_GE(ring->givenStretches, 2) << "the frames did not come straight from the ring";
+        EXPECT_EQ(channel->getRecordedFrames(), c.framesKept);
+        EXPECT_EQ((channel->getAudioFlags() & PLUXAudioChannel::kRecordError) != 0, c.error);
+        if (c.error) {
+            EXPECT_EQ(channel->getLastRecordError(), String(PLUXRecorder::kTooManyTracksText));
+        }
+        const std::string path = filePath();
+        channel->requestStop(10.0);
+        channel->stopRecording(10.0);
+        deck->release();
+        expectStreamFrames(readFloatTake(path), 0, c.framesKept);
+        ring->inPlace = false;
+    }
+}
+
 TEST_F(AudioChannelRecordingTest, FailedRingReadIsAnOverrun) {
     ring->count = 1000;
     start(0.0);
