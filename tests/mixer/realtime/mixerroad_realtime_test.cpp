@@ -15,7 +15,7 @@
 #include "tests/mixer/engine/sinktap.h"
 #include "tests/mixer/realtime/realtimeinterpose.h"
 #include "tests/mixer/realtime/realtimereport.h"
-#include "tests/mixer/realtime/threadedroad.h"
+#include "tests/mixer/engine/threadedroad.h"
 
 #include <string>
 
