@@ -12,6 +12,7 @@
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "tests/audio/graph/identityblocks.h"
+#include "tests/mixer/engine/identityframes.h"
 #include "tests/mixer/engine/signalroad.h"
 #include "tests/mixer/engine/sinktap.h"
 
@@ -72,13 +73,9 @@ inline bool locateScaledFrame(const std::vector<float>& samples, float gain, int
                               int32 capture = 0) {
     constexpr int32 kRun = 64;
     if (samples.size() < kRun || gain == 0.f) return false;
-    const double half = double(1 << (kIdentityBits - 1));
-    const auto code = int64(std::llround(double(samples[0]) / gain * half + half));
     bool found = false;
     double closest = 0.;
-    for (int64 d = -4; d <= 4; ++d) {
-        const auto candidate = uint32((code + d) & ((int64(1) << kIdentityBits) - 1));
-        const int64 f = halyx::testsig::frameOf(candidate, capture, kIdentityBits);
+    visitScaledCodeFrames(samples[0], gain, 4, capture, [&](int64 f) {
         bool match = true;
         double distance = 0.;
         for (int32 k = 0; k < kRun && match; ++k) {
@@ -91,7 +88,8 @@ inline bool locateScaledFrame(const std::vector<float>& samples, float gain, int
             closest = distance;
             frame = f;
         }
-    }
+        return false;
+    });
     return found;
 }
 
