@@ -1,9 +1,9 @@
-// `PlugHostWindowOnX`: the editor window tests' fixture base: the skin's "PlugHostWindow" of
-// plugins/editorwindow on the window manager's display, and `setUpPlugHost` (first in a fixture's
-// SetUp), which also names that display in $DISPLAY for the case (the plug-in's view opens its
-// own connections to $DISPLAY) and loads the test plug-in module into a registry of the
-// fixture's (a fatal failure when it does not load). The fixture releases the registry in its
-// TearDown, each as its objects need. Main (test) thread.
+// `PlugHostWindowOnX`: the editor window tests' fixture base, the skin's "PlugHostWindow" of
+// plugins/editorwindow on the window manager's display. A case that hosts the test plug-in calls
+// `setUpPlugHost` first in its SetUp: it also names that display in $DISPLAY for the case (the
+// plug-in's view opens its own connections to $DISPLAY) and loads the test plug-in module into a
+// registry of the fixture's (a fatal failure when it does not load); the fixture releases the
+// registry in its TearDown, as its objects need. Main (test) thread.
 #pragma once
 
 #include "sequencer/foundation/modules/fcomponentregistry.h"
