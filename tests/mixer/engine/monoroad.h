@@ -117,12 +117,7 @@ protected:
         SignalRoadTest::TearDown();
     }
 
-    bool settle() {
-        deliver();
-        if (!idleUntil([&] { return root->getSuspendCount() == 0 && root->getPendingResumes() == 0; }, 60000))
-            return false;
-        return runBlocks(32);
-    }
+    bool settle() { return idleUntilResumed() && runBlocks(32); }
     // What the device plays on a playback channel over a few blocks.
     std::vector<float> played(int32 channel, int64 blocks = kPannerMeasureBlocks) {
         SinkTap sink{kPannerRoadBlock};

@@ -113,14 +113,7 @@ protected:
 
     // Idle passes until the root runs unsuspended with nothing pending, then blocks past every
     // fade; the sink starts afresh.
-    bool settle() {
-        deliver();
-        if (!idleUntil([&] { return root->getSuspendCount() == 0 && root->getPendingResumes() == 0; }, 60000))
-            return false;
-        if (!runBlocks(32)) return false;
-        sink.skip();
-        return true;
-    }
+    bool settle() { return settleInto(sink); }
     UValue* muteOf(Stage stage) { return channels[stage]->getValueById(kTagMute); }
     void setFader(Stage stage, double gain) { channels[stage]->getVolumeValue()->setGain(gain); }
     Gains currentGains() const {
@@ -129,12 +122,7 @@ protected:
         return gains;
     }
     // blocks more blocks into the sink.
-    bool play(int64 blocks) {
-        deliver();
-        if (!runBlocks(blocks)) return false;
-        sink.drain();
-        return true;
-    }
+    bool play(int64 blocks) { return playInto(sink, blocks); }
 
     StandInChannel* standIn = nullptr;
     PLUXChannel* channels[kStages] = {};

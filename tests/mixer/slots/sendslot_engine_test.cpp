@@ -110,20 +110,8 @@ protected:
         SignalRoadTest::TearDown();
     }
 
-    bool settle() {
-        deliver();
-        if (!idleUntil([&] { return root->getSuspendCount() == 0 && root->getPendingResumes() == 0; }, 60000))
-            return false;
-        if (!runBlocks(32)) return false;
-        sink.skip();
-        return true;
-    }
-    bool play(int64 blocks) {
-        deliver();
-        if (!runBlocks(blocks)) return false;
-        sink.drain();
-        return true;
-    }
+    bool settle() { return settleInto(sink); }
+    bool play(int64 blocks) { return playInto(sink, blocks); }
     double fader() const { return standIn->getVolumeValue()->getGain(); }
     double inputGain() const {
         return input->getVolumeValue()->getGain() * output->getVolumeValue()->getGain();
