@@ -1,23 +1,41 @@
 // What the mixer engine benchmarks share: the clock in front of the process root that times each
-// block on the audio thread, and the engine tests' fixture used as a plain object.
+// block on the audio thread, the engine tests' fixture used as a plain object, the mixer of input,
+// stand-in and output channels both build, the timed runs behind the clock and the options.
 #pragma once
 
+#include "bench/audio/blocktiming.h"
 #include "components/halyx/core/monotonicclock.h"
+#include "sequencer/audio/graph/busses/pluxhalyxbuspin.h"
+#include "sequencer/audio/graph/busses/pluxophalyxinputbus.h"
+#include "sequencer/audio/graph/busses/pluxophalyxoutputbus.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
+#include "sequencer/audio/streams/aspeakerarrangement.h"
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/objects/updatehandler.h"
+#include "sequencer/foundation/modules/fprocessorinfo.h"
+#include "sequencer/mixer/engine/channels/pluxinputchannel.h"
+#include "sequencer/mixer/engine/channels/pluxoutputchannel.h"
+#include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
+#include "sequencer/mixer/engine/routing/pluxbusvalue.h"
 #include "tests/mixer/engine/enginegraphtest.h"
+#include "tests/mixer/engine/standinchannel.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
 #include <time.h>
+#include <unistd.h>
 #include <vector>
 
 namespace mixerbench {
 
 // How long a wait for the engine may take before a run gives up.
 inline constexpr int32 kSettleTimeoutMs = 120000;
+// The main thread's idle timer while the engine runs.
+inline constexpr int32 kIdleIntervalUs = 10000;
 
 // The process callback behind which the root runs its blocks: the duration of each block goes to
 // a ring made beforehand while the clock is armed, and a block that did not advance the root's
@@ -130,6 +148,157 @@ public:
 
 inline void deliverChanges() {
     if (UpdateHandler* handler = UpdateHandler::instance(false)) handler->deliverDeferedChanges(nullptr);
+}
+
+// The options of the engine benchmarks, taken out of argv (the rest is left for Google
+// Benchmark): --quick runs few blocks; --paced sets the dummy's speed to 1, one block per period
+// as a card delivers them; --realtime[=priority] runs the audio thread under SCHED_FIFO.
+inline void takeEngineOptions(int& argc, char** argv, int32& dummySpeed) {
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0)
+            enginebench::runLength = enginebench::kQuickRun;
+        else if (std::strcmp(argv[i], "--paced") == 0)
+            dummySpeed = 1;
+        else if (std::strcmp(argv[i], "--realtime") == 0)
+            enginebench::realtimePriority = enginebench::kDefaultRealtimePriority;
+        else if (std::strncmp(argv[i], "--realtime=", 11) == 0)
+            enginebench::realtimePriority = std::clamp(std::atoi(argv[i] + 11), 1, 99);
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+}
+
+// The channels of a benchmark mixer, under one suspension (the changes inside nest in it):
+// `channels` mono input channels on the dummy's capture ports, `outputCount` mono output channels
+// on its playback ports, and stand-in audio channel c monitoring input c's recorder bus into
+// output outputOf(c); then the mixer opens and the engine resumes. "" or what failed.
+template <typename OutputOf>
+std::string buildStandInMixer(MixerFixture& fixture, int32 channels, int32 outputCount, OutputOf outputOf,
+                              std::vector<PLUXInputChannel*>& inputs,
+                              std::vector<PLUXOutputChannel*>& outputs,
+                              std::vector<StandInChannel*>& standIns) {
+    PLUXMixerDevice& mixer = *fixture.mixer;
+    PluxProcessRoot* root = fixture.root;
+    PHalyxDevice* device = fixture.getDevice();
+    const ASpeakerArrangement mono(ASpeakerArrangement::kMono);
+    std::string failure;
+    root->suspend();
+    for (int32 c = 0; c < channels; ++c) {
+        String name;
+        name.printf("In %d", c + 1);
+        PluxOpHalyxInputBus* bus = mixer.addInputBus(name, mono, false);
+        PPort* port = device->getOutput(c);
+        if (!bus || !port || !bus->getPin(0) || !bus->getPin(0)->connect(port)) {
+            failure = "input channel " + std::to_string(c + 1) + " is not made";
+            break;
+        }
+        inputs.push_back(static_cast<PLUXInputChannel*>(mixer.getInputChannel(c)));
+    }
+    for (int32 k = 0; failure.empty() && k < outputCount; ++k) {
+        String name;
+        name.printf("Out %d", k + 1);
+        PluxOpHalyxOutputBus* bus = mixer.addOutputBus(name, mono, false);
+        PPort* port = device->getInput(k);
+        if (!bus || !port || !bus->getPin(0) || !bus->getPin(0)->connect(port)) {
+            failure = "output channel " + std::to_string(k + 1) + " is not made";
+            break;
+        }
+        outputs.push_back(static_cast<PLUXOutputChannel*>(mixer.getOutputChannel(k)));
+    }
+    for (PLUXInputChannel* input : inputs) input->notifyRecorderBus();
+    for (int32 c = 0; failure.empty() && c < channels; ++c) {
+        String name;
+        name.printf("Audio %d", c + 1);
+        StandInChannel* standIn = StandInChannel::addTo(mixer, name.text8(), c + 1);
+        PluxOpBus* recorder = inputs[size_t(c)]->getRecorderBus();
+        PluxOpBus* target = outputs[size_t(outputOf(c))]->getMixBus();
+        if (!standIn || !recorder || !target) {
+            failure = "stand-in " + std::to_string(c + 1) + " is not made";
+            break;
+        }
+        standIn->getInputBusValue()->setValueWith(recorder->getBusId(), true);
+        standIn->getOutputBusValue()->setValueWith(target->getBusId(), true);
+        deliverChanges();
+        standIn->setMonitoring(true);
+        standIns.push_back(standIn);
+    }
+    root->scheduleResume();
+    if (failure.empty() && !mixer.activate()) failure = "the mixer device does not open";
+    if (failure.empty() && !fixture.idleUntilResumed()) failure = "the engine does not resume";
+    return failure;
+}
+
+// The root on `threads` engine threads; false when it runs another number.
+inline bool runOnThreads(MixerFixture& fixture, int32 threads) {
+    PluxProcessRoot* root = fixture.root;
+    root->setMultiprocessing(false);
+    if (!fixture.idleUntilResumed()) return false;
+    if (threads > 1) {
+        setProcessorInfoForTests(threads, threads >= 64 ? ~uint64(0) : (uint64(1) << threads) - 1);
+        root->setMultiprocessing(true);
+    } else {
+        clearProcessorInfoForTests();
+    }
+    if (!fixture.idleUntilResumed()) return false;
+    return root->countThreads() == threads;
+}
+
+// Waits until done answers true, calling everyPoll and sleeping pollUs between the looks and
+// running the idle pass every kIdleIntervalUs; false after the settle time-out.
+template <typename Done, typename EveryPoll>
+bool waitWhileIdling(MixerFixture& fixture, Done done, EveryPoll everyPoll, int32 pollUs) {
+    const int64 deadline = halyx::monotonicNow() + int64(kSettleTimeoutMs) * 1000000;
+    int64 nextPass = 0;
+    while (!done()) {
+        const int64 now = halyx::monotonicNow();
+        if (now > deadline) return false;
+        everyPoll();
+        if (now >= nextPass) {
+            fixture.idleStep();
+            nextPass = now + int64(kIdleIntervalUs) * 1000;
+        }
+        usleep(useconds_t(pollUs));
+    }
+    return true;
+}
+
+// Times `blocks` blocks behind the clock after `warmUp` ones, waiting through wait(done); the
+// audio thread's mean processor time per block goes to cpuMeans[key]. A run that stops early or leaves
+// blocks unprocessed fails; else check() gives its answer ("" when the output is right).
+template <typename Wait, typename Check>
+enginebench::BlockStats timeClockBlocks(BlockClock& clock, int32 blocks, int32 warmUp,
+                                        std::map<std::string, double>& cpuMeans, const std::string& key,
+                                        Wait wait, Check check) {
+    enginebench::BlockStats stats;
+    const uint64 warm = clock.countBlocks() + uint64(warmUp);
+    if (!wait([&] { return clock.countBlocks() >= warm; })) {
+        stats.failure = "the engine does not run";
+        return stats;
+    }
+    clock.arm(blocks);
+    const bool done = wait([&] { return clock.counted() >= blocks; });
+    clock.disarm();
+    const int32 timed = std::min(clock.counted(), blocks);
+    std::vector<double> us = clock.microseconds(timed);
+    cpuMeans[key] = clock.meanCpuMicroseconds(timed);
+    stats.unprocessed = clock.countSkipped();
+    enginebench::summarize(us, stats);
+    if (!done) stats.failure = "the engine stopped after " + std::to_string(stats.blocks) + " blocks";
+    if (stats.failure.empty() && stats.unprocessed > 0)
+        stats.failure = std::to_string(stats.unprocessed) + " blocks not processed";
+    if (stats.failure.empty()) stats.failure = check();
+    return stats;
+}
+
+// The root back in front of the device and the clock let go.
+inline void removeClock(MixerFixture& fixture, BlockClock*& clock) {
+    if (!clock) return;
+    clock->disarm();
+    if (fixture.manager) fixture.manager->setProcessCallback(fixture.root);
+    clock->release();
+    clock = nullptr;
 }
 
 } // namespace mixerbench

@@ -105,8 +105,7 @@ constexpr double kGoalP99 = 60.0;
 // The recorder busses' ring: the benchmark records nothing, so a short pre-record time keeps
 // 1024 rings small.
 constexpr double kMixerPreRecordSeconds = 0.25;
-// The main thread's idle timer, and the steps of the moving faders in between.
-constexpr int32 kIdleIntervalUs = 10000;
+// The steps of the moving faders between the main thread's idle passes.
 constexpr int32 kFaderStepUs = 500;
 // Idle passes timed per channel count.
 constexpr int32 kIdlePasses = 200;
@@ -135,7 +134,7 @@ int32 inputTarget(int32 channel) {
 
 using mixerbench::BlockClock;
 using mixerbench::deliverChanges;
-using mixerbench::kSettleTimeoutMs;
+using mixerbench::kIdleIntervalUs;
 using mixerbench::MixerFixture;
 
 class PreRecordSide final : public IMultitrackDeviceSide {
@@ -164,11 +163,7 @@ public:
         build();
     }
     ~MixerRig() {
-        if (clock) {
-            clock->disarm();
-            if (fixture.manager) fixture.manager->setProcessCallback(fixture.root);
-            clock->release();
-        }
+        mixerbench::removeClock(fixture, clock);
         clearProcessorInfoForTests();
         fixture.tearDown();
         setMultitrackDeviceSide(nullptr);
@@ -182,19 +177,7 @@ public:
     const std::string& getFailure() const { return failure; }
 
     // The root on `threads` engine threads; false when it runs another number.
-    bool useThreads(int32 threads) {
-        PluxProcessRoot* root = fixture.root;
-        root->setMultiprocessing(false);
-        if (!fixture.idleUntilResumed()) return false;
-        if (threads > 1) {
-            setProcessorInfoForTests(threads, threads >= 64 ? ~uint64(0) : (uint64(1) << threads) - 1);
-            root->setMultiprocessing(true);
-        } else {
-            clearProcessorInfoForTests();
-        }
-        if (!fixture.idleUntilResumed()) return false;
-        return root->countThreads() == threads;
-    }
+    bool useThreads(int32 threads) { return mixerbench::runOnThreads(fixture, threads); }
 
     // The stand-ins' faders move a step, each on its own curve.
     void moveFaders() {
@@ -208,25 +191,9 @@ public:
     // Times `blocks` blocks of the running engine (after the warm-up ones) while the main thread
     // moves the faders every 0.5 ms and runs the idle pass every 10 ms.
     BlockStats timeBlocks(const std::string& key, int32 blocks, int32 warmUp) {
-        BlockStats stats;
-        const uint64 warm = clock->countBlocks() + uint64(warmUp);
-        if (!waitWhileTicking([&] { return clock->countBlocks() >= warm; })) {
-            stats.failure = "the engine does not run";
-            return stats;
-        }
-        clock->arm(blocks);
-        const bool done = waitWhileTicking([&] { return clock->counted() >= blocks; });
-        clock->disarm();
-        const int32 timed = std::min(clock->counted(), blocks);
-        std::vector<double> us = clock->microseconds(timed);
-        cpuMeans[key] = clock->meanCpuMicroseconds(timed);
-        stats.unprocessed = clock->countSkipped();
-        enginebench::summarize(us, stats);
-        if (!done) stats.failure = "the engine stopped after " + std::to_string(stats.blocks) + " blocks";
-        if (stats.failure.empty() && stats.unprocessed > 0)
-            stats.failure = std::to_string(stats.unprocessed) + " blocks not processed";
-        if (stats.failure.empty()) stats.failure = checkPlayback();
-        return stats;
+        return mixerbench::timeClockBlocks(
+            *clock, blocks, warmUp, cpuMeans, key, [&](auto done) { return waitWhileTicking(done); },
+            [&] { return checkPlayback(); });
     }
 
     // Each pass timed on its own, 10 ms apart, the faders moving in between.
@@ -291,70 +258,14 @@ private:
     // Moves the faders and runs the idle passes until done answers true; false after the
     // settle time-out.
     template <typename Done> bool waitWhileTicking(Done done) {
-        const int64 deadline = halyx::monotonicNow() + int64(kSettleTimeoutMs) * 1000000;
-        int64 nextPass = 0;
-        while (!done()) {
-            const int64 now = halyx::monotonicNow();
-            if (now > deadline) return false;
-            moveFaders();
-            if (now >= nextPass) {
-                fixture.idleStep();
-                nextPass = now + int64(kIdleIntervalUs) * 1000;
-            }
-            usleep(kFaderStepUs);
-        }
-        return true;
+        return mixerbench::waitWhileIdling(
+            fixture, done, [&] { moveFaders(); }, kFaderStepUs);
     }
 
     void build() {
-        PLUXMixerDevice& mixer = *fixture.mixer;
+        failure = mixerbench::buildStandInMixer(fixture, channels, kOutputs, inputTarget, inputs, outputs,
+                                                standIns);
         PluxProcessRoot* root = fixture.root;
-        PHalyxDevice* device = fixture.getDevice();
-        const ASpeakerArrangement mono(ASpeakerArrangement::kMono);
-        // One suspension around the whole build: the changes inside nest in it.
-        root->suspend();
-        for (int32 c = 0; c < channels; ++c) {
-            String name;
-            name.printf("In %d", c + 1);
-            PluxOpHalyxInputBus* bus = mixer.addInputBus(name, mono, false);
-            PPort* port = device->getOutput(c);
-            if (!bus || !port || !bus->getPin(0) || !bus->getPin(0)->connect(port)) {
-                failure = "input channel " + std::to_string(c + 1) + " is not made";
-                break;
-            }
-            inputs.push_back(static_cast<PLUXInputChannel*>(mixer.getInputChannel(c)));
-        }
-        for (int32 k = 0; failure.empty() && k < kOutputs; ++k) {
-            String name;
-            name.printf("Out %d", k + 1);
-            PluxOpHalyxOutputBus* bus = mixer.addOutputBus(name, mono, false);
-            PPort* port = device->getInput(k);
-            if (!bus || !port || !bus->getPin(0) || !bus->getPin(0)->connect(port)) {
-                failure = "output channel " + std::to_string(k + 1) + " is not made";
-                break;
-            }
-            outputs.push_back(static_cast<PLUXOutputChannel*>(mixer.getOutputChannel(k)));
-        }
-        for (PLUXInputChannel* input : inputs) input->notifyRecorderBus();
-        for (int32 c = 0; failure.empty() && c < channels; ++c) {
-            String name;
-            name.printf("Audio %d", c + 1);
-            StandInChannel* standIn = StandInChannel::addTo(mixer, name.text8(), c + 1);
-            PluxOpBus* recorder = inputs[size_t(c)]->getRecorderBus();
-            PluxOpBus* target = outputs[size_t(inputTarget(c))]->getMixBus();
-            if (!standIn || !recorder || !target) {
-                failure = "stand-in " + std::to_string(c + 1) + " is not made";
-                break;
-            }
-            standIn->getInputBusValue()->setValueWith(recorder->getBusId(), true);
-            standIn->getOutputBusValue()->setValueWith(target->getBusId(), true);
-            deliverChanges();
-            standIn->setMonitoring(true);
-            standIns.push_back(standIn);
-        }
-        root->scheduleResume();
-        if (failure.empty() && !mixer.activate()) failure = "the mixer device does not open";
-        if (failure.empty() && !fixture.idleUntilResumed()) failure = "the engine does not resume";
         for (size_t c = 0; failure.empty() && c < standIns.size(); ++c)
             if (standIns[c]->getRecorderBus() != inputs[c]->getRecorderBus() ||
                 standIns[c]->getOutputBusOperator() != outputs[size_t(inputTarget(int32(c)))]->getMixBus())
@@ -543,21 +454,7 @@ void registerRun(const std::string& name, std::function<void(benchmark::State&)>
 } // namespace
 
 int main(int argc, char** argv) {
-    // --quick and --paced are ours; everything else goes to Google Benchmark.
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quick") == 0)
-            runLength = enginebench::kQuickRun;
-        else if (std::strcmp(argv[i], "--paced") == 0)
-            dummySpeed = 1;
-        else if (std::strcmp(argv[i], "--realtime") == 0)
-            enginebench::realtimePriority = enginebench::kDefaultRealtimePriority;
-        else if (std::strncmp(argv[i], "--realtime=", 11) == 0)
-            enginebench::realtimePriority = std::clamp(std::atoi(argv[i] + 11), 1, 99);
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
+    mixerbench::takeEngineOptions(argc, argv, dummySpeed);
     // The audio thread runs its blocks with denormals flushed; the slaves take the mode over.
     halyx::enableDenormalFlushing();
 

@@ -96,7 +96,6 @@ constexpr double kGridTolerance = 0.1;
 // The pan law at 0 dB (code 2), as the signal road tests play.
 constexpr int32 kZeroDbPanLaw = 2;
 constexpr double kPreRecordSeconds = 0.25;
-constexpr int32 kIdleIntervalUs = 10000;
 constexpr int32 kPollUs = 500;
 // Blocks played after a run before the check reads, then the blocks it reads.
 constexpr int64 kCheckSettleBlocks = 8;
@@ -171,11 +170,7 @@ public:
         build();
     }
     ~SlotsRig() {
-        if (clock) {
-            clock->disarm();
-            if (fixture.manager) fixture.manager->setProcessCallback(fixture.root);
-            clock->release();
-        }
+        mixerbench::removeClock(fixture, clock);
         if (fixture.root) {
             fixture.root->suspend();
             for (StandInChannel* standIn : standIns)
@@ -206,58 +201,19 @@ public:
     const std::string& getFailure() const { return failure; }
     double getLoadSeconds() const { return loadSeconds; }
 
-    bool useThreads(int32 threads) {
-        PluxProcessRoot* root = fixture.root;
-        root->setMultiprocessing(false);
-        if (!fixture.idleUntilResumed()) return false;
-        if (threads > 1) {
-            setProcessorInfoForTests(threads, (uint64(1) << threads) - 1);
-            root->setMultiprocessing(true);
-        } else {
-            clearProcessorInfoForTests();
-        }
-        if (!fixture.idleUntilResumed()) return false;
-        return root->countThreads() == threads;
-    }
+    bool useThreads(int32 threads) { return mixerbench::runOnThreads(fixture, threads); }
 
     BlockStats timeBlocks(const std::string& key, int32 blocks, int32 warmUp) {
-        BlockStats stats;
-        const uint64 warm = clock->countBlocks() + uint64(warmUp);
-        if (!waitWhileIdling([&] { return clock->countBlocks() >= warm; })) {
-            stats.failure = "the engine does not run";
-            return stats;
-        }
-        clock->arm(blocks);
-        const bool done = waitWhileIdling([&] { return clock->counted() >= blocks; });
-        clock->disarm();
-        const int32 timed = std::min(clock->counted(), blocks);
-        std::vector<double> us = clock->microseconds(timed);
-        cpuMeans[key] = clock->meanCpuMicroseconds(timed);
-        stats.unprocessed = clock->countSkipped();
-        enginebench::summarize(us, stats);
-        if (!done) stats.failure = "the engine stopped after " + std::to_string(stats.blocks) + " blocks";
-        if (stats.failure.empty() && stats.unprocessed > 0)
-            stats.failure = std::to_string(stats.unprocessed) + " blocks not processed";
-        if (stats.failure.empty()) stats.failure = checkPlayback();
-        return stats;
+        return mixerbench::timeClockBlocks(
+            *clock, blocks, warmUp, cpuMeans, key,
+            [&](auto done) {
+                return mixerbench::waitWhileIdling(
+                    fixture, done, [] {}, kPollUs);
+            },
+            [&] { return checkPlayback(); });
     }
 
 private:
-    template <typename Done> bool waitWhileIdling(Done done) {
-        const int64 deadline = halyx::monotonicNow() + int64(mixerbench::kSettleTimeoutMs) * 1000000;
-        int64 nextPass = 0;
-        while (!done()) {
-            const int64 now = halyx::monotonicNow();
-            if (now > deadline) return false;
-            if (now >= nextPass) {
-                fixture.idleStep();
-                nextPass = now + int64(kIdleIntervalUs) * 1000;
-            }
-            usleep(kPollUs);
-        }
-        return true;
-    }
-
     // Empty when the first playback port plays channel 1's identity signal times the gains'
     // product, whole.
     std::string checkPlayback() {
@@ -312,53 +268,8 @@ private:
     }
 
     void build() {
-        PLUXMixerDevice& mixer = *fixture.mixer;
-        PluxProcessRoot* root = fixture.root;
-        PHalyxDevice* device = fixture.getDevice();
-        const ASpeakerArrangement mono(ASpeakerArrangement::kMono);
-        root->suspend();
-        for (int32 c = 0; c < kChannels; ++c) {
-            String name;
-            name.printf("In %d", c + 1);
-            PluxOpHalyxInputBus* bus = mixer.addInputBus(name, mono, false);
-            PPort* port = device->getOutput(c);
-            if (!bus || !port || !bus->getPin(0) || !bus->getPin(0)->connect(port)) {
-                failure = "input channel " + std::to_string(c + 1) + " is not made";
-                break;
-            }
-            inputs.push_back(static_cast<PLUXInputChannel*>(mixer.getInputChannel(c)));
-        }
-        for (int32 k = 0; failure.empty() && k < kOutputs; ++k) {
-            String name;
-            name.printf("Out %d", k + 1);
-            PluxOpHalyxOutputBus* bus = mixer.addOutputBus(name, mono, false);
-            PPort* port = device->getInput(k);
-            if (!bus || !port || !bus->getPin(0) || !bus->getPin(0)->connect(port)) {
-                failure = "output channel " + std::to_string(k + 1) + " is not made";
-                break;
-            }
-            outputs.push_back(static_cast<PLUXOutputChannel*>(mixer.getOutputChannel(k)));
-        }
-        for (PLUXInputChannel* input : inputs) input->notifyRecorderBus();
-        for (int32 c = 0; failure.empty() && c < kChannels; ++c) {
-            String name;
-            name.printf("Audio %d", c + 1);
-            StandInChannel* standIn = StandInChannel::addTo(mixer, name.text8(), c + 1);
-            PluxOpBus* recorder = inputs[size_t(c)]->getRecorderBus();
-            PluxOpBus* target = outputs[size_t(outputOf(c))]->getMixBus();
-            if (!standIn || !recorder || !target) {
-                failure = "stand-in " + std::to_string(c + 1) + " is not made";
-                break;
-            }
-            standIn->getInputBusValue()->setValueWith(recorder->getBusId(), true);
-            standIn->getOutputBusValue()->setValueWith(target->getBusId(), true);
-            deliverChanges();
-            standIn->setMonitoring(true);
-            standIns.push_back(standIn);
-        }
-        root->scheduleResume();
-        if (failure.empty() && !mixer.activate()) failure = "the mixer device does not open";
-        if (failure.empty() && !fixture.idleUntilResumed()) failure = "the engine does not resume";
+        failure =
+            mixerbench::buildStandInMixer(fixture, kChannels, kOutputs, outputOf, inputs, outputs, standIns);
         if (!failure.empty()) return;
 
         // The plug-ins, all under one suspension: each slot's own steps nest in it.
@@ -368,6 +279,7 @@ private:
             return;
         }
         const int32 effectNumber = description->getNumber() + 1;
+        PluxProcessRoot* root = fixture.root;
         const int64 loadStart = halyx::monotonicNow();
         root->suspend();
         for (size_t c = 0; failure.empty() && c < standIns.size(); ++c)
@@ -463,20 +375,7 @@ void printTable(double loadSeconds) {
 
 // The program's main: the engine runs above and the linked-fader runs (linkedvalues_bench.cpp).
 int main(int argc, char** argv) {
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quick") == 0)
-            runLength = enginebench::kQuickRun;
-        else if (std::strcmp(argv[i], "--paced") == 0)
-            dummySpeed = 1;
-        else if (std::strcmp(argv[i], "--realtime") == 0)
-            enginebench::realtimePriority = enginebench::kDefaultRealtimePriority;
-        else if (std::strncmp(argv[i], "--realtime=", 11) == 0)
-            enginebench::realtimePriority = std::clamp(std::atoi(argv[i] + 11), 1, 99);
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
+    mixerbench::takeEngineOptions(argc, argv, dummySpeed);
     halyx::enableDenormalFlushing();
     for (int32 threads : kThreadCounts)
         benchmark::RegisterBenchmark(runKey(threads).c_str(),

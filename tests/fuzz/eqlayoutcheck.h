@@ -5,6 +5,7 @@
 // does.
 #pragma once
 
+#include "sequencer/foundation/archives/cmbinaryarchive.h"
 #include "sequencer/foundation/archives/fbasestorage.h"
 #include "sequencer/mixer/processors/components/processorcomponents.h"
 #include "sequencer/mixer/processors/pluxctrleq.h"
@@ -23,6 +24,27 @@ inline void registerOnce() {
         return ProcessorComponents::registerComponents();
     }();
     if (!registered) fuzz::fail("the processing components cannot be registered");
+}
+
+void check(PluxCtrlEQ& eq);
+
+// One input of an older-layout harness: the bytes as the stream, read through a binary archive
+// in little-endian order (big-endian when the input's length is odd) by read(eq, archive);
+// whatever the bytes, the read ends within the input and the EQ passes check().
+template <typename Read> int readLayout(const uint8_t* data, size_t size, Read read) {
+    registerOnce();
+    FMemoryStream stream;
+    fuzz::fill(stream, data, size);
+    stream.setByteOrder(size % 2 ? 1 : 0);
+    auto* eq = new PluxCtrlEQ;
+    {
+        CmBinaryArchive archive(&stream, false);
+        read(*eq, archive);
+    }
+    if (stream.tell() < 0 || stream.tell() > int64(size)) fuzz::fail("the read left the input");
+    check(*eq);
+    eq->release();
+    return 0;
 }
 
 inline void check(PluxCtrlEQ& eq) {

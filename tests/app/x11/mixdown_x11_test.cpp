@@ -98,6 +98,36 @@ protected:
 
     // "<folder>/<name>" of the project's mixdown files.
     std::string stem(const char* name) const { return folder + "/" + name; }
+
+    // A new project named project whose track 1 (renamed "Kick") records the dummy's sine, the
+    // other tracks silence, for a second of the take past its pre-record (24-bit mono frames at
+    // 48 kHz); take is track 1's take file. The stop ends with the project saved with the takes'
+    // events: they are final then.
+    void recordASecondOfTheSine(const char* project, std::string& take) {
+        options.dummy = "in=8,out=2,rate=48000,signal=silence,signal1=sine(1000)";
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+        ASSERT_NO_FATAL_FAILURE(newProject(project));
+        ASSERT_NO_FATAL_FAILURE(renameFirstTrack());
+        ASSERT_NO_FATAL_FAILURE(fillRecordPanel());
+        ASSERT_NO_FATAL_FAILURE(easyRecord(1));
+        take = takeFile(1, 1);
+        const long long started = sizeOf(take);
+        ASSERT_TRUE(waitUntil([&] { return sizeOf(take) >= started + 48000 * 3; }))
+            << "the take does not go on";
+        ASSERT_NO_FATAL_FAILURE(unlockAndStop(1));
+        ASSERT_NO_FATAL_FAILURE(waitForSavedEvents(kTrackCount));
+    }
+
+    // The level in dB of track 1's first send, as the saved project holds it.
+    double firstSendDb() {
+        return std::atof(
+            xpathOf(
+                projectFile,
+                "string(" + trackPath(1) +
+                    "/obj[@name='Track Device']/member[@name='DeviceAttributes']/member[@name='SendFolder']"
+                    "/list[@name='Slot']/item[1]/member[@name='Volume']/float[@name='AnchorValue']/@value)")
+                .output.c_str());
+    }
 };
 
 // One side of a 24-bit PCM WAV file as sample steps; empty when the file is no such file.
@@ -171,20 +201,8 @@ TEST_F(MixdownRoad, AnEmptyProjectShowsWhyAndWritesNothing) {
 }
 
 TEST_F(MixdownRoad, ARecordedSineComesOutAtItsFrequencyAndLevelAsWaveThenNumberedThenMp3) {
-    // Track 1 (renamed "Kick") records the sine, the other tracks silence.
-    options.dummy = "in=8,out=2,rate=48000,signal=silence,signal1=sine(1000)";
-    ASSERT_NO_FATAL_FAILURE(startProgram());
-    ASSERT_NO_FATAL_FAILURE(newProject("Gig"));
-    ASSERT_NO_FATAL_FAILURE(renameFirstTrack());
-    ASSERT_NO_FATAL_FAILURE(fillRecordPanel());
-    ASSERT_NO_FATAL_FAILURE(easyRecord(1));
-    // A second of the take past its pre-record (24-bit mono frames at 48 kHz).
-    const std::string take = takeFile(1, 1);
-    const long long started = sizeOf(take);
-    ASSERT_TRUE(waitUntil([&] { return sizeOf(take) >= started + 48000 * 3; })) << "the take does not go on";
-    // The stop ends with the project saved with the take's events: they are final then.
-    ASSERT_NO_FATAL_FAILURE(unlockAndStop(1));
-    ASSERT_NO_FATAL_FAILURE(waitForSavedEvents(kTrackCount));
+    std::string take;
+    ASSERT_NO_FATAL_FAILURE(recordASecondOfTheSine("Gig", take));
     // The take itself holds the sine: what the mixdown then lacks is the mixdown's.
     const ChannelStat recorded = channelStat(take, 1);
     ASSERT_NEAR(recorded.frequency, kSineHz, 15.0) << take;
@@ -214,12 +232,7 @@ TEST_F(MixdownRoad, ARecordedSineComesOutAtItsFrequencyAndLevelAsWaveThenNumbere
     // Track 1 plays its take, not its silent monitored input, through its first send to the
     // main out: on both sides (the track is mono, the main out stereo), at the send's level in
     // dB and the pan law's gain.
-    const double sendDb = std::atof(
-        xpathOf(projectFile,
-                "string(" + trackPath(1) +
-                    "/obj[@name='Track Device']/member[@name='DeviceAttributes']/member[@name='SendFolder']"
-                    "/list[@name='Slot']/item[1]/member[@name='Volume']/float[@name='AnchorValue']/@value)")
-            .output.c_str());
+    const double sendDb = firstSendDb();
     const double level = kSineLevel * std::pow(10.0, sendDb / 20.0) * kPanLawOneGain;
     for (int side : {1, 2}) {
         SCOPED_TRACE(side == 1 ? "left" : "right");
@@ -248,17 +261,8 @@ TEST_F(MixdownRoad, ARecordedSineComesOutAtItsFrequencyAndLevelAsWaveThenNumbere
 constexpr int kSetupPanLawMinus3dB = 2;
 
 TEST_F(MixdownRoad, TheStoredPanOfAMonoTrackPlacesItsTakeInTheMixdown) {
-    options.dummy = "in=8,out=2,rate=48000,signal=silence,signal1=sine(1000)";
-    ASSERT_NO_FATAL_FAILURE(startProgram());
-    ASSERT_NO_FATAL_FAILURE(newProject("Pan"));
-    ASSERT_NO_FATAL_FAILURE(renameFirstTrack());
-    ASSERT_NO_FATAL_FAILURE(fillRecordPanel());
-    ASSERT_NO_FATAL_FAILURE(easyRecord(1));
-    const std::string take = takeFile(1, 1);
-    const long long started = sizeOf(take);
-    ASSERT_TRUE(waitUntil([&] { return sizeOf(take) >= started + 48000 * 3; })) << "the take does not go on";
-    ASSERT_NO_FATAL_FAILURE(unlockAndStop(1));
-    ASSERT_NO_FATAL_FAILURE(waitForSavedEvents(kTrackCount));
+    std::string take;
+    ASSERT_NO_FATAL_FAILURE(recordASecondOfTheSine("Pan", take));
 
     struct PanCase {
         const char* name;
@@ -287,12 +291,7 @@ TEST_F(MixdownRoad, TheStoredPanOfAMonoTrackPlacesItsTakeInTheMixdown) {
         ASSERT_FALSE(left[k].empty()) << stem(pans[k].file) << " is no 24-bit stereo WAV";
     }
     // Hard left: the left is the take (the send's level in dB and the dummy's sine).
-    const double sendDb = std::atof(
-        xpathOf(projectFile,
-                "string(" + trackPath(1) +
-                    "/obj[@name='Track Device']/member[@name='DeviceAttributes']/member[@name='SendFolder']"
-                    "/list[@name='Slot']/item[1]/member[@name='Volume']/float[@name='AnchorValue']/@value)")
-            .output.c_str());
+    const double sendDb = firstSendDb();
     const ChannelStat hardLeft = channelStat(stem("Pan.wav"), 1);
     const double level = kSineLevel * std::pow(10.0, sendDb / 20.0);
     EXPECT_NEAR(hardLeft.maximum, level, 0.05 * level) << "send " << sendDb << " dB";

@@ -12,6 +12,7 @@
 #include "sequencer/mixer/engine/mixerdevice/pluxmixerdevice.h"
 #include "sequencer/mixer/resumeenginelater.h"
 #include "tests/audio/graph/identityblocks.h"
+#include "tests/mixer/engine/identityframes.h"
 #include "tests/mixer/engine/signalroad.h"
 #include "tests/mixer/engine/sinktap.h"
 
@@ -74,13 +75,9 @@ inline bool locateScaledFrame(const std::vector<float>& samples, double gain, bo
                               int32 ulps, int32 capture = 0) {
     constexpr int32 kRun = 64;
     if (samples.size() < kRun || gain == 0.) return false;
-    const double half = double(1 << (kIdentityBits - 1));
-    const auto code = int64(std::llround(double(samples[0]) / gain * half + half));
     bool found = false;
     double closest = 0.;
-    for (int64 d = -4; d <= 4; ++d) {
-        const auto candidate = uint32((code + d) & ((int64(1) << kIdentityBits) - 1));
-        const int64 f = halyx::testsig::frameOf(candidate, capture, kIdentityBits);
+    visitScaledCodeFrames(samples[0], gain, 4, capture, [&](int64 f) {
         bool match = true;
         double distance = 0.;
         for (int32 k = 0; k < kRun && match; ++k) {
@@ -94,7 +91,8 @@ inline bool locateScaledFrame(const std::vector<float>& samples, double gain, bo
             closest = distance;
             frame = f;
         }
-    }
+        return false;
+    });
     return found;
 }
 
@@ -127,12 +125,7 @@ protected:
         SignalRoadTest::TearDown();
     }
 
-    bool settle() {
-        deliver();
-        if (!idleUntil([&] { return root->getSuspendCount() == 0 && root->getPendingResumes() == 0; }, 60000))
-            return false;
-        return runBlocks(32);
-    }
+    bool settle() { return idleUntilResumed() && runBlocks(32); }
     // What the device plays on a playback channel over a few blocks.
     std::vector<float> played(int32 channel, int64 blocks = kPannerMeasureBlocks) {
         SinkTap sink{kPannerRoadBlock};

@@ -12,16 +12,15 @@
 #include "sequencer/audio/graph/busses/pluxophalyxoutputbus.h"
 #include "sequencer/audio/graph/channels/pluxprocessbus.h"
 #include "sequencer/audio/graph/scheduling/pluxmplists.h"
-#include "sequencer/foundation/modules/fprocessorinfo.h"
 #include "sequencer/mixer/devices/pdevice.h"
 #include "tests/audio/graph/identityblocks.h"
 #include "tests/audio/graph/sharedpinbarrier.h"
-#include "tests/mixer/engine/signalroad.h"
 #include "tests/mixer/engine/sinktap.h"
+#include "tests/mixer/engine/threadedroad.h"
 
 #include <string>
 
-class SharedPinRoadTest : public SignalRoadTest {
+class SharedPinRoadTest : public ThreadedRoadTest {
 protected:
     static constexpr int32 kBarrierThreads = 4;
     // The third playback port, free in the product's set-up ("Stereo Out" takes the first two).
@@ -56,29 +55,28 @@ protected:
         ASSERT_TRUE(left->addConnection(second));
         outputsUnit = bus->getProcessUnit();
         ASSERT_NE(outputsUnit, nullptr);
-
-        setProcessorInfoForTests(kBarrierThreads, ~uint64(0));
-        root->setMultiprocessing(true);
-        ASSERT_TRUE(idleUntil(
-            [&] {
-                return root->countThreads() == kBarrierThreads && root->getSuspendCount() == 0 &&
-                       root->getPendingResumes() == 0;
-            },
-            60000))
-            << "the engine does not run on " << kBarrierThreads << " threads";
-    }
-    void TearDown() override {
-        if (root) {
-            root->setMultiprocessing(false);
-            root->applyPendingResumes();
-        }
-        clearProcessorInfoForTests();
-        SignalRoadTest::TearDown();
+        runOnThreads(kBarrierThreads);
     }
 
     // The entries of the shared-pin barrier right before the device outputs unit.
     int32 barrierEntriesBeforeOutputs() const {
         return sharedPinBarrierEntriesBefore(root, static_cast<PluxProcessUnit*>(outputsUnit));
+    }
+
+    // The barrier's entries before the device outputs unit, checked before and after each of the
+    // pin's two ports is read in turn (playsTheRoadWhole); aroundRead(read) runs each read, so a
+    // caller can count what happens around it.
+    template <typename AroundRead> void expectTheBarrierAndBothPortsWhole(AroundRead aroundRead) {
+        EXPECT_EQ(barrierEntriesBeforeOutputs(), kBarrierThreads);
+        const struct Port {
+            int32 index;
+            SinkTap* tap;
+        } ports[] = {{0, &sink}, {kSecondPort, &shared}};
+        for (const Port& port : ports) {
+            SCOPED_TRACE("playback port " + std::to_string(port.index + 1));
+            aroundRead([&] { EXPECT_EQ(playsTheRoadWhole(*port.tap, port.index), ""); });
+        }
+        EXPECT_EQ(barrierEntriesBeforeOutputs(), kBarrierThreads);
     }
 
     // "" when the blocks port plays, read through tap, are channel 1's identity signal (the

@@ -5,23 +5,12 @@
 // buffer is written, without a race.
 #include "tests/mixer/engine/sharedpinroad.h"
 
-#include <string>
-
 namespace {
 
 using SharedPinRoad = SharedPinRoadTest;
 
 TEST_F(SharedPinRoad, theBarrierStandsOncePerThreadAndBothPortsOfThePinPlayTheIdenticalSignal) {
-    EXPECT_EQ(barrierEntriesBeforeOutputs(), kBarrierThreads);
-    const struct Port {
-        int32 index;
-        SinkTap* tap;
-    } ports[] = {{0, &sink}, {kSecondPort, &shared}};
-    for (const Port& port : ports) {
-        SCOPED_TRACE("playback port " + std::to_string(port.index + 1));
-        EXPECT_EQ(playsTheRoadWhole(*port.tap, port.index), "");
-    }
-    EXPECT_EQ(barrierEntriesBeforeOutputs(), kBarrierThreads);
+    expectTheBarrierAndBothPortsWhole([](auto read) { read(); });
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "sequencer/mixer/engine/routing/pluxbusvalue.h"
 #include "sequencer/win/edition/editionstore.h"
 #include "tests/mixer/engine/enginegraphtest.h"
+#include "tests/mixer/engine/sinktap.h"
 #include "tests/mixer/engine/standinchannel.h"
 #include "tests/support/sanitizedbuild.h"
 
@@ -77,6 +78,27 @@ protected:
         UValue* v = channel->getValueById(id);
         ASSERT_NE(v, nullptr) << id;
         v->setValueWith(value, true);
+    }
+    // Idle passes, after the values' change messages, until the root runs unsuspended with
+    // nothing pending; false after a minute.
+    bool idleUntilResumed() {
+        deliver();
+        return idleUntil([&] { return root->getSuspendCount() == 0 && root->getPendingResumes() == 0; },
+                         60000);
+    }
+    // idleUntilResumed, then blocks past every fade; tap starts afresh.
+    bool settleInto(SinkTap& tap) {
+        if (!idleUntilResumed()) return false;
+        if (!runBlocks(32)) return false;
+        tap.skip();
+        return true;
+    }
+    // The values' change messages delivered, blocks more blocks, what they played added to tap.
+    bool playInto(SinkTap& tap, int64 blocks) {
+        deliver();
+        if (!runBlocks(blocks)) return false;
+        tap.drain();
+        return true;
     }
     // The next idle pass carries out every resume the operation scheduled.
     void expectResumedAfterIdle(const char* what) {

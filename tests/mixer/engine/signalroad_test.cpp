@@ -20,6 +20,7 @@
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "tests/audio/graph/identityblocks.h"
+#include "tests/mixer/engine/identityframes.h"
 #include "tests/mixer/engine/signalroad.h"
 #include "tests/mixer/engine/sinktap.h"
 
@@ -51,20 +52,18 @@ bool locateFrame(const std::vector<float>& samples, size_t from, const Gains& ga
     if (samples.size() < from + kRun) return false;
     const double total = double(gains.g[kInput]) * gains.g[kStandIn] * gains.g[kOutput];
     if (total == 0.0) return false;
-    const double half = double(1 << (kIdentityBits - 1));
-    const auto code = int64(std::llround(double(samples[from]) / total * half + half));
-    for (int64 d = -4; d <= 4; ++d) {
-        const auto candidate = uint32((code + d) & ((int64(1) << kIdentityBits) - 1));
-        const int64 f = halyx::testsig::frameOf(candidate, 0, kIdentityBits);
+    bool found = false;
+    visitScaledCodeFrames(samples[from], total, 4, 0, [&](int64 f) {
         bool match = true;
         for (int32 k = 0; k < kRun && match; ++k)
             match = samples[from + size_t(k)] == gains.through(identitySample(0, f + k));
         if (match) {
             frame = f;
-            return true;
+            found = true;
         }
-    }
-    return false;
+        return match;
+    });
+    return found;
 }
 
 // The first index in [from, to) whose sample is not x(frame + i - from) through gains; to when
@@ -114,14 +113,7 @@ protected:
 
     // Idle passes until the root runs unsuspended with nothing pending, then blocks past every
     // fade; the sink starts afresh.
-    bool settle() {
-        deliver();
-        if (!idleUntil([&] { return root->getSuspendCount() == 0 && root->getPendingResumes() == 0; }, 60000))
-            return false;
-        if (!runBlocks(32)) return false;
-        sink.skip();
-        return true;
-    }
+    bool settle() { return settleInto(sink); }
     UValue* muteOf(Stage stage) { return channels[stage]->getValueById(kTagMute); }
     void setFader(Stage stage, double gain) { channels[stage]->getVolumeValue()->setGain(gain); }
     Gains currentGains() const {
@@ -130,12 +122,7 @@ protected:
         return gains;
     }
     // blocks more blocks into the sink.
-    bool play(int64 blocks) {
-        deliver();
-        if (!runBlocks(blocks)) return false;
-        sink.drain();
-        return true;
-    }
+    bool play(int64 blocks) { return playInto(sink, blocks); }
 
     StandInChannel* standIn = nullptr;
     PLUXChannel* channels[kStages] = {};

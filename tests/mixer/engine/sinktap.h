@@ -27,6 +27,20 @@ public:
         drain();
         samples.clear();
     }
+    // True once the channel carries signal throughout a stretch: after settleBlocks blocks
+    // (runBlocks(n) runs n blocks, false when the engine stopped), eight blocks are read, at least
+    // four blocks' worth and never silent. A loaded host can stall the engine for a while (the
+    // mixer restarts it at its idle passes), so a silent stretch is tried again, ten times in all.
+    template <typename RunBlocks> bool playsThroughout(RunBlocks runBlocks, int64 settleBlocks) {
+        for (int32 attempt = 0; attempt < 10; ++attempt) {
+            if (!runBlocks(settleBlocks)) return false;
+            skip();
+            if (!runBlocks(8)) return false;
+            drain();
+            if (samples.size() >= 4 * block.size() && silentFrom(0) == samples.size()) return true;
+        }
+        return false;
+    }
     // The first index from which every sample is 0, at or after from.
     size_t silentFrom(size_t from) const {
         size_t at = samples.size();

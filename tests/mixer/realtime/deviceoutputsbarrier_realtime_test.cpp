@@ -7,25 +7,16 @@
 #include "tests/mixer/realtime/realtimeinterpose.h"
 #include "tests/mixer/realtime/realtimereport.h"
 
-#include <string>
-
 namespace {
 
 using DeviceOutputsBarrierRealtime = SharedPinRoadTest;
 
 TEST_F(DeviceOutputsBarrierRealtime, theBarrierStandsOncePerThreadAndBothPortsOfThePinPlayTheRoadWhole) {
-    EXPECT_EQ(barrierEntriesBeforeOutputs(), kBarrierThreads);
-    const struct Port {
-        int32 index;
-        SinkTap* tap;
-    } ports[] = {{0, &sink}, {kSecondPort, &shared}};
-    for (const Port& port : ports) {
-        SCOPED_TRACE("playback port " + std::to_string(port.index + 1));
+    expectTheBarrierAndBothPortsWhole([](auto read) {
         RealtimeCalls::reset();
-        EXPECT_EQ(playsTheRoadWhole(*port.tap, port.index), "");
+        read();
         EXPECT_EQ(RealtimeCalls::total(), 0) << describeRealtimeCalls();
-    }
-    EXPECT_EQ(barrierEntriesBeforeOutputs(), kBarrierThreads);
+    });
 }
 
 } // namespace

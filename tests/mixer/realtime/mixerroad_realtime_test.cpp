@@ -13,9 +13,9 @@
 #include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/mixer/engine/levels/pluxvolumevalue.h"
 #include "tests/mixer/engine/sinktap.h"
+#include "tests/mixer/engine/threadedroad.h"
 #include "tests/mixer/realtime/realtimeinterpose.h"
 #include "tests/mixer/realtime/realtimereport.h"
-#include "tests/mixer/realtime/threadedroad.h"
 
 #include <string>
 
@@ -56,19 +56,9 @@ protected:
         runOnThreads(kMixerRoadThreads);
     }
 
-    // True once the sink carries signal throughout a stretch of blocks. A loaded host can stall
-    // the engine for a while (the mixer restarts it at its idle passes), so a silent stretch is
-    // tried again a few times before the road counts as silent.
+    // True once the sink carries signal throughout a stretch of blocks.
     bool roadPlays() {
-        for (int32 attempt = 0; attempt < 10; ++attempt) {
-            if (!runBlocks(32)) return false;
-            sink.skip();
-            if (!runBlocks(8)) return false;
-            sink.drain();
-            if (sink.samples.size() >= size_t(4 * kBlock) && sink.silentFrom(0) == sink.samples.size())
-                return true;
-        }
-        return false;
+        return sink.playsThroughout([&](int64 blocks) { return runBlocks(blocks); }, 32);
     }
 
     PLUXInputChannel* otherInput = nullptr;

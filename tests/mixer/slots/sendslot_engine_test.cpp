@@ -17,6 +17,7 @@
 #include "sequencer/mixer/slots/aslotfolder.h"
 #include "sequencer/mixer/slots/iautomationsource.h"
 #include "tests/audio/graph/identityblocks.h"
+#include "tests/mixer/engine/identityframes.h"
 #include "tests/mixer/engine/signalroad.h"
 #include "tests/mixer/engine/sinktap.h"
 
@@ -37,20 +38,18 @@ bool nearly(float sample, double expected) {
 // Where samples from index from on are the identity signal of capture channel 0 times gain.
 bool locateSend(const std::vector<float>& samples, size_t from, double gain, int64& frame) {
     if (samples.size() < from + kSendRun || gain == 0.0) return false;
-    const double half = double(1 << (kIdentityBits - 1));
-    const auto code = int64(std::llround(double(samples[from]) / gain * half + half));
-    for (int64 d = -64; d <= 64; ++d) {
-        const auto candidate = uint32((code + d) & ((int64(1) << kIdentityBits) - 1));
-        const int64 f = halyx::testsig::frameOf(candidate, 0, kIdentityBits);
+    bool found = false;
+    visitScaledCodeFrames(samples[from], gain, 64, 0, [&](int64 f) {
         bool match = true;
         for (int32 k = 0; k < kSendRun && match; ++k)
             match = nearly(samples[from + size_t(k)], gain * identitySample(0, f + k));
         if (match) {
             frame = f;
-            return true;
+            found = true;
         }
-    }
-    return false;
+        return match;
+    });
+    return found;
 }
 
 // The first index in [from, size) whose sample is not x(frame + i - from)·gain; size when all are.
@@ -111,20 +110,8 @@ protected:
         SignalRoadTest::TearDown();
     }
 
-    bool settle() {
-        deliver();
-        if (!idleUntil([&] { return root->getSuspendCount() == 0 && root->getPendingResumes() == 0; }, 60000))
-            return false;
-        if (!runBlocks(32)) return false;
-        sink.skip();
-        return true;
-    }
-    bool play(int64 blocks) {
-        deliver();
-        if (!runBlocks(blocks)) return false;
-        sink.drain();
-        return true;
-    }
+    bool settle() { return settleInto(sink); }
+    bool play(int64 blocks) { return playInto(sink, blocks); }
     double fader() const { return standIn->getVolumeValue()->getGain(); }
     double inputGain() const {
         return input->getVolumeValue()->getGain() * output->getVolumeValue()->getGain();

@@ -118,10 +118,7 @@ protected:
     bool pump(const std::function<bool()>& pred, uint32 timeoutMs = 5000) {
         return seamtest::pumpProgramLoop(pred, timeoutMs);
     }
-    void settle(uint32 ms) {
-        const uint32 end = plat::getTickCount() + ms;
-        pump([end] { return static_cast<int32>(plat::getTickCount() - end) >= 0; }, ms + 100);
-    }
+    void settle(uint32 ms) { seamtest::settleProgramLoop(ms); }
     void openWindow(const FRect& frame) {
         ASSERT_TRUE(window->open());
         window->addRef(); // the window system lets the open window go when it closes

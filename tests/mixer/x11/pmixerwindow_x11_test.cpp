@@ -109,10 +109,7 @@ protected:
     bool pump(const std::function<bool()>& pred, uint32 timeoutMs = 5000) {
         return seamtest::pumpProgramLoop(pred, timeoutMs);
     }
-    void settle(uint32 ms) {
-        const uint32 end = plat::getTickCount() + ms;
-        pump([end] { return static_cast<int32>(plat::getTickCount() - end) >= 0; }, ms + 100);
-    }
+    void settle(uint32 ms) { seamtest::settleProgramLoop(ms); }
     void clickOn(UView& view, bool withControl) {
         UPoint at(8, kStripHeight / 2);
         view.clientToScreen(at);

@@ -22,6 +22,7 @@
 #include "tests/support/plugins/countingwindows.h"
 #include "tests/support/plugins/hostedplugin.h"
 #include "tests/support/plugins/recordingautomation.h"
+#include "tests/support/ui/quietdesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,7 @@ TEST_F(DeviceCallbacks, restartActsOnEachFlagAndAnswersNotImplementedForNone) {
 namespace {
 
 // The desktop side, its desktop noting the messages it hears.
-class MessageDesktop : public IDesktopWindows {
+class MessageDesktop : public QuietDesktop {
 public:
     class Desktop : public CmObject {
     public:
@@ -133,20 +134,6 @@ public:
         std::vector<CmObject*> ports;
     };
     CmObject* getDesktop() override { return &desktop; }
-    bool isBusyCursorShown(CmObject*) override { return false; }
-    void setBusyCursor(CmObject*, bool) override {}
-    void updateCursor(CmObject*) override {}
-    void redrawWindows() override {}
-    FUnknown* findWindowByModel(const char8*, CmObject*) override { return nullptr; }
-    void invalidateWindowByModel(const char8*, CmObject*) override {}
-    bool collectWindowsByControllerClass(const char8*, CmContainer*) override { return false; }
-    void closeWindowsByControllerClass(const char8*, int32) override {}
-    CmObject* findModalWindow() override { return nullptr; }
-    void setWindowEnabled(CmObject*, bool) override {}
-    void setCollectingUpdates(CmObject*, bool) override {}
-    void redrawWindow(CmObject*) override {}
-    void showMenuCheckMark(int32, const char8*, bool) override {}
-    void setDocumentOpen(bool) override {}
     Desktop desktop;
 };
 

@@ -134,11 +134,7 @@ protected:
         return slot && slot->isTypeOf("APluginSlot") ? static_cast<APluginSlot*>(slot) : nullptr;
     }
     // Idle passes until every suspension is ended; false after a minute.
-    bool settled() {
-        deliver();
-        return idleUntil([&] { return root->getSuspendCount() == 0 && root->getPendingResumes() == 0; },
-                         60000);
-    }
+    bool settled() { return idleUntilResumed(); }
 
     // Every loaded insert ran at least blocks more blocks from now; false after a minute.
     bool everyInsertRan(int64 blocks) {

@@ -24,8 +24,7 @@
 #include "sequencer/mixer/studio/pstudio.h"
 #include "sequencer/plugins/slots/pluxinsertdevices.h"
 #include "tests/mixer/engine/sinktap.h"
-#include "tests/plugins/engine/gainchannels.h"
-#include "tests/support/plugins/countingwindows.h"
+#include "tests/plugins/slots/slothost.h"
 
 #include <gtest/gtest.h>
 
@@ -55,21 +54,11 @@ struct SlotStep {
     int32 plugins;
 };
 
-class PluginSlotOperations : public GainChannels {
+class PluginSlotOperations : public SlotHostTest {
 protected:
     void SetUp() override {
-        GainChannels::SetUp();
-        startDummy();
+        setUpSlotHost(&answerFirstButton);
         if (HasFatalFailure()) return;
-        FModule::setHostContext(&FHostContext::instance());
-        installBaseStorage();
-        ASSERT_TRUE(hostedplugin::addModule(registry, SEQ_TEST_PLUGIN_FILE));
-        PluxCtrlInternalEffect::registerClass();
-        previousDevices = IInsertDevices::install(&PluxInsertDevices::install());
-        APluginSlot::setComponentRegistry(&registry);
-        previousAlert = setAlertHook(&answerFirstButton);
-        previousWindows = PluxCtrlEffect::getEditorWindows();
-        PluxCtrlEffect::setEditorWindows(&windows);
         ChannelSetup audio = *PLUXChannel::getInstalledChannelSetup(PLUXChannel::kKindAudio);
         audio.insertCount = kRackSlots;
         PLUXChannel::installChannelSetup(PLUXChannel::kKindAudio, audio);
@@ -111,13 +100,7 @@ protected:
             root->applyPendingResumes();
         }
         clearProcessorInfoForTests();
-        setAlertHook(previousAlert);
-        PluxCtrlEffect::setEditorWindows(previousWindows);
-        APluginSlot::setComponentRegistry(nullptr);
-        IInsertDevices::install(previousDevices);
-        PluxCtrlInternalEffect::unregisterCreator();
-        registry.unloadAll();
-        GainChannels::TearDown();
+        tearDownSlotHost();
     }
 
     ASlotFolder* rack(int32 channel) const { return standIns[size_t(channel)]->getInsertFolder(); }
@@ -181,15 +164,7 @@ protected:
 
     // True once the sink carries signal throughout a stretch of blocks.
     bool roadPlays() {
-        for (int32 attempt = 0; attempt < 10; ++attempt) {
-            if (!runBlocks(16)) return false;
-            sink.skip();
-            if (!runBlocks(8)) return false;
-            sink.drain();
-            if (sink.samples.size() >= size_t(4 * kBlock) && sink.silentFrom(0) == sink.samples.size())
-                return true;
-        }
-        return false;
+        return sink.playsThroughout([&](int64 blocks) { return runBlocks(blocks); }, 16);
     }
 
     std::vector<SlotStep> steps() {
@@ -295,10 +270,6 @@ protected:
     std::vector<StandInChannel*> standIns;
     int32 gainNumber = 0;
     SinkTap sink{kBlock};
-    IInsertDevices* previousDevices = nullptr;
-    AlertHook previousAlert = nullptr;
-    CountingWindows windows;
-    PluxCtrlEffect::IEditorWindows* previousWindows = nullptr;
     int32 savedLinkMode = PMixerValueSynchronizer::kLinkGroups;
     bool linked = false;
 };

@@ -2,6 +2,7 @@
 // "editorwindow" fixture skin: the window holds the skin's standard panner view (named "Panner",
 // a slider over "panX") below the panner's own header, and carries the panner's title. A picture
 // of it is kept in <build>/test-artefacts/plugins/.
+#include "tests/plugins/x11wm/plughostwindowonx.h"
 #include "tests/support/plugins/channelpanners.h"
 #include "tests/support/text.h"
 #include "tests/win/x11/skinwindow.h"
@@ -27,12 +28,8 @@ UView* findNamedView(UView* view, const std::string& name) {
     return nullptr;
 }
 
-class PannerEditorOnX : public seamtest::SkinWindowTest {
+class PannerEditorOnX : public PlugHostWindowOnX {
 protected:
-    const char* displayName() const override { return seamtest::windowManagerDisplay(); }
-    const char* skinFolder() const override { return "plugins/editorwindow"; }
-    const char8* templateName() const override { return "PlugHostWindow"; }
-
     void SetUp() override {
         SkinWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;

@@ -7,6 +7,7 @@
 // through the window factory. Pictures: editorwindow-*.png in <build>/test-artefacts/plugins.
 // Skipped without that display.
 #include "tests/plugins/testplugin/testplugin.h"
+#include "tests/plugins/x11wm/plughostwindowonx.h"
 #include "tests/support/plugins/hostedplugin.h"
 #include "tests/support/text.h"
 #include "tests/win/x11/skinwindow.h"
@@ -77,19 +78,11 @@ public:
     bool busyWhileBuilt = false;
 };
 
-class PluxEditorWindowOnX : public seamtest::SkinWindowTest {
+class PluxEditorWindowOnX : public PlugHostWindowOnX {
 protected:
-    const char* displayName() const override { return seamtest::windowManagerDisplay(); }
-    const char* skinFolder() const override { return "plugins/editorwindow"; }
-    const char8* templateName() const override { return "PlugHostWindow"; }
-
     void SetUp() override {
-        SkinWindowTest::SetUp();
+        setUpPlugHost();
         if (IsSkipped() || HasFatalFailure()) return;
-        // The plug-in's view opens its own connections to $DISPLAY: the display of the window.
-        pluginDisplay = std::make_unique<ScopedEnv>("DISPLAY", displayName());
-        registry = new FComponentRegistry;
-        ASSERT_TRUE(hostedplugin::addModule(*registry, SEQ_TEST_PLUGIN_FILE));
         processor = PluxAudioComponent::createByClassID(FUID(testplugin::kProcessorClass), registry);
         ASSERT_TRUE(processor && processor->initialize());
         FUID controllerId;
@@ -198,8 +191,6 @@ protected:
     std::string picture(const char* name, UWindow* of) { return screenshot(name, of); }
     static std::string title(UWindow* window) { return text8(window->getName()); }
 
-    std::unique_ptr<ScopedEnv> pluginDisplay;
-    FComponentRegistry* registry = nullptr;
     PluxAudioComponent* processor = nullptr;
     PluxEditController* controller = nullptr;
     PluxComponentHandler* handler = nullptr;

@@ -6,6 +6,7 @@
 // for collect the entries of the plug view's ancestors. Picture: editorheader-programname.png in
 // <build>/test-artefacts/mixer.
 #include "tests/plugins/testplugin/testplugin.h"
+#include "tests/plugins/x11wm/plughostwindowonx.h"
 #include "tests/support/plugins/hostedplugin.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/text.h"
@@ -157,18 +158,11 @@ TEST(PluxEditorViews, aFieldWhoseDeviceGoesFirstShowsNoValueAndItsCloneDependsOn
 
 namespace {
 
-class PluxHeaderOnX : public seamtest::SkinWindowTest {
+class PluxHeaderOnX : public PlugHostWindowOnX {
 protected:
-    const char* displayName() const override { return seamtest::windowManagerDisplay(); }
-    const char* skinFolder() const override { return "plugins/editorwindow"; }
-    const char8* templateName() const override { return "PlugHostWindow"; }
-
     void SetUp() override {
-        SkinWindowTest::SetUp();
+        setUpPlugHost();
         if (IsSkipped() || HasFatalFailure()) return;
-        pluginDisplay = std::make_unique<ScopedEnv>("DISPLAY", displayName());
-        registry = new FComponentRegistry;
-        ASSERT_TRUE(hostedplugin::addModule(*registry, SEQ_TEST_PLUGIN_FILE));
         root = new PDeviceNode("Devices", u"Devices", nullptr);
         device = new PluxCtrlInternalEffect;
         device->setComponentRegistry(registry);
@@ -195,8 +189,6 @@ protected:
         SkinWindowTest::TearDown();
     }
 
-    std::unique_ptr<ScopedEnv> pluginDisplay;
-    FComponentRegistry* registry = nullptr;
     PDeviceNode* root = nullptr;
     PluxCtrlInternalEffect* device = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "tests/support/text.h"
 #include "tests/support/ui/commandkeys.h"
 #include "tests/support/ui/headlessmainloop.h"
+#include "tests/support/ui/quietdesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -285,23 +286,9 @@ TEST_F(KeyCommands, menuItemsShowTheLastBoundKeyAlsoWhenBuiltLater) {
 // Macros
 
 // The desktop side with a modal window or none.
-class ModalDesktop : public IDesktopWindows {
+class ModalDesktop : public QuietDesktop {
 public:
-    CmObject* getDesktop() override { return nullptr; }
-    bool isBusyCursorShown(CmObject*) override { return false; }
-    void setBusyCursor(CmObject*, bool) override {}
-    void updateCursor(CmObject*) override {}
-    void redrawWindows() override {}
-    FUnknown* findWindowByModel(const char8*, CmObject*) override { return nullptr; }
-    void invalidateWindowByModel(const char8*, CmObject*) override {}
-    bool collectWindowsByControllerClass(const char8*, CmContainer*) override { return false; }
-    void closeWindowsByControllerClass(const char8*, int32) override {}
     CmObject* findModalWindow() override { return modal; }
-    void setWindowEnabled(CmObject*, bool) override {}
-    void setCollectingUpdates(CmObject*, bool) override {}
-    void redrawWindow(CmObject*) override {}
-    void showMenuCheckMark(int32, const char8*, bool) override {}
-    void setDocumentOpen(bool) override {}
     CmObject* modal = nullptr;
 };
 

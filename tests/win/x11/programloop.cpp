@@ -25,6 +25,11 @@ bool pumpProgramLoop(const std::function<bool()>& pred, uint32 timeoutMs) {
     return ok;
 }
 
+void settleProgramLoop(uint32 ms) {
+    const uint32 end = plat::getTickCount() + ms;
+    pumpProgramLoop([end] { return static_cast<int32>(plat::getTickCount() - end) >= 0; }, ms + 100);
+}
+
 bool focusInProgramLoop(Display* tester, plat::HWnd hwnd, uint32 timeoutMs) {
     XSetInputFocus(tester, hwnd, RevertToParent, CurrentTime);
     XSync(tester, False);

@@ -16,6 +16,10 @@ namespace seamtest {
 // heartbeat timer keeps the loop waking. False when timeoutMs passed first.
 bool pumpProgramLoop(const std::function<bool()>& pred, uint32 timeoutMs);
 
+// Runs the program's loop for ms milliseconds, so that what it does meanwhile (drawing, timers,
+// the window manager's answers) comes about.
+void settleProgramLoop(uint32 ms);
+
 // Gives the window the input focus from the tester's connection, as the user's click would, and
 // runs the program's loop until the seam reports it focused. False when timeoutMs passed first.
 bool focusInProgramLoop(Display* tester, plat::HWnd hwnd, uint32 timeoutMs);
