@@ -59,9 +59,13 @@ TEST(PluxMidiInputRealtime, FillingBlocksWhileTwoThreadsSendMakesNoAllocationLoc
     std::atomic<int64> blockStart{0};
     std::atomic<bool> done{false};
     std::atomic<int64> handed{0};
+    // The blocks start once both senders have sent: on a loaded machine the audio side could
+    // otherwise run all its blocks before a sender was scheduled at all.
+    std::atomic<int32> sending{0};
 
     RealtimeCalls::reset();
     std::thread audio([&] {
+        while (sending.load() < 2) std::this_thread::yield();
         FRealtimeThread::mark();
         for (int32 block = 0; block < kBlocks; ++block) {
             const int64 start = block * static_cast<int64>(kBlock);
@@ -90,6 +94,7 @@ TEST(PluxMidiInputRealtime, FillingBlocksWhileTwoThreadsSendMakesNoAllocationLoc
             event->setStart(at / kRate);
             port->receiveEvent(event);
             event->release();
+            if (n == 0) sending.fetch_add(1);
             ++n;
         }
     };
