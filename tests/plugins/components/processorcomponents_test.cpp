@@ -1,14 +1,21 @@
 // The program's processing components in the component registry: each processor and its
 // controller part once under their class ids, created through the host's holders as any
-// plug-in is, the controller part answering the name lookup.
+// plug-in is, the controller part answering the name lookup; and what the host relies on of
+// every processor (sample size, latency, arrangements, channels alike).
 #include "sequencer/mixer/processors/components/processorcomponents.h"
 
 #include "sequencer/base/objects/onetimeprocedure.h"
 #include "sequencer/foundation/modules/fcomponentregistry.h"
+#include "sequencer/mixer/processors/components/compressorcomponent.h"
+#include "sequencer/mixer/processors/components/eqcomponent.h"
+#include "sequencer/mixer/processors/components/inputfiltercomponent.h"
 #include "sequencer/plugins/host/pluxaudiocomponent.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
+#include "tests/support/plugins/componentrunner.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace ProcessorComponents;
 
@@ -55,5 +62,88 @@ TEST(ProcessorComponents, registerBothPartsUnderTheirClassIdsOnce) {
         }
         processor->release();
         controller->release();
+    }
+}
+
+namespace {
+
+// Each processor with a setting that changes the sound, so that every channel's path is used.
+struct ContractCase {
+    const char* what;
+    Plux::AudioEffect* (*make)();
+    Plux::ParamID ids[3];
+    double values[3];
+    Plux::ParamID bypass;
+};
+
+const ContractCase kContractCases[] = {
+    {"input filter",
+     [] { return static_cast<Plux::AudioEffect*>(new InputFilterProcessor); },
+     {kInputGain, kLowCutOn, kLowCutFrequency},
+     {0.6, 1., 0.5},
+     kInputFilterBypass},
+    {"compressor",
+     [] { return static_cast<Plux::AudioEffect*>(new CompressorProcessor); },
+     {kThreshold, kRatio, kAttack},
+     {0.5, 1., 0.},
+     kCompressorBypass},
+    {"EQ",
+     [] { return static_cast<Plux::AudioEffect*>(new EqProcessor); },
+     {kEqBandOn + 1, kEqBandGain + 1, kEqBandFrequency + 1},
+     {1., 0.8, 0.5},
+     kEqBypass},
+};
+
+} // namespace
+
+// What the host relies on of every processor: 32-bit samples only, no latency, one bus in and
+// one out of the same arrangement, and any channel count processed alike.
+TEST(ProcessorComponents, everyProcessorTakesAnyChannelCountAlikeAndWithoutLatency) {
+    for (const ContractCase& c : kContractCases) {
+        SCOPED_TRACE(c.what);
+        Plux::AudioEffect* processor = c.make();
+        fakeplughost::FakeHostApplication host;
+        ASSERT_EQ(processor->initialize(&host), kResultOk);
+        EXPECT_EQ(processor->canProcessSampleSize(Plux::kSample32), kResultOk);
+        EXPECT_NE(processor->canProcessSampleSize(Plux::kSample64), kResultOk);
+        EXPECT_EQ(processor->getLatencySamples(), 0u);
+        Plux::SpeakerArrangement stereo = 3, mono = 1, none = 0;
+        EXPECT_NE(processor->setBusArrangements(&mono, 1, &stereo, 1), kResultOk);
+        EXPECT_NE(processor->setBusArrangements(&none, 1, &none, 1), kResultOk);
+        processor->terminate();
+        processor->release();
+        for (int32 channels : {1, 2, 6, 64}) {
+            SCOPED_TRACE(channels);
+            componentrunner::Runner run(c.make(), 48000., 128, channels);
+            ASSERT_EQ(run.setLayout, kResultOk);
+            for (int32 k = 0; k < 3; k++) run.change(c.ids[k], c.values[k]);
+            auto signal = componentrunner::sine(300., 0.8, 48000., 128 * 6, 1);
+            std::vector<std::vector<float>> in(size_t(channels), signal[0]);
+            auto out = run.runAll(in);
+            EXPECT_NE(std::memcmp(out[0].data(), in[0].data(), in[0].size() * sizeof(float)), 0);
+            for (int32 ch = 1; ch < channels; ch++)
+                EXPECT_EQ(std::memcmp(out[size_t(ch)].data(), out[0].data(), out[0].size() * sizeof(float)),
+                          0)
+                    << "channel " << ch;
+        }
+    }
+}
+
+// Bypassing drops what the filters held: after the bypass a silent (unflagged) signal stays
+// exactly silent instead of ringing out the sound from before the bypass.
+TEST(ProcessorComponents, leavingTheBypassDoesNotReplayTheSoundFromBeforeIt) {
+    for (const ContractCase& c : kContractCases) {
+        SCOPED_TRACE(c.what);
+        componentrunner::Runner run(c.make(), 48000., 128);
+        for (int32 k = 0; k < 3; k++) run.change(c.ids[k], c.values[k]);
+        auto loud = componentrunner::sine(40., 0.9, 48000., 128 * 4, 2);
+        run.runAll(loud);
+        run.change(c.bypass, 1.);
+        std::vector<std::vector<float>> zeros(2, std::vector<float>(128 * 2, 0.f));
+        run.runAll(zeros);
+        run.change(c.bypass, 0.);
+        auto after = run.runAll(zeros);
+        for (const auto& channel : after)
+            for (float sample : channel) ASSERT_EQ(sample, 0.f);
     }
 }

@@ -190,7 +190,11 @@ void EqProcessor::processBlock(const Plux::AudioBusBuffers* in, Plux::AudioBusBu
     RampedBiquad* active[kEqBands];
     int32 activeCount = 0;
     for (RampedBiquad& band : bands) {
-        if (bypassed) band.finishBlock();
+        if (bypassed) {
+            // What the filters held before the bypass must not sound after it.
+            band.finishBlock();
+            band.reset();
+        }
         if (!band.isBypassed()) active[activeCount++] = &band;
     }
     if (bypassed || activeCount == 0) {

@@ -77,10 +77,13 @@ void InputFilterProcessor::processBlock(const Plux::AudioBusBuffers* in, Plux::A
                                         int32 channels, int32 samples, Plux::ProcessData&) {
     const bool gainMoves = currentGain != targetGain;
     if (bypassed || (!gainMoves && currentGain == 1. && lowCut.isBypassed() && highCut.isBypassed())) {
-        // Nothing to do, or bypassed: changes made meanwhile apply without a ramp.
+        // Nothing to do, or bypassed: changes made meanwhile apply without a ramp, and what the
+        // filters held before must not sound once they are used again.
         currentGain = targetGain;
         lowCut.finishBlock();
         highCut.finishBlock();
+        lowCut.reset();
+        highCut.reset();
         passThrough(in, out, channels, samples);
         return;
     }
