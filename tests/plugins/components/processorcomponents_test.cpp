@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace ProcessorComponents;
@@ -145,5 +147,39 @@ TEST(ProcessorComponents, leavingTheBypassDoesNotReplayTheSoundFromBeforeIt) {
         auto after = run.runAll(zeros);
         for (const auto& channel : after)
             for (float sample : channel) ASSERT_EQ(sample, 0.f);
+    }
+}
+
+// Switching the bypass is a change like any other: the output moves from the processed to the
+// plain signal over the ramp, without a step, and is the input bit for bit from the next block;
+// switching it off moves back alike.
+TEST(ProcessorComponents, theBypassRampsInBothDirections) {
+    for (const ContractCase& c : kContractCases) {
+        SCOPED_TRACE(c.what);
+        componentrunner::Runner run(c.make(), 48000., 960);
+        for (int32 k = 0; k < 3; k++) run.change(c.ids[k], c.values[k]);
+        auto in = componentrunner::sine(330., 0.8, 48000., 960 * 8, 2);
+        // The largest step between neighbouring samples of the plain signal.
+        float plainStep = 0.f;
+        for (size_t n = 1; n < in[0].size(); n++)
+            plainStep = std::max(plainStep, std::fabs(in[0][n] - in[0][n - 1]));
+        std::vector<float> out;
+        for (int32 b = 0; b < 8; b++) {
+            if (b == 3) run.change(c.bypass, 1.);
+            if (b == 6) run.change(c.bypass, 0.);
+            run.run(in, size_t(b) * 960, 960);
+            out.insert(out.end(), run.outputs[0].begin(), run.outputs[0].end());
+            if (b == 4 || b == 5) {
+                EXPECT_EQ(std::memcmp(run.outputs[0].data(), in[0].data() + b * 960, 960 * sizeof(float)), 0)
+                    << "block " << b;
+            }
+        }
+        // The processed signal is louder or softer than the plain one by a few times at most, so
+        // a step of more than four plain steps at a switch is a jump.
+        for (size_t n : {size_t(3 * 960), size_t(6 * 960)}) {
+            float step = 0.f;
+            for (size_t k = n; k < n + 480; k++) step = std::max(step, std::fabs(out[k] - out[k - 1]));
+            EXPECT_LT(step, 4.f * plainStep) << "at " << n;
+        }
     }
 }
