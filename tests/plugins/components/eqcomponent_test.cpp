@@ -409,3 +409,26 @@ TEST(EqComponent, settledSilenceIsSilentAndFlagged) {
     EXPECT_GT(blocks, 1);
     for (float s : run.outputs[0]) ASSERT_EQ(s, 0.f);
 }
+
+// A band that is on at 0 dB of a bell or shelf type changes nothing: the signal passes bit for
+// bit once the ramp has ended (the cut types are not neutral at any gain and are left out).
+TEST(EqComponent, aBellOrShelfAtZeroDecibelsIsBitIdentical) {
+    struct Case {
+        int32 band;
+        int32 type;
+        const char* what;
+    } cases[] = {{0, 0, "low parametric I"}, {0, 1, "low shelf"},          {0, 4, "low parametric II"},
+                 {0, 5, "low shelf I"},      {0, 6, "low shelf II"},       {0, 7, "low shelf III"},
+                 {1, 0, "mid parametric I"}, {2, 1, "mid parametric II"},  {3, 0, "high parametric I"},
+                 {3, 1, "high shelf"},       {3, 4, "high parametric II"}, {3, 5, "high shelf I"},
+                 {3, 6, "high shelf II"},    {3, 7, "high shelf III"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Runner run(new EqProcessor, 48000., 256);
+        setBand(run, {c.band, c.type, 0., 0.4, 700.});
+        auto in = eqNoise(256 * 4);
+        auto out = run.runAll(in);
+        EXPECT_TRUE(sameBits(out[0], in[0]));
+        EXPECT_TRUE(sameBits(out[1], in[1]));
+    }
+}

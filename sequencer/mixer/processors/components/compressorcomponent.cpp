@@ -76,7 +76,10 @@ void CompressorProcessor::applyValues(bool immediate) {
     autoRelease = values[kAutoRelease] > 0.5;
     peakHold = values[kGainReductionPeakHold] > 0.5;
     targetMakeUpDb = values[kAutoMakeUp] > 0.5 ? -thresholdDb * ratioFactor / 2. : getPlain(kMakeUpGain);
-    if (immediate) currentMakeUpDb = targetMakeUpDb;
+    if (immediate) {
+        currentMakeUpDb = targetMakeUpDb;
+        wetShare = bypassed ? 0. : 1.;
+    }
     holdSamples = std::max(1, int32(std::lround(kPeakHoldMs * 0.001 * getSampleRate())));
     if (!autoRelease) slow = 0.;
 }
@@ -99,7 +102,10 @@ void CompressorProcessor::valueArrived(Plux::ParamID id, double, double largest)
 
 void CompressorProcessor::processBlock(const Plux::AudioBusBuffers* in, Plux::AudioBusBuffers& out,
                                        int32 channels, int32 samples, Plux::ProcessData& data) {
-    if (bypassed) {
+    const double wetTarget = bypassed ? 0. : 1.;
+    // From no reduction and no make-up gain there is nothing to fade.
+    if (fast == 0. && slow == 0. && currentMakeUpDb == 0.) wetShare = wetTarget;
+    if (bypassed && wetShare == 0.) {
         currentMakeUpDb = targetMakeUpDb;
         passThrough(in, out, channels, samples);
         reportOutputs(data, samples, getGainReductionDb());
@@ -127,16 +133,19 @@ void CompressorProcessor::processBlock(const Plux::AudioBusBuffers* in, Plux::Au
             if (slow < 1e-9) slow = 0.;
         }
         currentMakeUpDb = targetMakeUpDb;
+        wetShare = wetTarget;
         writeSilence(out, channels, samples);
         reportOutputs(data, samples, blockPeak);
         return;
     }
     if (!makeUpMoves && currentMakeUpDb == 0. && ratioFactor == 0. && fast == 0. && slow == 0.) {
+        wetShare = wetTarget;
         passThrough(in, out, channels, samples);
         reportOutputs(data, samples, 0.);
         return;
     }
     const int32 ramp = rampLength(samples);
+    const bool wetMoves = wetShare != wetTarget;
     const double fallCoefficient = autoRelease ? fastReleaseCoefficient : releaseCoefficient;
     double lastGainDb = 1e300;
     double gain = 1.;
@@ -177,9 +186,16 @@ void CompressorProcessor::processBlock(const Plux::AudioBusBuffers* in, Plux::Au
             gain = std::pow(10., gainDb * 0.05);
             lastGainDb = gainDb;
         }
+        // Into or out of the bypass: the gain moves between 1 and the compressor's over the ramp.
+        double heard = gain;
+        if (wetMoves) {
+            const double w =
+                s < ramp ? wetShare + (wetTarget - wetShare) * (double(s + 1) / ramp) : wetTarget;
+            heard = 1. + (gain - 1.) * w;
+        }
         for (int32 c = 0; c < channels; c++) {
             if (float* target = out.channelBuffers32[c])
-                target[s] = sources[c] ? float(double(sources[c][s]) * gain) : 0.f;
+                target[s] = sources[c] ? float(double(sources[c][s]) * heard) : 0.f;
         }
     }
     uint64 silence = 0;
@@ -187,6 +203,7 @@ void CompressorProcessor::processBlock(const Plux::AudioBusBuffers* in, Plux::Au
         if (!sources[c]) silence |= uint64(1) << c;
     out.silenceFlags = silence;
     currentMakeUpDb = targetMakeUpDb;
+    wetShare = wetTarget;
     reportOutputs(data, samples, blockPeak);
 }
 

@@ -8,8 +8,9 @@
 // control counts. The gain reduction and its maximum since the last reset are output
 // parameters, written at the end of each block in which they moved.
 //
-// Parameter ids and names as processorcomponents.h names them. Ratio 1 without make-up, or the
-// bypass, is bit-identical to the input; settled silence gives silence with the silence flags.
+// Parameter ids and names as processorcomponents.h names them. The bypass fades the gain to 1 over
+// min(10 ms, the block). Ratio 1 without make-up, or the bypass from the block after the switch,
+// is bit-identical to the input; settled silence gives silence with the silence flags.
 // `process` on an engine thread: no allocation, lock or I/O.
 #pragma once
 
@@ -52,6 +53,8 @@ private:
     bool autoRelease = false;
     bool peakHold = false;
     bool bypassed = false;
+    // How much of the compression is heard: 1 processing, 0 bypassed; it moves over the ramp.
+    double wetShare = 1.;
     // Detector and smoothing.
     double envelope = 0.;
     double envelopeDb = -300.;

@@ -166,6 +166,7 @@ void EqProcessor::applyValues(bool immediate) {
         resetArrived = false;
     }
     bypassed = values[kEqBypass] > 0.5;
+    if (immediate) wetShare = bypassed ? 0. : 1.;
     const bool invertAll = values[kEqInverseAllId] > 0.5;
     const double rate = getSampleRate();
     for (int32 b = 0; b < kEqBands; b++) {
@@ -187,16 +188,29 @@ void EqProcessor::resetProcessing() {
 
 void EqProcessor::processBlock(const Plux::AudioBusBuffers* in, Plux::AudioBusBuffers& out, int32 channels,
                                int32 samples, Plux::ProcessData&) {
+    const double wetTarget = bypassed ? 0. : 1.;
+    // The bypass fades between the processed and the plain signal over the ramp; from a neutral
+    // start there is nothing to fade.
+    bool neutralStart = true;
+    for (RampedBiquad& band : bands) neutralStart = neutralStart && band.startsNeutral();
+    if (neutralStart) wetShare = wetTarget;
+    const bool bypassDone = bypassed && wetShare == 0.;
     RampedBiquad* active[kEqBands];
     int32 activeCount = 0;
     for (RampedBiquad& band : bands) {
-        if (bypassed) band.finishBlock();
+        if (bypassDone) {
+            // What the filters held before the bypass must not sound after it.
+            band.finishBlock();
+            band.reset();
+        }
         if (!band.isBypassed()) active[activeCount++] = &band;
     }
-    if (bypassed || activeCount == 0) {
+    if (bypassDone || activeCount == 0) {
+        wetShare = wetTarget;
         passThrough(in, out, channels, samples);
         return;
     }
+    const bool wetMoves = wetShare != wetTarget;
     bool allSilent = true;
     for (int32 c = 0; c < channels; c++) allSilent = allSilent && isSilentInput(in, c);
     if (allSilent) {
@@ -205,6 +219,7 @@ void EqProcessor::processBlock(const Plux::AudioBusBuffers* in, Plux::AudioBusBu
             settled = settled && !active[i]->isRamping() && active[i]->isSettled(channels);
         if (settled) {
             for (int32 i = 0; i < activeCount; i++) active[i]->reset();
+            wetShare = wetTarget;
             writeSilence(out, channels, samples);
             return;
         }
@@ -218,14 +233,18 @@ void EqProcessor::processBlock(const Plux::AudioBusBuffers* in, Plux::AudioBusBu
         targets[c] = out.channelBuffers32[c];
     }
     for (int32 s = 0; s < samples; s++) {
+        const double w = s < ramp ? wetShare + (wetTarget - wetShare) * (double(s + 1) / ramp) : wetTarget;
         for (int32 c = 0; c < channels; c++) {
             if (!targets[c]) continue;
-            double x = sources[c] ? double(sources[c][s]) : 0.;
+            const double dry = sources[c] ? double(sources[c][s]) : 0.;
+            double x = dry;
             for (int32 i = 0; i < activeCount; i++) x = active[i]->tick(c, x, s, ramp);
+            if (wetMoves) x = w == 0. ? dry : dry + (x - dry) * w;
             targets[c][s] = float(x);
         }
     }
     out.silenceFlags = 0;
+    wetShare = wetTarget;
     for (RampedBiquad& band : bands) band.finishBlock();
 }
 

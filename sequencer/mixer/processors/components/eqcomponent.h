@@ -6,9 +6,10 @@
 // that drives nothing; "Eq:ResetAll" is momentary and sets every control but the bypass back to
 // its default. Parameter ids 0..26 in the order of the names, 27 the bypass (processorcomponents.h).
 //
-// Coefficient changes ramp over min(10 ms, the block) from the block's start; all bands off, or
-// the bypass, is bit-identical; settled silence gives silence with the silence flags. `process`
-// on an engine thread: no allocation, lock or I/O.
+// Coefficient changes ramp over min(10 ms, the block) from the block's start, and the bypass fades
+// between the processed and the plain signal over the same ramp; all bands off, or the bypass
+// from the block after the switch, is bit-identical; settled silence gives silence with the silence flags.
+// `process` on an engine thread: no allocation, lock or I/O.
 #pragma once
 
 #include "sequencer/audio/math/filterdesigner.h"
@@ -50,6 +51,8 @@ private:
     FilterDesigner designs[kEqBands] = {{2, 2}, {2, 2}, {2, 2}, {2, 2}};
     RampedBiquad bands[kEqBands];
     bool bypassed = false;
+    // How much of the processing is heard: 1 processing, 0 bypassed; it moves over the ramp.
+    double wetShare = 1.;
     bool resetArrived = false;
 };
 

@@ -54,7 +54,10 @@ void InputFilterProcessor::applyValues(bool immediate) {
     double gain = std::pow(10., getPlain(kInputGain) * 0.05);
     if (values[kInputPhase] > 0.5) gain = -gain;
     targetGain = gain;
-    if (immediate) currentGain = gain;
+    if (immediate) {
+        currentGain = gain;
+        wetShare = bypassed ? 0. : 1.;
+    }
     const double rate = getSampleRate();
     BiquadCoefficients identity;
     lowCut.setTarget(values[kLowCutOn] > 0.5 ? designCut(lowCutDesign, FilterDesigner::kHighPass,
@@ -76,18 +79,32 @@ void InputFilterProcessor::resetProcessing() {
 void InputFilterProcessor::processBlock(const Plux::AudioBusBuffers* in, Plux::AudioBusBuffers& out,
                                         int32 channels, int32 samples, Plux::ProcessData&) {
     const bool gainMoves = currentGain != targetGain;
-    if (bypassed || (!gainMoves && currentGain == 1. && lowCut.isBypassed() && highCut.isBypassed())) {
-        // Nothing to do, or bypassed: changes made meanwhile apply without a ramp.
+    const double wetTarget = bypassed ? 0. : 1.;
+    // The bypass fades between the processed and the plain signal over the ramp; from a neutral
+    // start there is nothing to fade.
+    if (currentGain == 1. && lowCut.startsNeutral() && highCut.startsNeutral()) wetShare = wetTarget;
+    if (bypassed && wetShare == 0.) {
+        // Bypassed: changes made meanwhile apply without a ramp, and what the filters held before
+        // must not sound once they are used again.
         currentGain = targetGain;
         lowCut.finishBlock();
         highCut.finishBlock();
+        lowCut.reset();
+        highCut.reset();
         passThrough(in, out, channels, samples);
         return;
     }
+    if (!gainMoves && currentGain == 1. && lowCut.isBypassed() && highCut.isBypassed()) {
+        wetShare = wetTarget;
+        passThrough(in, out, channels, samples);
+        return;
+    }
+    const bool wetMoves = wetShare != wetTarget;
     bool allSilent = true;
     for (int32 c = 0; c < channels; c++) allSilent = allSilent && isSilentInput(in, c);
     if (allSilent && !gainMoves && lowCut.isSettled(channels) && highCut.isSettled(channels) &&
         !lowCut.isRamping() && !highCut.isRamping()) {
+        wetShare = wetTarget;
         writeSilence(out, channels, samples);
         return;
     }
@@ -107,16 +124,20 @@ void InputFilterProcessor::processBlock(const Plux::AudioBusBuffers* in, Plux::A
         const double g = gainMoves && s < ramp
                              ? currentGain + (targetGain - currentGain) * (double(s + 1) / ramp)
                              : targetGain;
+        const double w = s < ramp ? wetShare + (wetTarget - wetShare) * (double(s + 1) / ramp) : wetTarget;
         for (int32 c = 0; c < channels; c++) {
             if (!targets[c]) continue;
-            double x = sources[c] ? double(sources[c][s]) * g : 0.;
+            const double dry = sources[c] ? double(sources[c][s]) : 0.;
+            double x = dry * g;
             if (low) x = lowCut.tick(c, x, s, ramp);
             if (high) x = highCut.tick(c, x, s, ramp);
+            if (wetMoves) x = w == 0. ? dry : dry + (x - dry) * w;
             targets[c][s] = float(x);
         }
     }
     out.silenceFlags = silence;
     currentGain = targetGain;
+    wetShare = wetTarget;
     lowCut.finishBlock();
     highCut.finishBlock();
 }

@@ -3,9 +3,10 @@
 // Butterworth high-pass or low-pass (-3 dB at the set frequency, 12 dB per octave) designed by
 // `FilterDesigner`, and a bypass switch. Parameter ids 0..6 as processorcomponents.h names them.
 //
-// Gain and coefficient changes ramp over min(10 ms, the block). At 0 dB with both cuts off (or
-// bypassed) the output is the input bit for bit; settled silence gives silence with the silence
-// flags. `process` on an engine thread: no allocation, lock or I/O.
+// Gain and coefficient changes ramp over min(10 ms, the block), and the bypass fades between the
+// processed and the plain signal over the same ramp. At 0 dB with both cuts off (or bypassed,
+// from the block after the switch) the output is the input bit for bit; settled silence gives
+// silence with the silence flags. `process` on an engine thread: no allocation, lock or I/O.
 #pragma once
 
 #include "sequencer/audio/math/filterdesigner.h"
@@ -39,6 +40,8 @@ private:
     double currentGain = 1.;
     double targetGain = 1.;
     bool bypassed = false;
+    // How much of the processing is heard: 1 processing, 0 bypassed; it moves over the ramp.
+    double wetShare = 1.;
 };
 
 class InputFilterController : public BuiltInController {

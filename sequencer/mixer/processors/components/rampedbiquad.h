@@ -58,6 +58,8 @@ public:
     }
     bool isBypassed() const { return !pending && current.isIdentity(); }
     bool isRamping() const { return pending; }
+    // The design the block starts from is the identity (whatever it moves to).
+    bool startsNeutral() const { return current.isIdentity(); }
 
     // One sample of channel c at ramp position s of a ramp of length ramp (the caller runs each
     // channel through the same positions).
