@@ -97,9 +97,9 @@ void PluxMidiInput::bindController(PluxEditController* holder, int32 index) {
     if (controller) controller->release();
     controller = holder;
     busIndex = index;
-    // Read again when the plug-in says they changed; never kept past its controller.
-    noteExpressionSource = nullptr;
-    keyswitchSource = nullptr;
+    // Taken from the new controller at once (a rebinding after a controller-mapping change must
+    // not lose them), read again when the plug-in says they changed, never kept past it.
+    reloadNoteExpressions();
 }
 
 void PluxMidiInput::reloadNoteExpressions() {

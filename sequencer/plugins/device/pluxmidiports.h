@@ -63,7 +63,8 @@ public:
     // Set for a port of an effect (not of an instrument).
     bool hasInstrumentMarker() const { return instrumentMarker; }
     void setInstrumentMarker(bool on) { instrumentMarker = on; }
-    // Binds the port to the edit controller for its bus (a reference kept; null unbinds).
+    // Binds the port to the edit controller for its bus (a reference kept; null unbinds) and
+    // takes that controller's note-expression and key-switch controllers.
     void bindController(PluxEditController* controller, int32 index);
     PluxEditController* getBoundController() const { return controller; }
     // The plug-in changed its note expressions: the port takes its bound controller's

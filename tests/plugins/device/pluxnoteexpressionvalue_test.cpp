@@ -276,8 +276,10 @@ TEST(KeyswitchPort, TheQueriesReachThePlugInThroughTheBoundEditControllerWithThe
     port->bindController(holder, 2);
     IPluxMidiKeyswitches* keyswitches = partOf<IPluxMidiKeyswitches>(port);
     ASSERT_NE(keyswitches, nullptr);
-    EXPECT_EQ(keyswitches->getKeyswitchCount(0), 0) << "not read before the plug-in says so";
-    port->reloadNoteExpressions();
+    EXPECT_EQ(keyswitches->getKeyswitchCount(0), 2) << "read when the port is bound";
+    // The rebinding a controller-mapping change makes keeps them.
+    port->bindController(holder, 2);
+    EXPECT_EQ(keyswitches->getKeyswitchCount(0), 2);
 
     const struct {
         int16 channel;
