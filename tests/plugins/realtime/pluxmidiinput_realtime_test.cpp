@@ -59,8 +59,8 @@ TEST(PluxMidiInputRealtime, FillingBlocksWhileTwoThreadsSendMakesNoAllocationLoc
     std::atomic<int64> blockStart{0};
     std::atomic<bool> done{false};
     std::atomic<int64> handed{0};
-    // The blocks start once both senders have sent: on a loaded machine the audio side could
-    // otherwise run all its blocks before a sender was scheduled at all.
+    // The blocks start once both senders run: on a loaded machine the audio side could otherwise
+    // run all its blocks before a sender was scheduled at all.
     std::atomic<int32> sending{0};
 
     RealtimeCalls::reset();
@@ -80,6 +80,7 @@ TEST(PluxMidiInputRealtime, FillingBlocksWhileTwoThreadsSendMakesNoAllocationLoc
         done = true;
     });
     auto sender = [&](uint8 channel) {
+        sending.fetch_add(1);
         int32 n = 0;
         while (!done) {
             if (port->getTimeQueue().countUsed() > 256) {
@@ -94,7 +95,6 @@ TEST(PluxMidiInputRealtime, FillingBlocksWhileTwoThreadsSendMakesNoAllocationLoc
             event->setStart(at / kRate);
             port->receiveEvent(event);
             event->release();
-            if (n == 0) sending.fetch_add(1);
             ++n;
         }
     };
