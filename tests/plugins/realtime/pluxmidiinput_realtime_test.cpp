@@ -143,7 +143,13 @@ TEST(PluxMidiOutputRealtime, HandingOutputEventsToConsumersBeingReplacedMakesNoA
     done = true;
     audio.join();
     EXPECT_EQ(RealtimeCalls::total(), 0) << RealtimeCalls::firstName();
-    EXPECT_GT(consumers[0].heard.load() + consumers[1].heard.load(), 0);
+    // A block's events reach the consumer the port holds once the swaps are over.
+    port->setEventConsumer(&consumers[0]);
+    const int64 before = consumers[0].heard.load();
+    Plux::Event event{};
+    device->getOutputEventList()->addEvent(&event);
+    device->finishBlock(blocks.load() * 256, 0, 0., 1. / 48000.);
+    EXPECT_EQ(consumers[0].heard.load(), before + 1);
     port->setEventConsumer(nullptr); // the consumers go before the port
     device->release();
 }
