@@ -1,4 +1,5 @@
 #include "sequencer/mixer/processors/pluxctrlcompressor.h"
+#include "sequencer/mixer/processors/processoroperator.h"
 
 #include "sequencer/audio/graph/operators/pluxopeffect.h"
 #include "sequencer/base/objects/fuid.h"
@@ -203,9 +204,7 @@ UValue* PluxCtrlCompressor::getParameterValue(int32 tag) {
 }
 
 bool PluxCtrlCompressor::isInactive() {
-    if (!isOn()) return true;
-    UValue* bypass = findValue(kBypassName);
-    return bypass && bypass->getValue() > 0;
+    return isProcessorBypassedOrOff(*this);
 }
 
 const char8* PluxCtrlCompressor::getParameterIdName(int32) {
@@ -213,12 +212,7 @@ const char8* PluxCtrlCompressor::getParameterIdName(int32) {
 }
 
 int32 PluxCtrlCompressor::findParameterTag(const char8* name) {
-    if (name && std::strcmp(name, kBypassName) == 0) {
-        PluxParamValue* bypass = getBypassValue();
-        return bypass ? bypass->getTag() : -1;
-    }
-    UValue* value = findValue(name);
-    return value ? value->getTag() : -1;
+    return processorParameterTag(*this, name, [this](const char8* found) { return findValue(found); });
 }
 
 PluxCtrlCompressor::DisplayMaker PluxCtrlCompressor::installDisplayMaker(DisplayMaker maker) {

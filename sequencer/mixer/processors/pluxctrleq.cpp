@@ -242,17 +242,7 @@ bool PluxCtrlEQ::releaseComponent() {
 bool PluxCtrlEQ::setArrangements(const ASpeakerArrangement& input, const ASpeakerArrangement& output) {
     PluxAudioComponent* holder = getProcessor();
     if (!holder) return false;
-    auto* inputs = new CmArray;
-    inputs->setOwnership(CmContainer::kOwning);
-    inputs->add(processorComponentArrangement(input));
-    auto* outputs = new CmArray;
-    outputs->setOwnership(CmContainer::kOwning);
-    outputs->add(processorComponentArrangement(output));
-    holder->setArrangements(inputs, outputs);
-    inputs->release();
-    outputs->release();
-    holder->activateBus(Plux::kAudio, Plux::kInput, 0, true);
-    holder->activateBus(Plux::kAudio, Plux::kOutput, 0, true);
+    giveComponentArrangements(*holder, input, output);
     // The channel's own speakers are no edit of the project: the device stays as modified as
     // it was.
     const bool wasModified = isModified();
@@ -333,12 +323,8 @@ UValue* PluxCtrlEQ::findOwnNamedValue(const char8* name) {
 }
 
 int32 PluxCtrlEQ::findParameterTag(const char8* name) {
-    if (isText(name, kBypassName)) {
-        PluxParamValue* bypass = getBypassValue();
-        return bypass ? bypass->getTag() : -1;
-    }
-    UValue* value = findOwnNamedValue(name);
-    return value ? value->getTag() : -1;
+    return processorParameterTag(*this, name,
+                                 [this](const char8* found) { return findOwnNamedValue(found); });
 }
 
 bool PluxCtrlEQ::checkCondition(const char8* name) {

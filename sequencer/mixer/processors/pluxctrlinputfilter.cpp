@@ -1,4 +1,5 @@
 #include "sequencer/mixer/processors/pluxctrlinputfilter.h"
+#include "sequencer/mixer/processors/processoroperator.h"
 
 #include "sequencer/audio/device/pluxdirectmonitoring.h"
 #include "sequencer/audio/device/pluxdirectmonitoringroot.h"
@@ -306,9 +307,7 @@ UValue* PluxCtrlInputFilter::getParameterValue(int32 tag) {
 }
 
 bool PluxCtrlInputFilter::isInactive() {
-    if (!isOn()) return true;
-    UValue* bypass = findValue(kBypassName);
-    return bypass && bypass->getValue() > 0;
+    return isProcessorBypassedOrOff(*this);
 }
 
 const char8* PluxCtrlInputFilter::getParameterIdName(int32) {
@@ -320,12 +319,7 @@ bool PluxCtrlInputFilter::hasParameterIdName(const char8* name, int32 tag) {
 }
 
 int32 PluxCtrlInputFilter::findParameterTag(const char8* name) {
-    if (name && std::strcmp(name, kBypassName) == 0) {
-        PluxParamValue* bypass = getBypassValue();
-        return bypass ? bypass->getTag() : -1;
-    }
-    UValue* value = findValue(name);
-    return value ? value->getTag() : -1;
+    return processorParameterTag(*this, name, [this](const char8* found) { return findValue(found); });
 }
 
 PluxCtrlInputFilter::DisplayMaker PluxCtrlInputFilter::installDisplayMaker(DisplayMaker maker) {

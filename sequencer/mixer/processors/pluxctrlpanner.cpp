@@ -635,17 +635,7 @@ bool PluxCtrlPanner::setArrangements(const ASpeakerArrangement& input, const ASp
     }
 
     if (PluxAudioComponent* holder = getProcessor()) {
-        auto* inputs = new CmArray;
-        inputs->setOwnership(CmContainer::kOwning);
-        inputs->add(processorComponentArrangement(input));
-        auto* outputs = new CmArray;
-        outputs->setOwnership(CmContainer::kOwning);
-        outputs->add(processorComponentArrangement(output));
-        holder->setArrangements(inputs, outputs);
-        inputs->release();
-        outputs->release();
-        holder->activateBus(Plux::kAudio, Plux::kInput, 0, true);
-        holder->activateBus(Plux::kAudio, Plux::kOutput, 0, true);
+        giveComponentArrangements(*holder, input, output);
         // The operator's busses take what the component accepted, its tables made again. The
         // channel's own speakers are no edit of the project: the device stays as modified as it
         // was.

@@ -144,18 +144,28 @@ tresult EqCurveProvider::adjustPointCount(int32 requested, int32& count) {
 }
 
 bool EqCurveProvider::bandFrequency(int32 band, double& hz) {
-    UValue* freq = bandValue(controller, PluxCtrlEQ::kBandFreqFormat, band);
-    if (!freq) return false;
+    return textNumber(bandValue(controller, PluxCtrlEQ::kBandFreqFormat, band), hz);
+}
+
+bool EqCurveProvider::textNumber(UValue* value, double& out) {
+    if (!value) return false;
     String text;
-    freq->toString(text);
+    value->toString(text);
     String narrow(text);
     const char8* chars = narrow.text8();
     if (!chars) return false;
     char* end = nullptr;
     const double read = std::strtod(chars, &end);
     if (end == chars || !std::isfinite(read)) return false;
-    hz = read;
+    out = read;
     return true;
+}
+
+double EqCurveProvider::designRate(PluxCtrlEQ* eq) {
+    if (eq)
+        if (PluxOpEffect* effect = eq->PluxCtrlInternalEffect::getEngineOperator())
+            if (effect->getSampleRate() > 0.) return effect->getSampleRate();
+    return kDefaultRate;
 }
 
 tresult EqCurveProvider::getBandPosition(int32 band, float& frequency, float& gainDb) {
@@ -204,10 +214,7 @@ tresult EqCurveProvider::compute(int32 band, int32 count, float* values) {
         pointCount = count > 0 ? count : 0;
     }
     for (int32 i = 0; i < count; i++) values[i] = 1.f;
-    // The rate the EQ's component runs at, so that the curve is the design that is heard.
-    double rate = kDefaultRate;
-    if (PluxOpEffect* effect = controller->PluxCtrlInternalEffect::getEngineOperator())
-        if (effect->getSampleRate() > 0.) rate = effect->getSampleRate();
+    const double rate = designRate(controller);
     if (filter->sampleRate != rate) {
         filter->sampleRate = rate;
         filter->setType(-1);

@@ -18,6 +18,7 @@
 
 class FilterDesigner;
 class PluxCtrlEQ;
+class UValue;
 struct ComplexDouble;
 
 class EqCurveProvider : public CmObject, public IEqCurve {
@@ -53,6 +54,12 @@ public:
     static int32 filterKind(int32 band, int32 typeValue);
     // The frequency of each grid point.
     static double gridFrequency(int32 index, int32 count);
+    // A value's text read as a number (a band's frequency in Hz); false without the value or a
+    // finite number.
+    static bool textNumber(UValue* value, double& out);
+    // The rate eq's curve is designed at: the rate its component runs at (the curve is the design
+    // that is heard), kDefaultRate while it runs at none.
+    static double designRate(PluxCtrlEQ* eq);
 
     // --- IEqCurve ---
     tresult getPointCount(int32& count) override;

@@ -5,6 +5,7 @@
 #include "sequencer/base/objects/updatehandler.h"
 #include "sequencer/foundation/messages/fmessage.h"
 #include "sequencer/mixer/processors/pluxctrleq.h"
+#include "sequencer/mixer/processors/views/eqcurveprovider.h"
 #include "sequencer/mixer/processors/views/ieqcurve.h"
 #include "sequencer/plugins/device/pluxctrlinternaleffect.h"
 #include "sequencer/ui/graphics/bitmaps/ubitmap.h"
@@ -37,30 +38,9 @@ constexpr const char8* kEqDisplayBandFormats[] = {PluxCtrlEQ::kBandOnFormat, Plu
                                                   PluxCtrlEQ::kBandFreqFormat, PluxCtrlEQ::kBandQFormat,
                                                   PluxCtrlEQ::kBandTypeFormat};
 
-// The rate the curve is designed at while the EQ runs at none.
-constexpr double kEqDisplayDefaultRate = 44100.;
-
-// A curve value is log10 of the magnitude times this: the level in dB / 24.
-constexpr double kEqDisplayCurveScale = 0.8333333;
-
 UBitmap* eqDisplayBitmap(const char8* name) {
     UIWizard* wizard = UIWizard::instance();
     return wizard ? wizard->findBitmap(name) : nullptr;
-}
-
-// The frequency a value's text names; false without a number.
-bool eqDisplayTextNumber(UValue* value, double& out) {
-    if (!value) return false;
-    String text;
-    value->toString(text);
-    String narrow(text);
-    const char8* chars = narrow.text8();
-    if (!chars) return false;
-    char* end = nullptr;
-    const double read = std::strtod(chars, &end);
-    if (end == chars || !std::isfinite(read)) return false;
-    out = read;
-    return true;
 }
 
 double eqDisplayNormalized(UValue* value) {
@@ -352,10 +332,7 @@ int32 PluxEqDisplay::gainPositionAt(int32 y) const {
 }
 
 double PluxEqDisplay::sampleRate() const {
-    if (controller)
-        if (PluxOpEffect* effect = controller->PluxCtrlInternalEffect::getEngineOperator())
-            if (effect->getSampleRate() > 0.) return effect->getSampleRate();
-    return kEqDisplayDefaultRate;
+    return EqCurveProvider::designRate(controller);
 }
 
 //------------------------------------------------------------------------------------------------
@@ -404,7 +381,7 @@ void PluxEqDisplay::computeWithoutInterface() {
         UValue* on = bandValue(b, PluxCtrlEQ::kBandOnFormat);
         if (!on || on->getValue() == 0) continue;
         double hz = 0.;
-        if (!eqDisplayTextNumber(bandValue(b, PluxCtrlEQ::kBandFreqFormat), hz)) continue;
+        if (!EqCurveProvider::textNumber(bandValue(b, PluxCtrlEQ::kBandFreqFormat), hz)) continue;
         if (hz > rate * 0.5) hz = rate * 0.5;
         const double t = eqDisplayNormalized(bandValue(b, PluxCtrlEQ::kBandGainFormat));
         const double a = eqDisplayNormalized(bandValue(b, PluxCtrlEQ::kBandQFormat));
@@ -423,7 +400,7 @@ void PluxEqDisplay::computeWithoutInterface() {
     const float span = float(centerY - 5);
     for (float& y : yValues) {
         if (y == kNotDrawn) continue;
-        const double w = y > 0.f ? std::log10(double(y)) * kEqDisplayCurveScale : -2.;
+        const double w = y > 0.f ? std::log10(double(y)) * EqCurveProvider::kCurveScale : -2.;
         if (w > 1.)
             y = float(centerY) - span;
         else if (w < -1.)
