@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -42,6 +43,7 @@ public:
     uint32 release() override { return static_cast<uint32>(--references); }
     void consumeEvent(const Plux::Event& event, int64 blockStart) override {
         if (references.load() <= 1) ++afterRelease; // only the test's own reference is left
+        if (holdPort && event.sampleOffset == holdAt) hold();
         if (!recording) return;
         int16 pitch = 0;
         std::memcpy(&pitch, event.payload + 2, sizeof pitch);
@@ -54,6 +56,22 @@ public:
     int32 disconnects = 0;
     bool recording = true;
     std::vector<Heard> heard;
+    // When set: the event at holdAt stays inside the hand-over until holdPort holds another
+    // consumer, and a while after, to catch a release that comes before it has left.
+    const PluxMidiOutput* holdPort = nullptr;
+    int32 holdAt = -1;
+    std::atomic<bool> holding{false};
+
+private:
+    void hold() {
+        holding.store(true);
+        while (holdPort->getEventConsumer() == this) std::this_thread::yield();
+        for (int32 i = 0; i < 200; ++i) {
+            if (references.load() <= 1) ++afterRelease;
+            std::this_thread::yield();
+        }
+        holding.store(false);
+    }
 };
 
 Plux::Event noteOn(int32 bus, int32 offset, int16 pitch) {
@@ -189,6 +207,79 @@ TEST_F(MidiOutputTest, AConsumerReplacedWhileTheAudioThreadSendsGetsNothingAfter
     stop.store(true);
     audio.join();
     for (const RecordingConsumer& consumer : consumers) {
+        EXPECT_EQ(consumer.afterRelease.load(), 0);
+        EXPECT_EQ(consumer.references.load(), 1);
+    }
+}
+
+// The audio thread runs one block of four events (offsets 0-3) per step; the main thread
+// sets the step's consumer between blocks, or replaces it while the audio thread is inside its
+// hand-over of one event. Each event reaches the consumer held when its hand-over began, once;
+// the replaced one is released only after that hand-over has left it.
+TEST_F(MidiOutputTest, EventsReachTheConsumerHeldWhenTheirHandOverBegins) {
+    RecordingConsumer first, second;
+    RecordingConsumer* const consumers[] = {nullptr, &first, &second};
+    constexpr int32 kNone = 0, kFirst = 1, kSecond = 2, kNoSwap = -1;
+    const struct {
+        int32 held;
+        int32 swapDuring; // the offset inside whose hand-over the consumer is replaced
+        int32 swapTo;
+        std::vector<int32> first;
+        std::vector<int32> second;
+    } cases[] = {
+        {kFirst, kNoSwap, kNone, {0, 1, 2, 3}, {}},  {kNone, kNoSwap, kNone, {}, {}},
+        {kSecond, kNoSwap, kNone, {}, {0, 1, 2, 3}}, {kFirst, 1, kSecond, {0, 1}, {2, 3}},
+        {kSecond, 2, kFirst, {3}, {0, 1, 2}},        {kFirst, 0, kNone, {0}, {}},
+        {kSecond, 3, kNone, {}, {0, 1, 2, 3}},
+    };
+    constexpr int32 kSteps = static_cast<int32>(sizeof cases / sizeof cases[0]);
+    std::atomic<int32> go{0};
+    std::atomic<int32> finished{0};
+    std::thread audio([&] {
+        for (int32 step = 1; step <= kSteps; ++step) {
+            while (go.load() < step) std::this_thread::yield();
+            PluxEventList* list = device->getOutputEventList();
+            for (int32 offset = 0; offset < 4; ++offset) {
+                Plux::Event event = noteOn(0, offset, 60);
+                list->addEvent(&event);
+            }
+            device->finishBlock(step * 256, 0, 0., 1. / 48000.);
+            finished.store(step);
+        }
+    });
+    auto offsets = [](const RecordingConsumer& consumer, int64 blockStart) {
+        std::vector<int32> out;
+        for (const Heard& h : consumer.heard) {
+            EXPECT_EQ(h.blockStart, blockStart);
+            out.push_back(h.offset);
+        }
+        return out;
+    };
+    for (int32 step = 1; step <= kSteps; ++step) {
+        const auto& c = cases[step - 1];
+        SCOPED_TRACE(step);
+        first.heard.clear();
+        second.heard.clear();
+        ports[0]->setEventConsumer(consumers[c.held]);
+        RecordingConsumer* held = consumers[c.held];
+        if (held) {
+            held->holdPort = c.swapDuring == kNoSwap ? nullptr : ports[0];
+            held->holdAt = c.swapDuring;
+        }
+        go.store(step);
+        if (c.swapDuring != kNoSwap) {
+            while (!held->holding.load()) std::this_thread::yield();
+            ports[0]->setEventConsumer(consumers[c.swapTo]);
+            EXPECT_FALSE(held->holding.load()) << "returned while the old consumer was in use";
+        }
+        while (finished.load() < step) std::this_thread::yield();
+        if (held) held->holdPort = nullptr;
+        EXPECT_EQ(offsets(first, step * 256), c.first);
+        EXPECT_EQ(offsets(second, step * 256), c.second);
+    }
+    audio.join();
+    ports[0]->setEventConsumer(nullptr);
+    for (const RecordingConsumer& consumer : {std::cref(first), std::cref(second)}) {
         EXPECT_EQ(consumer.afterRelease.load(), 0);
         EXPECT_EQ(consumer.references.load(), 1);
     }
