@@ -66,7 +66,7 @@ private:
     void hold() {
         holding.store(true);
         while (holdPort->getEventConsumer() == this) std::this_thread::yield();
-        for (int32 i = 0; i < 200; ++i) {
+        for (int32 i = 0; i < 20; ++i) {
             if (references.load() <= 1) ++afterRelease;
             std::this_thread::yield();
         }

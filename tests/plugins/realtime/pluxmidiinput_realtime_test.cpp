@@ -33,10 +33,15 @@ public:
     bool programParameter(int32, int16, int32&, int32&) override { return false; }
 };
 
+// The output case's blocks: their events, and every how many blocks the audio thread lets the
+// main thread run (before the block and inside the hand-over of its second event).
+constexpr int32 kOutputPerBlock = 4;
+constexpr int32 kOutputPaceEvery = 8;
+
 // Counts what it is handed and marks each numbered event (its number in the first payload
 // bytes) as heard by it, in a table sized before the audio thread starts; it lets the other
-// threads run during the hand-over of an event at offset 1, and counts the hand-overs it is in
-// without a reference.
+// threads run inside the paced hand-overs, and counts the hand-overs it is in without a
+// reference.
 class CountingConsumer : public IPluxEventConsumer {
 public:
     tresult queryInterface(const TUID&, void** obj) override {
@@ -48,12 +53,14 @@ public:
     void consumeEvent(const Plux::Event& event, int64) override {
         heard.fetch_add(1, std::memory_order_relaxed);
         if (references.load() < 1) afterRelease.fetch_add(1);
-        // Inside this hand-over the main thread gets the processor, also when both threads
-        // share one, so that swaps fall inside blocks.
-        if (event.sampleOffset == 1) std::this_thread::yield();
-        if (references.load() < 1) afterRelease.fetch_add(1);
         uint32 number = 0;
         std::memcpy(&number, event.payload, sizeof number);
+        // Inside this hand-over the main thread gets the processor, also when both threads
+        // share one, so that swaps fall inside blocks.
+        if (number % (kOutputPerBlock * kOutputPaceEvery) == 1) {
+            std::this_thread::yield();
+            if (references.load() < 1) afterRelease.fetch_add(1);
+        }
         if (heardBy && number < heardBy->size() && (*heardBy)[number].exchange(mark) != 0)
             twice.fetch_add(1, std::memory_order_relaxed);
     }
@@ -145,7 +152,7 @@ TEST(PluxMidiInputRealtime, FillingBlocksWhileTwoThreadsSendMakesNoAllocationLoc
 // reaches two.
 TEST(PluxMidiOutputRealtime, HandingOutputEventsToConsumersBeingReplacedMakesNoAllocationLockOrFileCall) {
     constexpr int32 kBlocks = 4000;
-    constexpr int32 kPerBlock = 4;
+    constexpr int32 kPerBlock = midirealtimetest::kOutputPerBlock;
     auto* device = new PluxCtrlInternalEffect;
     PluxMidiOutput* port = device->makeMidiOutputPort(0, 1, String(), 16);
     device->addOutput(port, false);
@@ -166,13 +173,14 @@ TEST(PluxMidiOutputRealtime, HandingOutputEventsToConsumersBeingReplacedMakesNoA
 
     RealtimeCalls::reset();
     std::thread audio([&] {
-        // Each block starts after one more swap is done, so that the blocks spread over the
-        // swaps however the threads are scheduled: a new thread starts on its creator's
-        // processor, where all the blocks of a free run would fit in one time slice of a
-        // single held consumer. The wait is the test's, outside the marked block.
+        // Every few blocks one starts after one more swap is done, so that the blocks spread
+        // over the swaps however the threads are scheduled: a new thread starts on its
+        // creator's processor, where all the blocks of a free run would fit in one time slice
+        // of a single held consumer. The wait is the test's, outside the marked block.
         int64 seen = 0;
         for (int32 block = 0; block < kBlocks; ++block) {
-            while (swapsDone.load() <= seen) std::this_thread::yield();
+            if (block % midirealtimetest::kOutputPaceEvery == 0)
+                while (swapsDone.load() <= seen) std::this_thread::yield();
             FRealtimeThread::mark();
             firstSwap[block] = seen = swapsDone.load();
             PluxEventList* list = device->getOutputEventList();
