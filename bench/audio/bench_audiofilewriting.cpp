@@ -15,6 +15,10 @@
 // The table gives MB/s of 24-bit sample data for both paths, the program path's share of the
 // pwrite speed (1.00 = as fast) and its margin over the 18.4 MB/s that 64 such tracks need
 // (96000 x 3 bytes x 64 per second).
+//
+// The program ends with exit status 1 when the checked set is wrong or a timed run fails on the
+// way (a file not created, a block not written, a file not finished). --quick writes one second
+// per track and times each path once: the CTest case.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -47,16 +51,23 @@ constexpr int32 kRate = 96000;
 constexpr int32 kSampleBytes = 3;
 constexpr int32 kBlock = 256;
 constexpr int32 kBlockBytes = kBlock * kSampleBytes;
-// Ten seconds of recording per run: 184 MB over the 64 files.
-constexpr int32 kFrames = 10 * kRate;
-constexpr int32 kBlocks = kFrames / kBlock;
-static_assert(kFrames % kBlock == 0, "whole blocks");
+// Ten seconds of recording per run: 184 MB over the 64 files; one second in the quick run.
+constexpr int32 kFullFrames = 10 * kRate;
+constexpr int32 kQuickFrames = kRate;
+static_assert(kFullFrames % kBlock == 0 && kQuickFrames % kBlock == 0, "whole blocks");
+// The frames per track of this run.
+int32 runFrames = kFullFrames;
+int32 runBlocks = runFrames / kBlock;
 // The recorder's data streams: read, write, share read, and buffered writing.
 constexpr int32 kRecordingMode = 39;
 // Distinct signal blocks; track t writes block (b + t) % kSignalBlocks at block b.
 constexpr int32 kSignalBlocks = 64;
 constexpr double kNeededMBPerSecond = double(kRate) * kSampleBytes * kTracks / 1e6;
-constexpr double kMegabytesPerRun = double(kFrames) * kSampleBytes * kTracks / 1e6;
+double megabytesPerRun() {
+    return double(runFrames) * kSampleBytes * kTracks / 1e6;
+}
+// A timed run failed on the way: the program ends with exit status 1.
+bool runFailed = false;
 
 // The tracks' float samples and the same samples as 24-bit little-endian bytes.
 struct Signal {
@@ -123,7 +134,7 @@ std::string writeThroughAudioFiles(const std::string& folder, const Signal& sign
         writer->setSampleSize(32);
         writers.push_back(writer);
     }
-    for (int32 b = 0; b < kBlocks && error.empty(); ++b) {
+    for (int32 b = 0; b < runBlocks && error.empty(); ++b) {
         for (int32 t = 0; t < kTracks; ++t) {
             if (writers[size_t(t)]->write(kBlock, signal.floatBlock(b + t), false) != kBlock) {
                 error = "a block did not go to " + trackPath(folder, t);
@@ -153,7 +164,7 @@ std::string writeWithPwrite(const std::string& folder, const Signal& signal, int
         }
         fds.push_back(fd);
     }
-    for (int32 b = 0; b < kBlocks && error.empty(); ++b) {
+    for (int32 b = 0; b < runBlocks && error.empty(); ++b) {
         const off_t at = off_t(dataOffset) + off_t(b) * kBlockBytes;
         for (int32 t = 0; t < kTracks; ++t) {
             if (::pwrite(fds[size_t(t)], signal.byteBlock(b + t), kBlockBytes, at) != kBlockBytes) {
@@ -198,7 +209,7 @@ std::string checkWrittenFiles(const std::string& folder, const Signal& signal, i
     std::string error = writeThroughAudioFiles(folder, signal);
     if (error.empty()) {
         auto written = SharedPtr<AudioFile>::adopt(new AudioFile(pathOf(trackPath(folder, 0)), false));
-        dataOffset = written->getFrameCount() == kFrames && written->getHandler()
+        dataOffset = written->getFrameCount() == runFrames && written->getHandler()
                          ? written->getHandler()->getDataOffset()
                          : -1;
         if (dataOffset <= 0) error = "the first file does not read back with all its frames";
@@ -206,9 +217,9 @@ std::string checkWrittenFiles(const std::string& folder, const Signal& signal, i
     for (int32 t : {0, kTracks - 1}) {
         if (!error.empty()) break;
         const int64 frames = soxiFrames(trackPath(folder, t), error);
-        if (frames >= 0 && frames != kFrames)
+        if (frames >= 0 && frames != runFrames)
             error = "soxi counts " + std::to_string(frames) + " frames in " + trackPath(folder, t) +
-                    ", not " + std::to_string(kFrames);
+                    ", not " + std::to_string(runFrames);
     }
     removeTracks(folder);
     return error;
@@ -229,7 +240,7 @@ public:
 };
 
 void registerRun(const char* name, Writer writer, const std::string& folder, const Signal& signal,
-                 int64 dataOffset) {
+                 int64 dataOffset, int64 iterations) {
     benchmark::RegisterBenchmark(name,
                                  [writer, folder, &signal, dataOffset](benchmark::State& state) {
                                      for (auto _ : state) {
@@ -238,21 +249,35 @@ void registerRun(const char* name, Writer writer, const std::string& folder, con
                                          removeTracks(folder);
                                          state.ResumeTiming();
                                          if (!error.empty()) {
+                                             runFailed = true;
                                              state.SkipWithError(error.c_str());
                                              break;
                                          }
                                      }
                                      state.counters["MB/s"] = benchmark::Counter(
-                                         kMegabytesPerRun, benchmark::Counter::kIsIterationInvariantRate);
+                                         megabytesPerRun(), benchmark::Counter::kIsIterationInvariantRate);
                                  })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
-        ->Iterations(3);
+        ->Iterations(iterations);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // --quick: one second per track and one timed run per path (the CTest case).
+    bool quick = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") != 0) continue;
+        quick = true;
+        for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
+        --argc;
+        break;
+    }
+    if (quick) {
+        runFrames = kQuickFrames;
+        runBlocks = runFrames / kBlock;
+    }
     AudioBufferPool::createGlobal();
     WaveFileHandler::registerWaveFiles();
     std::string error;
@@ -270,10 +295,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("%d files of %d frames written through AudioFile: soxi counts every frame\n", kTracks,
-                kFrames);
+                runFrames);
 
-    registerRun("AudioFile and accessor", &writeThroughAudioFilesAt, folder, signal, dataOffset);
-    registerRun("pwrite", &writeWithPwrite, folder, signal, dataOffset);
+    const int64 iterations = quick ? 1 : 3;
+    registerRun("AudioFile and accessor", &writeThroughAudioFilesAt, folder, signal, dataOffset, iterations);
+    registerRun("pwrite", &writeWithPwrite, folder, signal, dataOffset, iterations);
     benchmark::Initialize(&argc, argv);
     KeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -281,12 +307,13 @@ int main(int argc, char** argv) {
 
     auto rate = [&](const char* name) {
         auto found = reporter.seconds.find(name);
-        return found == reporter.seconds.end() || found->second <= 0 ? 0.0 : kMegabytesPerRun / found->second;
+        return found == reporter.seconds.end() || found->second <= 0 ? 0.0
+                                                                     : megabytesPerRun() / found->second;
     };
     const double ours = rate("AudioFile and accessor");
     const double plain = rate("pwrite");
     std::printf("\n%d tracks x 96 kHz x 24-bit, %d-frame float blocks, %.1f MB per run (needed: %.1f MB/s)\n",
-                kTracks, kBlock, kMegabytesPerRun, kNeededMBPerSecond);
+                kTracks, kBlock, megabytesPerRun(), kNeededMBPerSecond);
     std::printf("%-24s %10s %10s %14s %10s\n", "path", "MB/s", "x pwrite", "margin MB/s", "x needed");
     auto row = [&](const char* name, double value) {
         std::printf("%-24s %10.1f %10.2f %14.1f %10.1f\n", name, value, plain > 0 ? value / plain : 0.0,
@@ -295,5 +322,9 @@ int main(int argc, char** argv) {
     row("AudioFile and accessor", ours);
     row("pwrite", plain);
     AudioBufferPool::destroyGlobal();
+    if (runFailed) {
+        std::fprintf(stderr, "bench_audiofilewriting: a timed run failed\n");
+        return 1;
+    }
     return 0;
 }

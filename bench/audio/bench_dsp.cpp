@@ -29,6 +29,8 @@
 namespace {
 
 constexpr int32 kLargeFrames = 32 * 1024 * 1024;
+// The large distributions' goal at the top level: this share of memcpy's rate.
+constexpr double kDistributeGoal = 0.90;
 
 struct Kernels {
     std::unique_ptr<DspConverterImpl> converter;
@@ -349,14 +351,19 @@ int main(int argc, char** argv) {
         }
     }
     // The goal of the large distributions: 0.9 of memcpy's rate at the top level.
-    std::printf("\ngoal: distribute to 8, 16 and 64 outputs on large buffers at %s >= 0.90 x memcpy\n",
-                levelLabel(levels.back()).c_str());
+    std::printf("\ngoal: distribute to 8, 16 and 64 outputs on large buffers at %s >= %.2f x memcpy\n",
+                levelLabel(levels.back()).c_str(), kDistributeGoal);
     for (int32 outputs : {8, 16, 64}) {
         const std::string base = "distribute to " + std::to_string(outputs) + "/large/";
         auto ours = nsPerIteration.find(base + levelLabel(levels.back()));
         auto copy = nsPerIteration.find(base + "memcpy");
-        if (ours == nsPerIteration.end() || copy == nsPerIteration.end()) continue;
-        std::printf("distribute to %-3d %.2f x memcpy\n", outputs, copy->second / ours->second);
+        if (ours == nsPerIteration.end() || copy == nsPerIteration.end()) {
+            std::printf("distribute to %-3d not run\n", outputs);
+            continue;
+        }
+        const double ratio = copy->second / ours->second;
+        std::printf("distribute to %-3d %.2f x memcpy (goal >= %.2f): %s\n", outputs, ratio, kDistributeGoal,
+                    ratio >= kDistributeGoal ? "met" : "missed");
     }
     return 0;
 }

@@ -52,9 +52,10 @@
 // how much the takes wrote.
 //
 // The program ends with exit status 1 when a run's files do not hold what was recorded (the disk
-// writer's checked set, or a take that reported nothing wrong); a count the machine cannot hold
-// is a figure, not a failure. --quick runs the smallest sizes (64 tracks, a 2-s take, the audio
-// thread alone, 256 MB for the rate): the CTest case.
+// writer's checked set, or a take that reported nothing wrong) and when a disk writer or flush run
+// fails on the way (recorders that hold nothing, a take short of its ring, a flush round or a
+// file's finish that failed); a count the machine cannot hold is a figure, not a failure. --quick runs the
+// smallest sizes (64 tracks, a 2-s take, the audio thread alone, 256 MB for the rate): the CTest case.
 //
 // The files go to $SEQ_BENCH_DIR, by default the build folder; a folder held in memory (tmpfs)
 // is refused, since it would measure memory instead of the disk. Before the timed runs of each
@@ -469,8 +470,9 @@ std::string writeThroughChannels(RecordRig& rig, FlushRounds* rounds, double& se
     return error;
 }
 
-// A run found its output wrong (a file that does not hold what was recorded): the program ends
-// with exit status 1.
+// A run found its output wrong (a file that does not hold what was recorded, recorders that hold
+// nothing, a take short of its ring, a flush round or a file's finish that failed): the program
+// ends with exit status 1.
 bool wrongResult = false;
 // The quick run (--quick): the smallest sizes only, to prove the checks.
 bool quickRun = false;
@@ -479,6 +481,7 @@ bool quickRun = false;
 std::unique_ptr<RecordRig> makeRig(benchmark::State& state, const std::string& folder, ReferenceSet& set) {
     auto rig = std::make_unique<RecordRig>(static_cast<int32>(state.range(0)), folder);
     std::string error = rig->fillRings();
+    if (!error.empty()) wrongResult = true;
     // Room for two sets at once and a margin.
     if (error.empty() && freeBytes(folder) < 3 * rig->bytesPerSet())
         error = folder + " has no room for " + std::to_string(3 * rig->bytesPerSet() / 1000000) + " MB";
@@ -534,6 +537,7 @@ void diskWriter(benchmark::State& state) {
             if (error.empty()) error = writeThroughChannels(*rig, nullptr, writer, &writerSpent);
         }
         if (!error.empty()) {
+            wrongResult = true;
             state.SkipWithError(error.c_str());
             return;
         }
@@ -580,6 +584,7 @@ void periodicFlush(benchmark::State& state) {
             if (error.empty()) error = writeThroughChannels(*rig, &rounds, flushed);
         }
         if (!error.empty()) {
+            wrongResult = true;
             state.SkipWithError(error.c_str());
             return;
         }
@@ -1154,7 +1159,8 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(theFolder, ignored);
     AudioBufferPool::destroyGlobal();
     if (wrongResult) {
-        std::fprintf(stderr, "bench_record: a run's files do not hold what was recorded\n");
+        std::fprintf(stderr,
+                     "bench_record: a run's files do not hold what was recorded, or its writing failed\n");
         return 1;
     }
     return 0;

@@ -108,3 +108,55 @@ TEST_F(RecordFileSyncTest, ABegunSyncLeavesAFileThatReadsEveryFrameWrittenSoFar)
         EXPECT_TRUE(readFrames(path) == samples) << "the writes between the halves follow the others";
     }
 }
+
+// A take synced on the way ends as the same bytes as one never synced: the header's own block
+// leaves no zeros past the samples of a file still shorter than the header's page, also where no
+// write follows the last sync before the file is closed. (Broadcast files carry an id of their
+// own in each file, so they are left out.)
+TEST_F(RecordFileSyncTest, ASyncedFileEndsAsTheSameBytesAsOneNeverSynced) {
+    const SyncCase cases[] = {
+        {"shorterThanAPage", ".wav", syncSpec(1, 16), kSyncBufferedMode, 10, 2, 0},
+        {"writerShorterThanAPage", ".wav", syncSpec(1, 16), kSyncWriterMode, 10, 2, 0},
+        {"writerShorterThanAPageWrittenOn", ".wav", syncSpec(1, 16), kSyncWriterMode, 10, 2, 1},
+        {"stereoShorterThanAPage", ".wav", syncSpec(2, 24), kSyncWriterMode, 10, 1, 0},
+        {"wave64ShorterThanAPage", ".w64", syncSpec(1, 24), kSyncWriterMode, 10, 1, 0},
+        {"longerThanAPage", ".wav", syncSpec(1, 24), kSyncWriterMode, 1000, 5, 0},
+    };
+    for (const SyncCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32 frameSize = c.spec.channels * c.spec.bits / 8;
+        const int64 total = int64(c.writeFrames) * (c.writesBefore + c.writesAfter);
+        const std::string samples = sampleBytes(c.spec, total);
+        // The same writes into two files, a sync round after the first writes of one of them.
+        auto record = [&](const std::string& path, bool synced) {
+            auto file = waveFileAt(path, true);
+            applySpec(*file, c.spec);
+            auto* stream = static_cast<AudioFileDataStream*>(file->createDataStream(c.mode));
+            ASSERT_NE(stream, nullptr);
+            for (int32 i = 0; i < c.writesBefore + c.writesAfter; ++i) {
+                if (synced && i == c.writesBefore) {
+                    ASSERT_TRUE(stream->beginSync());
+                    ASSERT_TRUE(stream->finishSync());
+                }
+                ASSERT_EQ(
+                    stream->write(c.writeFrames, samples.data() + size_t(i) * c.writeFrames * frameSize),
+                    c.writeFrames);
+            }
+            if (synced && c.writesAfter == 0) {
+                ASSERT_TRUE(stream->beginSync());
+                ASSERT_TRUE(stream->finishSync());
+            }
+            EXPECT_TRUE(stream->close());
+            stream->release();
+        };
+        const std::string plain = folder.nativeOf(std::string(c.name) + ".plain" + c.extension);
+        const std::string synced = folder.nativeOf(std::string(c.name) + ".synced" + c.extension);
+        record(plain, false);
+        record(synced, true);
+        const std::string plainBytes = readNative(plain);
+        const std::string syncedBytes = readNative(synced);
+        EXPECT_EQ(syncedBytes.size(), plainBytes.size());
+        EXPECT_TRUE(syncedBytes == plainBytes);
+        EXPECT_TRUE(readFrames(synced) == samples);
+    }
+}
