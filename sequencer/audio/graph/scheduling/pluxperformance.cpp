@@ -242,8 +242,8 @@ void PerformanceAnalyser::idle() {
 bool PerformanceAnalyser::configure() {
     auto* controller = new PerformanceSettingsController(name, getFramesCount());
     IDialogs* dialogs = IDialogs::instance();
-    const bool confirmed = dialogs && dialogs->runDialog("PerformanceValidationDialog", controller, 0,
-                                                         u"Performance Validation");
+    const bool confirmed =
+        dialogs && dialogs->runDialog(kSettingsDialog, controller, 0, u"Performance Validation");
     if (confirmed) {
         const char8* text = controller->fileName->getString().text8();
         if (text && *text) name = text;

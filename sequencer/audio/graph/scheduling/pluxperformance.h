@@ -95,6 +95,13 @@ public:
     static constexpr int32 kDefaultFramesCount = 1000;
     // Labels of the report are padded with blanks to this width.
     static constexpr int32 kLabelWidth = 27;
+    // The application's commands of the analyser: "TriggerExport" starts a measurement,
+    // "ExportSettings" runs the settings dialog.
+    static constexpr const char8* kCommandCategory = "PerformanceValidation";
+    static constexpr const char8* kTriggerExportCommand = "TriggerExport";
+    static constexpr const char8* kExportSettingsCommand = "ExportSettings";
+    // The settings dialog's template.
+    static constexpr const char8* kSettingsDialog = "PerformanceValidationDialog";
 
     PerformanceAnalyser();
     virtual ~PerformanceAnalyser() = default;
