@@ -3,20 +3,27 @@
 // report the running engine writes on the dummy device, whose priority line names the scheduling
 // the device's audio thread really has.
 
+#include "components/halyx/core/scheduling.h"
 #include "sequencer/audio/graph/scheduling/pluxperformance.h"
+#include "sequencer/mixer/engine/channels/pluxchannel.h"
 #include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/dialogs/ustandarddialog.h"
 #include "sequencer/ui/values/controllers/fcontroller.h"
 #include "sequencer/ui/values/ustringvalue.h"
 #include "sequencer/ui/values/uvalue.h"
-#include "tests/app/live/rlaudioporthandlertesting.h"
+#include "sequencer/win/edition/editionstore.h"
 #include "tests/app/pmarrickliveapplicationtesting.h"
+#include "tests/mixer/halyx/halyxtesting.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <memory>
 #include <sched.h>
 #include <string>
 
@@ -159,37 +166,82 @@ std::string lineOf(const std::string& text, const std::string& label) {
     return text.substr(at, text.find('\n', at) - at);
 }
 
-class PerformanceReportOnDevice : public porthandlertest::PortHandlerTest {
+// The engine over the dummy device configured as given, with the mixer on it.
+class PerformanceReportOnDevice : public halyxtest::DeviceLayerTest {
 protected:
     void TearDown() override {
-        PortHandlerTest::TearDown();
+        stopEngine();
         scope.reset();
+    }
+    void stopEngine() {
+        DeviceLayerTest::TearDown();
+        halyx::setRealtimeRequestForTests(nullptr);
+        PLUXChannel::clearInstalledChannelSetups();
+        EditionStore::clear();
+    }
+    void startEngine(const char* config) {
+        EditionStore::loadEditionTable(EditionStore::kProductTable, EditionStore::kProductTableCount);
+        PLUXChannel::installChannelSetups();
+        storeDriverName("Halyx Dummy");
+        makeRealManager(config);
+        ASSERT_TRUE(manager->activate());
+        mixer = new PLUXMixerDevice;
+        ASSERT_TRUE(mixer->activate());
     }
     std::unique_ptr<AnalyserScope> scope = std::make_unique<AnalyserScope>(8);
 };
 
 } // namespace
 
-// The dummy device's paced thread asks for realtime scheduling; the report that the running
-// engine writes says what the thread got.
+// The paced dummy device asks for realtime scheduling, the free-running one for none; the report
+// that the running engine writes says what the device's audio thread really has and, when it
+// runs at normal scheduling, why: never asked, or refused by the process's limits.
 TEST_F(PerformanceReportOnDevice, thePriorityLineNamesTheDeviceThreadsScheduling) {
+    struct Case {
+        const char* what;
+        const char* config;
+        // The system's request replaced by a refusal.
+        bool refuse;
+        // What the line says of a thread at normal scheduling, after "not realtime (".
+        const char* normalReason;
+    };
+    const Case cases[] = {
+        {"paced, the system's answer", "in=2,out=2,rate=48000,block=256,speed=1", false,
+         "SCHED_FIFO 70 refused: RLIMIT_RTPRIO "},
+        {"paced, refused", "in=2,out=2,rate=48000,block=256,speed=1", true,
+         "SCHED_FIFO 70 refused: RLIMIT_RTPRIO "},
+        {"free-running", "in=2,out=2,rate=48000,block=256,speed=0", false, "not asked)"},
+    };
     ASSERT_TRUE(scope->folder.ok());
-    startDevices(2, 2);
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(scope->analyser().start());
-    ASSERT_TRUE(idleUntil([&] { return scope->folder.exists("measured.txt"); }, 20000));
-    int policy = -1;
-    int priority = -1;
-    ASSERT_TRUE(deviceThreadScheduling(policy, priority));
-    const std::string report = scope->folder.readFile("measured.txt");
-    EXPECT_NE(report.find("Frames measured:           8\n"), std::string::npos) << report;
-    const std::string line = lineOf(report, "Audio Priority:");
-    if (policy == SCHED_FIFO || policy == SCHED_RR) {
-        EXPECT_EQ(line, "Audio Priority:            Normal, realtime (" +
-                            std::string(policy == SCHED_FIFO ? "SCHED_FIFO " : "SCHED_RR ") +
-                            std::to_string(priority) + ")")
-            << report;
-    } else {
-        EXPECT_EQ(line.rfind("Audio Priority:            Normal, not realtime (", 0), 0u) << report;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.refuse) halyx::setRealtimeRequestForTests([](pthread_t, int32) { return EPERM; });
+        startEngine(c.config);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(scope->analyser().start());
+        ASSERT_TRUE(idleUntil([&] { return scope->folder.exists("measured.txt"); }, 20000));
+        int policy = -1;
+        int priority = -1;
+        ASSERT_TRUE(deviceThreadScheduling(policy, priority));
+        const std::string report = scope->folder.readFile("measured.txt");
+        EXPECT_NE(report.find("Frames measured:           8\n"), std::string::npos) << report;
+        const std::string line = lineOf(report, "Audio Priority:");
+        if (policy == SCHED_FIFO || policy == SCHED_RR) {
+            EXPECT_FALSE(c.refuse || std::strcmp(c.normalReason, "not asked)") == 0) << "policy " << policy;
+            EXPECT_EQ(line, "Audio Priority:            Normal, realtime (" +
+                                std::string(policy == SCHED_FIFO ? "SCHED_FIFO " : "SCHED_RR ") +
+                                std::to_string(priority) + ")")
+                << report;
+        } else {
+            EXPECT_EQ(
+                line.rfind(std::string("Audio Priority:            Normal, not realtime (") + c.normalReason,
+                           0),
+                0u)
+                << report;
+        }
+        // The next case starts on a device layer of its own.
+        ASSERT_TRUE(std::remove(scope->folder.nativeOf("measured.txt").c_str()) == 0);
+        stopEngine();
+        DeviceLayerTest::SetUp();
     }
 }

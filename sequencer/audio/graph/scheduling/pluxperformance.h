@@ -80,6 +80,11 @@ struct PerformanceReportFacts {
     int32 schedulingPolicy = 0;
     int32 schedulingPriority = 0;
     std::string realtimeLimits;
+    // What the driver's audio thread asked of the system, where the driver tells it: the
+    // SCHED_FIFO priority asked for (0: none) and the one refused (0: none).
+    bool realtimeRequestKnown = false;
+    int32 realtimeAsked = 0;
+    int32 realtimeRefused = 0;
     // The root keeps the processor's energy saving disabled.
     bool energySavingDisabled = false;
     // Realtime audio threads (slaves + 1).
