@@ -104,6 +104,11 @@ public:
     // system refused (the thread then runs at normal scheduling); 0 when it was granted or not
     // asked for. Any thread.
     int32 getRealtimeRefusal() const { return realtimeRefusal.load(std::memory_order_acquire); }
+    // The SCHED_FIFO priority the driver's own audio thread asked for at its last start, 0 when
+    // it asked for none, kRealtimeNotTold when the driver does not tell (before its thread first
+    // started, or when the audio thread is a sound server's). Any thread.
+    static constexpr int32 kRealtimeNotTold = -1;
+    int32 getRealtimeAsked() const { return realtimeAsked.load(std::memory_order_acquire); }
     // 0 pins the audio thread to processor 0, -1 lifts it.
     virtual bool setDriverThreadProcessor(int32 processor) = 0;
 
@@ -126,6 +131,8 @@ protected:
     bool boost = false;
     // The driver's own audio thread sets it as it starts (getRealtimeRefusal).
     std::atomic<int32> realtimeRefusal{0};
+    // Set beside it (getRealtimeAsked).
+    std::atomic<int32> realtimeAsked{kRealtimeNotTold};
 
 private:
     std::atomic<uint32> resets{0};

@@ -252,14 +252,19 @@ void DummyDriver::run() {
     const bool paced = active.speed > 0;
     // A free-running device is not realtime: at SCHED_FIFO it would hog its processor.
     realtimeRefusal.store(0, std::memory_order_release);
+    // What the thread asks for is told beside the refusal: a normal-scheduled thread that asked
+    // for nothing is not reported as refused.
+    int32 asked = 0;
     if (paced) {
         // A boost change made while the thread was setting itself up is taken here.
         int32 applied = realtimePriority.load(std::memory_order_acquire);
+        asked = applied;
         if (applyRealtimeScheduling(pthread_self(), applied)) {
             for (int32 next; (next = realtimePriority.load(std::memory_order_acquire)) != applied;) {
                 applyRealtimeScheduling(pthread_self(), next);
                 applied = next;
             }
+            asked = applied;
         } else {
             // The process's limits (RLIMIT_RTPRIO, no CAP_SYS_NICE) refuse it: the thread runs
             // at normal scheduling, the engine records that policy on the first cycle, and the
@@ -267,6 +272,7 @@ void DummyDriver::run() {
             realtimeRefusal.store(applied, std::memory_order_release);
         }
     }
+    realtimeAsked.store(asked, std::memory_order_release);
     const int32 cpu = processor.load(std::memory_order_acquire);
     if (cpu >= 0) setThreadProcessor(pthread_self(), cpu);
 

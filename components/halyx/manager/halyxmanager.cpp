@@ -352,6 +352,15 @@ tresult HalyxManager::getProcessThreadScheduling(int32* policy, int32* priority)
     return kResultOk;
 }
 
+tresult HalyxManager::getRealtimeRequest(int32* asked, int32* refused) {
+    Driver* d = currentDriver();
+    const int32 request = d ? d->getRealtimeAsked() : Driver::kRealtimeNotTold;
+    if (request == Driver::kRealtimeNotTold) return kResultFalse;
+    if (asked) *asked = request;
+    if (refused) *refused = d->getRealtimeRefusal();
+    return kResultOk;
+}
+
 void HalyxManager::addListener(IMessageHandler* next) {
     listener = next;
     if (messengerPoster) messengerPoster->setReceiver(next);

@@ -78,6 +78,7 @@ public:
 
     tresult setDriverThreadProcessor(int32 processor) override;
     tresult getProcessThreadScheduling(int32* policy, int32* priority) override;
+    tresult getRealtimeRequest(int32* asked, int32* refused) override;
     bool isRunningOrResetting() override;
     void setClientName(const char8* name) override;
 

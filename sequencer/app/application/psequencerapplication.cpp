@@ -1,9 +1,11 @@
 #include "sequencer/app/application/psequencerapplication.h"
 
 #include "sequencer/app/project/ptrackcolorenvironment.h"
+#include "sequencer/audio/graph/scheduling/pluxperformance.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
 #include "sequencer/audio/projectfilterregistry.h"
 #include "sequencer/base/objects/metaclass.h"
+#include "sequencer/base/strings/textfunctions.h"
 #include "sequencer/base/threads/fworkerthread.h"
 #include "sequencer/foundation/files/fnpath.h"
 #include "sequencer/foundation/messages/fmessage.h"
@@ -18,6 +20,7 @@
 #include "sequencer/model/time/transport/tgtransport.h"
 #include "sequencer/plugins/catalog/pluxpluginfomanager.h"
 #include "sequencer/plugins/host/pluxeditcontroller.h"
+#include "sequencer/ui/commands/gaction.h"
 #include "sequencer/ui/commands/gactionprocessor.h"
 #include "sequencer/ui/commands/gcommandmanager.h"
 #include "sequencer/ui/commands/ukeycode.h"
@@ -227,6 +230,12 @@ void PSequencerApplication::knobModeChanged(int32 mode) {
 
 int32 PSequencerApplication::handleMessage(FMessage* message) {
     if (!message) return 0;
+    const bool interpret = message->isMessage(GAction::kInterpretMessage);
+    if (interpret || message->isMessage(GAction::kCanInterpretMessage)) {
+        if (auto* action = dynamic_cast<GAction*>(message->getObject(GAction::kActionAttribute)))
+            if (int32 answer = interpretCommand(*action, interpret)) return answer;
+        return GApplication::handleMessage(message);
+    }
     if (message->isMessage(UController::kIdleMessage)) {
         if (isAutoSaveEnabled())
             autoSaveCheck();
@@ -261,6 +270,22 @@ int32 PSequencerApplication::handleMessage(FMessage* message) {
         return 1;
     }
     return GApplication::handleMessage(message);
+}
+
+int32 PSequencerApplication::interpretCommand(GAction& action, bool execute) {
+    const String categoryText(action.getCategory());
+    const char8* category = categoryText.text8();
+    if (isSameText(category, PerformanceAnalyser::kCommandCategory)) {
+        if (!execute) return 1;
+        const String nameText(action.getName());
+        const char8* name = nameText.text8();
+        PerformanceAnalyser& analyser = PerformanceAnalyser::instance();
+        if (isSameText(name, PerformanceAnalyser::kTriggerExportCommand)) return analyser.start() ? 1 : -1;
+        if (isSameText(name, PerformanceAnalyser::kExportSettingsCommand))
+            return analyser.configure() ? 1 : -1;
+        return -1;
+    }
+    return 0;
 }
 
 const String& PSequencerApplication::getProductTitle() const {

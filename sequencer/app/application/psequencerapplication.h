@@ -29,6 +29,7 @@ class FMessage;
 class FNPath;
 class FRootArchive;
 class FWorkerThread;
+class GAction;
 class FXmlRootArchive;
 class GCommandManager;
 class GDocument;
@@ -123,7 +124,9 @@ public:
     // "Idle" runs the auto-save check (or leaves the idle listeners when auto-save is off), a
     // posted "OpenFile" opens its "Path" with its "ProjectDir", "StartupAction" with "Type" 0
     // makes a new project and with 1 opens its "Path" (the file selector without one);
-    // everything else goes to the frame (0 when the frame does not handle it).
+    // "Interpret" and "CanInterpret" with an "Action" go through the family's command table
+    // (interpretCommand); everything else, and a command the table leaves, goes to the frame (0
+    // when the frame does not handle it).
     int32 handleMessage(FMessage* message) override;
     // The plug-ins take the new knob mode: the edit controllers made from now on, and those of
     // the plug-ins loaded in the mixer's insert slots at once.
@@ -393,6 +396,15 @@ public:
     void setShowSavingNotification(bool on) { showSavingNotification = on; }
     bool getUsePoolCacheFile() const { return usePoolCacheFile; }
     void setUsePoolCacheFile(bool on) { usePoolCacheFile = on; }
+
+protected:
+    // The family's command table, for "Interpret" (execute) or "CanInterpret" of action: 1
+    // handled (available), -1 known but not available now, 0 not handled here (the frame is
+    // asked). Categories are compared first, names second, both exactly. "PerformanceValidation":
+    // "TriggerExport" starts the process-wide performance measurement (1, or -1 while one runs),
+    // "ExportSettings" runs its settings dialog (1 when confirmed, else -1), any other name -1;
+    // "CanInterpret" answers 1 for each.
+    int32 interpretCommand(GAction& action, bool execute);
 
 protected:
     String projectReadMessage;

@@ -107,6 +107,9 @@ public:
     tresult getProcessThreadScheduling(int32* policy, int32* priority) override {
         return owner->getProcessThreadScheduling(policy, priority);
     }
+    tresult getRealtimeRequest(int32* asked, int32* refused) override {
+        return owner->getRealtimeRequest(asked, refused);
+    }
     int32 getProcessLevel() override { return owner->getProcessLevel(); }
     // The performance report names the first device.
     bool getFirstDeviceName(String& name) override {
@@ -614,6 +617,15 @@ tresult PHalyxManager::getProcessThreadScheduling(int32* policy, int32* priority
     if (managerExtra->getProcessThreadScheduling(&p, &q) != kResultOk) return kNotImplemented;
     if (policy) *policy = p;
     if (priority) *priority = q;
+    return kResultOk;
+}
+
+tresult PHalyxManager::getRealtimeRequest(int32* asked, int32* refused) {
+    int32 a = 0;
+    int32 r = 0;
+    if (!managerExtra || managerExtra->getRealtimeRequest(&a, &r) != kResultOk) return kNotImplemented;
+    if (asked) *asked = a;
+    if (refused) *refused = r;
     return kResultOk;
 }
 

@@ -145,6 +145,9 @@ public:
     void setDriverThreadProcessor(int32 processor);
     // The driver's audio thread scheduling; kNotImplemented when it cannot be told.
     tresult getProcessThreadScheduling(int32* policy, int32* priority);
+    // The realtime priority the driver's audio thread asked for and the one refused (0: none);
+    // kNotImplemented when it cannot be told.
+    tresult getRealtimeRequest(int32* asked, int32* refused);
     void refresh();
     void setMonitoringMode(int32 mode);
 

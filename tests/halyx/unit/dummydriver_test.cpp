@@ -201,12 +201,13 @@ TEST(DummyDriver, keepsTheRealtimePriorityTheSystemRefused) {
         bool boost;
         bool refuse;
         int32 refusal;
+        int32 asked;
     };
     const Case cases[] = {
-        {"refused", "in=1,out=1,block=64,rate=96000", false, true, 70},
-        {"refused with boost", "in=1,out=1,block=64,rate=96000", true, true, 80},
-        {"granted", "in=1,out=1,block=64,rate=96000", false, false, 0},
-        {"free-running", "in=1,out=1,block=64,rate=96000,speed=0", false, true, 0},
+        {"refused", "in=1,out=1,block=64,rate=96000", false, true, 70, 70},
+        {"refused with boost", "in=1,out=1,block=64,rate=96000", true, true, 80, 80},
+        {"granted", "in=1,out=1,block=64,rate=96000", false, false, 0, 70},
+        {"free-running", "in=1,out=1,block=64,rate=96000,speed=0", false, true, 0, 0},
     };
     struct Seam {
         ~Seam() { setRealtimeRequestForTests(nullptr); }
@@ -216,6 +217,7 @@ TEST(DummyDriver, keepsTheRealtimePriorityTheSystemRefused) {
         setRealtimeRequestForTests(c.refuse ? [](pthread_t, int32) { return EPERM; }
                                             : [](pthread_t, int32) { return 0; });
         DummyDriver d;
+        EXPECT_EQ(d.getRealtimeAsked(), Driver::kRealtimeNotTold) << "no thread has started";
         openWith(d, c.config);
         d.setAudioBoost(c.boost);
         ASSERT_TRUE(d.start());
@@ -225,6 +227,7 @@ TEST(DummyDriver, keepsTheRealtimePriorityTheSystemRefused) {
         // The seam changes nothing: the thread keeps the test's normal scheduling.
         EXPECT_EQ(policy, SCHED_OTHER);
         EXPECT_EQ(d.getRealtimeRefusal(), c.refusal);
+        EXPECT_EQ(d.getRealtimeAsked(), c.asked);
         d.stop();
     }
 }

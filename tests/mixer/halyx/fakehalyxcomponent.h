@@ -311,6 +311,7 @@ public:
         return kResultOk;
     }
     tresult getProcessThreadScheduling(int32*, int32*) override { return kResultFalse; }
+    tresult getRealtimeRequest(int32*, int32*) override { return kResultFalse; }
     bool isRunningOrResetting() override { return isRunning(); }
     void setClientName(const char8* name) override { clientName = name ? name : ""; }
 

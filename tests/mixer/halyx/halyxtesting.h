@@ -231,6 +231,10 @@ protected:
     // With programsName the client keeps the name the manager gave it (the application's).
     PHalyxManager* makeRealManager(const char* dummyConfig, bool withJack = false,
                                    bool programsName = false) {
+        // The previous settings go first: made before the old one goes, a new setting would be
+        // undone by the old one's restore.
+        dummyEnv.reset();
+        jackEnv.reset();
         dummyEnv = std::make_unique<ScopedEnv>("HALYX_DUMMY", dummyConfig);
         if (!withJack) jackEnv = std::make_unique<ScopedEnv>("JACK_DEFAULT_SERVER", "marrick-no-server-here");
         manager = new PHalyxManager;

@@ -187,6 +187,11 @@ public:
     // The audio thread's real policy and priority, for the realtime slaves to mirror;
     // non-zero before the first block.
     virtual tresult getProcessThreadScheduling(int32* policy, int32* priority) = 0;
+    // What the current driver's own audio thread asked of the system at its last start, for the
+    // program's audio status: the SCHED_FIFO priority asked for (0: none asked) and the one the
+    // system refused (0: none refused). Non-zero when the driver cannot tell (no driver, a
+    // thread not yet started, an audio thread that a sound server runs).
+    virtual tresult getRealtimeRequest(int32* asked, int32* refused) = 0;
     // The open device runs, or restarts itself (a reset, a rate change behind the program: not
     // running meanwhile, yet not lost); false for a device that stopped or went, and without
     // one. One question, so that no restart passes unseen between two. Any thread.

@@ -242,8 +242,8 @@ void PerformanceAnalyser::idle() {
 bool PerformanceAnalyser::configure() {
     auto* controller = new PerformanceSettingsController(name, getFramesCount());
     IDialogs* dialogs = IDialogs::instance();
-    const bool confirmed = dialogs && dialogs->runDialog("PerformanceValidationDialog", controller, 0,
-                                                         u"Performance Validation");
+    const bool confirmed =
+        dialogs && dialogs->runDialog(kSettingsDialog, controller, 0, u"Performance Validation");
     if (confirmed) {
         const char8* text = controller->fileName->getString().text8();
         if (text && *text) name = text;
@@ -293,6 +293,13 @@ PerformanceReportFacts PerformanceAnalyser::gatherFacts() {
         facts.schedulingPolicy = policy;
         facts.schedulingPriority = priority;
         if (policy != SCHED_FIFO && policy != SCHED_RR) facts.realtimeLimits = describeRealtimeLimits();
+    }
+    int32 asked = 0;
+    int32 refused = 0;
+    if (engineDeviceSide()->getRealtimeRequest(&asked, &refused) == kResultOk) {
+        facts.realtimeRequestKnown = true;
+        facts.realtimeAsked = asked;
+        facts.realtimeRefused = refused;
     }
     if (PluxProcessRoot* root = PluxProcessRoot::instance()) {
         facts.energySavingDisabled = root->getDisableCpuEnergySaving();
@@ -344,6 +351,12 @@ std::string PerformanceAnalyser::formatReport(const int64 (*pairs)[2], int32 n,
             append(out, ", realtime (%s %d)",
                    facts.schedulingPolicy == SCHED_FIFO ? "SCHED_FIFO" : "SCHED_RR",
                    facts.schedulingPriority);
+        else if (facts.realtimeRequestKnown && facts.realtimeAsked <= 0)
+            // A thread that never asked (the free-running dummy) was not refused anything.
+            out += ", not realtime (not asked)";
+        else if (facts.realtimeRequestKnown && facts.realtimeRefused > 0)
+            append(out, ", not realtime (SCHED_FIFO %d refused%s%s)", facts.realtimeRefused,
+                   facts.realtimeLimits.empty() ? "" : ": ", facts.realtimeLimits.c_str());
         else
             out += ", not realtime" + (facts.realtimeLimits.empty() ? "" : " (" + facts.realtimeLimits + ")");
     }

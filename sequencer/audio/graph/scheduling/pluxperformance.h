@@ -80,6 +80,11 @@ struct PerformanceReportFacts {
     int32 schedulingPolicy = 0;
     int32 schedulingPriority = 0;
     std::string realtimeLimits;
+    // What the driver's audio thread asked of the system, where the driver tells it: the
+    // SCHED_FIFO priority asked for (0: none) and the one refused (0: none).
+    bool realtimeRequestKnown = false;
+    int32 realtimeAsked = 0;
+    int32 realtimeRefused = 0;
     // The root keeps the processor's energy saving disabled.
     bool energySavingDisabled = false;
     // Realtime audio threads (slaves + 1).
@@ -95,6 +100,13 @@ public:
     static constexpr int32 kDefaultFramesCount = 1000;
     // Labels of the report are padded with blanks to this width.
     static constexpr int32 kLabelWidth = 27;
+    // The application's commands of the analyser: "TriggerExport" starts a measurement,
+    // "ExportSettings" runs the settings dialog.
+    static constexpr const char8* kCommandCategory = "PerformanceValidation";
+    static constexpr const char8* kTriggerExportCommand = "TriggerExport";
+    static constexpr const char8* kExportSettingsCommand = "ExportSettings";
+    // The settings dialog's template.
+    static constexpr const char8* kSettingsDialog = "PerformanceValidationDialog";
 
     PerformanceAnalyser();
     virtual ~PerformanceAnalyser() = default;

@@ -48,6 +48,14 @@ public:
         (void)priority;
         return kNotImplemented;
     }
+    // Main thread: what the driver's audio thread asked of the system at its last start, for the
+    // performance report: the SCHED_FIFO priority asked for (0: none) and the one the system
+    // refused (0: none); kNotImplemented when the driver cannot tell (outputs untouched).
+    virtual tresult getRealtimeRequest(int32* asked, int32* refused) {
+        (void)asked;
+        (void)refused;
+        return kNotImplemented;
+    }
     // The realtime-priority request: above 0 means the slaves run with high priority.
     virtual int32 getProcessLevel() { return 0; }
     // Main thread: the name of the audio device manager's first device node when it is a device

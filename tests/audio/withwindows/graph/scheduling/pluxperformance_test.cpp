@@ -101,6 +101,28 @@ TEST(PerformanceReport, showsWhatTheProgramHasAndOnlyThat) {
              f.realtimeLimits = "RLIMIT_RTPRIO 0, no CAP_SYS_NICE";
          },
          "Audio Priority:            Boost, not realtime (RLIMIT_RTPRIO 0, no CAP_SYS_NICE)\n", "SCHED_FIFO"},
+        // Where the driver tells what its thread asked for, a thread that asked for nothing is not
+        // reported as refused, and a refusal names the priority refused.
+        {"realtime never asked for",
+         [](PerformanceReportFacts& f) {
+             f.schedulingKnown = true;
+             f.schedulingPolicy = SCHED_OTHER;
+             f.realtimeLimits = "RLIMIT_RTPRIO 0, no CAP_SYS_NICE";
+             f.realtimeRequestKnown = true;
+         },
+         "Audio Priority:            Boost, not realtime (not asked)\n", "RLIMIT_RTPRIO"},
+        {"the driver's request refused",
+         [](PerformanceReportFacts& f) {
+             f.schedulingKnown = true;
+             f.schedulingPolicy = SCHED_OTHER;
+             f.realtimeLimits = "RLIMIT_RTPRIO 0, no CAP_SYS_NICE";
+             f.realtimeRequestKnown = true;
+             f.realtimeAsked = 80;
+             f.realtimeRefused = 80;
+         },
+         "Audio Priority:            Boost, not realtime (SCHED_FIFO 80 refused: RLIMIT_RTPRIO 0, no "
+         "CAP_SYS_NICE)\n",
+         "not asked"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
