@@ -14,7 +14,10 @@
 // is the root behind a clock that notes the block's duration into a ring made beforehand (no
 // allocation, no lock on that thread), with the processor time the block took that thread (the
 // table's second line per run: below the duration when the thread was preempted, or, with
-// several engine threads, the audio thread's own share). Meanwhile the main thread moves the
+// several engine threads, the audio thread's own share), and the engine threads' context switches
+// per block (the audio thread's and the slaves': preempted, when the system gave a thread's
+// processor to another thread while it wanted to run on, and waiting, when it slept at a barrier
+// or a start gate). Meanwhile the main thread moves the
 // stand-ins' faders every 0.5 ms and does what the program's idle timer does every 10 ms: the
 // mixer's idle pass, which also updates every channel's meters. After its blocks a run checks,
 // through the dummy's playback tap, that the first playback port carries signal.
@@ -127,6 +130,8 @@ const EditionRow kRaisedPinLimits[] = {
 
 // The audio thread's mean processor time per block of each mixer run, in µs.
 std::map<std::string, double> cpuMeans;
+// The engine threads' context switches during each mixer run's timed blocks.
+std::map<std::string, mixerbench::EngineSwitches> switchCounts;
 
 int32 inputTarget(int32 channel) {
     return channel % kOutputs;
@@ -193,7 +198,7 @@ public:
     BlockStats timeBlocks(const std::string& key, int32 blocks, int32 warmUp) {
         return mixerbench::timeClockBlocks(
             *clock, blocks, warmUp, cpuMeans, key, [&](auto done) { return waitWhileTicking(done); },
-            [&] { return checkPlayback(); });
+            [&] { return checkPlayback(); }, &switchCounts[key]);
     }
 
     // Each pass timed on its own, 10 ms apart, the faders moving in between.
@@ -425,6 +430,12 @@ void printTable() {
             if (cpu != cpuMeans.end())
                 std::printf("%-40s %9.1f %8.2f\n", "  audio thread's processor time", cpu->second,
                             100.0 * cpu->second / kPeriodUs);
+            auto switches = switchCounts.find(mixerKey(channels, threads));
+            auto stats = results.find(mixerKey(channels, threads));
+            if (switches != switchCounts.end() && stats != results.end() && stats->second.blocks > 0)
+                std::printf("  engine threads' switches per block: %.3f preempted, %.3f waiting\n",
+                            double(switches->second.involuntary) / stats->second.blocks,
+                            double(switches->second.voluntary) / stats->second.blocks);
         }
         for (int32 threads : kThreadCounts)
             printRow("test units " + n + " ch, " + threadText(threads), unitsKey(channels, threads));
