@@ -22,8 +22,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <map>
 #include <string>
 #include <time.h>
@@ -264,22 +266,80 @@ bool waitWhileIdling(MixerFixture& fixture, Done done, EveryPoll everyPoll, int3
     return true;
 }
 
+// Context switches of the engine's threads: the dummy device's audio thread ("Halyx Dummy") and
+// the slaves ("PLUX Realtime Slave <p>"). Involuntary ones are preemptions: the thread wanted to
+// run on and the system gave its processor to another thread.
+struct EngineSwitches {
+    int64 involuntary = 0;
+    int64 voluntary = 0;
+};
+
+// The engine threads' switches so far, by thread id, read from /proc (main thread).
+inline std::map<std::string, EngineSwitches> readEngineSwitches() {
+    std::map<std::string, EngineSwitches> threads;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return threads;
+    while (dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') continue;
+        const std::string dir = std::string("/proc/self/task/") + entry->d_name;
+        char name[64] = {};
+        if (FILE* comm = std::fopen((dir + "/comm").c_str(), "r")) {
+            if (!std::fgets(name, sizeof name, comm)) name[0] = 0;
+            std::fclose(comm);
+        }
+        if (std::strncmp(name, "Halyx Dummy", 11) != 0 && std::strncmp(name, "PLUX Realtime", 13) != 0)
+            continue;
+        FILE* status = std::fopen((dir + "/status").c_str(), "r");
+        if (!status) continue;
+        EngineSwitches& counts = threads[entry->d_name];
+        char line[256];
+        long long value = 0;
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::sscanf(line, "nonvoluntary_ctxt_switches: %lld", &value) == 1)
+                counts.involuntary = value;
+            else if (std::sscanf(line, "voluntary_ctxt_switches: %lld", &value) == 1)
+                counts.voluntary = value;
+        }
+        std::fclose(status);
+    }
+    closedir(tasks);
+    return threads;
+}
+
+// The switches from before to after: of the threads alive at both looks, and all of those that
+// started meanwhile (a restart of the engine gives it new slaves); threads that ended meanwhile
+// are missing.
+inline EngineSwitches switchesBetween(const std::map<std::string, EngineSwitches>& before,
+                                      const std::map<std::string, EngineSwitches>& after) {
+    EngineSwitches total;
+    for (const auto& [tid, counts] : after) {
+        auto was = before.find(tid);
+        total.involuntary += counts.involuntary - (was != before.end() ? was->second.involuntary : 0);
+        total.voluntary += counts.voluntary - (was != before.end() ? was->second.voluntary : 0);
+    }
+    return total;
+}
+
 // Times `blocks` blocks behind the clock after `warmUp` ones, waiting through wait(done); the
 // audio thread's mean processor time per block goes to cpuMeans[key]. A run that stops early or leaves
-// blocks unprocessed fails; else check() gives its answer ("" when the output is right).
+// blocks unprocessed fails; else check() gives its answer ("" when the output is right). With
+// switches, the engine threads' context switches during the timed blocks go there.
 template <typename Wait, typename Check>
 enginebench::BlockStats timeClockBlocks(BlockClock& clock, int32 blocks, int32 warmUp,
                                         std::map<std::string, double>& cpuMeans, const std::string& key,
-                                        Wait wait, Check check) {
+                                        Wait wait, Check check, EngineSwitches* switches = nullptr) {
     enginebench::BlockStats stats;
     const uint64 warm = clock.countBlocks() + uint64(warmUp);
     if (!wait([&] { return clock.countBlocks() >= warm; })) {
         stats.failure = "the engine does not run";
         return stats;
     }
+    const std::map<std::string, EngineSwitches> before =
+        switches ? readEngineSwitches() : std::map<std::string, EngineSwitches>();
     clock.arm(blocks);
     const bool done = wait([&] { return clock.counted() >= blocks; });
     clock.disarm();
+    if (switches) *switches = switchesBetween(before, readEngineSwitches());
     const int32 timed = std::min(clock.counted(), blocks);
     std::vector<double> us = clock.microseconds(timed);
     cpuMeans[key] = clock.meanCpuMicroseconds(timed);

@@ -4,8 +4,9 @@
 //
 // The mixer: N mono input channels, each on one capture port of the dummy device and feeding its
 // recorder bus; N stand-in audio channels (the engine tests' StandInChannel), stand-in k
-// monitoring input channel k's recorder bus, its fader moving all the time, routed to one of 16
-// mono output channels, each on one playback port. The dummy device runs free (speed 0) with N
+// monitoring input channel k's recorder bus, routed to one of 16 mono output channels, each on
+// one playback port: stand-in 1 alone, at unity gain, feeds the first output, the others, their
+// faders moving all the time, share the other 15. The dummy device runs free (speed 0) with N
 // inputs and 16 outputs, so the blocks follow one another as fast as the engine allows. The
 // mixer device drives the engine as in the program; the edition's pin limits are raised through
 // a table of the benchmark's own, loaded before the product's table.
@@ -14,10 +15,14 @@
 // is the root behind a clock that notes the block's duration into a ring made beforehand (no
 // allocation, no lock on that thread), with the processor time the block took that thread (the
 // table's second line per run: below the duration when the thread was preempted, or, with
-// several engine threads, the audio thread's own share). Meanwhile the main thread moves the
+// several engine threads, the audio thread's own share), and the engine threads' context switches
+// per block (the audio thread's and the slaves': preempted, when the system gave a thread's
+// processor to another thread while it wanted to run on, and waiting, when it slept at a barrier
+// or a start gate). Meanwhile the main thread moves the
 // stand-ins' faders every 0.5 ms and does what the program's idle timer does every 10 ms: the
 // mixer's idle pass, which also updates every channel's meters. After its blocks a run checks,
-// through the dummy's playback tap, that the first playback port carries signal.
+// through the dummy's playback tap, that the first playback port plays input 1's identity signal
+// (24 bits) whole: no gap, duplicate or swap.
 //
 // Beside it, for each channel count:
 // - the test-unit graph of bench_engine (bench/audio/testunitgraph.h) of the same size, its
@@ -36,8 +41,8 @@
 // a run with blocks not processed fails, and the program then ends with exit status 1, as it
 // does when a run's output check fails.
 //
-// The goal, printed beside its figure: 1024 channels on 8 threads within 30 % of the block on
-// average and 60 % at the 99th percentile.
+// The goals, printed beside their figures: 1024 channels on 8 threads within 30 % of the block on
+// average and 60 % at the 99th percentile; every block processed in every mixer run.
 //
 // Options: --quick runs few blocks (seconds in all); --paced runs the dummy at speed 1, one block
 // per period as a card delivers them; --realtime[=priority] runs the dummy's audio thread, and
@@ -71,6 +76,7 @@
 #include "bench/mixer/blockclock.h"
 #include "components/halyx/core/monotonicclock.h"
 #include "components/halyx/core/scheduling.h"
+#include "components/halyx/testsig/checker.h"
 #include "halyx/ihalyx.h"
 #include "sequencer/audio/graph/busses/pluxhalyxbuspin.h"
 #include "sequencer/audio/graph/busses/pluxophalyxinputbus.h"
@@ -100,6 +106,10 @@ using enginebench::results;
 using enginebench::runLength;
 
 constexpr int32 kOutputs = 16;
+// The identity signal's width on the inputs; stand-in 1 passes it at unity gain.
+constexpr int32 kSignalBits = 24;
+// Blocks of the first output checked after a run.
+constexpr int32 kCheckBlocks = 16;
 constexpr double kGoalMean = 30.0;
 constexpr double kGoalP99 = 60.0;
 // The recorder busses' ring: the benchmark records nothing, so a short pre-record time keeps
@@ -127,9 +137,12 @@ const EditionRow kRaisedPinLimits[] = {
 
 // The audio thread's mean processor time per block of each mixer run, in µs.
 std::map<std::string, double> cpuMeans;
+// The engine threads' context switches during each mixer run's timed blocks.
+std::map<std::string, mixerbench::EngineSwitches> switchCounts;
 
+// Stand-in 1 alone on the first output; the others share the other outputs.
 int32 inputTarget(int32 channel) {
-    return channel % kOutputs;
+    return channel == 0 ? 0 : 1 + (channel - 1) % (kOutputs - 1);
 }
 
 using mixerbench::BlockClock;
@@ -155,7 +168,7 @@ public:
         setMultitrackDeviceSide(&preRecord);
         const std::string config = "in=" + std::to_string(channels) + ",out=" + std::to_string(kOutputs) +
                                    ",rate=96000,block=256,speed=" + std::to_string(dummySpeed) +
-                                   ",signal=identity";
+                                   ",signal=identity,bits=" + std::to_string(kSignalBits);
         if (!fixture.start(config)) {
             failure = "the dummy device does not start";
             return;
@@ -183,7 +196,7 @@ public:
     void moveFaders() {
         ++moves;
         const double phase = double(moves) * 0.05;
-        for (size_t k = 0; k < standIns.size(); ++k)
+        for (size_t k = 1; k < standIns.size(); ++k)
             standIns[k]->getVolumeValue()->setGain(0.6 + 0.35 * std::sin(phase + 0.01 * double(k)));
         deliverChanges();
     }
@@ -193,7 +206,7 @@ public:
     BlockStats timeBlocks(const std::string& key, int32 blocks, int32 warmUp) {
         return mixerbench::timeClockBlocks(
             *clock, blocks, warmUp, cpuMeans, key, [&](auto done) { return waitWhileTicking(done); },
-            [&] { return checkPlayback(); });
+            [&] { return checkPlayback(); }, &switchCounts[key]);
     }
 
     // Each pass timed on its own, 10 ms apart, the faders moving in between.
@@ -271,20 +284,25 @@ private:
                 standIns[c]->getOutputBusOperator() != outputs[size_t(inputTarget(int32(c)))]->getMixBus())
                 failure = "stand-in " + std::to_string(c + 1) + " is not routed";
         if (!failure.empty()) return;
+        standIns[0]->getVolumeValue()->setGain(1.0);
+        deliverChanges();
         clock = new BlockClock(root, std::max(enginebench::kFullRun.blocks, runLength.blocks));
         fixture.manager->setProcessCallback(clock);
         sink.attach(fixture.control(), 0);
         if (!fixture.runBlocks(16)) failure = "the engine does not run behind the block clock";
     }
 
-    // Empty when the first playback port carries signal (the identity on the inputs is never
-    // zero on all of them at once) in the blocks after the run.
+    // Empty when the first playback port plays input 1's identity signal, whole, in the blocks
+    // after the run.
     std::string checkPlayback() {
         sink.skip();
-        if (!fixture.runBlocks(8)) return "the engine stopped";
+        if (!fixture.runBlocks(kCheckBlocks)) return "the engine stopped";
         sink.drain();
-        if (sink.samples.empty()) return "nothing was played";
-        if (sink.silentFrom(0) == 0) return "the first output is silent";
+        if (sink.samples.size() < size_t(kBlock)) return "nothing was played";
+        halyx::testsig::Checker checker(0, -1, kSignalBits);
+        checker.feed(sink.samples.data(), int64(sink.samples.size()));
+        checker.finish();
+        if (!checker.isClean()) return "the first output is not input 1's signal: " + checker.describe();
         return "";
     }
 
@@ -403,6 +421,38 @@ std::string threadText(int32 threads) {
            (threads > enginebench::systemProcessors() ? " (> processors)" : "");
 }
 
+// The goal that every block is processed, whatever the thread count: the mixer runs made, those
+// that left blocks unprocessed and their blocks.
+void printEveryBlockGoal() {
+    int32 runs = 0;
+    int32 losing = 0;
+    int64 lost = 0;
+    std::string names;
+    for (int32 channels : kChannelCounts)
+        for (int32 threads : kThreadCounts) {
+            auto found = results.find(mixerKey(channels, threads));
+            if (found == results.end() || found->second.blocks == 0) continue;
+            ++runs;
+            if (found->second.unprocessed == 0) continue;
+            ++losing;
+            lost += found->second.unprocessed;
+            names += " " + mixerKey(channels, threads);
+        }
+    if (runs == 0) {
+        std::printf("goal: mixer, every block processed on every thread count: not run\n");
+        return;
+    }
+    if (losing == 0)
+        std::printf(
+            "goal: mixer, every block processed on every thread count: %d of %d runs lost no block: met\n",
+            runs, runs);
+    else
+        std::printf(
+            "goal: mixer, every block processed on every thread count: %d of %d runs lost %lld blocks "
+            "(%s): missed\n",
+            losing, runs, static_cast<long long>(lost), names.c_str() + 1);
+}
+
 void printTable() {
     const FProcessorInfo info = processorInfo();
     std::string scheduling = "normal scheduling";
@@ -425,6 +475,12 @@ void printTable() {
             if (cpu != cpuMeans.end())
                 std::printf("%-40s %9.1f %8.2f\n", "  audio thread's processor time", cpu->second,
                             100.0 * cpu->second / kPeriodUs);
+            auto switches = switchCounts.find(mixerKey(channels, threads));
+            auto stats = results.find(mixerKey(channels, threads));
+            if (switches != switchCounts.end() && stats != results.end() && stats->second.blocks > 0)
+                std::printf("  engine threads' switches per block: %.3f preempted, %.3f waiting\n",
+                            double(switches->second.involuntary) / stats->second.blocks,
+                            double(switches->second.voluntary) / stats->second.blocks);
         }
         for (int32 threads : kThreadCounts)
             printRow("test units " + n + " ch, " + threadText(threads), unitsKey(channels, threads));
@@ -442,6 +498,7 @@ void printTable() {
     }
     std::printf("\n");
     enginebench::printGoal(mixerKey(1024, 8), "mixer, 1024 channels on 8 threads", kGoalMean, kGoalP99);
+    printEveryBlockGoal();
 }
 
 void registerRun(const std::string& name, std::function<void(benchmark::State&)> run, int32 iterations) {

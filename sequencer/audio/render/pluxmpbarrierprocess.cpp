@@ -87,8 +87,12 @@ PluxMpBarrierProcess* PluxMpBarrierProcess::getClone(int32 index) const {
     return index >= 0 && index < countClones() ? clones[static_cast<size_t>(index)] : nullptr;
 }
 
-void PluxMpBarrierProcess::advanceProgress() {
-    if (barrier) barrier->advanceProgress();
+void PluxMpBarrierProcess::advanceProgress(int32 units) {
+    if (!barrier || units <= 0) return;
+    if (units == 1)
+        barrier->advanceProgress();
+    else
+        barrier->addProgress(units);
 }
 
 void PluxMpBarrierProcess::clearProgress() {

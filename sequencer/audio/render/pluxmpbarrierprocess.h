@@ -64,8 +64,8 @@ public:
     // The barrier itself (null for a unit made by the registry); the threads count its progress
     // up and the root clears it before the slot is used again.
     FThresholdBarrier* getBarrier() const { return barrier; }
-    // Progress: one more unit of the stage is done (any thread).
-    void advanceProgress();
+    // Progress: one more unit (or units more) of the stage is done (any thread).
+    void advanceProgress(int32 units = 1);
     // Clears the progress for the slot's next block (audio thread).
     void clearProgress();
 

@@ -5,6 +5,8 @@
 #include "sequencer/base/threads/fbarrier.h"
 #include "sequencer/base/threads/frealtimethread.h"
 
+#include <sched.h>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -61,8 +63,13 @@ void PluxWorkerThread::applyFloatMode(uint32 mode) {
 }
 
 void PluxWorkerThread::bindProcessor() {
-    // FThread::setAffinity leaves the binding alone for a processor outside the process's mask.
-    setAffinity(processorIndex);
+    // A time-sharing thread bound to one processor waits there whenever another process's
+    // thread has that processor's turn (milliseconds), while other processors may be idle: only
+    // a realtime thread, which takes its processor from time-sharing ones at once, is bound to
+    // its own. FThread::setAffinity leaves the binding alone for a processor outside the
+    // process's mask.
+    const int policy = sched_getscheduler(0);
+    setAffinity(policy == SCHED_FIFO || policy == SCHED_RR ? processorIndex : -1);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -123,6 +123,9 @@ int32 FThresholdBarrier::getThreshold() const {
 int32 FThresholdBarrier::advanceProgress() {
     return atomicIncrement(progress) + 1;
 }
+int32 FThresholdBarrier::addProgress(int32 n) {
+    return std::atomic_ref<int32>(*progress).fetch_add(n) + n;
+}
 void FThresholdBarrier::setProgress(int32 value) {
     storeFlag(progress, value);
 }

@@ -79,8 +79,9 @@ public:
     int32 getThreshold() const;
     // The owner's counter; the barrier only reads it. Change it through these two.
     int32* getProgress() const { return progress; }
-    // Adds one to the progress counter and answers the new value.
+    // Adds one (or n) to the progress counter and answers the new value.
     int32 advanceProgress();
+    int32 addProgress(int32 n);
     void setProgress(int32 value);
 
 protected:

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <ios>
 #include <sched.h>
@@ -125,7 +126,10 @@ protected:
 
 } // namespace
 
-TEST_F(SlaveFixture, aSlaveIsBoundToItsProcessorOrKeepsTheProcessMask) {
+// A realtime slave is bound to its processor (one outside the mask keeps the whole mask). A
+// time-sharing one keeps the whole mask: bound to one processor, it would wait there whenever
+// another process's thread has that processor's turn, while other processors may be idle.
+TEST_F(SlaveFixture, aRealtimeSlaveIsBoundToItsProcessorATimeSharingOneKeepsTheProcessMask) {
     const cpu_set_t all = processMask();
     const int32 usable = CPU_COUNT(&all);
     // The highest processor of the system, one that does not exist, and processor 1.
@@ -133,17 +137,41 @@ TEST_F(SlaveFixture, aSlaveIsBoundToItsProcessorOrKeepsTheProcessMask) {
     for (int32 i = 0; i < CPU_SETSIZE && i < 64; ++i)
         if (CPU_ISSET(i, &all)) last = i;
     if (last < 1 || last + 1 >= 64) GTEST_SKIP() << "needs processors 0 and 1 of at most 63";
-    // Slaves for processors 1 .. last + 1: the last one's processor is not in the mask.
-    start(last + 2);
-    blocks(2);
-    const PluxRealtimeSlave* first = state.getSlave(0).thread;
-    const PluxRealtimeSlave* missing = state.getSlave(state.countSlaves() - 1).thread;
-    ASSERT_EQ(missing->getProcessorIndex(), last + 1);
-    if (CPU_ISSET(1, &all)) {
-        EXPECT_EQ(boundCount[first->getThreadIndex()].load(), 1);
-        EXPECT_EQ(boundFirst[first->getThreadIndex()].load(), 1);
+    PluxRealtimeSlave::Settings realtime;
+    realtime.schedulingKnown = true;
+    realtime.policy = SCHED_FIFO;
+    realtime.priority = 1;
+    struct Case {
+        const char* what;
+        PluxRealtimeSlave::Settings settings;
+        bool bound;
+    };
+    const Case cases[] = {
+        {"time-sharing", timeSharing(), false},
+        {"realtime", realtime, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.bound && !realtimeAllowed()) {
+            std::printf("no realtime scheduling for this process: the realtime case is left out\n");
+            continue;
+        }
+        for (auto& count : boundCount) count.store(-1);
+        // Slaves for processors 1 .. last + 1: the last one's processor is not in the mask.
+        start(last + 2, c.settings);
+        blocks(2);
+        const PluxRealtimeSlave* first = state.getSlave(0).thread;
+        const PluxRealtimeSlave* missing = state.getSlave(state.countSlaves() - 1).thread;
+        ASSERT_EQ(missing->getProcessorIndex(), last + 1);
+        if (c.bound && CPU_ISSET(1, &all)) {
+            EXPECT_EQ(boundCount[first->getThreadIndex()].load(), 1);
+            EXPECT_EQ(boundFirst[first->getThreadIndex()].load(), 1);
+        } else {
+            EXPECT_EQ(boundCount[first->getThreadIndex()].load(), usable);
+        }
+        EXPECT_EQ(boundCount[missing->getThreadIndex()].load(), usable);
+        stop();
     }
-    EXPECT_EQ(boundCount[missing->getThreadIndex()].load(), usable);
 }
 
 TEST_F(SlaveFixture, aSchedulingChangeIsTakenBetweenBlocks) {

@@ -81,17 +81,15 @@ void PluxMpScheduler::run(int32 slot, int64 position) {
         taken = 0;
         ownListExhausted = false;
         stealCursor = 0;
+        finished = 0;
     }
     while (!(stopFlag && stopFlag->load(std::memory_order_acquire))) {
         bool barrier = false;
-        // The level of the unit: advancing to a barrier moves currentLevel past it.
-        const int32 level = currentLevel;
         PluxProcessUnit* unit = pick(barrier);
         if (!unit) return;
         unit->setThreadIndex(threadIndex);
         unit->process();
-        if (!barrier)
-            if (PluxMpBarrierProcess* closing = getBarrier(ringSlot, level)) closing->advanceProgress();
+        if (!barrier) ++finished;
     }
 }
 
@@ -132,6 +130,14 @@ PluxProcessUnit* PluxMpScheduler::takeOver() {
 
 PluxProcessUnit* PluxMpScheduler::advanceLevel(bool& barrier) {
     FSpinLockGuard guard(lock);
+    // The units this thread finished in the level it leaves count on that level's barrier at
+    // once: one atomic addition on the line every thread shares instead of one per unit. The
+    // level's barrier opens as before, when the last of its units is counted; a thread with
+    // units in a level always passes its barrier.
+    if (finished > 0 && currentLevel < levelCount)
+        if (PluxMpBarrierProcess* closing = getBarrier(ringSlot, currentLevel))
+            closing->advanceProgress(finished);
+    finished = 0;
     while (currentLevel < levelCount) {
         PluxMpBarrierProcess* closing = getBarrier(ringSlot, currentLevel);
         ++currentLevel;

@@ -6,8 +6,9 @@
 // built) and a barrier table: ring slot x level, the barrier unit (or clone) that closes the
 // level in that slot, or null where this thread does not pass that barrier. `run` works through
 // the levels of one block: own units first, then units taken over from the back of the peers'
-// lists, then the level's barrier, which waits until the whole level is done. A unit taken over
-// stays with the faster thread in the following blocks.
+// lists, then the level's barrier, which waits until the whole level is done. A thread counts
+// the units it finished on the level's barrier once, as it leaves the level for the barrier. A
+// unit taken over stays with the faster thread in the following blocks.
 //
 // Ownership: reference counted; the lists of one build (all schedulers, barriers and barrier
 // units) are held together by the build, which a slave left behind keeps alive. The units are
@@ -94,6 +95,9 @@ private:
     std::vector<PluxMpScheduler*> peers;
     const std::atomic<bool>* stopFlag = nullptr;
     int32 taken = 0;
+    // Units of the current level this thread processed and has not yet counted on the level's
+    // barrier (advanceLevel counts them).
+    int32 finished = 0;
     int64 blockPosition = 0;
     int32 ringSize;
     int32 ringSlot = 0;

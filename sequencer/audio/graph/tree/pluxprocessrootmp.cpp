@@ -11,6 +11,8 @@
 #include "sequencer/audio/graph/tree/pluxprocessunit.h"
 #include "sequencer/audio/render/pluxmpbarrierprocess.h"
 
+#include <sched.h>
+
 void PluxProcessRoot::mpCreate() {
     if (!mpState) mpState = new PluxMpState;
 }
@@ -34,7 +36,8 @@ void PluxProcessRoot::mpSetMultiprocessing(bool on) {
     } else {
         mpState->destroySlaves();
     }
-    // The audio thread keeps processor 0; the slaves take 1 and up.
+    // The audio thread keeps processor 0 (unless it is known to share processors by time,
+    // mpRefreshSlaveSettings); the slaves take 1 and up.
     engineDeviceSide()->setDriverThreadProcessor(active ? 0 : -1);
     multiprocessing.store(active, std::memory_order_release);
     pinAudioThread.store(active, std::memory_order_release);
@@ -138,4 +141,10 @@ void PluxProcessRoot::mpRefreshSlaveSettings() {
         settings.priority = priority;
     }
     mpState->setSettings(settings);
+    // A time-sharing audio thread bound to processor 0 waits whenever another process has that
+    // processor's turn, with other processors idle: it is bound only when it runs realtime or
+    // its scheduling is not known (the slaves decide the same for themselves).
+    if (multiprocessing.load(std::memory_order_acquire) && settings.schedulingKnown)
+        device->setDriverThreadProcessor(settings.policy == SCHED_FIFO || settings.policy == SCHED_RR ? 0
+                                                                                                      : -1);
 }

@@ -3,7 +3,9 @@
 #include "sequencer/audio/graph/scheduling/pluxmplists.h"
 #include "sequencer/audio/graph/scheduling/pluxunitlist.h"
 #include "sequencer/audio/graph/tree/pluxprocessroot.h"
+#include "sequencer/audio/render/pluxmpbarrierprocess.h"
 #include "sequencer/base/objects/sharedptr.h"
+#include "sequencer/base/threads/fbarrier.h"
 #include "tests/audio/graph/testprocessunit.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +76,33 @@ TEST_F(SchedulerFixture, aThreadAloneTakesOverTheUnitsOfALatePeer) {
     scheduler(0)->run(1, 64);
     EXPECT_EQ(log.size(), 10);
     EXPECT_EQ(own(0, 0), 4);
+}
+
+// However the threads share the block, each level's barrier counts every unit of the level once:
+// a unit counted twice would open a barrier before its level is done, one not counted would
+// hold the threads there for good.
+TEST_F(SchedulerFixture, everyUnitCountsOnceOnItsLevelsBarrier) {
+    struct Case {
+        const char* what;
+        std::vector<int32> threads;
+    };
+    const Case cases[] = {
+        {"the audio thread alone", {0}},
+        {"the slave alone", {1}},
+        {"the slave, then the audio thread late", {1, 0}},
+    };
+    int32 slot = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lists->prepareSlot(slot);
+        for (int32 thread : c.threads) scheduler(thread)->run(slot, 64 * slot);
+        for (int32 level = 0; level < lists->countLevels(); ++level) {
+            PluxMpBarrierProcess* closing = scheduler(0)->getBarrier(slot, level);
+            ASSERT_NE(closing, nullptr);
+            EXPECT_EQ(*closing->getBarrier()->getProgress(), closing->getThreshold()) << "level " << level;
+        }
+        ++slot;
+    }
 }
 
 TEST_F(SchedulerFixture, aPeerGivesUpUnitsOnlyForABlockNotOlderThanItsOwn) {

@@ -172,6 +172,9 @@ TEST_F(MpRootFixture, theSlavesFollowTheProcessorsOfTheProcess) {
         {"one processor", 1, 0x1, false, {}},
         {"only processor 0 in the mask", 4, 0x1, false, {}},
     };
+    // A driver that cannot tell how its audio thread is scheduled: that thread is bound to
+    // processor 0 while slaves run.
+    device.reportsScheduling = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         processors(c.processors, c.mask);
@@ -185,6 +188,37 @@ TEST_F(MpRootFixture, theSlavesFollowTheProcessorsOfTheProcess) {
         for (int32 i = 0; i < state().countSlaves(); ++i) EXPECT_EQ(state().getSlave(i).threadIndex, i + 1);
         multiprocess(false);
         EXPECT_EQ(root.countThreads(), 1);
+        EXPECT_EQ(device.driverProcessor, -1);
+    }
+}
+
+// The audio thread is bound to processor 0 while slaves run, unless the driver reports it
+// time-sharing: bound to one processor, it would wait there whenever another process's thread
+// has that processor's turn, while other processors may be idle.
+TEST_F(MpRootFixture, theAudioThreadIsBoundToProcessorZeroUnlessItSharesProcessorsByTime) {
+    struct Case {
+        const char* what;
+        bool reports;
+        int32 policy;
+        int32 bound;
+    };
+    const Case cases[] = {
+        {"scheduling not known", false, SCHED_OTHER, 0},
+        {"time-sharing", true, SCHED_OTHER, -1},
+        // Priority 0 is no valid realtime priority: the slaves stay time-sharing.
+        {"realtime", true, SCHED_FIFO, 0},
+        {"round-robin realtime", true, SCHED_RR, 0},
+    };
+    processors(4, 0xF);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        device.reportsScheduling = c.reports;
+        device.schedulingPolicy = c.policy;
+        device.driverProcessor = -2;
+        multiprocess(true);
+        ASSERT_TRUE(root.isMultiprocessing());
+        EXPECT_EQ(device.driverProcessor, c.bound);
+        multiprocess(false);
         EXPECT_EQ(device.driverProcessor, -1);
     }
 }
