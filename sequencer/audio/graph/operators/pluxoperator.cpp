@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <vector>
 
 CMOBJECT_REGISTER(PluxOperator, PluxProcessNode, 0)
@@ -134,13 +133,13 @@ bool PluxOperator::load(CmArchive& archive) {
 }
 
 PluxOperator::Side PluxOperator::inputSide() {
-    return Side{inputBusses,   inputFlags,        inputRing,     inputRingSlots,
-                currentInputs, inputChannelCount, inputBusCount, inputTableChannels};
+    return Side{inputBusses,   inputFlags,        inputRing,    inputRingSlots,
+                currentInputs, inputChannelCount, inputBusCount};
 }
 
 PluxOperator::Side PluxOperator::outputSide() {
-    return Side{outputBusses,   outputFlags,        outputRing,     outputRingSlots,
-                currentOutputs, outputChannelCount, outputBusCount, outputTableChannels};
+    return Side{outputBusses,   outputFlags,        outputRing,    outputRingSlots,
+                currentOutputs, outputChannelCount, outputBusCount};
 }
 
 //------------------------------------------------------------------------------------------------
@@ -350,9 +349,8 @@ void PluxOperator::freeBuffers() {
 }
 
 void PluxOperator::allocateBuffers() {
-    // A connect pass with unchanged busses keeps the block (and every table where it is).
-    if (hasAllTables(inputSide()) && hasAllTables(outputSide())) return;
-    rebuildTables();
+    allocateRing(inputSide(), getSilenceBuffer());
+    allocateRing(outputSide(), getScratchBuffer());
 }
 
 void PluxOperator::useFirstRingSlot() {
@@ -429,12 +427,14 @@ void PluxOperator::resetBus(Side side, int32 bus) {
         disconnectInputBus(bus);
     else
         disconnectOutputBus(bus);
-    // The bus's tables are missing from now on; their room in the block is given back when the
-    // block is made anew.
     if (side.ring) {
-        for (int32 slot = 0; slot < side.ringSlots; ++slot)
-            if (BusTable table = side.ring[slot]; table && bus < int32(side.tableChannels.size()))
+        for (int32 slot = 0; slot < side.ringSlots; ++slot) {
+            BusTable table = side.ring[slot];
+            if (table) {
+                delete[] table[bus];
                 table[bus] = nullptr;
+            }
+        }
     }
     arrangement->clear();
     if (side.flags) freeBusFlags(side.flags, bus);
@@ -453,98 +453,38 @@ void PluxOperator::setBusArrangement(Side side, int32 bus, const ASpeakerArrange
     if (bus == 0) side.channelCount = n;
 }
 
-bool PluxOperator::hasAllTables(Side side) {
-    if (!side.ring) return false;
+void PluxOperator::allocateRing(Side side, float* fill) {
     const int32 busses = busCount(side.busses);
-    if (busses != int32(side.tableChannels.size())) return false;
-    for (int32 b = 0; b < busses; ++b) {
-        const int32 n = busAt(side.busses, b)->getSpeakerCount();
-        if (n != side.tableChannels[size_t(b)] && n > 0) return false;
-        for (int32 slot = 0; n > 0 && slot < side.ringSlots; ++slot)
-            if (!side.ring[slot][b]) return false;
+    if (!side.ring) {
+        side.ringSlots = std::max(ringSize, 1);
+        side.ring = new BusTable[static_cast<size_t>(side.ringSlots)];
+        for (int32 slot = 0; slot < side.ringSlots; ++slot)
+            side.ring[slot] = new ChannelTable[static_cast<size_t>(std::max(busses, 1))]();
     }
-    return true;
-}
-
-void PluxOperator::rebuildTables() {
-    Side sides[2] = {inputSide(), outputSide()};
-    float* const fills[2] = {getSilenceBuffer(), getScratchBuffer()};
-    int32 slots[2] = {};
-    int32 widths[2] = {};
-    std::vector<int32> channels[2];
-    size_t cells = 0;
-    for (int32 k = 0; k < 2; ++k) {
-        const Side& side = sides[k];
-        slots[k] = side.ring ? side.ringSlots : std::max(ringSize, 1);
-        const int32 busses = busCount(side.busses);
-        widths[k] = std::max(busses, 1);
-        int32 sum = 0;
+    for (int32 slot = 0; slot < side.ringSlots; ++slot) {
+        BusTable table = side.ring[slot];
         for (int32 b = 0; b < busses; ++b) {
-            channels[k].push_back(std::max(busAt(side.busses, b)->getSpeakerCount(), 0));
-            sum += channels[k].back();
-        }
-        cells += size_t(slots[k]) * size_t(1 + widths[k] + sum);
-    }
-
-    // Layout: the input ring, the output ring, then slot by slot the input bus table, the output
-    // bus table and the channel tables of each bus. Every cell holds one pointer.
-    static_assert(sizeof(BusTable) == sizeof(void*) && sizeof(ChannelTable) == sizeof(void*) &&
-                  sizeof(float*) == sizeof(void*));
-    void* block = ::operator new(cells * sizeof(void*), std::align_val_t(64));
-    auto* cell = static_cast<void**>(block);
-    BusTable* rings[2] = {};
-    for (int32 k = 0; k < 2; ++k) {
-        rings[k] = new (cell) BusTable[size_t(slots[k])]();
-        cell += slots[k];
-    }
-    const int32 maxSlots = std::max(slots[0], slots[1]);
-    for (int32 slot = 0; slot < maxSlots; ++slot) {
-        for (int32 k = 0; k < 2; ++k) {
-            if (slot >= slots[k]) continue;
-            rings[k][slot] = new (cell) ChannelTable[size_t(widths[k])]();
-            cell += widths[k];
-        }
-        for (int32 k = 0; k < 2; ++k) {
-            if (slot >= slots[k]) continue;
-            const Side& side = sides[k];
-            for (size_t b = 0; b < channels[k].size(); ++b) {
-                const int32 n = channels[k][b];
-                if (n <= 0) continue;
-                ChannelTable table = new (cell) float*[size_t(n)];
-                cell += n;
-                std::fill(table, table + n, fills[k]);
-                // An existing table keeps its entries.
-                const bool kept =
-                    side.ring && slot < side.ringSlots && b < side.tableChannels.size() && side.ring[slot][b];
-                if (kept) std::copy_n(side.ring[slot][b], std::min(n, side.tableChannels[b]), table);
-                rings[k][slot][b] = table;
-            }
+            const int32 n = busAt(side.busses, b)->getSpeakerCount();
+            if (table[b] || n <= 0) continue;
+            table[b] = new float*[static_cast<size_t>(n)];
+            std::fill(table[b], table[b] + n, fill);
         }
     }
-
-    for (int32 k = 0; k < 2; ++k) {
-        Side& side = sides[k];
-        int32 current = -1;
-        for (int32 slot = 0; side.ring && side.current && slot < side.ringSlots; ++slot)
-            if (side.ring[slot] == side.current) current = slot;
-        side.ring = rings[k];
-        side.ringSlots = slots[k];
-        side.tableChannels = std::move(channels[k]);
-        side.current = current >= 0 ? side.ring[current] : nullptr;
-    }
-    if (tableBlock) ::operator delete(tableBlock, std::align_val_t(64));
-    tableBlock = block;
 }
 
 void PluxOperator::freeRing(Side side) {
+    if (!side.ring) return;
+    const int32 busses = busCount(side.busses);
+    for (int32 slot = 0; slot < side.ringSlots; ++slot) {
+        BusTable table = side.ring[slot];
+        if (!table) continue;
+        for (int32 b = 0; b < busses; ++b) delete[] table[b];
+        delete[] table;
+    }
+    delete[] side.ring;
     side.ring = nullptr;
     side.ringSlots = 0;
     side.current = nullptr;
-    side.tableChannels.clear();
-    if (!inputRing && !outputRing && tableBlock) {
-        ::operator delete(tableBlock, std::align_val_t(64));
-        tableBlock = nullptr;
-    }
 }
 
 //------------------------------------------------------------------------------------------------

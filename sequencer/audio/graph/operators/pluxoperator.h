@@ -26,8 +26,6 @@
 #include "sequencer/audio/graph/tree/pluxprocessnode.h"
 #include "sequencer/base/objects/foperationlists.h"
 
-#include <vector>
-
 class ASpeakerArrangement;
 class ASpeakerProperty;
 class CmArray;
@@ -248,9 +246,7 @@ protected:
     // checks of the buffer and flag getters then touch no other memory.
     int32 inputBusCount = 0;
     int32 outputBusCount = 0;
-    // Per ring slot a BusTable. Both rings, their bus tables and their channel tables lie in
-    // one allocation of the operator's (tableBlock), a slot's input and output tables side by
-    // side, so that a block reads an operator's tables from one or two cache lines.
+    // Per ring slot a BusTable.
     BusTable* inputRing = nullptr;
     BusTable* outputRing = nullptr;
     // Owning arrays of PluxConnectionArrangement.
@@ -270,7 +266,6 @@ private:
         BusTable& current;
         int32& channelCount;
         int32& busCount;
-        std::vector<int32>& tableChannels;
     };
     Side inputSide();
     Side outputSide();
@@ -278,13 +273,7 @@ private:
     void removeBusses(Side side);
     void resetBus(Side side, int32 bus);
     void setBusArrangement(Side side, int32 bus, const ASpeakerArrangement& arrangement);
-    // True when the side has its ring and every bus with speakers its table in every slot.
-    bool hasAllTables(Side side);
-    // Makes the table block anew for the busses as they are: the tables that exist keep their
-    // entries, the missing ones point every channel at the silence (inputs) or the scratch
-    // buffer (outputs); the current tables stay at their ring slot.
-    void rebuildTables();
-    // Drops the side's ring; the block goes with the last ring in it.
+    void allocateRing(Side side, float* fill);
     void freeRing(Side side);
     ASpeakerProperty addSpeaker(bool input, int32 bus);
     // The input buffer and flag a channel's connection gives (the silence buffer and 0 when
@@ -297,9 +286,4 @@ private:
     // Ring slots each ring was made with.
     int32 inputRingSlots = 0;
     int32 outputRingSlots = 0;
-    // Per bus of each ring, the channels its tables were made with (the ring's width).
-    std::vector<int32> inputTableChannels;
-    std::vector<int32> outputTableChannels;
-    // The one allocation of both rings (64-byte aligned; null without a ring).
-    void* tableBlock = nullptr;
 };
