@@ -194,6 +194,57 @@ void accumulateFloat(int32 count, const float* src, float* dst, float gain) {
     for (; i < count; ++i) dst[i] = src[i] * gain + dst[i];
 }
 
+// The sum of several sources times gain (added to dst when Accumulate), block by block: 32
+// samples (four vectors) of every source are added in the sources' order and only then scaled,
+// so each sample is the generic kernels' sum bit for bit, and each source is read once a block
+// instead of once a sample (a bus of a hundred sources no longer gathers one sample at a time).
+// dst may be one of the sources (each block is read whole before it is written).
+template <bool Accumulate>
+void sumSourcesFloat(int32 count, const float* const* srcs, float* dst, int32 srcCount, float gain) {
+    const __m256 g = _mm256_set1_ps(gain);
+    int32 i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const float* first = srcs[0] + i;
+        __m256 a = _mm256_loadu_ps(first);
+        __m256 b = _mm256_loadu_ps(first + 8);
+        __m256 c = _mm256_loadu_ps(first + 16);
+        __m256 d = _mm256_loadu_ps(first + 24);
+        for (int32 k = 1; k < srcCount; ++k) {
+            const float* src = srcs[k] + i;
+            a = _mm256_add_ps(a, _mm256_loadu_ps(src));
+            b = _mm256_add_ps(b, _mm256_loadu_ps(src + 8));
+            c = _mm256_add_ps(c, _mm256_loadu_ps(src + 16));
+            d = _mm256_add_ps(d, _mm256_loadu_ps(src + 24));
+        }
+        a = _mm256_mul_ps(a, g);
+        b = _mm256_mul_ps(b, g);
+        c = _mm256_mul_ps(c, g);
+        d = _mm256_mul_ps(d, g);
+        if constexpr (Accumulate) {
+            a = _mm256_add_ps(a, _mm256_loadu_ps(dst + i));
+            b = _mm256_add_ps(b, _mm256_loadu_ps(dst + i + 8));
+            c = _mm256_add_ps(c, _mm256_loadu_ps(dst + i + 16));
+            d = _mm256_add_ps(d, _mm256_loadu_ps(dst + i + 24));
+        }
+        _mm256_storeu_ps(dst + i, a);
+        _mm256_storeu_ps(dst + i + 8, b);
+        _mm256_storeu_ps(dst + i + 16, c);
+        _mm256_storeu_ps(dst + i + 24, d);
+    }
+    for (; i + 8 <= count; i += 8) {
+        __m256 a = _mm256_loadu_ps(srcs[0] + i);
+        for (int32 k = 1; k < srcCount; ++k) a = _mm256_add_ps(a, _mm256_loadu_ps(srcs[k] + i));
+        a = _mm256_mul_ps(a, g);
+        if constexpr (Accumulate) a = _mm256_add_ps(a, _mm256_loadu_ps(dst + i));
+        _mm256_storeu_ps(dst + i, a);
+    }
+    for (; i < count; ++i) {
+        float sum = srcs[0][i];
+        for (int32 k = 1; k < srcCount; ++k) sum = sum + srcs[k][i];
+        dst[i] = Accumulate ? sum * gain + dst[i] : sum * gain;
+    }
+}
+
 void accumulateDouble(int32 count, const double* src, double* dst, float gain) {
     double gd = gain;
     const __m256d g = _mm256_set1_pd(gd);
@@ -487,6 +538,17 @@ bool DspFloatAccumulatorAvx2::accumulateUnaligned(int32 count, const float* src,
     return true;
 }
 
+bool DspFloatAccumulatorAvx2::accumulateSum(int32 count, const float* const* srcs, float* dst, int32 srcCount,
+                                            float gain) {
+    if (srcCount >= 1) sumSourcesFloat<true>(count, srcs, dst, srcCount, gain);
+    return true;
+}
+
+bool DspFloatAccumulatorAvx2::accumulateSumUnaligned(int32 count, const float* const* srcs, float* dst,
+                                                     int32 srcCount, float gain) {
+    return accumulateSum(count, srcs, dst, srcCount, gain);
+}
+
 DspDoubleAccumulatorAvx2::DspDoubleAccumulatorAvx2() = default;
 
 bool DspDoubleAccumulatorAvx2::accumulate(int32 count, const double* src, double* dst, float gain) {
@@ -509,6 +571,21 @@ bool DspFloatScalerAvx2::scale(int32 count, const float* src, float* dst, float 
 bool DspFloatScalerAvx2::scaleUnaligned(int32 count, const float* src, float* dst, float gain) {
     scaleFloat(count, src, dst, gain);
     return true;
+}
+
+bool DspFloatScalerAvx2::scaleSum(int32 count, const float* const* srcs, float* dst, int32 srcCount,
+                                  float gain) {
+    // One source is a plain scale (a copy at unity gain), as in the generic kernel.
+    if (srcCount == 1)
+        scaleFloat(count, srcs[0], dst, gain);
+    else if (srcCount > 1)
+        sumSourcesFloat<false>(count, srcs, dst, srcCount, gain);
+    return true;
+}
+
+bool DspFloatScalerAvx2::scaleSumUnaligned(int32 count, const float* const* srcs, float* dst, int32 srcCount,
+                                           float gain) {
+    return scaleSum(count, srcs, dst, srcCount, gain);
 }
 
 DspDoubleScalerAvx2::DspDoubleScalerAvx2() = default;

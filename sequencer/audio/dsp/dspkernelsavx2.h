@@ -53,6 +53,11 @@ public:
     DspFloatAccumulatorAvx2();
     bool accumulate(int32 count, const float* src, float* dst, float gain) override;
     bool accumulateUnaligned(int32 count, const float* src, float* dst, float gain) override;
+    // The sources summed a block of samples at a time; the generic kernel's bits.
+    bool accumulateSum(int32 count, const float* const* srcs, float* dst, int32 srcCount,
+                       float gain) override;
+    bool accumulateSumUnaligned(int32 count, const float* const* srcs, float* dst, int32 srcCount,
+                                float gain) override;
 };
 
 class DspDoubleAccumulatorAvx2 : public DspDoubleAccumulatorGeneric {
@@ -67,6 +72,10 @@ public:
     DspFloatScalerAvx2();
     bool scale(int32 count, const float* src, float* dst, float gain) override;
     bool scaleUnaligned(int32 count, const float* src, float* dst, float gain) override;
+    // The sources summed a block of samples at a time; the generic kernel's bits.
+    bool scaleSum(int32 count, const float* const* srcs, float* dst, int32 srcCount, float gain) override;
+    bool scaleSumUnaligned(int32 count, const float* const* srcs, float* dst, int32 srcCount,
+                           float gain) override;
 };
 
 class DspDoubleScalerAvx2 : public DspDoubleScalerGeneric {

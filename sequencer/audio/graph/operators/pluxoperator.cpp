@@ -37,6 +37,53 @@ size_t flagBytes(int32 n) {
     return static_cast<size_t>((n / 4) * 4 + 4);
 }
 
+// The flag arrays of one direction lie in one allocation: a header with the bus count, the
+// per-bus pointers, then a room of kInlineFlagBytes per bus where a bus of up to seven channels
+// keeps its flags. A block then reads a bus's flags from the line of the pointers (a bus that
+// gathers a hundred sources reads every source's flags each block); a larger bus gets an array
+// of its own.
+constexpr size_t kInlineFlagBytes = 8;
+
+uint8** newFlagTable(int32 busses) {
+    const size_t n = static_cast<size_t>(std::max(busses, 1));
+    void* memory = ::operator new(sizeof(int64) + n * sizeof(uint8*) + n * kInlineFlagBytes);
+    new (memory) int64(static_cast<int64>(n));
+    auto* cells = reinterpret_cast<uint8**>(static_cast<int64*>(memory) + 1);
+    for (size_t i = 0; i < n; ++i) new (cells + i) uint8*(nullptr);
+    std::memset(cells + n, 0, n * kInlineFlagBytes);
+    return cells;
+}
+
+size_t flagTableBusses(uint8** table) {
+    return static_cast<size_t>(*(reinterpret_cast<int64*>(table) - 1));
+}
+
+uint8* inlineFlagsOf(uint8** table, int32 bus) {
+    return reinterpret_cast<uint8*>(table + flagTableBusses(table)) +
+           static_cast<size_t>(bus) * kInlineFlagBytes;
+}
+
+// Zeroed flags for a bus of n channels (n > 0).
+uint8* newBusFlags(uint8** table, int32 bus, int32 n) {
+    if (flagBytes(n) <= kInlineFlagBytes && static_cast<size_t>(bus) < flagTableBusses(table)) {
+        uint8* room = inlineFlagsOf(table, bus);
+        std::memset(room, 0, kInlineFlagBytes);
+        return room;
+    }
+    return new uint8[flagBytes(n)]();
+}
+
+void freeBusFlags(uint8** table, int32 bus) {
+    uint8* flags = table[bus];
+    table[bus] = nullptr;
+    if (flags && (static_cast<size_t>(bus) >= flagTableBusses(table) || flags != inlineFlagsOf(table, bus)))
+        delete[] flags;
+}
+
+void freeFlagTable(uint8** table) {
+    if (table) ::operator delete(reinterpret_cast<int64*>(table) - 1);
+}
+
 struct SavedConnection {
     PluxOperator* peer;
     int32 bus;
@@ -63,10 +110,10 @@ PluxOperator::PluxOperator(const PluxOperator& other)
     // Flag arrays of the copy's own; the tables come with its own setRingSize.
     auto copyFlags = [](CmArray* busses, uint8**& flags) {
         const int32 n = busCount(busses);
-        flags = new uint8*[static_cast<size_t>(std::max(n, 1))]();
+        flags = newFlagTable(n);
         for (int32 i = 0; i < n; ++i) {
             const int32 speakers = busAt(busses, i)->getSpeakerCount();
-            if (speakers > 0) flags[i] = new uint8[flagBytes(speakers)]();
+            if (speakers > 0) flags[i] = newBusFlags(flags, i, speakers);
         }
     };
     copyFlags(inputBusses, inputFlags);
@@ -358,7 +405,7 @@ void PluxOperator::setBusCount(Side side, int32 n) {
     removeBusses(side);
     n = std::max(n, 0);
     if (!side.busses) side.busses = newBusArray();
-    side.flags = new uint8*[static_cast<size_t>(std::max(n, 1))]();
+    side.flags = newFlagTable(n);
     for (int32 i = 0; i < n; ++i) side.busses->add(new PluxConnectionArrangement);
     side.busCount = busCount(side.busses);
 }
@@ -368,7 +415,7 @@ void PluxOperator::removeBusses(Side side) {
     freeRing(side);
     if (side.busses) side.busses->removeAll();
     side.busCount = 0;
-    delete[] side.flags;
+    freeFlagTable(side.flags);
     side.flags = nullptr;
 }
 
@@ -390,10 +437,7 @@ void PluxOperator::resetBus(Side side, int32 bus) {
         }
     }
     arrangement->clear();
-    if (side.flags) {
-        delete[] side.flags[bus];
-        side.flags[bus] = nullptr;
-    }
+    if (side.flags) freeBusFlags(side.flags, bus);
     if (bus == 0) side.channelCount = 0;
 }
 
@@ -405,7 +449,7 @@ void PluxOperator::setBusArrangement(Side side, int32 bus, const ASpeakerArrange
     resetBus(side, bus);
     target->setArrangement(copy);
     const int32 n = target->getSpeakerCount();
-    if (n > 0 && side.flags) side.flags[bus] = new uint8[flagBytes(n)]();
+    if (n > 0 && side.flags) side.flags[bus] = newBusFlags(side.flags, bus, n);
     if (bus == 0) side.channelCount = n;
 }
 

@@ -235,7 +235,8 @@ protected:
 
     PluxProcessRoot* processRoot = nullptr;
     double timeOffset = 0.0;
-    // Per bus an owned byte array (null for a bus without speakers).
+    // Per bus a byte array (null for a bus without speakers): one allocation per direction
+    // holds the pointers and the flags of every bus of up to seven channels.
     uint8** inputFlags = nullptr;
     uint8** outputFlags = nullptr;
     // The tables of the current ring slot (entries of the rings, not separately owned).

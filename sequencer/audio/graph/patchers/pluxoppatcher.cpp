@@ -76,6 +76,7 @@ void PluxOpPatcher::unlinkNeighbours() {
     const auto naming = [this, inner](const PluxSpeakerConnection& connection) {
         return connection.getPeer() == this || (inner && connection.getPeer() == inner);
     };
+    PluxOpPatcher* const after = next;
     if (previous && previous->next == this) {
         removeConnectionsIf(previous->outputTable, naming);
         previous->next = nullptr;
@@ -83,9 +84,12 @@ void PluxOpPatcher::unlinkNeighbours() {
     if (next && next->previous == this) {
         removeConnectionsIf(next->inputTable, naming);
         next->previous = nullptr;
+        // It no longer runs this patcher's splitters.
+        after->refreshChain();
     }
     previous = nullptr;
     next = nullptr;
+    refreshChain();
 }
 
 // --- tables ---------------------------------------------------------------------------------
@@ -336,10 +340,15 @@ PluxOperator* PluxOpPatcher::getInnerOperator() const {
 
 void PluxOpPatcher::setPrevious(PluxOpPatcher* patcher) {
     previous = patcher;
+    refreshChain();
 }
 
 void PluxOpPatcher::setNext(PluxOpPatcher* patcher) {
+    PluxOpPatcher* const old = next;
     next = patcher;
+    // Whether a neighbour runs this patcher's splitters follows the link.
+    if (old && old != patcher) old->refreshChain();
+    if (patcher) patcher->refreshChain();
 }
 
 PluxOpPatcher* PluxOpPatcher::getPrevious() const {
@@ -365,6 +374,7 @@ void PluxOpPatcher::clear() {
     unlinkNeighbours();
     setArrangement(ASpeakerArrangement(), true);
     setActive(true);
+    refreshChain();
 }
 
 void PluxOpPatcher::rewire() {
@@ -378,6 +388,7 @@ void PluxOpPatcher::setMergers(std::vector<PluxOperator*>&& made) {
     // connectInputs released the earlier ones.
     releaseOperators(mergers);
     mergers = std::move(made);
+    refreshChain();
 }
 
 PluxOperator* PluxOpPatcher::getMerger(int32 index) const {
@@ -394,7 +405,28 @@ void PluxOpPatcher::requestChannelRebuild() {
 
 // --- the block road ---------------------------------------------------------------------------
 
+void PluxOpPatcher::refreshChain() {
+    int32 n = 0;
+    bool fits = !previous || previous->next == this;
+    const auto add = [this, &n, &fits](PluxOperator* op) {
+        if (n < kChainSlots)
+            chainList[n++] = op;
+        else
+            fits = false;
+    };
+    if (previous && fits)
+        for (PluxOperator* splitter : previous->splitters) add(splitter);
+    if (innerOperator) add(innerOperator);
+    if (inputDelay) add(inputDelay);
+    for (PluxOperator* merger : mergers) add(merger);
+    chainCount = fits ? n : -1;
+}
+
 void PluxOpPatcher::processChain() {
+    if (chainCount >= 0) {
+        for (int32 i = 0; i < chainCount; ++i) chainList[i]->process();
+        return;
+    }
     if (previous)
         for (PluxOperator* splitter : previous->splitters) splitter->process();
     if (innerOperator) innerOperator->process();

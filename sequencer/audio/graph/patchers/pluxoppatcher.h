@@ -282,6 +282,14 @@ protected:
     // each besides the child node's.
     std::vector<PluxOperator*> mergers;
     std::vector<PluxOperator*> splitters;
+    // What processChain runs, in its order (the previous patcher's splitters, the inner operator,
+    // the input delay, the mergers), kept in the patcher itself: a block reads one list instead
+    // of the previous patcher and three parts of this one. Made again by every change of those
+    // parts and of the links (main thread). -1: the parts do not fit, or the previous patcher
+    // links to another: processChain walks the parts.
+    static constexpr int32 kChainSlots = 4;
+    int32 chainCount = -1;
+    PluxOperator* chainList[kChainSlots] = {};
     PluxOperator* innerOperator = nullptr;
     // Set in a copy until its inner operator changes: the inner operator is the original's
     // child, held here by one reference of the copy's own.
@@ -294,6 +302,8 @@ protected:
     std::vector<PluxOperator*> heldByCopy;
 
 private:
+    // Makes chainList from the parts as they are (see chainCount).
+    void refreshChain();
     // Forgets previous and next; a neighbour that still links back is unlinked too, and its
     // table entries naming this patcher or its inner operator go.
     void unlinkNeighbours();

@@ -58,6 +58,7 @@ void PluxOpPatcher::releaseInputDelay() {
     inputDelay = nullptr;
     disconnectAll(delay);
     removeChild(delay);
+    refreshChain();
 }
 
 void PluxOpPatcher::releaseMergers() {
@@ -70,11 +71,13 @@ void PluxOpPatcher::releaseMergers() {
     }
     releaseOperators(mergers);
     releaseInputDelay();
+    refreshChain();
 }
 
 void PluxOpPatcher::releaseSplitters() {
     disconnectOutputBus(0);
     releaseOperators(splitters);
+    if (next) next->refreshChain();
 }
 
 void PluxOpPatcher::connectInputs(std::vector<PluxOperator*>& made) {
@@ -113,6 +116,8 @@ void PluxOpPatcher::connectToNext(std::vector<PluxOperator*>& made, bool active)
                 connectOutputThroughSplitter(speaker, next, 0, speaker, splitters, made);
         }
     }
+    // The splitters made, and an input delay the next patcher made, are run by the next one.
+    if (next) next->refreshChain();
 }
 
 void PluxOpPatcher::connectInputThroughMerger(const ASpeakerProperty& speaker, PluxOperator* source,

@@ -610,4 +610,66 @@ TEST_F(PatcherTables, aChangedInnerLatencyRebuildsTheInputDelayAtEndSetup) {
     EXPECT_EQ(busFrame(1, 10, 1), frame);
 }
 
+// An edit after blocks have run changes what the patcher runs each block (the input delay, the
+// mergers, the previous patcher's splitters): the blocks after it run the parts the chain has
+// then, and none of those it had before. Left runs through a 32-sample insert, right passes it
+// (an input delay); after each edit both reach the bus undelayed, in step.
+struct ChainEditCase {
+    const char* name;
+    void (*edit)(PluxOpPatcher* p, int32 block);
+};
+
+void PrintTo(const ChainEditCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PatcherChainEdit : public PatcherTables, public ::testing::WithParamInterface<ChainEditCase> {};
+
+TEST_P(PatcherChainEdit, theBlocksAfterAnEditRunTheChainAsItIsNow) {
+    beginChain(arrangementOfTypes({kLeft, kRight}));
+    PluxOpPatcher* p = patcher(u"p");
+    auto* insert = new LatentInsert(arrangementOfTypes({kLeft}), 32, kBlock, false);
+    p->setInnerOperator(insert, false, true);
+    insert->release();
+    endChain(arrangementOfTypes({kLeft, kRight}));
+    start();
+    for (int32 b = 0; b < 3; ++b) block();
+    ASSERT_NE(p->getInputDelay(), nullptr);
+    ASSERT_EQ(busFrame(1, 10, 1), 2 * kBlock + 10 - 32);
+
+    graph.edit();
+    GetParam().edit(p, kBlock);
+    graph.root.beginSetup();
+    graph.root.endSetup();
+    graph.root.applyPendingResumes();
+    start();
+    EXPECT_EQ(p->getInputDelay(), nullptr);
+    for (int32 b = 0; b < 3; ++b) {
+        block();
+        ASSERT_EQ(busFrame(0, 10, 0), busFrame(1, 10, 1)) << "block " << b;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PatcherChainEdit,
+                         ::testing::Values(ChainEditCase{"insertRemoved",
+                                                         [](PluxOpPatcher* p, int32) {
+                                                             p->setInnerOperator(nullptr, false, true);
+                                                         }},
+                                           ChainEditCase{"insertWithoutLatency",
+                                                         [](PluxOpPatcher* p, int32 block) {
+                                                             auto* plain =
+                                                                 new LatentInsert(arrangementOfTypes({kLeft}),
+                                                                                  0, block, false);
+                                                             p->setInnerOperator(plain, false, true);
+                                                             plain->release();
+                                                         }},
+                                           ChainEditCase{"patcherInactive",
+                                                         [](PluxOpPatcher* p, int32) {
+                                                             p->setActive(false);
+                                                             p->rewire();
+                                                         }}),
+                         [](const ::testing::TestParamInfo<ChainEditCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 } // namespace
