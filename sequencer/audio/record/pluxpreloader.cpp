@@ -272,8 +272,8 @@ private:
 };
 
 PluxLoaderThread::PluxLoaderThread(PluxPreloader& preloader,
-                                   std::shared_ptr<PluxPreloaderGeneration> generation)
-    : FThread("PLUX Loader"), preloader(preloader), generation(std::move(generation)) {}
+                                   std::shared_ptr<PluxPreloaderGeneration> generation, bool writes)
+    : FThread("PLUX Loader"), preloader(preloader), generation(std::move(generation)), writes(writes) {}
 
 uint32 PluxLoaderThread::run() {
     const std::shared_ptr<PluxPreloaderGeneration> own = std::move(generation);
@@ -286,7 +286,7 @@ uint32 PluxLoaderThread::run() {
     for (;;) {
         own->startBarrier->wait();
         if (own->released.load(std::memory_order_acquire)) break;
-        preloader.writeClaimedChannels(*own);
+        if (writes) preloader.writeClaimedChannels(*own);
         while (!preloader.shouldStopTaking(*own)) {
             PluxPreloadTask* task = preloader.takeNextTask(*own);
             if (!task) break;
@@ -405,7 +405,7 @@ bool PluxPreloader::startThreads() {
     // Without a gate no loader could wait for its barriers: the preloader works alone then.
     if (generation->gate.isValid()) {
         for (int32 i = 0; i < kLoaderCount; ++i) {
-            auto* loader = new PluxLoaderThread(*this, generation);
+            auto* loader = new PluxLoaderThread(*this, generation, i < kWritingLoaders);
             loader->setPriority(kLevel);
             // A loader the system refused never arrives at a barrier: it is not counted.
             if (startThread(*loader))

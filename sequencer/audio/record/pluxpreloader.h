@@ -2,8 +2,8 @@
 // its captured audio to disk, keeps each playback stream's window filled ahead of the play
 // position together with six "PLUX Loader" threads, and measures the disk load.
 //
-// One step: the recording channels write (from 8 recording channels on, the loaders write with the
-// preloader, each channel on one thread; and every 1.5 s of wall time bring their file's header
+// One step: the recording channels write (from 8 recording channels on, three loaders write with
+// the preloader, each channel on one thread; and every 1.5 s of wall time bring their file's header
 // sizes up to date and flush them to the disk, so that an interruption loses at most the last
 // 2 s: one round writes every header and starts every file's writing, then waits for each file),
 // then every playback stream whose window lacks more than 4096 samples becomes a preload
@@ -121,9 +121,12 @@ public:
     static constexpr int64 kSyncIntervalNs = 1500000000;
     // A file's sync that waited longer than this for the disk is followed by a write of the rings.
     static constexpr int64 kSlowSyncNs = 20000000;
-    // From this many recording channels on, the loaders write the channels' files beside the
-    // preloader thread (fewer are written by the preloader alone).
+    // From this many recording channels on, the first kWritingLoaders loaders write the channels'
+    // files beside the preloader thread (fewer are written by the preloader alone). Four writing
+    // threads keep a thousand and more files within the lag; every loader writing took enough
+    // processor time from the engine's threads to miss its deadlines.
     static constexpr int32 kParallelWriteChannels = 8;
+    static constexpr int32 kWritingLoaders = 3;
 
     // The program's preloader.
     static PluxPreloader& instance();
@@ -245,11 +248,14 @@ private:
 
 class PluxLoaderThread : public FThread {
 public:
-    PluxLoaderThread(PluxPreloader& preloader, std::shared_ptr<PluxPreloaderGeneration> generation);
+    PluxLoaderThread(PluxPreloader& preloader, std::shared_ptr<PluxPreloaderGeneration> generation,
+                     bool writes);
     uint32 run() override;
 
 private:
     PluxPreloader& preloader;
     // Handed to the body when it runs, so that only running threads keep the generation alive.
     std::shared_ptr<PluxPreloaderGeneration> generation;
+    // The loader writes recording files in a write batch.
+    const bool writes;
 };
