@@ -35,15 +35,16 @@
 // input bus and one record-enabled audio channel per capture channel, the identity signal on
 // every capture channel) records 96 kHz Wave takes of 32-bit float and of 24-bit samples with the
 // dummy at real-time speed, for 64, 256, 512 and 1024 tracks below the goal and for the goal's own
-// count (0.9 of what the disk allows), once with the engine on the audio thread alone and once
-// with its realtime slave threads. A take lasts 30 s (SEQ_BENCH_RECORD_SECONDS sets another
-// length), shorter when the files would pass 8 GB or the free space less 4 GB; each take's files
-// are removed before the next. The recorder's least room to start (2 minutes of every track),
-// which such takes never need, is told to it as free space beside the real one. A count passes
+// count (0.9 of what the disk allows), or for the counts SEQ_BENCH_SUSTAIN_COUNTS lists, once
+// with the engine on the audio thread alone and once with its realtime slave threads. A take lasts 30 s
+// (SEQ_BENCH_RECORD_SECONDS sets another length), shorter when the files would pass 8 GB or the free space
+// less 4 GB; each take's files are removed before the next. The recorder's least room to start (2 minutes of
+// every track), which such takes never need, is told to it as free space beside the real one. A count passes
 // with no overrun (an audio channel's record error), xrun or deadline miss of the driver, no
 // alert ("Recording Error: ..."), no transport stop, a writer that never lags the capture by
 // 199999 frames or more (the lag at which the product calls a take unhealthy), no split and
-// whole files (every frame of every take, each sample its track's code). A lag beyond the ring
+// whole files (every frame of every take, each sample its track's code; the outside readers read
+// the first file, every 64th and the last). A lag beyond the ring
 // without an overrun report is named apart: frames lost silently. Every count runs, also above
 // one that failed. Printed per count: MB/s reaching the files, the largest lag, the least headroom
 // of the recorder rings (their length less the largest lag), the preloader's disk load (mean and
@@ -684,6 +685,22 @@ constexpr double kSustainSeconds = 30.0;
 // Idle steps (of about 5 ms) between two looks at the channels while a take runs.
 constexpr int32 kLookInterval = 10;
 
+// The counts of $SEQ_BENCH_SUSTAIN_COUNTS (a comma-separated list, e.g. "1024,1152,1280") in
+// place of the usual list and the goal's count, to find the count held within a step; empty when
+// the variable is not set or names no count in 1..4096.
+std::vector<int32> sustainCountsAsked() {
+    std::vector<int32> counts;
+    const char* text = std::getenv("SEQ_BENCH_SUSTAIN_COUNTS");
+    if (!text) return counts;
+    std::stringstream list(text);
+    std::string item;
+    while (std::getline(list, item, ',')) {
+        const long count = std::strtol(item.c_str(), nullptr, 10);
+        if (count >= 1 && count <= 4096) counts.push_back(static_cast<int32>(count));
+    }
+    return counts;
+}
+
 // Seconds of each take: $SEQ_BENCH_RECORD_SECONDS (a short smoke run), else 30.
 double sustainSeconds() {
     const char* text = std::getenv("SEQ_BENCH_RECORD_SECONDS");
@@ -846,7 +863,19 @@ public:
         return result;
     }
 
+protected:
+    // The outside readers read the first file of the take, every 64th and the last: all files
+    // come from the same writer, and every file's samples are checked whole all the same (the
+    // readers take minutes over a thousand files).
+    void expectReadByOutsideReaders(const std::string& path, int64 frames) override {
+        const int32 index = filesRead++;
+        if (index % kOutsideReaderStride == 0 || index + 1 == road.tracks)
+            RecordRoad::expectReadByOutsideReaders(path, frames);
+    }
+
 private:
+    static constexpr int32 kOutsideReaderStride = 64;
+
     // Every alert and notification so far is a reason, but for the progress popup of a stop on
     // many tracks.
     void noteAlerts(SustainResult& result) {
@@ -961,6 +990,8 @@ private:
     ::testing::TestPartResultArray* parts = nullptr;
     std::string reportName;
     recordroad::Take take;
+    // Files whose outside readers' turn came so far.
+    int32 filesRead = 0;
 };
 
 std::vector<SustainResult> sustainResults;
@@ -1025,16 +1056,19 @@ void sustainedTracks(benchmark::State& state, const SustainFormat* format) {
 }
 
 // Per format: the counts of the list up to the disk's allowance and the goal's count (0.9 of
-// what the disk allows) itself. Argument 1: the engine on the audio thread alone (0) or with its
-// realtime slaves (1). The quick run: 64 tracks, the audio thread alone.
+// what the disk allows) itself, or the counts $SEQ_BENCH_SUSTAIN_COUNTS names. Argument 1: the engine on the
+// audio thread alone (0) or with its realtime slaves (1). The quick run: 64 tracks, the audio thread alone.
 void registerSustainedTracks() {
     for (const SustainFormat& format : kSustainFormats) {
         std::vector<int32> counts;
         const int32 allowed = allowedTracks(diskRate, format);
         const int32 goal =
             std::min(kSustainCountLimit, static_cast<int32>(std::ceil(kSustainGoal * allowed)));
+        const std::vector<int32> asked = sustainCountsAsked();
         if (quickRun) {
             counts = {64};
+        } else if (!asked.empty()) {
+            counts = asked;
         } else {
             for (const int32 count : kSustainCounts)
                 if (count < goal) counts.push_back(count);

@@ -249,8 +249,9 @@ protected:
     // its channel, and is read alike by the outside readers; it starts on `firstFrame`, which the
     // first file of a take sets (pass -1 with it).
     void expectWholeFile(const std::string& path, int32 channel, int64 frames, int64& firstFrame);
-    // The outside readers read `path` as one channel at the road's rate holding `frames` frames.
-    void expectReadByOutsideReaders(const std::string& path, int64 frames);
+    // The outside readers read `path` as one channel at the road's rate holding `frames` frames
+    // (a benchmark of a thousand files reads a spread of them).
+    virtual void expectReadByOutsideReaders(const std::string& path, int64 frames);
 
     RoadConfig road;
     TempFolder folder{"recordroad"};

@@ -83,6 +83,11 @@ struct PluxPreloaderGeneration {
     FSemaphoreBarrier* doneBarrier = nullptr;
     std::vector<PluxPreloadTask*> tasks;
     std::atomic<int32> nextTaskIndex{0};
+    // The channels of a write batch (empty in a load batch), claimed one at a time through the
+    // index; wrote[i] is set by whoever wrote channels[i] and something went to its file.
+    std::vector<IRecordChannel*> writeChannels;
+    std::vector<uint8> wrote;
+    std::atomic<int32> nextWriteIndex{0};
     // Where the loaders wait until the barriers are made.
     FSemaphore gate{0};
     // The thread objects the owner gave up (filled by the owner while it still holds the
@@ -267,8 +272,8 @@ private:
 };
 
 PluxLoaderThread::PluxLoaderThread(PluxPreloader& preloader,
-                                   std::shared_ptr<PluxPreloaderGeneration> generation)
-    : FThread("PLUX Loader"), preloader(preloader), generation(std::move(generation)) {}
+                                   std::shared_ptr<PluxPreloaderGeneration> generation, bool writes)
+    : FThread("PLUX Loader"), preloader(preloader), generation(std::move(generation)), writes(writes) {}
 
 uint32 PluxLoaderThread::run() {
     const std::shared_ptr<PluxPreloaderGeneration> own = std::move(generation);
@@ -281,6 +286,7 @@ uint32 PluxLoaderThread::run() {
     for (;;) {
         own->startBarrier->wait();
         if (own->released.load(std::memory_order_acquire)) break;
+        if (writes) preloader.writeClaimedChannels(*own);
         while (!preloader.shouldStopTaking(*own)) {
             PluxPreloadTask* task = preloader.takeNextTask(*own);
             if (!task) break;
@@ -399,7 +405,7 @@ bool PluxPreloader::startThreads() {
     // Without a gate no loader could wait for its barriers: the preloader works alone then.
     if (generation->gate.isValid()) {
         for (int32 i = 0; i < kLoaderCount; ++i) {
-            auto* loader = new PluxLoaderThread(*this, generation);
+            auto* loader = new PluxLoaderThread(*this, generation, i < kWritingLoaders);
             loader->setPriority(kLevel);
             // A loader the system refused never arrives at a barrier: it is not counted.
             if (startThread(*loader))
@@ -493,11 +499,39 @@ bool PluxPreloader::flushRecordings() {
     PLUXRecorder* recorder = PLUXRecorder::instance();
     bool wrote = false;
     const int32 count = side->countAudioChannels();
-    for (int32 i = 0; i < count; ++i) {
-        IRecordChannel* channel = side->getRecordChannel(i);
-        if (!channel || !channel->writeRecordedAudioInBatches()) continue;
-        wrote = true;
-        if (recorder) recorder->noteSplitCandidate(channel);
+    // Many recording files are written by the loaders beside the preloader, each channel by one
+    // of them, claimed in the channels' order; the batch ends before the step goes on, so every
+    // write still lies inside the step (and its processing lock) and before the header sync.
+    PluxPreloaderGeneration* own = threadGeneration;
+    int32 recording = 0;
+    if (own && own->startBarrier)
+        for (int32 i = 0; i < count && recording < kParallelWriteChannels; ++i) {
+            IRecordChannel* channel = side->getRecordChannel(i);
+            if (channel && (channel->getRecordFlags() & IRecordChannel::kRecordRunning)) ++recording;
+        }
+    if (recording >= kParallelWriteChannels) {
+        own->writeChannels.clear();
+        for (int32 i = 0; i < count; ++i)
+            if (IRecordChannel* channel = side->getRecordChannel(i)) own->writeChannels.push_back(channel);
+        own->wrote.assign(own->writeChannels.size(), 0);
+        own->nextWriteIndex.store(0, std::memory_order_release);
+        const bool withLoaders = beginWithLoaders(*own);
+        writeClaimedChannels(*own);
+        if (withLoaders) endWithLoaders(*own);
+        // The split candidates are noted here, on the preloader thread, as one after the other.
+        for (size_t i = 0; i < own->writeChannels.size(); ++i) {
+            if (!own->wrote[i]) continue;
+            wrote = true;
+            if (recorder) recorder->noteSplitCandidate(own->writeChannels[i]);
+        }
+        own->writeChannels.clear();
+    } else {
+        for (int32 i = 0; i < count; ++i) {
+            IRecordChannel* channel = side->getRecordChannel(i);
+            if (!channel || !channel->writeRecordedAudioInBatches()) continue;
+            wrote = true;
+            if (recorder) recorder->noteSplitCandidate(channel);
+        }
     }
     if (IRecordChannel* preview = side->getPreviewRecordChannel())
         if (preview->writeRecordedAudio()) wrote = true;
@@ -567,6 +601,32 @@ bool PluxPreloader::collectTask(PluxStreamCache* stream, int64 position, int32 t
     return true;
 }
 
+bool PluxPreloader::beginWithLoaders(PluxPreloaderGeneration& own) {
+    // The loaders join only while the stop has not taken the seat; without them the preloader
+    // runs the batch alone.
+    int32 seat = kSeatIdle;
+    const bool withLoaders = threadGeneration == &own && own.startBarrier &&
+                             own.seat.compare_exchange_strong(seat, kSeatInBatch, std::memory_order_acq_rel);
+    if (withLoaders) own.startBarrier->wait();
+    return withLoaders;
+}
+
+void PluxPreloader::endWithLoaders(PluxPreloaderGeneration& own) {
+    own.doneBarrier->wait();
+    int32 seat = kSeatInBatch;
+    // A stop came during the batch: the arrival that lets the loaders leave is made here.
+    if (!own.seat.compare_exchange_strong(seat, kSeatIdle, std::memory_order_acq_rel)) own.releaseLoaders();
+}
+
+void PluxPreloader::writeClaimedChannels(PluxPreloaderGeneration& own) {
+    const int32 count = int32(own.writeChannels.size());
+    for (;;) {
+        const int32 index = own.nextWriteIndex.fetch_add(1, std::memory_order_acq_rel);
+        if (index < 0 || index >= count) return;
+        if (own.writeChannels[size_t(index)]->writeRecordedAudioInBatches()) own.wrote[size_t(index)] = 1;
+    }
+}
+
 int64 PluxPreloader::runBatch(PluxPreloaderGeneration& own, std::vector<PluxPreloadTask*>& candidates,
                               int64 smallest, int64 largest, bool wroteRecord, int64 walkStart) {
     std::vector<PluxPreloadTask*>& tasks = own.tasks;
@@ -582,12 +642,7 @@ int64 PluxPreloader::runBatch(PluxPreloaderGeneration& own, std::vector<PluxPrel
     });
     const int64 batchStart = now();
     own.nextTaskIndex.store(0, std::memory_order_release);
-    // The loaders join only while the stop has not taken the seat; without them the preloader
-    // runs the batch alone.
-    int32 seat = kSeatIdle;
-    const bool withLoaders = threadGeneration == &own && own.startBarrier &&
-                             own.seat.compare_exchange_strong(seat, kSeatInBatch, std::memory_order_acq_rel);
-    if (withLoaders) own.startBarrier->wait();
+    const bool withLoaders = beginWithLoaders(own);
     while (!shouldStopTaking(own)) {
         PluxPreloadTask* task = takeNextTask(own);
         if (!task) break;
@@ -597,13 +652,7 @@ int64 PluxPreloader::runBatch(PluxPreloaderGeneration& own, std::vector<PluxPrel
         }
         task->run();
     }
-    if (withLoaders) {
-        own.doneBarrier->wait();
-        seat = kSeatInBatch;
-        // A stop came during the batch: the arrival that lets the loaders leave is made here.
-        if (!own.seat.compare_exchange_strong(seat, kSeatIdle, std::memory_order_acq_rel))
-            own.releaseLoaders();
-    }
+    if (withLoaders) endWithLoaders(own);
     const int64 batchNs = now() - batchStart;
     const double w = double(batchNs) / 1e9;
     IRecorderTransport* transport = recorderTransport();

@@ -2,7 +2,8 @@
 // its captured audio to disk, keeps each playback stream's window filled ahead of the play
 // position together with six "PLUX Loader" threads, and measures the disk load.
 //
-// One step: the recording channels write (and every 1.5 s of wall time bring their file's header
+// One step: the recording channels write (from 8 recording channels on, three loaders write with
+// the preloader, each channel on one thread; and every 1.5 s of wall time bring their file's header
 // sizes up to date and flush them to the disk, so that an interruption loses at most the last
 // 2 s: one round writes every header and starts every file's writing, then waits for each file),
 // then every playback stream whose window lacks more than 4096 samples becomes a preload
@@ -120,6 +121,12 @@ public:
     static constexpr int64 kSyncIntervalNs = 1500000000;
     // A file's sync that waited longer than this for the disk is followed by a write of the rings.
     static constexpr int64 kSlowSyncNs = 20000000;
+    // From this many recording channels on, the first kWritingLoaders loaders write the channels'
+    // files beside the preloader thread (fewer are written by the preloader alone). Four writing
+    // threads keep a thousand and more files within the lag; every loader writing took enough
+    // processor time from the engine's threads to miss its deadlines.
+    static constexpr int32 kParallelWriteChannels = 8;
+    static constexpr int32 kWritingLoaders = 3;
 
     // The program's preloader.
     static PluxPreloader& instance();
@@ -179,6 +186,8 @@ public:
     bool shouldStopTaking(const PluxPreloaderGeneration& generation) const;
     // The next task of the generation's batch, null when none is left.
     PluxPreloadTask* takeNextTask(PluxPreloaderGeneration& generation);
+    // Writes the channels of the generation's write batch that no other thread claimed yet.
+    void writeClaimedChannels(PluxPreloaderGeneration& generation);
 
     // Test hook: the nanosecond clock the preloader reads (null: the system's monotonic clock).
     using Clock = int64 (*)();
@@ -200,6 +209,11 @@ private:
     bool flushRecordings();
     // Every recording channel's file header brought up to date and flushed when due.
     void syncRecordings(int64 now);
+    // On the preloader thread: the loaders join the batch that follows, unless there are none or
+    // the stop has taken the seat (false: the preloader works alone); endWithLoaders waits until
+    // every loader has left the batch.
+    bool beginWithLoaders(PluxPreloaderGeneration& generation);
+    void endWithLoaders(PluxPreloaderGeneration& generation);
     // The candidates of a step made into the generation's batch and run; answers the batch time
     // in ns.
     int64 runBatch(PluxPreloaderGeneration& generation, std::vector<PluxPreloadTask*>& candidates,
@@ -234,11 +248,14 @@ private:
 
 class PluxLoaderThread : public FThread {
 public:
-    PluxLoaderThread(PluxPreloader& preloader, std::shared_ptr<PluxPreloaderGeneration> generation);
+    PluxLoaderThread(PluxPreloader& preloader, std::shared_ptr<PluxPreloaderGeneration> generation,
+                     bool writes);
     uint32 run() override;
 
 private:
     PluxPreloader& preloader;
     // Handed to the body when it runs, so that only running threads keep the generation alive.
     std::shared_ptr<PluxPreloaderGeneration> generation;
+    // The loader writes recording files in a write batch.
+    const bool writes;
 };

@@ -688,6 +688,70 @@ TEST_F(PreloaderTest, ThreadsTheSystemRefusesAreNotWaitedFor) {
     }
 }
 
+// Writes of recording channels that wait (a while at most) for a write on another thread, until
+// two have met once.
+class WriteMeeting {
+public:
+    void enter() {
+        std::unique_lock<std::mutex> guard(mutex);
+        if (met) return;
+        ++inside;
+        changed.notify_all();
+        met = changed.wait_for(guard, std::chrono::milliseconds(300), [this] { return inside >= 2 || met; });
+        --inside;
+    }
+    bool haveMet() {
+        std::lock_guard<std::mutex> guard(mutex);
+        return met;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    int32 inside = 0;
+    bool met = false;
+};
+
+class MeetingChannel : public FakeRecordChannel {
+public:
+    MeetingChannel(const std::string& name, CallLog& log, WriteMeeting& meeting)
+        : FakeRecordChannel(name, log), meeting(meeting) {}
+    bool writeRecordedAudio() override {
+        meeting.enter();
+        return FakeRecordChannel::writeRecordedAudio();
+    }
+    WriteMeeting& meeting;
+};
+
+// Many recording files are written on several threads at once: the loaders write beside the
+// preloader (one thread alone never lets two writes meet). Still every step asks each channel
+// once, and no write happens outside a step: none while the processing lock is held.
+TEST_F(PreloaderTest, ManyRecordingChannelsAreWrittenOnSeveralThreadsInsideTheSteps) {
+    WriteMeeting meeting;
+    std::vector<std::unique_ptr<MeetingChannel>> channels;
+    for (int32 i = 0; i < 2 * PluxPreloader::kParallelWriteChannels; ++i) {
+        channels.push_back(std::make_unique<MeetingChannel>("c" + std::to_string(i), log, meeting));
+        channels.back()->flags = IRecordChannel::kRecordRunning;
+        channels.back()->writesSomething = true;
+        side.channels.push_back(channels.back().get());
+    }
+    const auto writes = [&] {
+        int32 total = 0;
+        for (const auto& channel : channels) total += channel->writes.load();
+        return total;
+    };
+    ASSERT_TRUE(preloader->startThreads());
+    EXPECT_TRUE(waitFor([&] { return meeting.haveMet(); }, 10)) << "every write ran on one thread";
+    preloader->lockProcessing(true);
+    const int32 held = writes();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(writes(), held) << "a write outside a step";
+    preloader->lockProcessing(false);
+    EXPECT_TRUE(waitFor([&] { return writes() > held + int32(channels.size()); }));
+    EXPECT_TRUE(preloader->stopThreads());
+    for (const auto& channel : channels) EXPECT_EQ(channel->writes.load(), channels[0]->writes.load());
+}
+
 TEST_F(PreloaderTest, NoThreadAtAllIsAnErrorAndNothingRuns) {
     ThreadsRefused refused;
     if (!refused.isHeld()) GTEST_SKIP() << "the thread defaults cannot be changed here";
