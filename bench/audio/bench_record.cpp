@@ -337,11 +337,11 @@ public:
     // batch as the recorder's pass over its stop requests makes them. An empty text on success.
     std::string finishTakes() {
         const double end = static_cast<double>(first + count - origin) / kRate;
-        PLUXRecorder* recorder = PLUXRecorder::instance();
         const Clock::time_point start = Clock::now();
-        if (recorder) recorder->beginJournalBatch();
-        for (PLUXAudioChannel* channel : channels) channel->stopRecording(end);
-        if (recorder) recorder->endJournalBatch();
+        {
+            PLUXRecorder::JournalBatch batch(PLUXRecorder::instance());
+            for (PLUXAudioChannel* channel : channels) channel->stopRecording(end);
+        }
         stopSeconds += secondsSince(start);
         ++stops;
         for (const std::string& path : paths)
