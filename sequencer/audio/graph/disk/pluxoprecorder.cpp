@@ -583,10 +583,6 @@ PluxOpRecorder::InPlace PluxOpRecorder::giveRecordedInPlace(int64 position, int3
     return distance <= static_cast<int64>(ringLength) - written ? InPlace::kGiven : InPlace::kWrittenOver;
 }
 
-void PluxOpRecorder::copyGivenSamples(const float* samples, int32 frames, float* destination) {
-    for (int32 i = 0; i < frames; ++i) destination[i] = loadSample(const_cast<float&>(samples[i]));
-}
-
 bool PluxOpRecorder::getClockOffset(int64& offset) {
     const ReadScope read(*this);
     if (!read.isAdmitted()) return false;

@@ -141,10 +141,6 @@ public:
     // is done, and the reach is checked before and after as readRecorded does; the sink's
     // parts may be read while the audio thread writes the ring, which the check after finds.
     virtual InPlace giveRecordedInPlace(int64 position, int32 frames, IRingSink& sink);
-    // Disk thread: copies frames samples a sink was given into destination, reading them as the
-    // ring's own reads do (the audio thread may be writing them meanwhile); for a sink that
-    // converts them rather than handing them on where they lie.
-    static void copyGivenSamples(const float* samples, int32 frames, float* destination);
     // Disk thread: readRecorded through a channel map: output channel i reads ring channel
     // map[i] (i without a map); min(output channels, map entries) channels are interleaved.
     // False for a map entry that is no ring channel.

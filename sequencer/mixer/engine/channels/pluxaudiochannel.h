@@ -34,7 +34,6 @@
 
 class AudioAccessor;
 class AudioFile;
-class AudioFileDataStream;
 class ASpeakerArrangement;
 class FMessage;
 class FNPath;
@@ -396,7 +395,6 @@ private:
     class LinkPart;
     class RingReaderPart;
     class RingWriterPart;
-    class RingEncoderPart;
 
     // Construction steps both constructors share.
     void initMembers();
@@ -417,22 +415,12 @@ private:
     bool writeRecorded(int64 minimumFrames);
     // Writes frames to the file; a short write is a disk error (reported, false).
     bool writeFrames(const float* samples, int64 frames);
-    // Writes frames already in the file's own sample format straight to its data stream, at the
-    // record file's position; a short write as for writeFrames.
-    bool writeFileFrames(AudioFileDataStream& stream, const void* bytes, int64 frames);
-    // After a write of frames that wrote written (or a result code): counts them, reports a short
-    // write as a disk error (false) and starts the file's writing to the disk as the take goes.
-    bool noteFramesWritten(int32 written, int64 frames);
     // Writes frames of a one-channel take from position on straight from the ring to a file
     // that takes the ring's samples as they are (no copy between them). False when the ring
     // cannot give them so (nothing written: the caller copies them); otherwise true, with whole
     // telling whether every frame went in (a failure reported). Frames the audio thread wrote
     // over meanwhile leave the file again and are reported as an overrun.
     bool writeFromRing(int64 position, int64 frames, bool& whole);
-    // writeFromRing for a file of mono 24-bit samples: the ring's samples are encoded into the
-    // file's format in one pass as they are read, and written once the ring found none of them
-    // written over meanwhile (nothing is written otherwise, and the overrun is reported).
-    bool writeEncodedFromRing(int64 position, int64 frames, bool& whole);
     // Writes frames of silence of channels each; false on a failure (reported).
     bool writeSilence(int64 frames, int32 channels);
     // The record file's format limit in frames (INT64_MAX without one).

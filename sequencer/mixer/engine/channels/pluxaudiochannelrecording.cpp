@@ -3,7 +3,6 @@
 #include "sequencer/mixer/engine/channels/pluxaudiochannel.h"
 
 #include "sequencer/audio/device/pluxdeck.h"
-#include "sequencer/audio/dsp/dspkernel.h"
 #include "sequencer/audio/files/audiofile.h"
 #include "sequencer/audio/files/audiofileattributes.h"
 #include "sequencer/audio/files/audiofilehandler.h"
@@ -160,26 +159,6 @@ uint32 poolBytesFor(int64 frames, int32 frameSize) {
     const int64 rounded = (frames + chunk - 1) / chunk * chunk;
     const int64 bytes = rounded * frameSize;
     return bytes > 0 && bytes <= int64(UINT32_MAX) ? static_cast<uint32>(bytes) : 0u;
-}
-
-// The record file takes mono 24-bit little-endian integers, three bytes a frame, at the rate of
-// its mono 32-bit float client frames: what the accessor would convert with one call of the
-// float-to-24-bit kernel, and what the writer can encode itself straight from the ring.
-bool storesMono24Bit(AudioAccessor& file) {
-    AudioStream* stream = file.getStream();
-    return stream && file.getChannelCount() == 1 && file.getSampleSize() == 32 &&
-           file.getSampleFormat() == kSampleFormatFloat && file.getFrameSize() == 4 &&
-           file.getByteOrder() == kByteOrderLittleEndian && stream->getChannelCount() == 1 &&
-           stream->getSampleSize() == 24 && stream->getSampleFormat() == kSampleFormatSigned &&
-           stream->getFrameSize() == 3 && stream->getByteOrder() == kByteOrderLittleEndian &&
-           stream->getSampleRate() == file.getSampleRate();
-}
-
-// The conversion kernels of the writers' encoding, made on first use (on a writer thread, never
-// the audio thread); writers encoding into buffers of their own may call them at once.
-DspConverterImpl& recordEncoder() {
-    static DspConverterKernel kernel;
-    return *kernel.implementation;
 }
 
 // A pool buffer of at least bytes, given back on every path.
@@ -830,20 +809,7 @@ int64 PLUXAudioChannel::getRecordFileFrameLimit() {
 }
 
 bool PLUXAudioChannel::writeFrames(const float* samples, int64 frames) {
-    return noteFramesWritten(recordFile->write(static_cast<uint32>(frames), samples, false), frames);
-}
-
-bool PLUXAudioChannel::writeFileFrames(AudioFileDataStream& stream, const void* bytes, int64 frames) {
-    // As the accessor's own write: at its position, which moves on by the frames written.
-    const int64 at = recordFile->getPosition();
-    int32 written = kAudioResultFailed;
-    if (at >= 0 && frames <= INT32_MAX && stream.seek(at) == at)
-        written = stream.write(static_cast<int32>(frames), bytes);
-    if (written > 0) recordFile->seek(at + written);
-    return noteFramesWritten(written, frames);
-}
-
-bool PLUXAudioChannel::noteFramesWritten(int32 written, int64 frames) {
+    int32 written = recordFile->write(static_cast<uint32>(frames), samples, false);
     if (written < 0) written = 0;
     fileFrames += written;
     if (written != frames) {
@@ -1032,10 +998,9 @@ private:
 };
 
 bool PLUXAudioChannel::writeFromRing(int64 position, int64 frames, bool& whole) {
-    // A file that stores the samples as the ring holds them takes them where they lie; a 24-bit
-    // one gets them encoded as they are read; any other format is converted from a copy.
-    if (frames > INT32_MAX) return false;
-    if (recordFile->needsConversion()) return writeEncodedFromRing(position, frames, whole);
+    // Only a file that stores the samples as the ring holds them: another format converts them
+    // into memory of its own first anyway.
+    if (frames > INT32_MAX || recordFile->needsConversion()) return false;
     auto* stream = dynamic_cast<AudioFileDataStream*>(recordFile->getHandle());
     if (!stream) return false;
     const int64 before = fileFrames;
@@ -1063,94 +1028,6 @@ bool PLUXAudioChannel::writeFromRing(int64 position, int64 frames, bool& whole) 
     }
     writtenEnd = position + (fileFrames - before);
     whole = result == PluxOpRecorder::InPlace::kGiven;
-    return true;
-}
-
-//------------------------------------------------------------------------------------------------
-// Encoding straight from the ring: the parts the recorder bus gives are read as the ring's own
-// reads do, a block at a time (a block stays in the processor's cache), and each block is encoded
-// into the file's 24-bit samples at once; the overview keeps the blocks' float samples, as it
-// keeps a copy's.
-
-class PLUXAudioChannel::RingEncoderPart : public PluxOpRecorder::IRingSink {
-public:
-    RingEncoderPart(PLUXAudioChannel& owner, uint8* out, float gain) : owner(owner), out(out), gain(gain) {}
-
-    bool take(const float* samples, int32 frames) override {
-        while (frames > 0) {
-            const int32 n = std::min(frames, kBlockFrames - held);
-            PluxOpRecorder::copyGivenSamples(samples, n, block + held);
-            held += n;
-            samples += n;
-            frames -= n;
-            if (held == kBlockFrames) encodeBlock();
-        }
-        return true;
-    }
-
-    // Encodes what the last block holds; the frames encoded in all.
-    int64 finish() {
-        encodeBlock();
-        return encoded;
-    }
-
-private:
-    // A multiple of every kernel's vector width: the blocks split the stretch where one kernel
-    // call over all of it splits it too, so the bytes are those of the accessor's conversion.
-    static constexpr int32 kBlockFrames = 1024;
-
-    void encodeBlock() {
-        if (held == 0) return;
-        recordEncoder().floatToInt().toInt24LE(block, out + 3 * encoded, held, gain, false);
-        owner.keepForOverview(block, held, 1);
-        encoded += held;
-        held = 0;
-    }
-
-    PLUXAudioChannel& owner;
-    uint8* out;
-    float gain;
-    alignas(32) float block[kBlockFrames];
-    int32 held = 0;
-    int64 encoded = 0;
-};
-
-bool PLUXAudioChannel::writeEncodedFromRing(int64 position, int64 frames, bool& whole) {
-    auto* stream = dynamic_cast<AudioFileDataStream*>(recordFile->getHandle());
-    if (!stream || !storesMono24Bit(*recordFile)) return false;
-    constexpr int32 kFileFrameBytes = 3;
-    PoolBuffer buffer(poolBytesFor(frames, kFileFrameBytes));
-    // Without the memory the copy answers for it.
-    if (buffer.size() < static_cast<uint64>(frames) * kFileFrameBytes) return false;
-    const size_t overviewHeld = overviewFrames.size();
-    const int64 overviewSkippedBefore = overviewSkipped;
-    auto* bytes = reinterpret_cast<uint8*>(buffer.data());
-    RingEncoderPart part(*this, bytes, recordFile->getGain());
-    const PluxOpRecorder::InPlace result =
-        recorderBus->giveRecordedInPlace(position, static_cast<int32>(frames), part);
-    const int64 encoded = part.finish();
-    if (result != PluxOpRecorder::InPlace::kGiven || encoded != frames) {
-        overviewFrames.resize(std::min(overviewHeld, overviewFrames.size()));
-        overviewSkipped = overviewSkippedBefore;
-        // Not given where they lie: the copy reads them, or answers why it cannot.
-        if (result != PluxOpRecorder::InPlace::kWrittenOver) return false;
-        // Samples of a later block were read: none of them reached the file, and the overrun is
-        // reported as the copy's check after reading reports it.
-        failRecording(PLUXRecorder::kTooManyTracksText);
-        whole = false;
-        return true;
-    }
-    const int64 before = fileFrames;
-    whole = writeFileFrames(*stream, bytes, frames);
-    const int64 written = fileFrames - before;
-    if (written < frames) {
-        // The overview keeps a first part of the frames encoded: of the frames the file took, it
-        // keeps what it kept of them, and counts the rest.
-        const int64 kept = std::min<int64>(static_cast<int64>(overviewFrames.size() - overviewHeld), written);
-        overviewFrames.resize(overviewHeld + static_cast<size_t>(kept));
-        overviewSkipped = overviewSkippedBefore + written - kept;
-    }
-    writtenEnd = position + written;
     return true;
 }
 

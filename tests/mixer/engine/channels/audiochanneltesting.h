@@ -68,8 +68,7 @@ public:
         const int32 channels = getOutputArrangement(0)->getSpeakerCount();
         for (int32 f = 0; f < frames; ++f)
             for (int32 c = 0; c < channels; ++c)
-                destination[f * channels + c] =
-                    inGap(position + f) ? 0.f : scriptedSample(position + f, c) * sampleScale;
+                destination[f * channels + c] = inGap(position + f) ? 0.f : scriptedSample(position + f, c);
         return true;
     }
     // With inPlace, a one-channel stretch without a gap is given as a ring gives it where it
@@ -81,7 +80,7 @@ public:
             inGap(position + frames - 1))
             return InPlace::kNotInPlace;
         std::vector<float> samples(static_cast<size_t>(frames));
-        for (int32 f = 0; f < frames; ++f) samples[size_t(f)] = scriptedSample(position + f, 0) * sampleScale;
+        for (int32 f = 0; f < frames; ++f) samples[size_t(f)] = scriptedSample(position + f, 0);
         const int32 firstPart = (frames + 1) / 2;
         ++givenStretches;
         if (!sink.take(samples.data(), firstPart)) return InPlace::kRefused;
@@ -111,8 +110,6 @@ public:
     bool inPlace = false;
     bool writtenOver = false;
     int32 givenStretches = 0;
-    // Multiplies every sample read or given (1: the scripted samples as they are).
-    float sampleScale = 1.0f;
 };
 
 class RecordingCollector : public ITakeCollector {

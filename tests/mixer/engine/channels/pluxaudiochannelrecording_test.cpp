@@ -124,33 +124,29 @@ TEST_F(AudioChannelRecordingTest, OverrunIsReportedWithOrWithoutAPendingStop) {
     }
 }
 
-// A mono take of 32-bit float samples writes straight from the ring, a 24-bit one is encoded
-// straight from it. Frames the audio thread wrote over while they were read must not stay in the
-// file: the take ends as an overrun, on the frames written before.
+// A mono take of 32-bit float samples writes straight from the ring. Frames the audio thread
+// wrote over while they went to the file must leave it again: the take ends as an overrun, on
+// the frames written before.
 TEST_F(AudioChannelRecordingTest, FramesWrittenOverWhileWrittenFromTheRingLeaveTheFile) {
     struct Case {
         const char* name;
-        int32 bits;
         bool writtenOver;
         int64 framesKept;
         bool error;
     };
     const Case cases[] = {
-        {"float, given whole", 32, false, 3000, false},
-        {"float, written over meanwhile", 32, true, 1000, true},
-        {"24-bit, given whole", 24, false, 3000, false},
-        {"24-bit, written over meanwhile", 24, true, 1000, true},
+        {"given whole", false, 3000, false},
+        {"written over meanwhile", true, 1000, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto* deck = new PluxDeck;
-        deck->setRecordBitDepth(c.bits);
+        deck->setRecordBitDepth(32);
         ring->first = 0;
         ring->count = 1000;
         ring->inPlace = true;
         ring->writtenOver = false;
         ring->givenStretches = 0;
-        collector.framesHeard = 0;
         start(0.0);
         writeAll();
         ring->count = 3000;
@@ -167,46 +163,8 @@ TEST_F(AudioChannelRecordingTest, FramesWrittenOverWhileWrittenFromTheRingLeaveT
         channel->stopRecording(10.0);
         deck->release();
         expectStreamFrames(readFloatTake(path), 0, c.framesKept);
-        // The overview was told the frames the file keeps, no more.
-        EXPECT_EQ(collector.framesHeard, c.framesKept);
         ring->inPlace = false;
     }
-}
-
-// A 24-bit take encoded straight from the ring holds the samples a converted copy gives, also
-// where they round or clip, over writes of more than one block and a stretch given in two parts.
-TEST_F(AudioChannelRecordingTest, TwentyFourBitTakeFromTheRingHoldsTheConvertedSamples) {
-    ring->sampleScale = 2.7182817f;
-    auto* deck = new PluxDeck;
-    deck->setRecordBitDepth(24);
-    std::vector<float> takes[2];
-    for (const bool inPlace : {true, false}) {
-        SCOPED_TRACE(inPlace ? "from the ring" : "from a copy");
-        ring->first = 0;
-        ring->count = 70001;
-        ring->inPlace = inPlace;
-        ring->givenStretches = 0;
-        start(0.0);
-        writeAll();
-        const std::string path = filePath();
-        channel->requestStop(10.0);
-        channel->stopRecording(10.0);
-        EXPECT_EQ(ring->givenStretches > 0, inPlace);
-        takes[inPlace ? 0 : 1] = readFloatTake(path);
-        EXPECT_EQ(static_cast<int64>(takes[inPlace ? 0 : 1].size()), 70001);
-    }
-    deck->release();
-    ring->inPlace = false;
-    ASSERT_EQ(takes[0].size(), takes[1].size());
-    int32 clipped = 0;
-    for (size_t f = 0; f < takes[0].size(); ++f) {
-        if (takes[0][f] != takes[1][f]) {
-            ADD_FAILURE() << "frame " << f << " holds " << takes[0][f] << ", the copy " << takes[1][f];
-            break;
-        }
-        if (takes[0][f] == 8388607.0f / 8388608.0f || takes[0][f] == -1.0f) ++clipped;
-    }
-    EXPECT_GT(clipped, 0) << "no sample reached full scale";
 }
 
 TEST_F(AudioChannelRecordingTest, FailedRingReadIsAnOverrun) {
