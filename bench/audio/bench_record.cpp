@@ -1,19 +1,19 @@
-// Speed of the recording road on the disk side, at 96 kHz with 32-bit float Wave files.
+// Speed of the recording road on the disk side, at 96 kHz with mono Wave files.
 //
-// The disk writer: N mono recorder busses (`PluxOpRecorder`) run in a test engine until their
-// pre-record rings are full (4.5 s of the identity signal, track k on channel code k); then one
-// audio channel (`PLUXAudioChannel`) per bus starts a take whose file begins at the ring's first
+// The disk writer, for 32-bit float and for 24-bit files: N mono recorder busses (`PluxOpRecorder`) run in a
+// test engine until their pre-record rings are full (4.5 s of the identity signal, track k on channel code
+// k); then one audio channel (`PLUXAudioChannel`) per bus starts a take whose file begins at the ring's first
 // readable frame, and the channels write as the preloader's normal step has them write: passes
 // over the channels in their order, one `writeRecordedAudio` each (at most 65536 frames), until
 // no channel wrote; then every take stops (its header finished; the stops in one journal batch,
 // as the recorder's pass makes them) and every file is fsync'ed. The reference writes the same
-// bytes with one `pwrite` per chunk, in the chunks and order the channels wrote them, into files
-// of the same header size on the same disk, writes the header again and fsync's each file.
-// Preparing and creating the files is not counted on either side (the program prepares its
-// files before the record start), removing them neither. One iteration runs both, in turns;
-// the counters give both speeds and the writer's share of the pwrite speed as the ratio (goal:
-// 0.90 or more), the median of the iterations' ratios, the ratio of the processor times of
-// both sides and the time of one set's stops (every header finished) in ms.
+// bytes (the samples of the checked set's files as they lie there) with one `pwrite` per chunk, in the chunks
+// and order the channels wrote them, into files of the same header size on the same disk, writes the header
+// again and fsync's each file. Preparing and creating the files is not counted on either side (the program
+// prepares its files before the record start), removing them neither. One iteration runs both, in turns; the
+// counters give both speeds and the writer's share of the pwrite speed as the ratio (goal: 0.95 or more), the
+// median of the iterations' ratios, the ratio of the processor times of both sides and the time of one set's
+// stops (every header finished) in ms.
 //
 // Preparing the files: every channel of the same rig prepares its record file, which the take
 // journal lists, one channel after the other (a journal replacement each, as single record-enables
@@ -119,7 +119,9 @@ constexpr int32 kBlock = 256;
 // The shortest pre-record: rings of 2 blocks + 4.5 s.
 constexpr double kPreRecordSeconds = 4.0;
 constexpr int64 kPreRecordFrames = static_cast<int64>(kPreRecordSeconds * kRate);
-constexpr int32 kSampleBytes = 4;
+// The sample sizes of the disk writer's files: 32-bit float, 24-bit integers.
+constexpr int32 kFloatBits = 32;
+constexpr int32 kWriterBits[] = {kFloatBits, 24};
 // Audio per track between two flush rounds: the preloader's interval.
 constexpr int64 kFlushFrames = static_cast<int64>(1.5 * kRate);
 constexpr int32 kTrackCounts[] = {64, 256, 1024};
@@ -182,15 +184,16 @@ struct FlushRounds {
     double seconds = 0.0;
 };
 
-// The multitrack device at 96 kHz recording 32-bit float, a running test engine whose unit
-// holds one fed mono recorder per track, and one audio channel per recorder writing to the
-// folder. Main thread only; one at a time.
+// The multitrack device at 96 kHz recording files of bits-bit samples (32: float), a running
+// test engine whose unit holds one fed mono recorder per track, and one audio channel per
+// recorder writing to the folder. Main thread only; one at a time.
 class RecordRig {
 public:
-    RecordRig(int32 tracks, const std::string& folder) : tracks(tracks), folder(folder) {
+    RecordRig(int32 tracks, const std::string& folder, int32 bits = kFloatBits)
+        : tracks(tracks), sampleBytes(bits / 8), folder(folder) {
         deck = new PluxDeck;
         deck->setSampleRate(kRate, 1.0, false);
-        deck->setRecordBitDepth(32);
+        deck->setRecordBitDepth(bits);
         deck->setPreRecordSeconds(kPreRecordSeconds);
         device.blockSize = kBlock;
         device.sampleRate = kRate;
@@ -336,11 +339,11 @@ public:
     // batch as the recorder's pass over its stop requests makes them. An empty text on success.
     std::string finishTakes() {
         const double end = static_cast<double>(first + count - origin) / kRate;
-        PLUXRecorder* recorder = PLUXRecorder::instance();
         const Clock::time_point start = Clock::now();
-        if (recorder) recorder->beginJournalBatch();
-        for (PLUXAudioChannel* channel : channels) channel->stopRecording(end);
-        if (recorder) recorder->endJournalBatch();
+        {
+            PLUXRecorder::JournalBatch batch(PLUXRecorder::instance());
+            for (PLUXAudioChannel* channel : channels) channel->stopRecording(end);
+        }
         stopSeconds += secondsSince(start);
         ++stops;
         for (const std::string& path : paths)
@@ -353,10 +356,11 @@ public:
     }
 
     // Sample bytes of one set of files.
-    int64 bytesPerSet() const { return static_cast<int64>(count) * kSampleBytes * tracks; }
+    int64 bytesPerSet() const { return static_cast<int64>(count) * sampleBytes * tracks; }
     double megabytesPerSet() const { return static_cast<double>(bytesPerSet()) / 1e6; }
 
     int32 tracks;
+    int32 sampleBytes;
     std::string folder;
     std::vector<std::string> paths;
     int64 first = 0;
@@ -381,12 +385,22 @@ private:
 };
 
 // One set through the channels, checked: every file holds the ring's frames with its track's
-// code. Keeps the chunks, each file's samples and the header size for the reference.
+// code. Keeps the chunks, each file's sample bytes and the header size for the reference.
 struct ReferenceSet {
     std::vector<Chunk> chunks;
-    std::vector<std::vector<float>> samples;
+    std::vector<std::vector<uint8>> samples;
     int64 dataOffset = 0;
 };
+
+// The bytes [offset, offset + bytes) of a file; fewer when it does not read that far.
+std::vector<uint8> readFileBytes(const std::string& path, int64 offset, int64 bytes) {
+    std::vector<uint8> data(static_cast<size_t>(bytes));
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(offset));
+    in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(bytes));
+    data.resize(in ? data.size() : static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return data;
+}
 
 std::string writeCheckedSet(RecordRig& rig, ReferenceSet& set) {
     std::string error = rig.startTakes();
@@ -397,9 +411,11 @@ std::string writeCheckedSet(RecordRig& rig, ReferenceSet& set) {
         if (set.dataOffset <= 0) error = rig.paths[0] + " does not read as a Wave file";
     }
     for (int32 t = 0; t < rig.tracks && error.empty(); ++t) {
-        set.samples.push_back(readFloatTake(rig.paths[size_t(t)]));
-        const std::vector<float>& samples = set.samples.back();
-        if (static_cast<int64>(samples.size()) != rig.count) {
+        const std::vector<float> samples = readFloatTake(rig.paths[size_t(t)]);
+        const int64 bytes = static_cast<int64>(rig.count) * rig.sampleBytes;
+        set.samples.push_back(readFileBytes(rig.paths[size_t(t)], set.dataOffset, bytes));
+        if (static_cast<int64>(samples.size()) != rig.count ||
+            static_cast<int64>(set.samples.back().size()) != bytes) {
             error = rig.paths[size_t(t)] + " holds " + std::to_string(samples.size()) + " frames, not " +
                     std::to_string(rig.count);
             break;
@@ -437,9 +453,10 @@ std::string writeWithPwrite(const RecordRig& rig, const ReferenceSet& set, doubl
     for (const Chunk& chunk : set.chunks) {
         if (!error.empty()) break;
         const size_t t = static_cast<size_t>(chunk.track);
-        const size_t bytes = static_cast<size_t>(chunk.frames) * kSampleBytes;
-        const off_t at = static_cast<off_t>(set.dataOffset + written[t] * kSampleBytes);
-        if (::pwrite(fds[t], set.samples[t].data() + written[t], bytes, at) != ssize_t(bytes))
+        const size_t bytes = static_cast<size_t>(chunk.frames) * rig.sampleBytes;
+        const int64 from = written[t] * rig.sampleBytes;
+        const off_t at = static_cast<off_t>(set.dataOffset + from);
+        if (::pwrite(fds[t], set.samples[t].data() + from, bytes, at) != ssize_t(bytes))
             error = errnoText("pwrite");
         written[t] += chunk.frames;
     }
@@ -479,8 +496,9 @@ bool wrongResult = false;
 bool quickRun = false;
 
 // The rig of a benchmark, filled and checked; null with the reason in state when that fails.
-std::unique_ptr<RecordRig> makeRig(benchmark::State& state, const std::string& folder, ReferenceSet& set) {
-    auto rig = std::make_unique<RecordRig>(static_cast<int32>(state.range(0)), folder);
+std::unique_ptr<RecordRig> makeRig(benchmark::State& state, const std::string& folder, ReferenceSet& set,
+                                   int32 bits = kFloatBits) {
+    auto rig = std::make_unique<RecordRig>(static_cast<int32>(state.range(0)), folder, bits);
     std::string error = rig->fillRings();
     if (!error.empty()) wrongResult = true;
     // Room for two sets at once and a margin.
@@ -502,6 +520,7 @@ std::string theFolder;
 // Each track count's figures, for the closing lines.
 struct WriterFigure {
     int32 tracks;
+    int32 bits;
     double ratio;
     double median;
 };
@@ -519,7 +538,8 @@ std::vector<FlushFigure> flushFigures;
 // each side costs itself).
 void diskWriter(benchmark::State& state) {
     ReferenceSet set;
-    std::unique_ptr<RecordRig> rig = makeRig(state, theFolder, set);
+    const int32 bits = static_cast<int32>(state.range(1));
+    std::unique_ptr<RecordRig> rig = makeRig(state, theFolder, set, bits);
     if (!rig) return;
     rig->stopSeconds = 0.0;
     rig->stops = 0;
@@ -559,8 +579,9 @@ void diskWriter(benchmark::State& state) {
         ratios.size() % 2 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2.0;
     state.counters["cpu ratio"] = writerCpu > 0.0 ? pwriteCpu / writerCpu : 0.0;
     state.counters["stop ms"] = rig->stops > 0 ? 1000.0 * rig->stopSeconds / rig->stops : 0.0;
+    state.SetLabel(bits == kFloatBits ? "32-bit float" : "24-bit");
     writerFigures.push_back(
-        {rig->tracks, pwriteSeconds / writerSeconds, state.counters["median ratio"].value});
+        {rig->tracks, bits, pwriteSeconds / writerSeconds, state.counters["median ratio"].value});
 }
 
 // The writer with flush rounds against the writer without; the flushed writer's time is the
@@ -639,7 +660,8 @@ void prepareFiles(benchmark::State& state) {
 void printDiskWriter() {
     if (!writerFigures.empty()) std::printf("\ndisk writer against pwrite (goal: 0.95 or more)\n");
     for (const WriterFigure& f : writerFigures)
-        std::printf("%5d tracks: ratio %.2f, median ratio %.2f\n", f.tracks, f.ratio, f.median);
+        std::printf("%5d tracks, %s: ratio %.2f, median ratio %.2f\n", f.tracks,
+                    f.bits == kFloatBits ? "32-bit float" : "24-bit", f.ratio, f.median);
     if (!flushFigures.empty())
         std::printf(
             "\nperiodic flush, one round over every file (goal: at most 0.10 of its 1.5 s interval at 1024 "
@@ -660,13 +682,14 @@ void registerDiskWriter() {
     }
     for (const int32 tracks : kTrackCounts) {
         if (quickRun && tracks != kTrackCounts[0]) continue;
-        benchmark::RegisterBenchmark("disk writer/tracks", &diskWriter)
-            ->Arg(tracks)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(quickRun        ? 1
-                         : tracks < 1024 ? 5
-                                         : 3);
+        for (const int32 bits : kWriterBits)
+            benchmark::RegisterBenchmark("disk writer/tracks/bits", &diskWriter)
+                ->Args({tracks, bits})
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(quickRun        ? 1
+                             : tracks < 1024 ? 5
+                                             : 3);
         benchmark::RegisterBenchmark("periodic flush/tracks", &periodicFlush)
             ->Arg(tracks)
             ->Unit(benchmark::kMillisecond)
@@ -1167,7 +1190,8 @@ int main(int argc, char** argv) {
     ::setenv("XDG_STATE_HOME", (theFolder + "/state").c_str(), 1);
     std::printf(
         "96 kHz mono takes, in %s; the disk's sequential rate (a plain writer of %lld MB): %.1f MB/s\n"
-        "disk writer (4.5 s per track, 32-bit float): ratio = MB/s over pwrite MB/s (goal: 0.95 or more); "
+        "disk writer (4.5 s per track, 32-bit float and 24-bit): ratio = MB/s over pwrite MB/s (goal: 0.95 "
+        "or more); "
         "periodic "
         "flush: ratio = MB/s over unflushed MB/s, round/interval (goal: 0.10 or less at 1024 tracks)\n"
         "sustained tracks (up to %.0f s per take at real-time speed, within %lld MB of files): passed = no "

@@ -1,6 +1,7 @@
 #include "sequencer/audio/files/audiofile.h"
 
 #include "sequencer/audio/files/audiofileattributes.h"
+#include "sequencer/audio/files/audiofilefinishpass.h"
 #include "sequencer/audio/files/audiofilehandler.h"
 #include "sequencer/audio/files/borrowedinterface.h"
 #include "sequencer/audio/files/irestoremonitor.h"
@@ -1301,6 +1302,12 @@ int64 AudioFileDataStream::tell() {
 
 bool AudioFileDataStream::close() {
     if (!byteStream) return true;
+    // In a finish pass a written file's header is finished without waiting for the disk: the
+    // pass waits for it beside the other files it finishes, and closes it then.
+    AudioFileFinishPass* pass =
+        (flags & kWritten) && byteStream->isTypeOf("FFileStream") ? AudioFileFinishPass::current() : nullptr;
+    FFileStream* kept = pass ? static_cast<FFileStream*>(byteStream) : nullptr;
+    if (kept) kept->holdSyncs(true);
     // A header that does not finish (a chunk left out, a size not written) is reported; the
     // stream is closed all the same and the samples written stay in the file.
     bool finished = true;
@@ -1308,7 +1315,12 @@ bool AudioFileDataStream::close() {
         finished = getOwner()->getHandler()->finishHeader(*byteStream);
     FStream* closing = byteStream;
     byteStream = nullptr;
-    if (closing->isTypeOf("FFileStream"))
+    if (kept) {
+        kept->holdSyncs(false);
+        // Its writing was started by the finish's flush; a finish that stopped before it leaves
+        // the pass to write it all.
+        pass->keep(kept);
+    } else if (closing->isTypeOf("FFileStream"))
         FNFileSystem::instance()->closeStream(closing);
     else
         closing->release();

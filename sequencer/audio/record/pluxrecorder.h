@@ -23,6 +23,7 @@
 // the recorder's lock, then a channel's own.
 #pragma once
 
+#include "sequencer/audio/files/audiofilefinishpass.h"
 #include "sequencer/audio/record/pluxtakejournal.h"
 #include "sequencer/base/objects/fobject.h"
 #include "sequencer/base/threads/flock.h"
@@ -253,13 +254,16 @@ public:
     void endJournalBatch();
     // A batch for the scope's life on recorder (none when null): a caller that record-enables or
     // prepares many channels at once holds one around the pass, so that the journal is replaced
-    // once, before the pass returns, and lists every file the pass prepared.
+    // once, before the pass returns, and lists every file the pass prepared. The files whose
+    // takes the pass ends are finished in one finish pass (AudioFileFinishPass) of the scope's
+    // thread, which waits for all of them to reach the disk before the journal is written.
     class JournalBatch {
     public:
         explicit JournalBatch(PLUXRecorder* recorder) : recorder(recorder) {
             if (recorder) recorder->beginJournalBatch();
         }
         ~JournalBatch() {
+            finishing.end();
             if (recorder) recorder->endJournalBatch();
         }
         JournalBatch(const JournalBatch&) = delete;
@@ -267,6 +271,7 @@ public:
 
     private:
         PLUXRecorder* recorder;
+        AudioFileFinishPass finishing;
     };
     // A running take's origin (its project, track or file start) changed: the journal is written
     // again at the next idle step. Any thread.

@@ -175,7 +175,10 @@ void FFileStream::rewind() {
 }
 
 void FFileStream::flush() {
-    syncToDisk(false);
+    if (syncsHeld)
+        startWriteBack();
+    else
+        syncToDisk(false);
 }
 
 bool FFileStream::syncToDisk(bool dataOnly) {

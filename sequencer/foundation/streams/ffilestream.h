@@ -45,8 +45,11 @@ public:
     int64 writeAt(int64 offset, const void* buffer, int64 size);
 
     void rewind() override;
-    // syncToDisk with the metadata.
+    // syncToDisk with the metadata; while syncs are held, startWriteBack of the whole file.
     void flush() override;
+    // While held, a flush starts the file's writing to the disk instead of waiting for it: for a
+    // pass that finishes many files and then waits for all of them (AudioFileFinishPass).
+    void holdSyncs(bool held) { syncsHeld = held; }
     // Writes what the file holds to the disk: with dataOnly its data and size (fdatasync), else
     // all its metadata too (fsync); an interrupted call is repeated. False when that failed (the
     // error is kept); true when there is nothing to write (closed, read-only, a descriptor that
@@ -103,4 +106,5 @@ private:
     uint32 sectorSize = 0;
     int handle = -1;
     UProgressNotifier* progress = nullptr;
+    bool syncsHeld = false;
 };
