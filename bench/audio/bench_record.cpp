@@ -470,8 +470,8 @@ std::string writeThroughChannels(RecordRig& rig, FlushRounds* rounds, double& se
     return error;
 }
 
-// A run found its output wrong (a file that does not hold what was recorded): the program ends
-// with exit status 1.
+// A run found its output wrong (a file that does not hold what was recorded, a road that could
+// not record at all): the program ends with exit status 1.
 bool wrongResult = false;
 // The quick run (--quick): the smallest sizes only, to prove the checks.
 bool quickRun = false;
@@ -799,6 +799,10 @@ struct SustainResult {
     bool recorded = false;
     // Frames were lost or wrong with no overrun told: the road's output is wrong.
     bool wrongFiles = false;
+    // The road could not record at all (its set-up, the record-enable or the take's end failed,
+    // with no refused start to tell a reason): a broken road, not a count the machine could not
+    // hold.
+    bool brokenRoad = false;
     int64 bytesWritten = 0;
     std::string format;
     std::string report;
@@ -836,8 +840,11 @@ public:
             // The engine's realtime slave threads, as the audio setup switches them on.
             if (!hasFatalFailure(caught) && multiprocessing) {
                 root->setMultiprocessing(true);
-                if (!waitForSettledEngine() || !root->isMultiprocessing())
+                if (!waitForSettledEngine() || !root->isMultiprocessing()) {
+                    // The machine's limit (one processor, threads refused), told as the reason.
                     fail(result, "no multiprocessing here");
+                    startRefused = true;
+                }
             }
             if (!hasFatalFailure(caught) && result.failure.empty()) record(seconds, result);
             // The files are checked only when nothing else failed: a broken run says enough.
@@ -853,6 +860,7 @@ public:
             parts = nullptr;
         }
         result.failure += failuresOf(caught);
+        if (!result.recorded && !startRefused) result.brokenRoad = true;
         if (result.failure.empty() && !result.recorded) result.failure = "the take did not run";
         result.passed = result.failure.empty();
         return result;
@@ -895,8 +903,9 @@ private:
         const uint64 misses = control.getDeadlineMisses();
         startTake(take);
         if (hasFatalFailure(*parts)) {
-            // A refused start tells why.
+            // A refused start tells why (the room, too many tracks): a figure of the count.
             noteAlerts(result);
+            startRefused = true;
             return;
         }
         const Clock::time_point started = Clock::now();
@@ -987,6 +996,8 @@ private:
     recordroad::Take take;
     // Files whose outside readers' turn came so far.
     int32 filesRead = 0;
+    // The take's start was refused with the reason told, or the machine cannot run the mode.
+    bool startRefused = false;
 };
 
 std::vector<SustainResult> sustainResults;
@@ -1034,7 +1045,7 @@ void sustainedTracks(benchmark::State& state, const SustainFormat* format) {
     }
     roomBeside.store(0);
     result.format = format->name;
-    if (result.wrongFiles) wrongResult = true;
+    if (result.wrongFiles || result.brokenRoad) wrongResult = true;
     sustainResults.push_back(result);
     state.counters["passed"] = result.passed ? 1.0 : 0.0;
     state.counters["take s"] = seconds;
@@ -1188,7 +1199,7 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(theFolder, ignored);
     AudioBufferPool::destroyGlobal();
     if (wrongResult) {
-        std::fprintf(stderr, "bench_record: a run's files do not hold what was recorded\n");
+        std::fprintf(stderr, "bench_record: a run's output is wrong, or its road could not record\n");
         return 1;
     }
     return 0;
