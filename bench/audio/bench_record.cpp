@@ -470,8 +470,8 @@ std::string writeThroughChannels(RecordRig& rig, FlushRounds* rounds, double& se
     return error;
 }
 
-// A run found its output wrong (a file that does not hold what was recorded, a road that could
-// not record at all): the program ends with exit status 1.
+// A run found its output wrong (a file that does not hold what was recorded): the program ends
+// with exit status 1.
 bool wrongResult = false;
 // The quick run (--quick): the smallest sizes only, to prove the checks.
 bool quickRun = false;
@@ -1199,7 +1199,7 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(theFolder, ignored);
     AudioBufferPool::destroyGlobal();
     if (wrongResult) {
-        std::fprintf(stderr, "bench_record: a run's output is wrong, or its road could not record\n");
+        std::fprintf(stderr, "bench_record: a run's files do not hold what was recorded\n");
         return 1;
     }
     return 0;
