@@ -799,9 +799,8 @@ struct SustainResult {
     bool recorded = false;
     // Frames were lost or wrong with no overrun told: the road's output is wrong.
     bool wrongFiles = false;
-    // The road could not record at all (its set-up, the record-enable or the take's end failed,
-    // with no refused start to tell a reason): a broken road, not a count the machine could not
-    // hold.
+    // The road could not record at all (its set-up or the record-enable failed before the take
+    // could start): a broken road, not a count the machine could not hold.
     bool brokenRoad = false;
     int64 bytesWritten = 0;
     std::string format;
@@ -860,7 +859,7 @@ public:
             parts = nullptr;
         }
         result.failure += failuresOf(caught);
-        if (!result.recorded && !startRefused) result.brokenRoad = true;
+        if (!takeStarted && !startRefused) result.brokenRoad = true;
         if (result.failure.empty() && !result.recorded) result.failure = "the take did not run";
         result.passed = result.failure.empty();
         return result;
@@ -908,6 +907,7 @@ private:
             startRefused = true;
             return;
         }
+        takeStarted = true;
         const Clock::time_point started = Clock::now();
         const int64 preRecord = int64(std::llround(road.preRecordSeconds * road.rate));
         const int64 fileStart = int64(std::llround(take.t1 * road.rate)) - preRecord;
@@ -998,6 +998,8 @@ private:
     int32 filesRead = 0;
     // The take's start was refused with the reason told, or the machine cannot run the mode.
     bool startRefused = false;
+    // The take started (what goes wrong after is a figure of the count: lag, overrun, a slow end).
+    bool takeStarted = false;
 };
 
 std::vector<SustainResult> sustainResults;
