@@ -827,6 +827,9 @@ struct SustainResult {
     bool recorded = false;
     // Frames were lost or wrong with no overrun told: the road's output is wrong.
     bool wrongFiles = false;
+    // The road could not record at all (its set-up or the record-enable failed before the take
+    // could start): a broken road, not a count the machine could not hold.
+    bool brokenRoad = false;
     int64 bytesWritten = 0;
     std::string format;
     std::string report;
@@ -864,8 +867,11 @@ public:
             // The engine's realtime slave threads, as the audio setup switches them on.
             if (!hasFatalFailure(caught) && multiprocessing) {
                 root->setMultiprocessing(true);
-                if (!waitForSettledEngine() || !root->isMultiprocessing())
+                if (!waitForSettledEngine() || !root->isMultiprocessing()) {
+                    // The machine's limit (one processor, threads refused), told as the reason.
                     fail(result, "no multiprocessing here");
+                    startRefused = true;
+                }
             }
             if (!hasFatalFailure(caught) && result.failure.empty()) record(seconds, result);
             // The files are checked only when nothing else failed: a broken run says enough.
@@ -881,6 +887,7 @@ public:
             parts = nullptr;
         }
         result.failure += failuresOf(caught);
+        if (!takeStarted && !startRefused) result.brokenRoad = true;
         if (result.failure.empty() && !result.recorded) result.failure = "the take did not run";
         result.passed = result.failure.empty();
         return result;
@@ -923,10 +930,12 @@ private:
         const uint64 misses = control.getDeadlineMisses();
         startTake(take);
         if (hasFatalFailure(*parts)) {
-            // A refused start tells why.
+            // A refused start tells why (the room, too many tracks): a figure of the count.
             noteAlerts(result);
+            startRefused = true;
             return;
         }
+        takeStarted = true;
         const Clock::time_point started = Clock::now();
         const int64 preRecord = int64(std::llround(road.preRecordSeconds * road.rate));
         const int64 fileStart = int64(std::llround(take.t1 * road.rate)) - preRecord;
@@ -1015,6 +1024,10 @@ private:
     recordroad::Take take;
     // Files whose outside readers' turn came so far.
     int32 filesRead = 0;
+    // The take's start was refused with the reason told, or the machine cannot run the mode.
+    bool startRefused = false;
+    // The take started (what goes wrong after is a figure of the count: lag, overrun, a slow end).
+    bool takeStarted = false;
 };
 
 std::vector<SustainResult> sustainResults;
@@ -1062,7 +1075,7 @@ void sustainedTracks(benchmark::State& state, const SustainFormat* format) {
     }
     roomBeside.store(0);
     result.format = format->name;
-    if (result.wrongFiles) wrongResult = true;
+    if (result.wrongFiles || result.brokenRoad) wrongResult = true;
     sustainResults.push_back(result);
     state.counters["passed"] = result.passed ? 1.0 : 0.0;
     state.counters["take s"] = seconds;
