@@ -33,6 +33,7 @@
 #include <unistd.h>
 
 #include "bench/audio/benchfiles.h"
+#include "bench/benchoptions.h"
 #include "sequencer/audio/files/audiofile.h"
 #include "sequencer/audio/files/audiofilehandler.h"
 #include "sequencer/audio/files/wave/wavefilehandler.h"
@@ -266,14 +267,7 @@ void registerRun(const char* name, Writer writer, const std::string& folder, con
 
 int main(int argc, char** argv) {
     // --quick: one second per track and one timed run per path (the CTest case).
-    bool quick = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quick") != 0) continue;
-        quick = true;
-        for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
-        --argc;
-        break;
-    }
+    const bool quick = benchoptions::takeFlag(argc, argv, "--quick");
     if (quick) {
         runFrames = kQuickFrames;
         runBlocks = runFrames / kBlock;

@@ -24,6 +24,7 @@
 
 #include "bench/audio/benchtable.h"
 #include "bench/audio/plainloops.h"
+#include "bench/benchoptions.h"
 #include "sequencer/audio/dsp/dspkernel.h"
 
 namespace {
@@ -252,14 +253,7 @@ bool checkLevels(const std::vector<OpSpec>& ops, const std::vector<DspCpuLevel>&
 
 int main(int argc, char** argv) {
     // --quick: the check and the smallest size only (the CTest case).
-    bool quick = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quick") != 0) continue;
-        quick = true;
-        for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
-        --argc;
-        break;
-    }
+    const bool quick = benchoptions::takeFlag(argc, argv, "--quick");
     const std::vector<int32> sizes = quick ? std::vector<int32>{32} : std::vector<int32>{32, 256, 4096, 0};
     std::vector<DspCpuLevel> levels;
     for (DspCpuLevel level : {0u, 2u, 4u, 9u})

@@ -6,6 +6,7 @@
 // kind and law, held and ramping, at the largest block run, with the goal for the mono-to-stereo
 // constant part (under 1 ns per sample on one core). --quick: the check and 64 samples only (the
 // CTest case).
+#include "bench/benchoptions.h"
 #include "sequencer/plugins/panner/pluxstandardpanner.h"
 
 #include "tests/support/plugins/fakeplughost.h"
@@ -208,14 +209,7 @@ void printTable(const NsPerSampleReporter& reporter) {
 } // namespace
 
 int main(int argc, char** argv) {
-    bool quick = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quick") != 0) continue;
-        quick = true;
-        for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
-        --argc;
-        break;
-    }
+    const bool quick = benchoptions::takeFlag(argc, argv, "--quick");
     if (!checkOutput()) return 1;
     std::printf("the mono-to-stereo output is the input times the law gains\n");
     for (const Layout& layout : kLayouts) {

@@ -12,6 +12,7 @@
 // the disk is not the preset written. --quick runs each row once (the CTest case). The file goes
 // to $SEQ_BENCH_DIR, by default the build folder (never a folder held in memory).
 #include "bench/audio/benchfiles.h"
+#include "bench/benchoptions.h"
 #include "sequencer/foundation/files/fdurablefile.h"
 #include "sequencer/foundation/streams/fmemorystream.h"
 #include "sequencer/plugins/sdk/component.h"
@@ -203,13 +204,7 @@ void registerRows() {
 } // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quick") != 0) continue;
-        quickRun = true;
-        for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
-        --argc;
-        break;
-    }
+    quickRun = benchoptions::takeFlag(argc, argv, "--quick");
     std::string error;
     const std::string folder = benchfiles::benchFolder("bench_presetfile", SEQ_BENCH_BUILD_DIR, error);
     if (!error.empty()) {
